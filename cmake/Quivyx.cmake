@@ -1,0 +1,50 @@
+# Shared helpers for the folder libraries, tests and benchmarks.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network DBus Svg Concurrent)
+find_package(PkgConfig REQUIRED)
+
+# quivyx_library(NAME SOURCES files... LIBS targets... [PCH])
+# Builds the static library quivyx_NAME with src/ on its include path.
+function(quivyx_library name)
+  cmake_parse_arguments(ARG "PCH" "" "SOURCES;LIBS" ${ARGN})
+  add_library(quivyx_${name} STATIC ${ARG_SOURCES})
+  target_include_directories(quivyx_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(quivyx_${name} PUBLIC ${ARG_LIBS})
+  target_compile_options(quivyx_${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  if(ARG_PCH)
+    target_precompile_headers(quivyx_${name} REUSE_FROM quivyx_pch)
+  endif()
+endfunction()
+
+# One precompiled header of the Qt and standard headers every big folder uses.
+add_library(quivyx_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
+target_link_libraries(quivyx_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets)
+target_compile_options(quivyx_pch PRIVATE -Wall -Wextra -Wno-unused-parameter)
+target_precompile_headers(quivyx_pch PRIVATE
+  <QtCore/QObject> <QtCore/QString> <QtCore/QByteArray> <QtCore/QDateTime> <QtCore/QList>
+  <QtCore/QHash> <QtCore/QMap> <QtCore/QTimer> <QtCore/QUrl>
+  <QtGui/QColor> <QtGui/QPainter> <QtGui/QImage> <QtWidgets/QWidget>
+  <string> <vector> <map> <memory> <optional> <functional> <mutex>)
+
+# quivyx_test(NAME SOURCES files... LIBS targets... [LABELS labels...] [ENV VAR=value...] [TIMEOUT s])
+# Later ENV entries override earlier ones (QT_QPA_PLATFORM=xcb for the X11 end-to-end tests).
+# A GoogleTest executable registered with CTest. Tests labelled "display" need the
+# Xvfb session that scripts/test starts.
+function(quivyx_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUIVYX_TESTING=1;QUIVYX_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ARG_ENV}")
+  if(ARG_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+  # Tests on the shared X display (clipboard, focus, input) must not run side by side.
+  if("display" IN_LIST ARG_LABELS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x11display)
+  endif()
+endfunction()
