@@ -2,10 +2,17 @@
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network DBus Svg Concurrent)
 find_package(PkgConfig REQUIRED)
 
-# quivyx_library(NAME SOURCES files... LIBS targets... [PCH])
-# Builds the static library quivyx_NAME with src/ on its include path.
+# quivyx_library(NAME [DIR dir] [SOURCES files...] LIBS targets... [PCH])
+# Builds the static library quivyx_NAME with src/ on its include path. Without SOURCES it takes
+# every .cpp and .h directly in DIR (default: the current folder), not in its subfolders.
 function(quivyx_library name)
-  cmake_parse_arguments(ARG "PCH" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "PCH" "DIR" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    if(NOT ARG_DIR)
+      set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
+    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h)
+  endif()
   add_library(quivyx_${name} STATIC ${ARG_SOURCES})
   target_include_directories(quivyx_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(quivyx_${name} PUBLIC ${ARG_LIBS})
@@ -29,8 +36,12 @@ target_precompile_headers(quivyx_pch PRIVATE
 # Later ENV entries override earlier ones (QT_QPA_PLATFORM=xcb for the X11 end-to-end tests).
 # A GoogleTest executable registered with CTest. Tests labelled "display" need the
 # Xvfb session that scripts/test starts.
+# Without SOURCES it takes every .cpp and .h directly in the current folder.
 function(quivyx_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
