@@ -1,0 +1,259 @@
+#pragma once
+
+#include "foundation/QuivyxError.h"
+
+#include <coroutine>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <stop_token>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+class QThread;
+
+// Cancellation, task groups and event streams for coroutine code on QCoro::Task, which has
+// none of them. A coroutine that awaits one of these resumes on the thread it awaited on.
+
+namespace AsyncDetail {
+// Resumes h on `thread`: at once when that is the current thread, else queued to its event loop.
+void resumeOn(QThread* thread, std::coroutine_handle<> h);
+QThread* currentThread();
+}
+
+// The consumer side of a cancellation: cheap to copy, default-constructed never cancels.
+class CancellationToken {
+public:
+    CancellationToken() = default;
+    explicit CancellationToken(std::stop_token token) : token_(std::move(token)) {}
+    bool isCancelled() const { return token_.stop_requested(); }
+    // Throws CancellationError when cancelled (Swift's Task.checkCancellation()).
+    void checkCancellation() const {
+        if (isCancelled()) throw CancellationError();
+    }
+    const std::stop_token& stopToken() const { return token_; }
+    operator std::stop_token() const { return token_; }
+
+private:
+    std::stop_token token_;
+};
+
+class CancellationSource {
+public:
+    void cancel() { source_.request_stop(); }
+    bool isCancelled() const { return source_.stop_requested(); }
+    CancellationToken token() const { return CancellationToken(source_.get_token()); }
+    std::stop_token stopToken() const { return source_.get_token(); }
+
+private:
+    std::stop_source source_;
+};
+
+// Swift's AsyncStream: a producer yields values through a Continuation, one consumer awaits
+// next(). Values are buffered (unbounded, or only the newest `bufferingNewest` ones). When the
+// stream or its consumer goes away, or the producer finishes, onTermination runs once.
+template <typename T>
+class AsyncStream {
+    struct State {
+        std::mutex mutex;
+        std::deque<T> buffer;
+        size_t limit = 0;
+        bool finished = false;
+        bool terminated = false;
+        std::coroutine_handle<> waiter;
+        QThread* waiterThread = nullptr;
+        std::function<void()> onTermination;
+
+        // Called with the mutex held; returns what to do after unlocking.
+        std::function<void()> terminateLocked() {
+            finished = true;
+            if (terminated) return {};
+            terminated = true;
+            return std::exchange(onTermination, {});
+        }
+    };
+
+public:
+    class Continuation {
+    public:
+        Continuation() = default;
+        // Returns false when the stream is finished and the value was dropped.
+        bool yield(T value) const {
+            std::unique_lock lock(state_->mutex);
+            if (state_->finished) return false;
+            state_->buffer.push_back(std::move(value));
+            if (state_->limit > 0 && state_->buffer.size() > state_->limit) state_->buffer.pop_front();
+            wake(lock);
+            return true;
+        }
+        void finish() const {
+            std::unique_lock lock(state_->mutex);
+            auto onTermination = state_->terminateLocked();
+            wake(lock);
+            if (onTermination) onTermination();
+        }
+        bool isFinished() const {
+            std::lock_guard lock(state_->mutex);
+            return state_->finished;
+        }
+        void setOnTermination(std::function<void()> fn) const {
+            std::unique_lock lock(state_->mutex);
+            if (state_->terminated) {
+                lock.unlock();
+                if (fn) fn();
+                return;
+            }
+            state_->onTermination = std::move(fn);
+        }
+
+    private:
+        friend class AsyncStream;
+        explicit Continuation(std::shared_ptr<State> state) : state_(std::move(state)) {}
+        void wake(std::unique_lock<std::mutex>& lock) const {
+            auto h = std::exchange(state_->waiter, {});
+            QThread* thread = state_->waiterThread;
+            lock.unlock();
+            if (h) AsyncDetail::resumeOn(thread, h);
+        }
+        std::shared_ptr<State> state_;
+    };
+
+    explicit AsyncStream(size_t bufferingNewest = 0) : state_(std::make_shared<State>()) { state_->limit = bufferingNewest; }
+    // Swift's AsyncStream { continuation in ... }: build runs at once with the continuation.
+    explicit AsyncStream(const std::function<void(Continuation)>& build, size_t bufferingNewest = 0) : AsyncStream(bufferingNewest) {
+        build(continuation());
+    }
+    AsyncStream(AsyncStream&&) noexcept = default;
+    AsyncStream& operator=(AsyncStream&&) noexcept = default;
+    ~AsyncStream() { cancel(); }
+
+    Continuation continuation() const { return Continuation(state_); }
+
+    // The consumer stops listening: the stream finishes and onTermination runs.
+    void cancel() {
+        if (!state_) return;
+        std::unique_lock lock(state_->mutex);
+        state_->buffer.clear();
+        auto onTermination = state_->terminateLocked();
+        lock.unlock();
+        if (onTermination) onTermination();
+    }
+
+    struct NextAwaiter {
+        std::shared_ptr<State> state;
+        bool await_ready() {
+            std::lock_guard lock(state->mutex);
+            return !state->buffer.empty() || state->finished;
+        }
+        bool await_suspend(std::coroutine_handle<> h) {
+            std::lock_guard lock(state->mutex);
+            if (!state->buffer.empty() || state->finished) return false;
+            state->waiter = h;
+            state->waiterThread = AsyncDetail::currentThread();
+            return true;
+        }
+        std::optional<T> await_resume() {
+            std::lock_guard lock(state->mutex);
+            if (state->buffer.empty()) return std::nullopt;
+            T value = std::move(state->buffer.front());
+            state->buffer.pop_front();
+            return value;
+        }
+    };
+    // The next value, or nullopt once the stream is finished and drained. One consumer at a time.
+    NextAwaiter next() const { return NextAwaiter{state_}; }
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+// Swift's task group: child tasks run concurrently (on the current thread's event loop, as
+// every QCoro task does); next() hands back results in completion order, rethrowing a child's
+// exception. cancelAll() stops the group's token, which children receive. T must not be void
+// (use std::monostate).
+template <typename T>
+class TaskGroup {
+    static_assert(!std::is_void_v<T>, "use std::monostate for a group of void tasks");
+    struct Result {
+        std::optional<T> value;
+        std::exception_ptr error;
+    };
+    struct State {
+        std::deque<Result> done;
+        int running = 0;
+        std::coroutine_handle<> waiter;
+        QThread* waiterThread = nullptr;
+        std::stop_source stop;
+    };
+
+public:
+    TaskGroup() : state_(std::make_shared<State>()) {}
+    TaskGroup(const TaskGroup&) = delete;
+    TaskGroup& operator=(const TaskGroup&) = delete;
+    ~TaskGroup() { cancelAll(); }
+
+    // Starts a child; make receives the group's stop token.
+    void addTask(std::function<QCoro::Task<T>(std::stop_token)> make) {
+        state_->running++;
+        run(state_, std::move(make));
+    }
+    void cancelAll() { state_->stop.request_stop(); }
+    bool isCancelled() const { return state_->stop.stop_requested(); }
+    std::stop_token stopToken() const { return state_->stop.get_token(); }
+    bool isEmpty() const { return state_->running == 0 && state_->done.empty(); }
+
+    struct NextAwaiter {
+        std::shared_ptr<State> state;
+        bool await_ready() const { return !state->done.empty() || state->running == 0; }
+        void await_suspend(std::coroutine_handle<> h) {
+            state->waiter = h;
+            state->waiterThread = AsyncDetail::currentThread();
+        }
+        std::optional<T> await_resume() {
+            if (state->done.empty()) return std::nullopt;
+            Result r = std::move(state->done.front());
+            state->done.pop_front();
+            if (r.error) std::rethrow_exception(r.error);
+            return std::move(r.value);
+        }
+    };
+    // The next finished child's result, nullopt when no child is left.
+    NextAwaiter next() { return NextAwaiter{state_}; }
+
+    // Every remaining result in completion order; the first child error is rethrown after all finished.
+    QCoro::Task<std::vector<T>> waitForAll() {
+        std::vector<T> results;
+        std::exception_ptr first;
+        auto state = state_;
+        while (!(state->running == 0 && state->done.empty())) {
+            try {
+                auto r = co_await NextAwaiter{state};
+                if (!r) break;
+                results.push_back(std::move(*r));
+            } catch (...) {
+                if (!first) first = std::current_exception();
+            }
+        }
+        if (first) std::rethrow_exception(first);
+        co_return results;
+    }
+
+private:
+    static QCoro::Task<void> run(std::shared_ptr<State> state, std::function<QCoro::Task<T>(std::stop_token)> make) {
+        Result r;
+        try {
+            r.value = co_await make(state->stop.get_token());
+        } catch (...) {
+            r.error = std::current_exception();
+        }
+        state->running--;
+        state->done.push_back(std::move(r));
+        if (auto h = std::exchange(state->waiter, {})) AsyncDetail::resumeOn(state->waiterThread, h);
+    }
+    std::shared_ptr<State> state_;
+};

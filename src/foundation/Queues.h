@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QObject;
+class QThread;
+
+// Work on the Qt main thread.
+class MainQueue {
+public:
+    // Queued on the main thread's event loop, in order.
+    static void async(std::function<void()> fn);
+    // Runs at once when already on the main thread, else waits until the main thread ran it.
+    static void sync(std::function<void()> fn);
+    static bool isCurrent();
+};
+
+// A named serial queue: one worker thread with its own Qt event loop running work in order.
+class SerialQueue {
+public:
+    explicit SerialQueue(QString label);
+    // Runs what is queued, then stops the thread.
+    ~SerialQueue();
+    SerialQueue(const SerialQueue&) = delete;
+    SerialQueue& operator=(const SerialQueue&) = delete;
+
+    void async(std::function<void()> fn);
+    // Runs at once when already on this queue, else waits until the queue ran it.
+    void sync(std::function<void()> fn);
+    bool isCurrent() const;
+    QString label() const { return label_; }
+    // An object living on the queue's thread (for Qt objects and connections that belong to it).
+    QObject* context() const;
+
+private:
+    QString label_;
+    QThread* thread_ = nullptr;
+    QObject* worker_ = nullptr;
+};
