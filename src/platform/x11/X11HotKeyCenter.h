@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/HotKeyCenter.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QList>
+#include <QMap>
+
+// Hot keys as passive key grabs on the root window (one grab per lock-key variant: none, Caps
+// Lock, NumLock, ScrollLock and their combinations), received through a native event filter on
+// Qt's connection. Registrations of one key share the grabs and all run. Detectable auto-repeat
+// is on, so a held key presses once.
+class X11HotKeyCenter : public HotKeyCenter, public QAbstractNativeEventFilter {
+public:
+    X11HotKeyCenter();
+    ~X11HotKeyCenter() override;
+
+    Registration registerHotKey(quint16 keyCode, quint64 modifierFlags, std::function<void()> handler) override;
+    void unregisterHotKey(Id id) override;
+    void unregisterAll() override;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    struct Grab {
+        quint8 keycode;
+        quint16 state;
+        QList<Id> ids;
+        bool down = false;
+    };
+    QList<quint16> lockVariants() const;
+    bool grab(quint8 keycode, quint16 state, QString* error);
+    void ungrab(quint8 keycode, quint16 state);
+
+    QMap<Id, std::function<void()>> m_handlers;
+    QMap<quint32, Grab> m_grabs;  // (keycode << 16 | state)
+    Id m_next = 1;
+    bool m_filterInstalled = false;
+};

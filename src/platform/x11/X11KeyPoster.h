@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/KeyPoster.h"
+
+#include <QStringList>
+
+class X11InputMonitor;
+
+// Key posting through XTest on the GUI connection (the one that holds our hot-key grabs, so the
+// grab is released in order before the keys arrive). Pauses are XTest's own delays.
+class X11KeyPoster : public KeyPoster {
+public:
+    X11KeyPoster();
+
+    PostResult postKeyStroke(quint16 keyCode, quint64 flags) override;
+    PostResult postKeyEvents(const QList<KeyEventSpec>& events) override;
+    PostResult postSystemChord(SystemChord chord) override;
+    bool isFocusedWindowTerminal() const override;
+    bool isAvailable() const override;
+
+    void setInputMonitor(X11InputMonitor* monitor) { m_monitor = monitor; }
+
+    // WM_CLASS names (instance or class, lower case) of the terminals we never send Ctrl chords.
+    static const QStringList& terminalClasses();
+    static bool isTerminalClass(const QString& instance, const QString& className);
+
+private:
+    struct XKey {
+        quint8 keycode;
+        bool press;
+        quint32 delayMs;  // server-side delay before this event
+        bool hidden;      // an extra modifier event of ours: not reported by our monitors
+    };
+    PostResult send(const QList<XKey>& keys, bool controlChord);
+    QList<XKey> releaseHeldModifiers();
+
+    X11InputMonitor* m_monitor = nullptr;
+};
