@@ -1,0 +1,50 @@
+#include "platform/x11/GLibWorker.h"
+
+#include <glib.h>
+#include <pthread.h>
+
+namespace {
+gboolean runTask(gpointer data) {
+    auto* fn = static_cast<std::function<void()>*>(data);
+    (*fn)();
+    return G_SOURCE_REMOVE;
+}
+void deleteTask(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+}  // namespace
+
+GLibWorker::GLibWorker(const QString& name) {
+    context_ = g_main_context_new();
+    loop_ = g_main_loop_new(context_, FALSE);
+    std::mutex mutex;
+    std::condition_variable started;
+    bool ready = false;
+    thread_ = std::thread([this, name, &mutex, &started, &ready] {
+        pthread_setname_np(pthread_self(), name.left(15).toUtf8().constData());
+        g_main_context_push_thread_default(context_);
+        {
+            std::lock_guard lock(mutex);
+            threadId_ = std::this_thread::get_id();
+            ready = true;
+            started.notify_all();
+        }
+        g_main_loop_run(loop_);
+        g_main_context_pop_thread_default(context_);
+    });
+    std::unique_lock lock(mutex);
+    started.wait(lock, [&] { return ready; });
+}
+
+GLibWorker::~GLibWorker() {
+    post([this] { g_main_loop_quit(loop_); });
+    if (thread_.joinable()) thread_.join();
+    g_main_loop_unref(loop_);
+    g_main_context_unref(context_);
+}
+
+void GLibWorker::post(std::function<void()> fn) {
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_set_callback(source, runTask, new std::function<void()>(std::move(fn)), deleteTask);
+    g_source_attach(source, context_);
+    g_source_unref(source);
+}
