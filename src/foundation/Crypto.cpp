@@ -1,0 +1,139 @@
+#include "foundation/Crypto.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/kdf.h>
+#include <openssl/rand.h>
+#include <openssl/sha.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace Crypto {
+
+namespace {
+const unsigned char* bytes(const QByteArray& a) { return reinterpret_cast<const unsigned char*>(a.constData()); }
+unsigned char* bytes(QByteArray& a) { return reinterpret_cast<unsigned char*>(a.data()); }
+
+struct CipherCtxDeleter {
+    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+};
+using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxDeleter>;
+
+constexpr int nonceSize = 12;
+constexpr int tagSize = 16;
+}
+
+QByteArray sha256(const QByteArray& data)
+{
+    QByteArray out(SHA256_DIGEST_LENGTH, Qt::Uninitialized);
+    SHA256(bytes(data), size_t(data.size()), bytes(out));
+    return out;
+}
+
+QByteArray hmacSha256(const QByteArray& key, const QByteArray& data)
+{
+    QByteArray out(EVP_MAX_MD_SIZE, Qt::Uninitialized);
+    unsigned int length = 0;
+    // HMAC() takes a null key pointer as "no key"; give it a valid pointer for an empty key.
+    static const unsigned char empty = 0;
+    if (!HMAC(EVP_sha256(), key.isEmpty() ? &empty : bytes(key), int(key.size()), bytes(data), size_t(data.size()), bytes(out), &length))
+        return {};
+    out.resize(int(length));
+    return out;
+}
+
+QByteArray hkdfSha256(const QByteArray& ikm, const QByteArray& salt, const QByteArray& info, int length)
+{
+    if (length <= 0 || length > 255 * 32) return {};
+    std::unique_ptr<EVP_PKEY_CTX, void (*)(EVP_PKEY_CTX*)> ctx(EVP_PKEY_CTX_new_id(EVP_PKEY_HKDF, nullptr), EVP_PKEY_CTX_free);
+    if (!ctx || EVP_PKEY_derive_init(ctx.get()) <= 0) return {};
+    static const unsigned char empty = 0;
+    if (EVP_PKEY_CTX_set_hkdf_md(ctx.get(), EVP_sha256()) <= 0) return {};
+    if (EVP_PKEY_CTX_set1_hkdf_salt(ctx.get(), salt.isEmpty() ? &empty : bytes(salt), int(salt.size())) <= 0) return {};
+    if (EVP_PKEY_CTX_set1_hkdf_key(ctx.get(), ikm.isEmpty() ? &empty : bytes(ikm), int(ikm.size())) <= 0) return {};
+    if (!info.isEmpty() && EVP_PKEY_CTX_add1_hkdf_info(ctx.get(), bytes(info), int(info.size())) <= 0) return {};
+    QByteArray out(length, Qt::Uninitialized);
+    size_t outLength = size_t(length);
+    if (EVP_PKEY_derive(ctx.get(), bytes(out), &outLength) <= 0 || outLength != size_t(length)) return {};
+    return out;
+}
+
+QByteArray randomBytes(int n)
+{
+    if (n <= 0) return {};
+    QByteArray out(n, Qt::Uninitialized);
+    if (RAND_bytes(bytes(out), n) != 1) {
+        // Predictable key material would be worse than stopping.
+        std::fputs("Quivyx: the system random source failed\n", stderr);
+        std::abort();
+    }
+    return out;
+}
+
+std::optional<QByteArray> aesGcmSeal(const QByteArray& key32, const QByteArray& plaintext, const QByteArray& aad)
+{
+    return aesGcmSeal(key32, plaintext, aad, randomBytes(nonceSize));
+}
+
+std::optional<QByteArray> aesGcmSeal(const QByteArray& key32, const QByteArray& plaintext, const QByteArray& aad,
+                                     const QByteArray& nonce12)
+{
+    if (key32.size() != 32 || nonce12.size() != nonceSize) return std::nullopt;
+    CipherCtx ctx(EVP_CIPHER_CTX_new());
+    if (!ctx) return std::nullopt;
+    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1) return std::nullopt;
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, nonceSize, nullptr) != 1) return std::nullopt;
+    if (EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key32), bytes(nonce12)) != 1) return std::nullopt;
+    int len = 0;
+    if (!aad.isEmpty() && EVP_EncryptUpdate(ctx.get(), nullptr, &len, bytes(aad), int(aad.size())) != 1) return std::nullopt;
+    QByteArray out(nonceSize + plaintext.size() + tagSize, Qt::Uninitialized);
+    std::memcpy(out.data(), nonce12.constData(), nonceSize);
+    unsigned char* ct = bytes(out) + nonceSize;
+    int written = 0;
+    if (!plaintext.isEmpty()) {
+        if (EVP_EncryptUpdate(ctx.get(), ct, &len, bytes(plaintext), int(plaintext.size())) != 1) return std::nullopt;
+        written = len;
+    }
+    if (EVP_EncryptFinal_ex(ctx.get(), ct + written, &len) != 1) return std::nullopt;
+    written += len;
+    if (written != plaintext.size()) return std::nullopt;
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, tagSize, ct + written) != 1) return std::nullopt;
+    return out;
+}
+
+std::optional<QByteArray> aesGcmOpen(const QByteArray& key32, const QByteArray& combined, const QByteArray& aad)
+{
+    if (key32.size() != 32 || combined.size() < nonceSize + tagSize) return std::nullopt;
+    const int ctSize = int(combined.size()) - nonceSize - tagSize;
+    CipherCtx ctx(EVP_CIPHER_CTX_new());
+    if (!ctx) return std::nullopt;
+    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1) return std::nullopt;
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, nonceSize, nullptr) != 1) return std::nullopt;
+    if (EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key32), bytes(combined)) != 1) return std::nullopt;
+    int len = 0;
+    if (!aad.isEmpty() && EVP_DecryptUpdate(ctx.get(), nullptr, &len, bytes(aad), int(aad.size())) != 1) return std::nullopt;
+    QByteArray out(ctSize, Qt::Uninitialized);
+    int written = 0;
+    if (ctSize > 0) {
+        if (EVP_DecryptUpdate(ctx.get(), bytes(out), &len, bytes(combined) + nonceSize, ctSize) != 1) return std::nullopt;
+        written = len;
+    }
+    QByteArray tag = combined.right(tagSize);
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, tagSize, tag.data()) != 1) return std::nullopt;
+    if (EVP_DecryptFinal_ex(ctx.get(), bytes(out) + written, &len) != 1) {
+        OPENSSL_cleanse(out.data(), size_t(out.size()));
+        return std::nullopt;
+    }
+    return out;
+}
+
+bool constantTimeEquals(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size()) return false;
+    return a.isEmpty() || CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
+}
+
+}

@@ -1,0 +1,85 @@
+#include "foundation/NotificationCenter.h"
+
+#include <atomic>
+
+struct NotificationCenter::Entry {
+    Token token;
+    QString name;
+    const void* object;
+    Observer fn;
+    std::atomic<bool> removed{false};
+};
+
+NotificationCenter::NotificationCenter() = default;
+NotificationCenter::~NotificationCenter() = default;
+
+NotificationCenter& NotificationCenter::defaultCenter()
+{
+    // Never destroyed: observers may still be removed while statics are torn down.
+    static NotificationCenter* center = new NotificationCenter;
+    return *center;
+}
+
+NotificationCenter::Token NotificationCenter::addObserver(const QString& name, Observer fn, const void* object)
+{
+    std::lock_guard lock(mutex_);
+    auto entry = std::make_shared<Entry>();
+    entry->token = nextToken_++;
+    entry->name = name;
+    entry->object = object;
+    entry->fn = std::move(fn);
+    entries_.push_back(entry);
+    return entry->token;
+}
+
+void NotificationCenter::removeObserver(Token token)
+{
+    std::lock_guard lock(mutex_);
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if ((*it)->token == token) {
+            (*it)->removed = true;
+            entries_.erase(it);
+            return;
+        }
+    }
+}
+
+void NotificationCenter::post(const QString& name, const void* object, const QVariantMap& userInfo)
+{
+    post(Notification{name, object, userInfo});
+}
+
+void NotificationCenter::post(const Notification& notification)
+{
+    // Observers run outside the lock, from a snapshot: they may add, remove and post freely.
+    std::vector<std::shared_ptr<Entry>> snapshot;
+    {
+        std::lock_guard lock(mutex_);
+        snapshot.reserve(entries_.size());
+        for (const auto& e : entries_) {
+            if (!e->name.isEmpty() && e->name != notification.name) continue;
+            if (e->object && e->object != notification.object) continue;
+            snapshot.push_back(e);
+        }
+    }
+    for (const auto& e : snapshot) {
+        if (!e->removed && e->fn) e->fn(notification);
+    }
+}
+
+NotificationObservation& NotificationObservation::operator=(NotificationObservation&& other) noexcept
+{
+    if (this != &other) {
+        reset();
+        center_ = std::exchange(other.center_, nullptr);
+        token_ = std::exchange(other.token_, 0);
+    }
+    return *this;
+}
+
+void NotificationObservation::reset()
+{
+    if (center_ && token_) center_->removeObserver(token_);
+    center_ = nullptr;
+    token_ = 0;
+}
