@@ -1,0 +1,29 @@
+#include "platform/x11/SecretServiceKeychain.h"
+
+#include <QDir>
+#include <QDirIterator>
+
+#include <gtest/gtest.h>
+
+TEST(KeychainUnavailable, EveryCallFailsClearlyAndNothingIsWritten) {
+    const QString home = QDir::homePath();
+    auto countFiles = [&] {
+        int n = 0;
+        for (QDirIterator it(home, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext(); it.next()) ++n;
+        return n;
+    };
+    const int before = countFiles();
+    SecretServiceKeychain keychain(5.0);
+    KeychainItem item{QStringLiteral("svc"), QStringLiteral("acct")};
+    item.data = QByteArray("secret");
+    KeychainQuery query{QStringLiteral("svc"), QStringLiteral("acct")};
+    query.returnData = true;
+    const KeychainResult results[] = {keychain.add(item), keychain.findOne(query), keychain.findAll(query),
+                                      keychain.update(query, KeychainChanges{QByteArray("x")}), keychain.remove(query)};
+    for (const auto& result : results) {
+        EXPECT_EQ(result.status, KeychainStatus::notAvailable) << result.message.toStdString();
+        EXPECT_NE(result.status, KeychainStatus::itemNotFound);
+        EXPECT_TRUE(result.message.contains(QLatin1String("secret service"))) << result.message.toStdString();
+    }
+    EXPECT_EQ(countFiles(), before);
+}
