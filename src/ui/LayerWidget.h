@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ui/Appearance.h"
+#include "ui/LayerStyle.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class LayerShadowWidget;
+
+// Base of the kit's views: a widget with a backing "layer" (fill, border, continuous corners)
+// and a shadow drawn outside its bounds by a sibling below it (cached blurred image, never a
+// graphics effect). Appearance changes arrive as viewDidChangeEffectiveAppearance().
+class LayerWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit LayerWidget(QWidget* parent = nullptr);
+    ~LayerWidget() override;
+
+    LayerStyle& layer() { return m_layer; }
+    const LayerStyle& layer() const { return m_layer; }
+    void setLayer(const LayerStyle& style);
+    // Applies changes made through layer(): repaints the view and its shadow.
+    void layerDidChange();
+
+    Appearance effectiveAppearance() const { return AppearanceManager::effectiveAppearance(this); }
+    double alphaValue() const { return m_alpha; }
+    void setAlphaValue(double alpha);
+
+protected:
+    virtual void viewDidChangeEffectiveAppearance() {}
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void syncShadow();
+    LayerStyle m_layer;
+    double m_alpha = 1.0;
+    QPointer<LayerShadowWidget> m_shadow;
+    friend class LayerShadowWidget;
+};
+
+// Is a widget and all its ancestors visible (not hidden)? The kit's hit tests skip hidden views.
+bool isHiddenOrHasHiddenAncestor(const QWidget* widget);
+double widgetAlpha(const QWidget* widget);
