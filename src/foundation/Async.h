@@ -23,6 +23,8 @@ class QThread;
 namespace AsyncDetail {
 // Resumes h on `thread`: at once when that is the current thread, else queued to its event loop.
 void resumeOn(QThread* thread, std::coroutine_handle<> h);
+// Always queued to the thread's event loop (for wake-ups that may come from inside await_suspend).
+void resumeLater(QThread* thread, std::coroutine_handle<> h);
 QThread* currentThread();
 }
 

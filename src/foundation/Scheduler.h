@@ -74,9 +74,9 @@ private:
     };
     mutable std::recursive_mutex mutex_;
     std::map<Handle, Item> items_;
-    QDateTime wallStart_;
+    QDateTime wallBase_;
+    double uptimeBase_ = 1000.0;
     double uptime_ = 1000.0;
-    double wallOffset_ = 0;
     Handle nextHandle_ = 1;
     quint64 nextSeq_ = 1;
 };

@@ -50,8 +50,9 @@ public:
     void set(const QString& key, const QVariant& value);
     void remove(const QString& key);
     void registerDefaults(const QVariantMap& defaults);
-    // Atomic read-modify-write of one key: fn gets the stored value (invalid when absent) and
-    // returns the new one (invalid = remove). Runs under the suite's lock: fn must not touch the suite.
+    // Atomic read-modify-write of one key: fn gets object(key) (stored value, else registered
+    // default, else invalid) and returns the new value (invalid = remove). Runs under the suite's
+    // lock: fn must not touch the suite.
     void update(const QString& key, const std::function<QVariant(const QVariant& current)>& fn);
     QStringList keys() const;                   // stored keys, sorted
     QVariantMap dictionaryRepresentation() const;  // registered defaults overlaid with stored values

@@ -1,0 +1,224 @@
+#include "foundation/Scheduler.h"
+
+#include "foundation/Async.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <ctime>
+#include <memory>
+#include <unordered_map>
+
+namespace {
+std::atomic<Scheduler*> installed{nullptr};
+}
+
+struct Scheduler::Real {
+    struct Task {
+        std::function<void()> fn;
+        bool repeating = false;
+        int intervalMs = 0;
+        std::atomic<bool> cancelled{false};
+        QPointer<QTimer> timer;  // touched on the main thread only
+    };
+    std::mutex mutex;
+    std::unordered_map<Handle, std::shared_ptr<Task>> tasks;
+    std::atomic<Handle> nextHandle{1};
+
+    static QObject* mainContext() { return QCoreApplication::instance(); }
+    static bool onMainThread()
+    {
+        QObject* app = mainContext();
+        return !app || QThread::currentThread() == app->thread();
+    }
+
+    void start(Handle handle, const std::shared_ptr<Task>& task)
+    {
+        if (task->cancelled) return;
+        auto* timer = new QTimer(mainContext());
+        timer->setTimerType(Qt::PreciseTimer);
+        timer->setSingleShot(!task->repeating);
+        timer->setInterval(task->intervalMs);
+        task->timer = timer;
+        QObject::connect(timer, &QTimer::timeout, timer, [this, handle, task, timer] {
+            if (task->cancelled) {
+                timer->stop();
+                timer->deleteLater();
+                return;
+            }
+            if (!task->repeating) {
+                {
+                    std::lock_guard lock(mutex);
+                    tasks.erase(handle);
+                }
+                timer->deleteLater();
+            }
+            // A copy: the function may cancel its own handle.
+            auto fn = task->fn;
+            fn();
+        });
+        timer->start();
+    }
+
+    Handle schedule(double seconds, std::function<void()> fn, bool repeating)
+    {
+        const Handle handle = nextHandle++;
+        auto task = std::make_shared<Task>();
+        task->fn = std::move(fn);
+        task->repeating = repeating;
+        const double ms = std::max(0.0, seconds * 1000.0);
+        task->intervalMs = int(std::min(ms, double(std::numeric_limits<int>::max())));
+        if (repeating) task->intervalMs = std::max(task->intervalMs, 1);
+        {
+            std::lock_guard lock(mutex);
+            tasks.emplace(handle, task);
+        }
+        if (onMainThread())
+            start(handle, task);
+        else
+            QMetaObject::invokeMethod(mainContext(), [this, handle, task] { start(handle, task); }, Qt::QueuedConnection);
+        return handle;
+    }
+
+    void cancel(Handle handle)
+    {
+        std::shared_ptr<Task> task;
+        {
+            std::lock_guard lock(mutex);
+            auto it = tasks.find(handle);
+            if (it == tasks.end()) return;
+            task = it->second;
+            tasks.erase(it);
+        }
+        task->cancelled = true;
+        auto stop = [task] {
+            if (task->timer) {
+                task->timer->stop();
+                task->timer->deleteLater();
+            }
+        };
+        if (onMainThread())
+            stop();
+        else
+            QMetaObject::invokeMethod(mainContext(), stop, Qt::QueuedConnection);
+    }
+};
+
+Scheduler::Scheduler() = default;
+
+Scheduler::~Scheduler() { delete real_; }
+
+Scheduler& Scheduler::shared()
+{
+    if (Scheduler* s = installed.load()) return *s;
+    // Never destroyed: work may be cancelled while statics are torn down.
+    static Scheduler* real = new Scheduler;
+    return *real;
+}
+
+void Scheduler::install(Scheduler* scheduler) { installed.store(scheduler); }
+
+QDateTime Scheduler::now() const { return QDateTime::currentDateTime(); }
+
+double Scheduler::uptime() const
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+namespace {
+std::mutex realCreation;
+}
+
+Scheduler::Handle Scheduler::after(double seconds, std::function<void()> fn)
+{
+    {
+        std::lock_guard lock(realCreation);
+        if (!real_) real_ = new Real;
+    }
+    return real_->schedule(seconds, std::move(fn), false);
+}
+
+Scheduler::Handle Scheduler::every(double seconds, std::function<void()> fn)
+{
+    {
+        std::lock_guard lock(realCreation);
+        if (!real_) real_ = new Real;
+    }
+    return real_->schedule(seconds, std::move(fn), true);
+}
+
+void Scheduler::cancel(Handle handle)
+{
+    Real* real = nullptr;
+    {
+        std::lock_guard lock(realCreation);
+        real = real_;
+    }
+    if (real) real->cancel(handle);
+}
+
+namespace {
+struct SleepState {
+    std::mutex mutex;
+    bool done = false;
+    bool result = false;
+    std::coroutine_handle<> waiter;
+    QThread* thread = nullptr;
+};
+
+void finishSleep(const std::shared_ptr<SleepState>& state, bool result, bool queued)
+{
+    std::unique_lock lock(state->mutex);
+    if (state->done) return;
+    state->done = true;
+    state->result = result;
+    auto h = std::exchange(state->waiter, {});
+    QThread* thread = state->thread;
+    lock.unlock();
+    if (!h) return;
+    if (queued)
+        AsyncDetail::resumeLater(thread, h);
+    else
+        AsyncDetail::resumeOn(thread, h);
+}
+
+struct SleepAwaiter {
+    Scheduler* scheduler;
+    double seconds;
+    std::stop_token token;
+    std::shared_ptr<SleepState> state = std::make_shared<SleepState>();
+    std::unique_ptr<std::stop_callback<std::function<void()>>> onStop;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h)
+    {
+        state->waiter = h;
+        state->thread = QThread::currentThread();
+        auto st = state;
+        const Scheduler::Handle handle = scheduler->after(seconds, [st] { finishSleep(st, true, false); });
+        Scheduler* s = scheduler;
+        // The stop callback may run right here, inside await_suspend: it must not resume inline.
+        onStop = std::make_unique<std::stop_callback<std::function<void()>>>(token, std::function<void()>([st, s, handle] {
+            s->cancel(handle);
+            finishSleep(st, false, true);
+        }));
+    }
+    bool await_resume()
+    {
+        onStop.reset();
+        std::lock_guard lock(state->mutex);
+        return state->result;
+    }
+};
+}
+
+QCoro::Task<bool> Scheduler::sleep(double seconds, std::stop_token token)
+{
+    if (token.stop_requested()) co_return false;
+    co_return co_await SleepAwaiter{this, seconds, token, std::make_shared<SleepState>(), nullptr};
+}
