@@ -1,0 +1,6 @@
+#include "ui/EditableSecureTextField.h"
+
+EditableSecureTextField::EditableSecureTextField(QWidget* parent) : EditableTextField(parent)
+{
+    setEchoMode(QLineEdit::Password);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+class QWidget;
+
+// Window placement helpers shared by the kit's floating windows.
+namespace KitWindows {
+// Puts the window on every desktop (EWMH _NET_WM_DESKTOP 0xFFFFFFFF and the sticky state).
+void showOnAllDesktops(QWidget* window);
+// Translucent when a compositor blends windows; otherwise opaque and shaped to the rounded
+// surface with a mask (the Reduce Transparency surface).
+void applySurfaceShape(QWidget* window, double cornerRadius);
+} // namespace KitWindows
