@@ -1,0 +1,133 @@
+#include "diagnostics/LogManager.h"
+
+#include "diagnostics/InMemoryLogStore.h"
+#include "foundation/Scheduler.h"
+#include "foundation/SystemLog.h"
+#include "foundation/Text.h"
+#include "foundation/Uuid.h"
+#include "platform/Platform.h"
+#include "platform/Workspace.h"
+
+LogManager& LogManager::shared() {
+    static LogManager* instance = new LogManager();
+    return *instance;
+}
+
+LogManager::LogManager() : logger_([](const QString& line) { systemLog(line); }),
+                           ownBundleIdentifier_(QStringLiteral("cn.corvane.quivyx")) {}
+
+void LogManager::setLogger(Logger logger) {
+    std::lock_guard guard(mutex_);
+    logger_ = std::move(logger);
+}
+
+void LogManager::setFrontmostApplicationProvider(FrontmostApplicationProvider provider) {
+    std::lock_guard guard(mutex_);
+    frontmostProvider_ = std::move(provider);
+}
+
+void LogManager::setOwnBundleIdentifier(const std::optional<QString>& identifier) {
+    std::lock_guard guard(mutex_);
+    ownBundleIdentifier_ = identifier;
+}
+
+void LogManager::logDiagnostic(const QString& message, QAnyStringView category,
+                               const std::optional<QString>& operationID, bool fromApp) {
+    if (!DiagnosticRecording::shared().isActive()) return;
+    shared().record(diagnosticCategoryCode(category), message, operationID, fromApp);
+}
+
+void LogManager::record(QString code, QString message, const std::optional<QString>& operationID, bool fromApp) {
+    // The session may have stopped since the activity test: then the message is dropped.
+    std::optional<QString> sessionID = DiagnosticRecording::shared().activeSessionID();
+    if (!sessionID) return;
+
+    Logger logger;
+    FrontmostApplicationProvider provider;
+    std::optional<QString> ownBundle;
+    {
+        std::lock_guard guard(mutex_);
+        logger = logger_;
+        provider = frontmostProvider_;
+        ownBundle = ownBundleIdentifier_;
+    }
+
+    LogEntry entry;
+    entry.id = Uuid::make();
+    entry.timestamp = Scheduler::shared().now();
+    entry.level = LogLevel::info;
+    entry.category = std::move(code);
+    entry.message = std::move(message);
+    if (fromApp) {
+        entry.sourceApp = ownApplicationName;
+        if (ownBundle && !ownBundle->isEmpty()) entry.sourceAppBundleID = ownBundle;
+    } else {
+        std::optional<FrontmostApplicationInfo> front;
+        if (provider) {
+            front = provider();
+        } else if (Workspace* workspace = Platform::current().workspace) {
+            if (auto application = workspace->frontmostApplication())
+                front = FrontmostApplicationInfo{application->localizedName, application->bundleIdentifier};
+        }
+        if (front) {
+            if (front->localizedName && !front->localizedName->isEmpty()) entry.sourceApp = front->localizedName;
+            if (front->bundleIdentifier && !front->bundleIdentifier->isEmpty())
+                entry.sourceAppBundleID = front->bundleIdentifier;
+        }
+    }
+    entry.operationID = operationID;
+    entry.diagnosticSessionID = sessionID;
+    entry.isUserVisible = true;
+    entry.function = QStringLiteral("redacted");
+    entry.file = QStringLiteral("redacted");
+    entry.line = 0;
+
+    InMemoryLogStore::shared().addLog(entry);
+    if (logger) logger(systemLogLine(entry));
+}
+
+QString LogManager::systemLogLine(const LogEntry& entry) {
+    QString line;
+    line += QLatin1Char('[');
+    line += entry.timestamp.toLocalTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+    line += QStringLiteral("] [");
+    line += (entry.sourceApp && !entry.sourceApp->isEmpty()) ? *entry.sourceApp : QStringLiteral("System");
+    line += QStringLiteral("] [");
+    line += entry.category;
+    if (entry.operationID) {
+        line += QStringLiteral(" [");
+        line += Text::suffixGraphemes(*entry.operationID, 4);
+        line += QLatin1Char(']');
+    }
+    line += QStringLiteral("] ");
+    line += entry.message;
+    return line;
+}
+
+QString diagnosticCategoryCode(QAnyStringView category) {
+    struct Row {
+        const char* category;
+        const char* code;
+    };
+    static constexpr Row table[] = {
+        {"DiagnosticSession", "D01"},      {"ConfigurationSnapshot", "D01"}, {"EventMonitor", "D02"},
+        {"ShortcutTrace", "D03"},          {"GlobalShortcutManager", "D03"}, {"CarbonHotkeyManager", "D03"},
+        {"ToolbarCoordinator", "D04"},     {"NativeToolbarPresenter", "D04"}, {"ToolbarObserver", "D04"},
+        {"StandardToolbarRoute", "D04"},   {"SelectionDiagnostic", "D04"},   {"CoreBridge", "D05"},
+        {"ClipboardHistorySync", "D06"},   {"ClipboardHistory", "D06"},
+    };
+    for (const Row& row : table) {
+        if (QAnyStringView::compare(category, QLatin1StringView(row.category), Qt::CaseSensitive) == 0)
+            return QString::fromLatin1(row.code);
+    }
+    QString text = category.toString();
+    if (text.startsWith(QLatin1Char('D'))) return text;
+    return QStringLiteral("D00");
+}
+
+QStringList registeredHotkeyIDList(const QList<QPair<QString, quint32>>& registeredHotkeys) {
+    QStringList list;
+    list.reserve(registeredHotkeys.size());
+    for (const auto& [identifier, id] : registeredHotkeys) list << identifier + QLatin1Char(':') + QString::number(id);
+    return list;
+}
