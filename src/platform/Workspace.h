@@ -18,6 +18,7 @@ struct RunningApplication {
     // The application's identity: its desktop-entry id when one is found, else its WM_CLASS
     // class; well-known applications carry the identifier the built-in rules use for them.
     std::optional<QString> bundleIdentifier;
+    QString linuxIdentity;     // the identity before aliasing (desktop-entry id or WM_CLASS class)
     QString localizedName;
     QString executablePath;
     QString desktopEntryPath;  // the application's "bundle": its .desktop file, when found

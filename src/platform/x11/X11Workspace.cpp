@@ -1,0 +1,391 @@
+#include "platform/x11/X11Workspace.h"
+
+#include "foundation/Scheduler.h"
+#include "platform/ApplicationAliases.h"
+#include "platform/x11/DesktopEntries.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11Desktop.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QPointer>
+#include <QProcess>
+#include <QSocketNotifier>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+struct ProcessWindows {
+    QList<xcb_window_t> clients;  // bottom to top
+    bool regular = false;
+};
+
+// Managed windows per process, from the window manager's list.
+QMap<qint32, ProcessWindows> windowsByPid(xcb_connection_t* c) {
+    QMap<qint32, ProcessWindows> map;
+    if (!c) return map;
+    const xcb_atom_t typeAtom = X11Connection::atom("_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t stateAtom = X11Connection::atom("_NET_WM_STATE");
+    const xcb_atom_t normal = X11Connection::atom("_NET_WM_WINDOW_TYPE_NORMAL");
+    const xcb_atom_t dialog = X11Connection::atom("_NET_WM_WINDOW_TYPE_DIALOG");
+    const xcb_atom_t skipTaskbar = X11Connection::atom("_NET_WM_STATE_SKIP_TASKBAR");
+    for (xcb_window_t client : X11Desktop::clientList(c)) {
+        const qint32 pid = X11Desktop::pidOf(c, client);
+        if (pid <= 0) continue;
+        auto& entry = map[pid];
+        entry.clients.append(client);
+        auto types = X11Connection::property(c, client, typeAtom, XCB_ATOM_ATOM);
+        auto states = X11Connection::property(c, client, stateAtom, XCB_ATOM_ATOM);
+        const QList<quint32> typeList = types ? types->values32() : QList<quint32>{};
+        const QList<quint32> stateList = states ? states->values32() : QList<quint32>{};
+        const bool normalType = typeList.isEmpty() || typeList.contains(normal) || typeList.contains(dialog);
+        if (normalType && !stateList.contains(skipTaskbar)) entry.regular = true;
+    }
+    return map;
+}
+
+quint64 startTime(qint32 pid) {
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray stat = file.readAll();
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0) return 0;
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    return fields.size() > 19 ? fields[19].toULongLong() : 0;  // field 22 of the whole line
+}
+
+bool ownedByUs(qint32 pid) {
+    struct stat info {};
+    if (::stat(QStringLiteral("/proc/%1").arg(pid).toLocal8Bit().constData(), &info) != 0) return false;
+    return info.st_uid == ::getuid();
+}
+
+RunningApplication makeApplication(qint32 pid, const X11Desktop::Identity& identity, ActivationPolicy policy) {
+    RunningApplication application;
+    application.processIdentifier = pid;
+    application.linuxIdentity = identity.identity;
+    application.bundleIdentifier = ApplicationAliases::bundleIdentifierFor(identity.identity).value_or(identity.identity);
+    application.localizedName = identity.name;
+    application.executablePath = X11Desktop::executableOf(pid);
+    application.desktopEntryPath = identity.desktopEntryPath;
+    application.iconName = identity.icon;
+    application.activationPolicy = policy;
+    return application;
+}
+
+std::optional<RunningApplication> windowedApplication(xcb_connection_t* c, qint32 pid, const ProcessWindows& windows) {
+    if (windows.clients.isEmpty()) return std::nullopt;
+    auto identity = X11Desktop::identify(c, pid, windows.clients.last());
+    if (!identity) return std::nullopt;
+    return makeApplication(pid, *identity, windows.regular ? ActivationPolicy::regular : ActivationPolicy::accessory);
+}
+
+// A process without windows counts as an application when it is the program of a desktop entry
+// that does not run in a terminal (tray tools, daemons with a settings window).
+std::optional<RunningApplication> windowlessApplication(qint32 pid) {
+    const QString exe = X11Desktop::executableOf(pid);
+    if (exe.isEmpty()) return std::nullopt;
+    auto entry = DesktopEntries::shared().byExecutable(exe);
+    if (!entry || entry->terminal) return std::nullopt;
+    return makeApplication(pid, X11Desktop::Identity{entry->id, entry->name, entry->path, entry->icon},
+                           ActivationPolicy::accessory);
+}
+
+QList<RunningApplication> scan(xcb_connection_t* c) {
+    const auto windows = windowsByPid(c);
+    QList<std::pair<quint64, RunningApplication>> found;
+    QSet<QString> identities;
+    for (auto it = windows.begin(); it != windows.end(); ++it) {
+        if (auto application = windowedApplication(c, it.key(), it.value())) {
+            identities.insert(application->linuxIdentity);
+            found.append({startTime(it.key()), *application});
+        }
+    }
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QList<std::pair<quint64, RunningApplication>> windowless;
+    for (const QString& name : entries) {
+        bool numeric = false;
+        const qint32 pid = name.toInt(&numeric);
+        if (!numeric || windows.contains(pid) || !ownedByUs(pid)) continue;
+        if (auto application = windowlessApplication(pid)) windowless.append({startTime(pid), *application});
+    }
+    // Helper processes of an application share its identity: keep the oldest one only.
+    std::sort(windowless.begin(), windowless.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [start, application] : windowless) {
+        if (identities.contains(application.linuxIdentity)) continue;
+        identities.insert(application.linuxIdentity);
+        found.append({start, application});
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<RunningApplication> list;
+    for (const auto& [start, application] : found) list.append(application);
+    return list;
+}
+
+qint32 activePid(xcb_connection_t* c) {
+    xcb_window_t active = X11Desktop::activeClient(c);
+    return active ? X11Desktop::pidOf(c, active) : -1;
+}
+
+bool startDetached(const QStringList& commandLine) {
+    if (commandLine.isEmpty()) return false;
+    return QProcess::startDetached(commandLine.first(), commandLine.mid(1));
+}
+
+QString argumentFor(const QUrl& url) {
+    return url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded);
+}
+
+}  // namespace
+
+X11Workspace::X11Workspace() {
+    events_ = X11Connection::open();
+    if (events_) {
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(events_, X11Connection::screen(events_)->root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(events_);
+        notifier_ = new QSocketNotifier(xcb_get_file_descriptor(events_), QSocketNotifier::Read, this);
+        connect(notifier_, &QSocketNotifier::activated, this, &X11Workspace::readEvents);
+    }
+    known_ = scan(X11Connection::gui());
+    activePid_ = activePid(X11Connection::gui());
+    QPointer<X11Workspace> self(this);
+    poll_ = Scheduler::shared().every(pollSeconds, [self] {
+        if (self) self->refresh();
+    });
+}
+
+X11Workspace::~X11Workspace() {
+    Scheduler::shared().cancel(poll_);
+    Scheduler::shared().cancel(debounce_);
+    delete notifier_;
+    if (events_) xcb_disconnect(events_);
+}
+
+void X11Workspace::readEvents() {
+    const xcb_atom_t active = X11Connection::atom("_NET_ACTIVE_WINDOW");
+    const xcb_atom_t clients = X11Connection::atom("_NET_CLIENT_LIST");
+    bool changed = false;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(events_)) {
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
+            if (property->atom == active || property->atom == clients) changed = true;
+        }
+        std::free(event);
+    }
+    if (changed) scheduleRefresh();
+}
+
+void X11Workspace::scheduleRefresh() {
+    Scheduler::shared().cancel(debounce_);
+    QPointer<X11Workspace> self(this);
+    debounce_ = Scheduler::shared().after(debounceSeconds, [self] {
+        if (self) self->refresh();
+    });
+}
+
+void X11Workspace::refresh() {
+    xcb_connection_t* c = X11Connection::gui();
+    const QList<RunningApplication> current = scan(c);
+    const qint32 active = activePid(c);
+    auto find = [](const QList<RunningApplication>& list, qint32 pid) -> const RunningApplication* {
+        for (const auto& application : list)
+            if (application.processIdentifier == pid) return &application;
+        return nullptr;
+    };
+    const QList<RunningApplication> previous = known_;
+    const qint32 previousActive = activePid_;
+    known_ = current;
+    activePid_ = active;
+    for (const auto& application : current) {
+        if (!find(previous, application.processIdentifier)) post(didLaunchApplicationNotification, application);
+    }
+    for (auto application : previous) {
+        if (!find(current, application.processIdentifier)) {
+            application.isTerminated = true;
+            application.isActive = false;
+            post(didTerminateApplicationNotification, application);
+        }
+    }
+    if (active != previousActive) {
+        if (const auto* old = find(current, previousActive)) post(didDeactivateApplicationNotification, *old);
+        if (const auto* now = find(current, active)) {
+            RunningApplication application = *now;
+            application.isActive = true;
+            post(didActivateApplicationNotification, application);
+        }
+    }
+}
+
+void X11Workspace::post(const QString& name, const RunningApplication& application) {
+    // Observers may remove themselves (or others) while being called.
+    std::vector<ObserverToken> tokens;
+    for (const auto& [token, observer] : observers_) tokens.push_back(token);
+    for (ObserverToken token : tokens) {
+        auto it = observers_.find(token);
+        if (it != observers_.end()) {
+            Observer observer = it->second;
+            observer(name, application);
+        }
+    }
+}
+
+QList<RunningApplication> X11Workspace::runningApplications() {
+    xcb_connection_t* c = X11Connection::gui();
+    QList<RunningApplication> list = scan(c);
+    const qint32 active = activePid(c);
+    for (auto& application : list) application.isActive = application.processIdentifier == active;
+    return list;
+}
+
+std::optional<RunningApplication> X11Workspace::runningApplication(qint32 pid) {
+    if (pid <= 0) return std::nullopt;
+    xcb_connection_t* c = X11Connection::gui();
+    const auto windows = windowsByPid(c);
+    std::optional<RunningApplication> application;
+    if (windows.contains(pid)) application = windowedApplication(c, pid, windows.value(pid));
+    if (!application && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid))) application = windowlessApplication(pid);
+    if (application) application->isActive = activePid(c) == pid;
+    return application;
+}
+
+std::optional<RunningApplication> X11Workspace::frontmostApplication() {
+    xcb_connection_t* c = X11Connection::gui();
+    const xcb_window_t client = X11Desktop::activeClient(c);
+    if (!client) return std::nullopt;
+    const qint32 pid = X11Desktop::pidOf(c, client);
+    if (pid <= 0) return std::nullopt;
+    auto windows = windowsByPid(c);
+    ProcessWindows own = windows.value(pid);
+    if (!own.clients.contains(client)) own.clients.append(client);  // the active one decides the identity
+    own.clients.removeAll(client);
+    own.clients.append(client);
+    auto application = windowedApplication(c, pid, own);
+    if (application) application->isActive = true;
+    return application;
+}
+
+bool X11Workspace::activate(const RunningApplication& application) {
+    xcb_connection_t* c = X11Connection::gui();
+    if (!c || application.processIdentifier <= 0) return false;
+    const auto windows = windowsByPid(c).value(application.processIdentifier);
+    if (windows.clients.isEmpty()) return false;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = windows.clients.last();  // the top-most of its windows
+    event.type = X11Connection::atom("_NET_ACTIVE_WINDOW");
+    event.data.data32[0] = 2;  // a pager-like request: the window manager honours it
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    event.data.data32[2] = 0;
+    xcb_send_event(c, 0, X11Connection::root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+    return true;
+}
+
+QIcon X11Workspace::icon(const RunningApplication& application) {
+    if (application.iconName.startsWith(QLatin1Char('/'))) return QIcon(application.iconName);
+    if (!application.iconName.isEmpty()) return QIcon::fromTheme(application.iconName);
+    return QIcon::fromTheme(QStringLiteral("application-x-executable"));
+}
+
+std::optional<QString> X11Workspace::urlForApplication(const QString& bundleIdentifier) {
+    auto& entries = DesktopEntries::shared();
+    QStringList candidates = ApplicationAliases::linuxIdentitiesFor(bundleIdentifier);
+    candidates.prepend(bundleIdentifier);
+    for (const QString& identity : candidates) {
+        if (auto entry = entries.byId(identity)) return entry->path;
+    }
+    for (const QString& identity : candidates) {
+        if (auto entry = entries.byWMClass(identity, identity)) return entry->path;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> X11Workspace::urlForApplicationToOpen(const QUrl& url) {
+    if (!url.isValid()) return std::nullopt;
+    QString mime;
+    if (url.isLocalFile()) mime = QMimeDatabase().mimeTypeForFile(url.toLocalFile()).name();
+    else if (!url.scheme().isEmpty()) mime = QStringLiteral("x-scheme-handler/") + url.scheme().toLower();
+    if (mime.isEmpty()) return std::nullopt;
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), mime});
+    if (!query.waitForFinished(2000)) {
+        query.kill();
+        query.waitForFinished(500);
+        return std::nullopt;
+    }
+    const QString id = QString::fromUtf8(query.readAllStandardOutput()).trimmed();
+    if (id.isEmpty()) return std::nullopt;
+    if (auto entry = DesktopEntries::shared().byId(id)) return entry->path;
+    return std::nullopt;
+}
+
+bool X11Workspace::openURL(const QUrl& url) {
+    if (!url.isValid() || (url.scheme().isEmpty() && !url.isLocalFile())) return false;
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {argumentFor(url)});
+}
+
+bool X11Workspace::openURLs(const QList<QUrl>& urls, const QString& applicationDesktopEntry) {
+    auto entry = DesktopEntries::parse(applicationDesktopEntry, QFileInfo(applicationDesktopEntry).completeBaseName());
+    if (!entry) return false;
+    bool all = true;
+    for (const QStringList& commandLine : DesktopEntries::commandLines(*entry, urls)) all = startDetached(commandLine) && all;
+    return all;
+}
+
+bool X11Workspace::openApplication(const QString& applicationDesktopEntry) {
+    return openURLs({}, applicationDesktopEntry);
+}
+
+bool X11Workspace::activateFileViewerSelecting(const QList<QUrl>& fileUrls) {
+    if (fileUrls.isEmpty()) return false;
+    const QString service = QStringLiteral("org.freedesktop.FileManager1");
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bool available = false;
+    if (bus.isConnected() && bus.interface()) {
+        available = bus.interface()->isServiceRegistered(service).value();
+        if (!available) {
+            QDBusMessage list = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                               QStringLiteral("/org/freedesktop/DBus"),
+                                                               QStringLiteral("org.freedesktop.DBus"),
+                                                               QStringLiteral("ListActivatableNames"));
+            QDBusMessage reply = bus.call(list, QDBus::Block, 2000);
+            available = reply.type() == QDBusMessage::ReplyMessage &&
+                        reply.arguments().value(0).toStringList().contains(service);
+        }
+    }
+    if (available) {
+        QStringList uris;
+        for (const QUrl& url : fileUrls) uris << url.toString(QUrl::FullyEncoded);
+        QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
+                                                           service, QStringLiteral("ShowItems"));
+        call << uris << QString();
+        // The file manager may take seconds to start: never wait for it here.
+        return bus.send(call);
+    }
+    // Without a file manager service: open the folder of the first file.
+    const QUrl first = fileUrls.first();
+    if (!first.isLocalFile()) return false;
+    return openURL(QUrl::fromLocalFile(QFileInfo(first.toLocalFile()).absolutePath()));
+}
+
+Workspace::ObserverToken X11Workspace::addObserver(Observer observer) {
+    const ObserverToken token = nextToken_++;
+    observers_[token] = std::move(observer);
+    return token;
+}
+
+void X11Workspace::removeObserver(ObserverToken token) { observers_.erase(token); }
