@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "foundation/Localization.h"
+#include "settings/SettingsStrings.h"
 
 namespace {
 
@@ -34,23 +35,7 @@ quint64 familyFlag(quint16 code)
     }
 }
 
-QString sideSymbol(quint16 code)
-{
-    const QString left = localized("ModifierSideShortLeft");
-    const QString right = localized("ModifierSideShortRight");
-    switch (code) {
-    case 54: return QStringLiteral("⌘(") + right + u')';
-    case 55: return QStringLiteral("⌘(") + left + u')';
-    case 56: return QStringLiteral("⇧(") + left + u')';
-    case 57: return QStringLiteral("⇪");
-    case 58: return QStringLiteral("⌥(") + left + u')';
-    case 59: return QStringLiteral("⌃(") + left + u')';
-    case 60: return QStringLiteral("⇧(") + right + u')';
-    case 61: return QStringLiteral("⌥(") + right + u')';
-    case 62: return QStringLiteral("⌃(") + right + u')';
-    default: return {};
-    }
-}
+QString sideSymbol(quint16 code) { return modifierSideLabel(code).value_or(QString()); }
 
 const QHash<quint16, QString>& keyNameTable()
 {
@@ -213,9 +198,7 @@ QString ShortcutRecord::displayString() const
             text += QStringLiteral("⌘");
         text += shortcutKeyName(keyCode);
     }
-    if (tapCount >= 2)
-        text += QStringLiteral(" ×") + QString::number(tapCount);
-    return text;
+    return appendingTapCountSuffix(text, tapCount);
 }
 
 Json ShortcutRecord::toJson() const
@@ -398,4 +381,30 @@ QList<quint16> reconcileHeldModifierKeyCodes(const QList<quint16>& held, quint16
         if (!result.contains(code))
             result.append(code);
     return result;
+}
+
+std::optional<QString> modifierSideLabel(quint16 keyCode)
+{
+    SettingsStrings::ensureRegistered();
+    const QString left = localized("ModifierSideShortLeft");
+    const QString right = localized("ModifierSideShortRight");
+    switch (keyCode) {
+    case 54: return QStringLiteral("⌘(") + right + u')';
+    case 55: return QStringLiteral("⌘(") + left + u')';
+    case 56: return QStringLiteral("⇧(") + left + u')';
+    case 57: return QStringLiteral("⇪");
+    case 58: return QStringLiteral("⌥(") + left + u')';
+    case 59: return QStringLiteral("⌃(") + left + u')';
+    case 60: return QStringLiteral("⇧(") + right + u')';
+    case 61: return QStringLiteral("⌥(") + right + u')';
+    case 62: return QStringLiteral("⌃(") + right + u')';
+    default: return std::nullopt;
+    }
+}
+
+QString appendingTapCountSuffix(const QString& text, int tapCount)
+{
+    if (tapCount < 2)
+        return text;
+    return text + QStringLiteral(" ×2");
 }

@@ -68,6 +68,10 @@ struct std::hash<ShortcutRecord> {
 
 // The modifier flag of a modifier key (54...62), or none for any other key.
 std::optional<quint64> modifierFlagForKeyCode(quint16 keyCode);
+// The side-specific label of a modifier key ("⌘(L)", "⇪"), none for other keys.
+std::optional<QString> modifierSideLabel(quint16 keyCode);
+// " ×2" appended for a double tap; the text unchanged otherwise.
+QString appendingTapCountSuffix(const QString& text, int tapCount);
 // The display name of a key ("A", "↩", "F5", "Space", "Key 10").
 QString shortcutKeyName(quint16 keyCode);
 // 55, 54, 58, 61, 56, 60, 59, 62, 57: both Commands, Options, Shifts, Controls, then Caps Lock.

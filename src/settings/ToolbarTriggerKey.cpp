@@ -1,22 +1,26 @@
 #include "settings/ToolbarTriggerKey.h"
 
 #include "foundation/Localization.h"
+#include "settings/SettingsStrings.h"
 
 namespace ToolbarTriggerKeys {
 namespace {
 
 const Component& controlComponent()
 {
+    SettingsStrings::ensureRegistered();
     static const Component c{0x40000, 59, QStringLiteral("⌃"), localized("Trigger_Key_Control")};
     return c;
 }
 const Component& optionComponent()
 {
+    SettingsStrings::ensureRegistered();
     static const Component c{0x80000, 58, QStringLiteral("⌥"), localized("Trigger_Key_Option")};
     return c;
 }
 const Component& commandComponent()
 {
+    SettingsStrings::ensureRegistered();
     static const Component c{0x100000, 55, QStringLiteral("⌘"), localized("Trigger_Key_Command")};
     return c;
 }
