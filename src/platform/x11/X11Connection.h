@@ -11,6 +11,7 @@
 
 #include <xcb/xcb.h>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -57,8 +58,6 @@ public:
     static xcb_window_t clientWindowFor(xcb_connection_t* c, xcb_window_t window);
     // The window with the input focus, resolved to its top-level client window (0: none).
     static xcb_window_t focusedClientWindow(xcb_connection_t* c);
-    // A recent server time, from a property change on a window of ours.
-    static xcb_timestamp_t serverTime(xcb_connection_t* c, xcb_window_t ownWindow);
 
     // Coordinates. The primary screen's top left is the origin of both systems; one point is one
     // device-independent pixel. The primary screen geometry comes from Qt on the main thread and

@@ -44,6 +44,9 @@ public:
         quint8 keycode;
         bool press;
         bool hidden;
+        // Reported key code (a chord posted by keysym reports the key it stands for, e.g. C on
+        // Dvorak where the keysym sits elsewhere); 0xFFFF: the key's own code.
+        quint16 reportAs = 0xFFFF;
     };
     void expectPostedKeys(const QList<PostedKey>& keys);
 
@@ -87,4 +90,12 @@ private:
     quint32 m_lastPressTime = 0;
     qint16 m_lastPressX = 0, m_lastPressY = 0;
     int m_clickCount = 0;
+    bool m_capsOn = false;
+    bool m_capsTurnedOnByPress = false;
+    quint8 m_lastReleaseKeycode = 0;
+    quint32 m_lastReleaseTime = 0;
+    std::atomic<int> m_doubleClickMs{400};
+    std::atomic<bool> m_listening{false};
+    std::atomic<quint32> m_listenMask{0};
+    void updateListenMask();
 };

@@ -30,6 +30,7 @@ private:
         bool press;
         quint32 delayMs;  // server-side delay before this event
         bool hidden;      // an extra modifier event of ours: not reported by our monitors
+        quint16 reportAs = 0xFFFF;
     };
     PostResult send(const QList<XKey>& keys, bool controlChord);
     QList<XKey> releaseHeldModifiers();

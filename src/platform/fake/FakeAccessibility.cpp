@@ -1,0 +1,319 @@
+#include "platform/fake/FakeAccessibility.h"
+
+namespace {
+class FakeElement : public AXElementData {
+public:
+    explicit FakeElement(int id) : id(id) {}
+    bool equals(const AXElementData& other) const override {
+        auto* fake = dynamic_cast<const FakeElement*>(&other);
+        return fake && fake->id == id;
+    }
+    size_t hash() const override { return std::hash<int>()(id); }
+    const int id;
+};
+}  // namespace
+
+FakeAccessibility::FakeAccessibility() {
+    systemWide_ = nextId_++;
+    nodes_[systemWide_].attributes[QStringLiteral("AXRole")] = QStringLiteral("AXSystemWide");
+    nodes_[systemWide_].order << QStringLiteral("AXRole");
+}
+
+AXElementRef FakeAccessibility::ref(int id) const { return AXElementRef(std::make_shared<FakeElement>(id)); }
+
+int FakeAccessibility::idOf(const AXElementRef& element) const {
+    auto* fake = element.as<FakeElement>();
+    return fake ? fake->id : 0;
+}
+
+FakeAccessibility::Node* FakeAccessibility::node(const AXElementRef& element) {
+    auto it = nodes_.find(idOf(element));
+    return it == nodes_.end() ? nullptr : &it->second;
+}
+
+bool FakeAccessibility::isProcessTrusted(bool) {
+    ++calls_;
+    return trusted_;
+}
+
+AXElementRef FakeAccessibility::systemWide() { return ref(systemWide_); }
+
+AXElementRef FakeAccessibility::application(qint32 pid) {
+    if (!applications_.contains(pid)) {
+        const int id = nextId_++;
+        applications_[pid] = id;
+        Node& n = nodes_[id];
+        n.pid = pid;
+        n.attributes[QStringLiteral("AXRole")] = QStringLiteral("AXApplication");
+        n.order << QStringLiteral("AXRole");
+    }
+    return ref(applications_.value(pid));
+}
+
+AXResult<AXValue> FakeAccessibility::copyAttributeValue(const AXElementRef& element, const QString& attribute) {
+    ++calls_;
+    if (!trusted_) return {AXErrorCode::apiDisabled, {}};
+    Node* n = node(element);
+    if (!n) return {AXErrorCode::invalidUIElement, {}};
+    if (n->elementError) return {n->elementError, {}};
+    if (n->attributeErrors.contains(attribute)) return {n->attributeErrors.value(attribute), {}};
+    if (!n->attributes.contains(attribute)) return {AXErrorCode::attributeUnsupported, {}};
+    const AXValue& value = n->attributes[attribute];
+    if (value.isNull()) return {AXErrorCode::noValue, {}};
+    return {AXErrorCode::success, value};
+}
+
+AXResult<AXValueList> FakeAccessibility::copyMultipleAttributeValues(const AXElementRef& element, const QStringList& attributes) {
+    Node* n = node(element);
+    if (!n) return {AXErrorCode::invalidUIElement, {}};
+    if (n->elementError) return {n->elementError, {}};
+    AXValueList values;
+    for (const QString& attribute : attributes) {
+        auto result = copyAttributeValue(element, attribute);
+        values.push_back(result.ok() ? result.value : AXValue(AXErrorValue{result.error}));
+    }
+    return {AXErrorCode::success, values};
+}
+
+AXResult<QStringList> FakeAccessibility::copyAttributeNames(const AXElementRef& element) {
+    ++calls_;
+    Node* n = node(element);
+    if (!n) return {AXErrorCode::invalidUIElement, {}};
+    if (n->elementError) return {n->elementError, {}};
+    return {AXErrorCode::success, n->order};
+}
+
+AXResult<bool> FakeAccessibility::isAttributeSettable(const AXElementRef& element, const QString& attribute) {
+    ++calls_;
+    Node* n = node(element);
+    if (!n) return {AXErrorCode::invalidUIElement, false};
+    if (n->elementError) return {n->elementError, false};
+    if (n->attributeErrors.contains(attribute)) return {n->attributeErrors.value(attribute), false};
+    if (!n->attributes.contains(attribute) && !n->settable.contains(attribute)) return {AXErrorCode::attributeUnsupported, false};
+    return {AXErrorCode::success, n->settable.contains(attribute)};
+}
+
+qint32 FakeAccessibility::setAttributeValue(const AXElementRef& element, const QString& attribute, const AXValue& value) {
+    ++calls_;
+    Node* n = node(element);
+    if (!n) return AXErrorCode::invalidUIElement;
+    if (n->elementError) return n->elementError;
+    writes_.append({element, attribute, value});
+    if (!n->settable.contains(attribute)) return AXErrorCode::attributeUnsupported;
+    if (attribute == QLatin1String("AXFocusedUIElement") && value.is<AXElementRef>()) {
+        setFocusedElement(*value.get<AXElementRef>());
+    } else if (attribute == QLatin1String("AXFocused") && value.get<bool>() && *value.get<bool>()) {
+        setFocusedElement(element);
+    } else {
+        setAttribute(element, attribute, value);
+    }
+    return AXErrorCode::success;
+}
+
+AXResult<QStringList> FakeAccessibility::copyActionNames(const AXElementRef& element) {
+    ++calls_;
+    Node* n = node(element);
+    if (!n) return {AXErrorCode::invalidUIElement, {}};
+    if (n->elementError) return {n->elementError, {}};
+    return {AXErrorCode::success, n->actions};
+}
+
+qint32 FakeAccessibility::performAction(const AXElementRef& element, const QString& action) {
+    ++calls_;
+    Node* n = node(element);
+    if (!n) return AXErrorCode::invalidUIElement;
+    if (n->elementError) return n->elementError;
+    actions_.append({element, action});
+    if (n->actionResults.contains(action)) return n->actionResults.value(action);
+    return n->actions.contains(action) ? AXErrorCode::success : AXErrorCode::actionUnsupported;
+}
+
+AXResult<AXElementRef> FakeAccessibility::elementAtPosition(const AXElementRef& element, float x, float y) {
+    ++calls_;
+    if (!trusted_) return {AXErrorCode::apiDisabled, {}};
+    Node* scope = node(element);
+    if (!scope) return {AXErrorCode::invalidUIElement, {}};
+    if (scope->elementError) return {scope->elementError, {}};
+    for (auto it = placed_.crbegin(); it != placed_.crend(); ++it) {
+        if (!it->second.contains(QPointF(x, y))) continue;
+        if (idOf(element) != systemWide_ && nodes_[it->first].pid != scope->pid) continue;
+        return {AXErrorCode::success, ref(it->first)};
+    }
+    return {AXErrorCode::noValue, {}};
+}
+
+AXResult<qint32> FakeAccessibility::pid(const AXElementRef& element) {
+    Node* n = node(element);
+    if (!n || n->pid < 0) return {AXErrorCode::invalidUIElement, -1};
+    return {AXErrorCode::success, n->pid};
+}
+
+qint32 FakeAccessibility::setMessagingTimeout(const AXElementRef& element, float seconds) {
+    if (!node(element) || seconds < 0) return AXErrorCode::illegalArgument;
+    element.data()->messagingTimeout = seconds;
+    return AXErrorCode::success;
+}
+
+float FakeAccessibility::messagingTimeout(const AXElementRef& element) const {
+    return element.data() ? element.data()->messagingTimeout.load() : 0;
+}
+
+AXResult<AccessibilityService::ObserverId> FakeAccessibility::createObserver(qint32 pid, ObserverCallback callback) {
+    if (pid <= 0 || !callback) return {AXErrorCode::illegalArgument, 0};
+    const ObserverId id = nextObserver_++;
+    observers_[id] = Observer{pid, std::move(callback), true, {}};
+    return {AXErrorCode::success, id};
+}
+
+qint32 FakeAccessibility::addNotification(ObserverId observer, const AXElementRef& element, const QString& notification) {
+    auto it = observers_.find(observer);
+    if (it == observers_.end()) return AXErrorCode::invalidUIElementObserver;
+    if (!node(element)) return AXErrorCode::invalidUIElement;
+    const QPair<int, QString> key(idOf(element), notification);
+    if (it->second.registrations.contains(key)) return AXErrorCode::notificationAlreadyRegistered;
+    it->second.registrations.insert(key);
+    return AXErrorCode::success;
+}
+
+qint32 FakeAccessibility::removeNotification(ObserverId observer, const AXElementRef& element, const QString& notification) {
+    auto it = observers_.find(observer);
+    if (it == observers_.end()) return AXErrorCode::invalidUIElementObserver;
+    if (!it->second.registrations.remove(QPair<int, QString>(idOf(element), notification))) {
+        return AXErrorCode::notificationNotRegistered;
+    }
+    return AXErrorCode::success;
+}
+
+void FakeAccessibility::setObserverRunning(ObserverId observer, bool running) {
+    auto it = observers_.find(observer);
+    if (it != observers_.end()) it->second.running = running;
+}
+
+void FakeAccessibility::destroyObserver(ObserverId observer) { observers_.erase(observer); }
+
+AXElementRef FakeAccessibility::addElement(qint32 pid, const QString& role, const QMap<QString, AXValue>& attributes) {
+    const int id = nextId_++;
+    Node& n = nodes_[id];
+    n.pid = pid;
+    AXElementRef element = ref(id);
+    setAttribute(element, QStringLiteral("AXRole"), role);
+    for (auto it = attributes.begin(); it != attributes.end(); ++it) setAttribute(element, it.key(), it.value());
+    return element;
+}
+
+void FakeAccessibility::setAttribute(const AXElementRef& element, const QString& attribute, const AXValue& value) {
+    Node* n = node(element);
+    if (!n) return;
+    if (!n->attributes.contains(attribute)) n->order << attribute;
+    n->attributes[attribute] = value;
+}
+
+void FakeAccessibility::removeAttribute(const AXElementRef& element, const QString& attribute) {
+    if (Node* n = node(element)) {
+        n->attributes.remove(attribute);
+        n->order.removeAll(attribute);
+    }
+}
+
+void FakeAccessibility::setSettable(const AXElementRef& element, const QString& attribute, bool settable) {
+    if (Node* n = node(element)) {
+        if (settable) n->settable.insert(attribute);
+        else n->settable.remove(attribute);
+    }
+}
+
+void FakeAccessibility::setAttributeError(const AXElementRef& element, const QString& attribute, qint32 code) {
+    if (Node* n = node(element)) {
+        if (code == AXErrorCode::success) n->attributeErrors.remove(attribute);
+        else n->attributeErrors[attribute] = code;
+    }
+}
+
+void FakeAccessibility::setElementError(const AXElementRef& element, qint32 code) {
+    if (Node* n = node(element)) n->elementError = code;
+}
+
+void FakeAccessibility::setActions(const AXElementRef& element, const QStringList& actions) {
+    if (Node* n = node(element)) n->actions = actions;
+}
+
+void FakeAccessibility::setActionResult(const AXElementRef& element, const QString& action, qint32 code) {
+    if (Node* n = node(element)) n->actionResults[action] = code;
+}
+
+void FakeAccessibility::addChildren(const AXElementRef& parent, const QList<AXElementRef>& children) {
+    Node* p = node(parent);
+    if (!p) return;
+    AXValueList list;
+    if (auto* existing = p->attributes.value(QStringLiteral("AXChildren")).get<AXValueList>()) list = *existing;
+    for (const auto& child : children) {
+        list.push_back(child);
+        setAttribute(child, QStringLiteral("AXParent"), parent);
+    }
+    setAttribute(parent, QStringLiteral("AXChildren"), list);
+}
+
+void FakeAccessibility::setFocusedElement(const AXElementRef& element) {
+    Node* n = node(element);
+    if (!n) return;
+    clearFocus();
+    setAttribute(application(n->pid), QStringLiteral("AXFocusedUIElement"), element);
+    setAttribute(systemWide(), QStringLiteral("AXFocusedUIElement"), element);
+    setAttribute(systemWide(), QStringLiteral("AXFocusedApplication"), application(n->pid));
+    setAttribute(element, QStringLiteral("AXFocused"), true);
+}
+
+void FakeAccessibility::clearFocus() {
+    for (auto& [id, n] : nodes_) {
+        if (n.attributes.contains(QStringLiteral("AXFocused"))) n.attributes[QStringLiteral("AXFocused")] = false;
+        if (n.attributes.contains(QStringLiteral("AXFocusedUIElement"))) n.attributes[QStringLiteral("AXFocusedUIElement")] = AXValue();
+    }
+    Node& system = nodes_[systemWide_];
+    if (system.attributes.contains(QStringLiteral("AXFocusedApplication"))) system.attributes[QStringLiteral("AXFocusedApplication")] = AXValue();
+}
+
+void FakeAccessibility::placeElement(const AXElementRef& element, const QRectF& frame) {
+    setAttribute(element, QStringLiteral("AXPosition"), frame.topLeft());
+    setAttribute(element, QStringLiteral("AXSize"), frame.size());
+    setAttribute(element, QStringLiteral("AXFrame"), frame);
+    placed_.append({idOf(element), frame});
+}
+
+AXElementRef FakeAccessibility::addFocusedTextField(qint32 pid, const QString& value, const QString& selectedText,
+                                                    const QString& role) {
+    AXElementRef element = addElement(pid, role);
+    const qint64 start = qMax<qint64>(0, value.indexOf(selectedText));
+    setAttribute(element, QStringLiteral("AXValue"), value);
+    setAttribute(element, QStringLiteral("AXSelectedText"), selectedText);
+    setAttribute(element, QStringLiteral("AXSelectedTextRange"), AXRange{start, selectedText.size()});
+    setAttribute(element, QStringLiteral("AXNumberOfCharacters"), qint64(value.size()));
+    setAttribute(element, QStringLiteral("AXEnabled"), true);
+    setSettable(element, QStringLiteral("AXValue"));
+    setSettable(element, QStringLiteral("AXSelectedTextRange"));
+    setSettable(element, QStringLiteral("AXFocused"));
+    setFocusedElement(element);
+    return element;
+}
+
+void FakeAccessibility::post(const AXElementRef& element, const QString& notification) {
+    Node* n = node(element);
+    if (!n) return;
+    const int appId = applications_.value(n->pid, -1);
+    std::vector<ObserverId> ids;
+    for (const auto& [id, observer] : observers_) ids.push_back(id);
+    for (ObserverId id : ids) {
+        auto it = observers_.find(id);
+        if (it == observers_.end() || !it->second.running || it->second.pid != n->pid) continue;
+        const bool registered = it->second.registrations.contains({idOf(element), notification}) ||
+                                it->second.registrations.contains({appId, notification});
+        if (!registered) continue;
+        ObserverCallback callback = it->second.callback;
+        callback(id, element, notification);
+    }
+}
+
+void FakeAccessibility::clearRecords() {
+    writes_.clear();
+    actions_.clear();
+    calls_ = 0;
+}

@@ -1,0 +1,500 @@
+#include "platform/x11/SelectionWorker.h"
+
+#include "platform/x11/X11Connection.h"
+
+#include <xcb/xfixes.h>
+
+#include <future>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace {
+const char* const kSelectionNames[3] = {"CLIPBOARD", "PRIMARY", "XdndSelection"};
+
+bool isMetaRequest(const QByteArray& target) {
+    return target == "TARGETS" || target == "TIMESTAMP" || target == "MULTIPLE" || target == "SAVE_TARGETS" ||
+           target == "DELETE" || target == "LENGTH";
+}
+
+xcb_atom_t propertyTypeForTarget(const QByteArray& target, xcb_atom_t targetAtom) {
+    if (target == "STRING" || target == "TEXT") return XCB_ATOM_STRING;
+    if (target == "UTF8_STRING" || target.startsWith("text/plain")) return X11Connection::atom("UTF8_STRING");
+    return targetAtom;
+}
+}  // namespace
+
+SelectionWorker::SelectionWorker() {
+    m_c = X11Connection::open();
+    if (!m_c) return;
+    xcb_screen_t* screen = X11Connection::screen(m_c);
+    m_window = xcb_generate_id(m_c);
+    const uint32_t mask = XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK;
+    const uint32_t values[] = {1, XCB_EVENT_MASK_PROPERTY_CHANGE};
+    xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, screen->root, -10, -10, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, mask, values);
+    for (int i = 0; i < 3; ++i) m_selAtoms[i] = X11Connection::atom(kSelectionNames[i]);
+    m_property = X11Connection::atom("QUIVYX_SELECTION");
+
+    // Chunks below the request limit; INCR above.
+    const uint32_t maxRequest = xcb_get_maximum_request_length(m_c) * 4;
+    m_maxChunk = std::min<uint32_t>(maxRequest > 4096 ? maxRequest - 4096 : 65536, 1u << 20);
+
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(m_c, &xcb_xfixes_id);
+    if (ext && ext->present) {
+        free(xcb_xfixes_query_version_reply(m_c, xcb_xfixes_query_version(m_c, 5, 0), nullptr));
+        m_xfixesEvent = ext->first_event;
+        for (xcb_atom_t sel : m_selAtoms)
+            xcb_xfixes_select_selection_input(m_c, m_window, sel,
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                                  XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                                  XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    }
+    // The owners as they are now.
+    for (int i = 0; i < 3; ++i) {
+        xcb_get_selection_owner_reply_t* r =
+            xcb_get_selection_owner_reply(m_c, xcb_get_selection_owner(m_c, m_selAtoms[i]), nullptr);
+        if (r) {
+            m_owner[i] = r->owner;
+            free(r);
+        }
+    }
+    xcb_flush(m_c);
+    m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    m_running = true;
+    m_thread = std::thread([this] { run(); });
+}
+
+SelectionWorker::~SelectionWorker() {
+    if (m_thread.joinable()) {
+        m_stop = true;
+        post([] {});
+        m_thread.join();
+    }
+    // Pending callers learn that nothing will come.
+    for (Job& job : m_jobs)
+        if (job.done) job.done(ReadResult{});
+    for (ReadWaiter& w : m_waiters)
+        if (w.done) w.done(false);
+    if (m_c) {
+        xcb_destroy_window(m_c, m_window);
+        xcb_disconnect(m_c);
+    }
+    if (m_wakeFd >= 0) close(m_wakeFd);
+}
+
+void SelectionWorker::post(std::function<void()> fn) {
+    {
+        std::lock_guard lock(m_queueMutex);
+        m_queue.push_back(std::move(fn));
+    }
+    const uint64_t one = 1;
+    if (m_wakeFd >= 0) (void)!write(m_wakeFd, &one, sizeof one);
+}
+
+void SelectionWorker::run() {
+    const int xfd = xcb_get_file_descriptor(m_c);
+    while (!m_stop) {
+        std::deque<std::function<void()>> queue;
+        {
+            std::lock_guard lock(m_queueMutex);
+            queue.swap(m_queue);
+        }
+        for (auto& fn : queue) fn();
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_c)) {
+            handleEvent(event);
+            free(event);
+        }
+        xcb_flush(m_c);
+        checkDeadlines();
+        xcb_flush(m_c);
+        if (xcb_connection_has_error(m_c)) break;
+        {
+            std::lock_guard lock(m_queueMutex);
+            if (!m_queue.empty()) continue;
+        }
+        pollfd fds[2] = {{xfd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+        ::poll(fds, 2, msUntilNextDeadline());
+        if (fds[1].revents & POLLIN) {
+            uint64_t v;
+            (void)!::read(m_wakeFd, &v, sizeof v);
+        }
+    }
+}
+
+int SelectionWorker::selectionIndex(xcb_atom_t atom) const {
+    for (int i = 0; i < 3; ++i)
+        if (m_selAtoms[i] == atom) return i;
+    return -1;
+}
+
+// ---- reading ----
+
+void SelectionWorker::read(Selection selection, ReadKind kind, double timeoutSeconds, ReadDone done) {
+    if (!m_running) {
+        done(ReadResult{});
+        return;
+    }
+    post([this, selection, kind, timeoutSeconds, done = std::move(done)]() mutable {
+        Job job;
+        job.selection = selection;
+        job.kind = kind;
+        job.timeout = timeoutSeconds;
+        job.done = std::move(done);
+        m_jobs.push_back(std::move(job));
+        if (m_jobs.size() == 1) startNextJob();
+    });
+}
+
+void SelectionWorker::startNextJob() {
+    while (!m_jobs.empty()) {
+        Job& job = m_jobs.front();
+        const int s = int(job.selection);
+        if (m_owner[s] == XCB_NONE) {
+            // Nobody owns it: nothing to read, no need to ask.
+            xcb_get_selection_owner_reply_t* r =
+                xcb_get_selection_owner_reply(m_c, xcb_get_selection_owner(m_c, m_selAtoms[s]), nullptr);
+            const xcb_window_t owner = r ? r->owner : XCB_NONE;
+            free(r);
+            m_owner[s] = owner;
+            if (owner == XCB_NONE) {
+                ReadResult empty;
+                auto done = std::move(job.done);
+                m_jobs.pop_front();
+                if (done) done(empty);
+                continue;
+            }
+        }
+        job.result.owner = m_owner[s];
+        if (job.kind == ReadKind::text) {
+            job.stage = 1;
+            job.pending = {QStringLiteral("UTF8_STRING")};
+        } else {
+            job.stage = 0;
+            job.pending = {QStringLiteral("TARGETS")};
+        }
+        convertNext();
+        return;
+    }
+}
+
+void SelectionWorker::convertNext() {
+    Job& job = m_jobs.front();
+    if (job.pending.isEmpty()) {
+        finishJob(true);
+        return;
+    }
+    const QString target = job.pending.front();
+    Conversion conv;
+    conv.target = X11Connection::atom(target.toUtf8());
+    conv.deadline = Clock::now() + std::chrono::milliseconds(qint64(job.timeout * 1000));
+    m_conversion = conv;
+    xcb_delete_property(m_c, m_window, m_property);
+    xcb_convert_selection(m_c, m_window, selectionAtom(job.selection), conv.target, m_property, XCB_CURRENT_TIME);
+    xcb_flush(m_c);
+}
+
+void SelectionWorker::finishConversion(std::optional<QByteArray> data) {
+    m_conversion.reset();
+    if (m_jobs.empty()) return;
+    Job& job = m_jobs.front();
+    const QString target = job.pending.takeFirst();
+    if (job.stage == 0) {
+        // TARGETS answered (or refused).
+        if (!data) {
+            finishJob(false);
+            return;
+        }
+        const auto* atoms = reinterpret_cast<const xcb_atom_t*>(data->constData());
+        for (qsizetype i = 0; i < data->size() / 4; ++i) {
+            const QByteArray name = X11Connection::atomName(atoms[i]);
+            if (!name.isEmpty()) job.result.offered.append(QString::fromUtf8(name));
+        }
+        if (job.kind == ReadKind::offer) {
+            finishJob(true);
+            return;
+        }
+        job.stage = 1;
+        job.pending = PasteboardTypes::targetsToRead(job.result.offered);
+        convertNext();
+        return;
+    }
+    if (data) {
+        job.result.targets.append(target);
+        job.result.data.append(*data);
+    } else if (job.kind == ReadKind::text && target == QStringLiteral("UTF8_STRING")) {
+        // Old owners only speak STRING.
+        job.pending.prepend(QStringLiteral("STRING"));
+    }
+    convertNext();
+}
+
+void SelectionWorker::finishJob(bool ok) {
+    m_conversion.reset();
+    if (m_jobs.empty()) return;
+    Job job = std::move(m_jobs.front());
+    m_jobs.pop_front();
+    job.result.ok = ok && (job.kind != ReadKind::text || !job.result.data.isEmpty());
+    if (job.done) job.done(std::move(job.result));
+    startNextJob();
+}
+
+// ---- owning ----
+
+bool SelectionWorker::own(Selection selection, const PasteboardTypes::Offer& offer, bool bumpCount) {
+    if (!m_running) return false;
+    std::promise<bool> promise;
+    auto future = promise.get_future();
+    post([&, selection] {
+        const int s = int(selection);
+        m_offers[s] = offer;
+        if (selection == Selection::clipboard) {
+            ++m_generation;
+            // Waiters of the old content: it was replaced before anyone read it.
+            for (auto it = m_waiters.begin(); it != m_waiters.end();) {
+                if (it->generation < m_generation) {
+                    auto done = std::move(it->done);
+                    it = m_waiters.erase(it);
+                    if (done) done(false);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        xcb_set_selection_owner(m_c, m_window, m_selAtoms[s], XCB_CURRENT_TIME);
+        xcb_get_selection_owner_reply_t* r =
+            xcb_get_selection_owner_reply(m_c, xcb_get_selection_owner(m_c, m_selAtoms[s]), nullptr);
+        const bool owned = r && r->owner == m_window;
+        free(r);
+        if (owned) {
+            m_owner[s] = m_window;
+            m_ours[s] = true;
+            if (bumpCount) {
+                ++m_count[s];
+                ++m_pendingSelf[s];
+            }
+        }
+        promise.set_value(owned);
+    });
+    return future.get();
+}
+
+void SelectionWorker::updateOffer(Selection selection, const PasteboardTypes::Offer& offer) {
+    post([this, selection, offer] {
+        m_offers[int(selection)] = offer;
+        if (selection == Selection::clipboard) ++m_generation;
+    });
+}
+
+void SelectionWorker::whenRead(double timeoutSeconds, std::function<void(bool)> done) {
+    if (!m_running) {
+        done(false);
+        return;
+    }
+    post([this, timeoutSeconds, done = std::move(done)]() mutable {
+        if (!m_ours[0]) {
+            done(false);
+            return;
+        }
+        m_waiters.push_back({m_generation, Clock::now() + std::chrono::milliseconds(qint64(timeoutSeconds * 1000)),
+                             std::move(done)});
+    });
+}
+
+void SelectionWorker::contentWasRead(quint64 generation) {
+    for (auto it = m_waiters.begin(); it != m_waiters.end();) {
+        if (it->generation == generation) {
+            auto done = std::move(it->done);
+            it = m_waiters.erase(it);
+            if (done) done(true);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SelectionWorker::serveRequest(const xcb_selection_request_event_t* req) {
+    xcb_selection_notify_event_t notify = {};
+    notify.response_type = XCB_SELECTION_NOTIFY;
+    notify.time = req->time;
+    notify.requestor = req->requestor;
+    notify.selection = req->selection;
+    notify.target = req->target;
+    notify.property = XCB_NONE;
+    const xcb_atom_t property = req->property != XCB_NONE ? req->property : req->target;
+    const int s = selectionIndex(req->selection);
+    const QByteArray target = X11Connection::atomName(req->target);
+    bool dataServed = false;
+
+    if (s >= 0 && m_ours[s]) {
+        const PasteboardTypes::Offer& offer = m_offers[s];
+        if (target == "TARGETS") {
+            QList<xcb_atom_t> atoms = {X11Connection::atom("TARGETS"), X11Connection::atom("TIMESTAMP")};
+            for (const QString& t : offer.targets) atoms.append(X11Connection::atom(t.toUtf8()));
+            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, req->requestor, property, XCB_ATOM_ATOM, 32,
+                                uint32_t(atoms.size()), atoms.constData());
+            notify.property = property;
+        } else if (target == "TIMESTAMP") {
+            const uint32_t time = m_ownerTime[s];
+            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, req->requestor, property, XCB_ATOM_INTEGER, 32, 1, &time);
+            notify.property = property;
+        } else if (!isMetaRequest(target)) {
+            if (auto bytes = offer.dataForTarget(QString::fromUtf8(target))) {
+                const xcb_atom_t type = propertyTypeForTarget(target, req->target);
+                if (quint32(bytes->size()) > m_maxChunk) {
+                    // INCR: announce the size, then one chunk per deletion of the property.
+                    const uint32_t size = uint32_t(bytes->size());
+                    const uint32_t evmask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+                    xcb_change_window_attributes(m_c, req->requestor, XCB_CW_EVENT_MASK, &evmask);
+                    xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, req->requestor, property,
+                                        X11Connection::atom("INCR"), 32, 1, &size);
+                    OutgoingIncr out{req->requestor, property, type, *bytes, 0, false,
+                                     Clock::now() + std::chrono::seconds(5), m_generation};
+                    m_outgoing[{req->requestor, property}] = out;
+                } else {
+                    xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, req->requestor, property, type, 8,
+                                        uint32_t(bytes->size()), bytes->constData());
+                    dataServed = s == 0;
+                }
+                notify.property = property;
+            }
+        }
+    }
+    xcb_send_event(m_c, 0, req->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+    xcb_flush(m_c);
+    if (dataServed) contentWasRead(m_generation);
+}
+
+void SelectionWorker::sendIncrChunk(OutgoingIncr& out) {
+    const qsizetype n = std::min<qsizetype>(m_maxChunk, out.data.size() - out.offset);
+    xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, out.requestor, out.property, out.type, 8, uint32_t(n),
+                        out.data.constData() + out.offset);
+    out.offset += n;
+    if (n == 0) out.finished = true;
+    out.deadline = Clock::now() + std::chrono::seconds(5);
+    xcb_flush(m_c);
+}
+
+// ---- events ----
+
+void SelectionWorker::handleEvent(xcb_generic_event_t* event) {
+    const quint8 type = event->response_type & 0x7f;
+    if (m_xfixesEvent && type == m_xfixesEvent + XCB_XFIXES_SELECTION_NOTIFY) {
+        auto* e = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event);
+        const int s = selectionIndex(e->selection);
+        if (s < 0) return;
+        m_owner[s] = e->owner;
+        const bool ours = e->owner == m_window;
+        m_ours[s] = ours;
+        m_ownerTime[s] = e->selection_timestamp;
+        if (ours && m_pendingSelf[s] > 0) {
+            --m_pendingSelf[s];  // our own write, already counted
+            return;
+        }
+        if (ours) return;
+        const qint64 count = ++m_count[s];
+        if (m_onChange) m_onChange(Selection(s), count, e->selection_timestamp);
+        return;
+    }
+    switch (type) {
+    case XCB_SELECTION_NOTIFY: {
+        auto* e = reinterpret_cast<xcb_selection_notify_event_t*>(event);
+        if (!m_conversion || m_jobs.empty() || e->requestor != m_window || e->target != m_conversion->target)
+            return;
+        if (e->property == XCB_NONE) {
+            finishConversion(std::nullopt);
+            return;
+        }
+        auto prop = X11Connection::property(m_c, m_window, e->property, XCB_ATOM_ANY, true);
+        if (!prop) {
+            finishConversion(std::nullopt);
+            return;
+        }
+        if (prop->type == X11Connection::atom("INCR")) {
+            m_conversion->incr = true;
+            m_conversion->deadline = Clock::now() + std::chrono::milliseconds(qint64(m_jobs.front().timeout * 1000));
+            xcb_flush(m_c);
+            return;
+        }
+        finishConversion(prop->value);
+        return;
+    }
+    case XCB_PROPERTY_NOTIFY: {
+        auto* e = reinterpret_cast<xcb_property_notify_event_t*>(event);
+        if (e->window == m_window && e->atom == m_property && e->state == XCB_PROPERTY_NEW_VALUE && m_conversion &&
+            m_conversion->incr) {
+            auto prop = X11Connection::property(m_c, m_window, m_property, XCB_ATOM_ANY, true);
+            if (!prop || prop->value.isEmpty()) {
+                finishConversion(m_conversion->data);
+                return;
+            }
+            m_conversion->data.append(prop->value);
+            m_conversion->deadline = Clock::now() + std::chrono::milliseconds(qint64(m_jobs.front().timeout * 1000));
+            return;
+        }
+        if (e->state == XCB_PROPERTY_DELETE) {
+            auto it = m_outgoing.find({e->window, e->atom});
+            if (it == m_outgoing.end()) return;
+            if (it->second.finished) {
+                const quint64 generation = it->second.generation;
+                m_outgoing.erase(it);
+                if (generation == m_generation) contentWasRead(generation);
+                return;
+            }
+            sendIncrChunk(it->second);
+        }
+        return;
+    }
+    case XCB_SELECTION_REQUEST:
+        serveRequest(reinterpret_cast<xcb_selection_request_event_t*>(event));
+        return;
+    case XCB_SELECTION_CLEAR: {
+        auto* e = reinterpret_cast<xcb_selection_clear_event_t*>(event);
+        const int s = selectionIndex(e->selection);
+        if (s >= 0) {
+            m_ours[s] = false;
+            m_offers[s] = {};
+            if (s == 0) {
+                ++m_generation;
+                for (ReadWaiter& w : m_waiters)
+                    if (w.done) w.done(false);
+                m_waiters.clear();
+            }
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void SelectionWorker::checkDeadlines() {
+    const auto now = Clock::now();
+    if (m_conversion && now >= m_conversion->deadline) {
+        // The owner stopped answering: this read is over.
+        finishJob(false);
+    }
+    for (auto it = m_outgoing.begin(); it != m_outgoing.end();) {
+        if (now >= it->second.deadline) it = m_outgoing.erase(it);
+        else ++it;
+    }
+    for (auto it = m_waiters.begin(); it != m_waiters.end();) {
+        if (now >= it->deadline) {
+            auto done = std::move(it->done);
+            it = m_waiters.erase(it);
+            if (done) done(false);
+        } else {
+            ++it;
+        }
+    }
+}
+
+int SelectionWorker::msUntilNextDeadline() const {
+    auto next = Clock::now() + std::chrono::seconds(1);
+    if (m_conversion) next = std::min(next, m_conversion->deadline);
+    for (const auto& [key, out] : m_outgoing) next = std::min(next, out.deadline);
+    for (const ReadWaiter& w : m_waiters) next = std::min(next, w.deadline);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
+    return int(std::clamp<qint64>(ms + 1, 0, 1000));
+}

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "platform/Pasteboard.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+// The thread that does all selection traffic of the pasteboard on its own connection: converts
+// other owners' data (INCR included) with an inactivity timeout, owns and serves our content,
+// and follows owner changes of CLIPBOARD, PRIMARY and XdndSelection through XFixes.
+class SelectionWorker {
+public:
+    enum class Selection { clipboard, primary, drag };
+
+    struct ReadResult {
+        bool ok = false;                // false: no owner, refused or timed out
+        QStringList offered;            // the owner's targets, unfiltered
+        QStringList targets;            // the targets read
+        QList<QByteArray> data;         // parallel to targets (empty for a refused target)
+        quint32 owner = 0;
+    };
+    using ReadDone = std::function<void(ReadResult)>;  // runs on the worker thread
+
+    SelectionWorker();
+    ~SelectionWorker();
+
+    bool isRunning() const { return m_running; }
+
+    // Reads: all data targets (after filtering), only the given targets, or only the offer.
+    enum class ReadKind { items, text, offer };
+    void read(Selection selection, ReadKind kind, double timeoutSeconds, ReadDone done);
+
+    // Takes the selection with this offer (empty offer: owned and empty). Blocks until the server
+    // answered; false when the selection could not be taken.
+    bool own(Selection selection, const PasteboardTypes::Offer& offer, bool bumpCount);
+    // Replaces the offer while we remain owner (no owner change).
+    void updateOffer(Selection selection, const PasteboardTypes::Offer& offer);
+
+    // `done(true)` (on the worker thread) once another client has read data of the current offer
+    // of CLIPBOARD; false on timeout or when the offer was replaced.
+    void whenRead(double timeoutSeconds, std::function<void(bool)> done);
+
+    qint64 changeCount(Selection s) const { return m_count[int(s)].load(); }
+    quint32 ownerTimestamp(Selection s) const { return m_ownerTime[int(s)].load(); }
+    quint32 owner(Selection s) const { return m_owner[int(s)].load(); }
+    bool ownedByUs(Selection s) const { return m_ours[int(s)].load(); }
+
+    // Called on the worker thread after an owner change (not our own).
+    void setOnChange(std::function<void(Selection, qint64 count, quint32 timestamp)> fn) { m_onChange = std::move(fn); }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    struct Job {
+        Selection selection;
+        ReadKind kind;
+        double timeout;
+        ReadDone done;
+        ReadResult result;
+        int stage = 0;  // 0: TARGETS, 1: data
+        int index = 0;
+        QStringList pending;  // targets still to convert
+    };
+    struct Conversion {
+        xcb_atom_t target = XCB_NONE;
+        bool incr = false;
+        QByteArray data;
+        Clock::time_point deadline;
+    };
+    struct OutgoingIncr {
+        xcb_window_t requestor;
+        xcb_atom_t property;
+        xcb_atom_t type;
+        QByteArray data;
+        qsizetype offset = 0;
+        bool finished = false;  // the closing zero-length chunk was sent
+        Clock::time_point deadline;
+        quint64 generation;
+    };
+    struct ReadWaiter {
+        quint64 generation;
+        Clock::time_point deadline;
+        std::function<void(bool)> done;
+    };
+
+    void run();
+    void post(std::function<void()> fn);
+    void handleEvent(xcb_generic_event_t* event);
+    void startNextJob();
+    void convertNext();
+    void finishConversion(std::optional<QByteArray> data);
+    void finishJob(bool ok);
+    void serveRequest(const xcb_selection_request_event_t* request);
+    void sendIncrChunk(OutgoingIncr& out);
+    void contentWasRead(quint64 generation);
+    void checkDeadlines();
+    int msUntilNextDeadline() const;
+    xcb_atom_t selectionAtom(Selection s) const { return m_selAtoms[int(s)]; }
+    int selectionIndex(xcb_atom_t atom) const;
+
+    xcb_connection_t* m_c = nullptr;
+    xcb_window_t m_window = XCB_NONE;
+    xcb_atom_t m_selAtoms[3] = {};
+    xcb_atom_t m_property = XCB_NONE;
+    quint8 m_xfixesEvent = 0;
+    quint32 m_maxChunk = 256 * 1024;
+    int m_wakeFd = -1;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    bool m_running = false;
+
+    std::mutex m_queueMutex;
+    std::deque<std::function<void()>> m_queue;
+
+    // Worker-thread state.
+    std::deque<Job> m_jobs;
+    std::optional<Conversion> m_conversion;
+    PasteboardTypes::Offer m_offers[3];
+    quint64 m_generation = 0;  // of the CLIPBOARD offer
+    std::map<std::pair<xcb_window_t, xcb_atom_t>, OutgoingIncr> m_outgoing;
+    std::deque<ReadWaiter> m_waiters;
+    int m_pendingSelf[3] = {};
+
+    std::atomic<qint64> m_count[3] = {};
+    std::atomic<quint32> m_ownerTime[3] = {};
+    std::atomic<quint32> m_owner[3] = {};
+    std::atomic<bool> m_ours[3] = {};
+    std::function<void(Selection, qint64, quint32)> m_onChange;
+};

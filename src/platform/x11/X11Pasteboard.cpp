@@ -1,0 +1,223 @@
+#include "platform/x11/X11Pasteboard.h"
+
+#include "platform/x11/SelectionWorker.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPointer>
+#include <QThread>
+
+#include <future>
+
+using Sel = SelectionWorker::Selection;
+
+namespace {
+// Qt answers for its own selections without a round trip; asking through the server from the
+// main thread would wait for ourselves.
+QClipboard* qtClipboardOwning(QClipboard::Mode mode) {
+    if (!qGuiApp || QThread::currentThread() != qGuiApp->thread()) return nullptr;
+    QClipboard* cb = QGuiApplication::clipboard();
+    if (!cb) return nullptr;
+    const bool owns = mode == QClipboard::Clipboard ? cb->ownsClipboard() : cb->ownsSelection();
+    return owns ? cb : nullptr;
+}
+
+QList<PasteboardItem> itemsFromMimeData(const QMimeData* mime) {
+    if (!mime) return {};
+    QStringList offered = mime->formats();
+    if (mime->hasText() && !offered.contains(QStringLiteral("text/plain"))) offered.append(QStringLiteral("text/plain"));
+    const QStringList targets = PasteboardTypes::targetsToRead(offered);
+    QList<QByteArray> data;
+    for (const QString& t : targets) data.append(t == QStringLiteral("text/plain") ? mime->text().toUtf8() : mime->data(t));
+    return PasteboardTypes::itemsFromTargets(targets, data);
+}
+
+// The drag pasteboard (XDND selection): read only.
+}  // namespace
+
+class X11Pasteboard::DragPasteboard : public Pasteboard {
+public:
+    explicit DragPasteboard(X11Pasteboard* owner) : m_owner(owner) {}
+    qint64 changeCount() const override { return m_owner->m_worker->changeCount(Sel::drag); }
+    QList<PasteboardItem> items() override {
+        std::promise<SelectionWorker::ReadResult> promise;
+        auto future = promise.get_future();
+        m_owner->m_worker->read(Sel::drag, SelectionWorker::ReadKind::items, timeout(),
+                                [&](SelectionWorker::ReadResult r) { promise.set_value(std::move(r)); });
+        const auto r = future.get();
+        if (!r.ok) return {};
+        return PasteboardTypes::itemsFromTargets(r.targets, r.data);
+    }
+    void readItemsAsync(std::function<void(std::optional<QList<PasteboardItem>>)> done) override {
+        QPointer<X11Pasteboard> owner(m_owner);
+        m_owner->m_worker->read(Sel::drag, SelectionWorker::ReadKind::items, timeout(),
+                                [owner, done = std::move(done)](SelectionWorker::ReadResult r) {
+                                    if (!owner) return;
+                                    QMetaObject::invokeMethod(owner, [done, r] {
+                                        if (!r.ok) done(std::nullopt);
+                                        else done(PasteboardTypes::itemsFromTargets(r.targets, r.data));
+                                    }, Qt::QueuedConnection);
+                                });
+    }
+    qint64 clearContents() override { return changeCount(); }
+    bool writeItems(const QList<PasteboardItem>&) override { return false; }
+    bool setData(const QByteArray&, const QString&) override { return false; }
+    bool ownsContent() const override { return false; }
+    void whenContentRead(double, std::function<void(bool)> done) override { done(false); }
+    std::optional<SelectionText> primarySelection() override { return m_owner->primarySelection(); }
+    void readPrimarySelectionAsync(std::function<void(std::optional<SelectionText>)> done) override {
+        m_owner->readPrimarySelectionAsync(std::move(done));
+    }
+    qint64 primaryChangeCount() const override { return m_owner->primaryChangeCount(); }
+    quint32 primaryTimestamp() const override { return m_owner->primaryTimestamp(); }
+
+private:
+    X11Pasteboard* m_owner;
+};
+
+X11Pasteboard::X11Pasteboard(QObject* parent) : QObject(parent), m_worker(std::make_shared<SelectionWorker>()) {
+    m_drag = std::make_unique<DragPasteboard>(this);
+    QPointer<X11Pasteboard> self(this);
+    m_worker->setOnChange([self](Sel s, qint64 count, quint32 timestamp) {
+        if (!self) return;
+        QMetaObject::invokeMethod(self, [self, s, count, timestamp] {
+            if (!self) return;
+            if (s == Sel::clipboard) Q_EMIT self->changed(count);
+            else if (s == Sel::primary) Q_EMIT self->primaryChanged(count, timestamp);
+        }, Qt::QueuedConnection);
+    });
+}
+
+X11Pasteboard::~X11Pasteboard() { m_worker->setOnChange({}); }
+
+bool X11Pasteboard::isAvailable() const { return m_worker->isRunning(); }
+
+qint64 X11Pasteboard::changeCount() const { return m_worker->changeCount(Sel::clipboard); }
+
+bool X11Pasteboard::ownsContent() const { return m_worker->ownedByUs(Sel::clipboard); }
+
+QList<PasteboardItem> X11Pasteboard::items() {
+    if (ownsContent()) return m_ownItems;
+    if (QClipboard* cb = qtClipboardOwning(QClipboard::Clipboard)) return itemsFromMimeData(cb->mimeData(QClipboard::Clipboard));
+    const qint64 count = changeCount();
+    if (count == m_cacheCount) return m_cache;
+    std::promise<SelectionWorker::ReadResult> promise;
+    auto future = promise.get_future();
+    m_worker->read(Sel::clipboard, SelectionWorker::ReadKind::items, timeout(),
+                   [&](SelectionWorker::ReadResult r) { promise.set_value(std::move(r)); });
+    const SelectionWorker::ReadResult r = future.get();
+    if (!r.ok) return {};
+    QList<PasteboardItem> list = PasteboardTypes::itemsFromTargets(r.targets, r.data);
+    if (changeCount() == count) {
+        m_cacheCount = count;
+        m_cache = list;
+    }
+    return list;
+}
+
+void X11Pasteboard::readItemsAsync(std::function<void(std::optional<QList<PasteboardItem>>)> done) {
+    QPointer<X11Pasteboard> self(this);
+    if (ownsContent()) {
+        const auto own = m_ownItems;
+        QMetaObject::invokeMethod(this, [done, own] { done(own); }, Qt::QueuedConnection);
+        return;
+    }
+    if (QClipboard* cb = qtClipboardOwning(QClipboard::Clipboard)) {
+        const auto own = itemsFromMimeData(cb->mimeData(QClipboard::Clipboard));
+        QMetaObject::invokeMethod(this, [done, own] { done(own); }, Qt::QueuedConnection);
+        return;
+    }
+    m_worker->read(Sel::clipboard, SelectionWorker::ReadKind::items, timeout(),
+                   [self, done = std::move(done)](SelectionWorker::ReadResult r) {
+                       if (!self) return;
+                       QMetaObject::invokeMethod(self, [done, r] {
+                           if (!r.ok) done(std::nullopt);
+                           else done(PasteboardTypes::itemsFromTargets(r.targets, r.data));
+                       }, Qt::QueuedConnection);
+                   });
+}
+
+QStringList X11Pasteboard::offeredTargets() {
+    std::promise<SelectionWorker::ReadResult> promise;
+    auto future = promise.get_future();
+    m_worker->read(Sel::clipboard, SelectionWorker::ReadKind::offer, timeout(),
+                   [&](SelectionWorker::ReadResult r) { promise.set_value(std::move(r)); });
+    return future.get().offered;
+}
+
+qint64 X11Pasteboard::clearContents() {
+    // Cleared means: ours, with nothing in it (the change count moves like any write).
+    m_ownItems.clear();
+    m_worker->own(Sel::clipboard, {}, true);
+    return changeCount();
+}
+
+bool X11Pasteboard::writeItems(const QList<PasteboardItem>& items) {
+    m_ownItems = items;
+    const bool ok = m_worker->own(Sel::clipboard, PasteboardTypes::offerForItems(items), true);
+    if (!ok) m_ownItems.clear();
+    return ok;
+}
+
+bool X11Pasteboard::setData(const QByteArray& data, const QString& type) {
+    if (ownsContent()) {
+        if (m_ownItems.isEmpty()) m_ownItems.append(PasteboardItem{});
+        m_ownItems.first().setData(type, data);
+        m_worker->updateOffer(Sel::clipboard, PasteboardTypes::offerForItems(m_ownItems));
+        return true;
+    }
+    PasteboardItem item;
+    item.setData(type, data);
+    return writeItems({item});
+}
+
+void X11Pasteboard::whenContentRead(double timeoutSeconds, std::function<void(bool)> done) {
+    QPointer<X11Pasteboard> self(this);
+    m_worker->whenRead(timeoutSeconds, [self, done = std::move(done)](bool read) {
+        if (!self) return;
+        QMetaObject::invokeMethod(self, [done, read] { done(read); }, Qt::QueuedConnection);
+    });
+}
+
+std::optional<SelectionText> X11Pasteboard::primarySelection() {
+    if (QClipboard* cb = qtClipboardOwning(QClipboard::Selection))
+        return SelectionText{cb->text(QClipboard::Selection), primaryTimestamp(), m_worker->owner(Sel::primary)};
+    std::promise<SelectionWorker::ReadResult> promise;
+    auto future = promise.get_future();
+    m_worker->read(Sel::primary, SelectionWorker::ReadKind::text, timeout(),
+                   [&](SelectionWorker::ReadResult r) { promise.set_value(std::move(r)); });
+    const SelectionWorker::ReadResult r = future.get();
+    if (!r.ok || r.data.isEmpty()) return std::nullopt;
+    const QString text = r.targets.first() == QStringLiteral("STRING") ? QString::fromLatin1(r.data.first())
+                                                                       : QString::fromUtf8(r.data.first());
+    return SelectionText{text, primaryTimestamp(), r.owner};
+}
+
+void X11Pasteboard::readPrimarySelectionAsync(std::function<void(std::optional<SelectionText>)> done) {
+    QPointer<X11Pasteboard> self(this);
+    if (QClipboard* cb = qtClipboardOwning(QClipboard::Selection)) {
+        SelectionText s{cb->text(QClipboard::Selection), primaryTimestamp(), m_worker->owner(Sel::primary)};
+        QMetaObject::invokeMethod(this, [done, s] { done(s); }, Qt::QueuedConnection);
+        return;
+    }
+    std::shared_ptr<SelectionWorker> worker = m_worker;
+    m_worker->read(Sel::primary, SelectionWorker::ReadKind::text, timeout(),
+                   [self, worker, done = std::move(done)](SelectionWorker::ReadResult r) {
+                       if (!self) return;
+                       std::optional<SelectionText> result;
+                       if (r.ok && !r.data.isEmpty()) {
+                           const QString text = r.targets.first() == QStringLiteral("STRING")
+                                                    ? QString::fromLatin1(r.data.first())
+                                                    : QString::fromUtf8(r.data.first());
+                           result = SelectionText{text, worker->ownerTimestamp(Sel::primary), r.owner};
+                       }
+                       QMetaObject::invokeMethod(self, [done, result] { done(result); }, Qt::QueuedConnection);
+                   });
+}
+
+qint64 X11Pasteboard::primaryChangeCount() const { return m_worker->changeCount(Sel::primary); }
+
+quint32 X11Pasteboard::primaryTimestamp() const { return m_worker->ownerTimestamp(Sel::primary); }
+
+Pasteboard* X11Pasteboard::dragPasteboard() { return m_drag.get(); }
