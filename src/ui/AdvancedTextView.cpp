@@ -27,6 +27,7 @@ void AdvancedTextView::configureEditing()
     setPalette(p);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setTabChangesFocus(false);
+    setTabStopDistance(QFontMetricsF(f).horizontalAdvance(QLatin1Char(' ')) * 4);
 }
 
 void AdvancedTextView::insertTab()

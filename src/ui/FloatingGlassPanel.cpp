@@ -186,3 +186,5 @@ void BorderlessWindow::mouseMoveEvent(QMouseEvent* e)
 }
 
 void BorderlessWindow::mouseReleaseEvent(QMouseEvent*) { m_dragging = false; }
+
+void FloatingGlassPanel::paintEvent(QPaintEvent*) { KitWindows::paintOpaqueSurface(this); }

@@ -1,7 +1,10 @@
 #include "ui/KitWindows.h"
 
 #include "ui/Appearance.h"
+#include "ui/Colors.h"
 #include "ui/LayerStyle.h"
+
+#include <QPainter>
 
 #include <QGuiApplication>
 #include <QRegion>
@@ -57,3 +60,11 @@ void applySurfaceShape(QWidget* window, double cornerRadius)
 }
 
 } // namespace KitWindows
+
+void KitWindows::paintOpaqueSurface(QWidget* window)
+{
+    if (!window || window->testAttribute(Qt::WA_TranslucentBackground))
+        return;
+    QPainter p(window);
+    p.fillRect(window->rect(), KitColors::reduceTransparencySolid(AppearanceManager::effectiveAppearance(window)));
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+class QPainter;
 class QWidget;
 
 // Window placement helpers shared by the kit's floating windows.
@@ -9,4 +10,6 @@ void showOnAllDesktops(QWidget* window);
 // Translucent when a compositor blends windows; otherwise opaque and shaped to the rounded
 // surface with a mask (the Reduce Transparency surface).
 void applySurfaceShape(QWidget* window, double cornerRadius);
+// Paints the opaque Reduce Transparency surface of a window that is not translucent.
+void paintOpaqueSurface(QWidget* window);
 } // namespace KitWindows

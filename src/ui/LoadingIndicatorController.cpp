@@ -59,12 +59,22 @@ void LiquidGlassLoadingSpinnerView::paintEvent(QPaintEvent*)
     p.drawArc(r, start, span);
 }
 
+namespace {
+class LoadingWindow : public QWidget {
+public:
+    LoadingWindow() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { KitWindows::paintOpaqueSurface(this); }
+};
+} // namespace
+
 LoadingIndicatorController::LoadingIndicatorController()
 {
     m_indicator = new LiquidGlassLoadingSpinnerView;
     m_cancelButton = new PreferencesHoverIconButton;
     m_glassView = new AdaptiveGlassEffectView(glassConfiguration(AppearanceManager::applicationAppearance()));
-    m_window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    m_window = new LoadingWindow;
     m_window->setAttribute(Qt::WA_ShowWithoutActivating);
     m_window->setFixedSize(44, 44);
     KitWindows::applySurfaceShape(m_window, 16);

@@ -84,3 +84,5 @@ void TooltipWindow::setText(const QString& text)
     setFixedSize(size);
     KitWindows::applySurfaceShape(this, 6);
 }
+
+void TooltipWindow::paintEvent(QPaintEvent*) { KitWindows::paintOpaqueSurface(this); }

@@ -22,6 +22,7 @@ public:
 
 protected:
     virtual void buildContent();
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     TooltipLabel* m_label;

@@ -1,0 +1,15 @@
+#include "ui/Appearance.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+// One QApplication for every widget test; animations off so every frame is the final one.
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    UiAnimations::setEnabled(false);
+    AppearanceManager::setAccentColorOverride(QColor(0, 122, 255));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
