@@ -1,0 +1,409 @@
+// End to end against real programs on the test session's X display: pasteboard, PRIMARY, input
+// monitor, key posting and hot keys.
+#include "platform/KeyCodes.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11HotKeyCenter.h"
+#include "platform/x11/X11InputMonitor.h"
+#include "platform/x11/X11KeyPoster.h"
+#include "platform/x11/X11Pasteboard.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <iostream>
+
+using namespace KeyCodes;
+
+namespace {
+QGuiApplication& app() {
+    static int argc = 1;
+    static char name[] = "platform_input_x11_test";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* a = new QGuiApplication(argc, argv);
+    return *a;
+}
+
+bool waitUntil(const std::function<bool()>& condition, double seconds = 10.0) {
+    QDeadlineTimer deadline(qint64(seconds * 1000));
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+void settle(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+}
+
+// Runs a tool to the end while our event loop keeps going (the tool may read from us).
+QByteArray run(const QString& program, const QStringList& args, const QByteArray& input = {}) {
+    QProcess p;
+    p.start(program, args);
+    if (!input.isNull()) {
+        p.write(input);
+        p.closeWriteChannel();
+    }
+    waitUntil([&] { return p.state() == QProcess::NotRunning; }, 15);
+    return p.readAllStandardOutput();
+}
+
+QByteArray xclipOut(const QString& target, const QString& selection = QStringLiteral("clipboard")) {
+    return run("xclip", {"-o", "-selection", selection, "-t", target});
+}
+
+// A program that owns CLIPBOARD with one target until someone else takes it.
+std::unique_ptr<QProcess> xclipOwner(const QByteArray& data, const QString& target) {
+    auto p = std::make_unique<QProcess>();
+    p->start("xclip", {"-quiet", "-i", "-selection", "clipboard", "-t", target});
+    p->waitForStarted();
+    p->write(data);
+    p->closeWriteChannel();
+    return p;
+}
+
+std::unique_ptr<QProcess> startProgram(const QString& program, const QStringList& args) {
+    auto p = std::make_unique<QProcess>();
+    p->start(program, args);
+    p->waitForStarted();
+    return p;
+}
+
+void stopProgram(std::unique_ptr<QProcess>& p) {
+    if (!p) return;
+    if (p->state() != QProcess::NotRunning) {
+        p->kill();
+        p->waitForFinished(3000);
+    }
+    p.reset();
+}
+
+// Window id of the first window whose name matches, waiting for it.
+QString findWindow(const QString& name) {
+    QString id;
+    waitUntil([&] {
+        id = QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--name", name})).split('\n').value(0).trimmed();
+        return !id.isEmpty();
+    }, 15);
+    return id;
+}
+
+// The client area of a window on the root (xdotool's own report is off under a reparenting WM).
+QRect windowGeometry(const QString& id) {
+    xcb_connection_t* c = X11Connection::gui();
+    const xcb_window_t w = id.toUInt();
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+    xcb_translate_coordinates_reply_t* t =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, X11Connection::root(), 0, 0), nullptr);
+    QRect r;
+    if (g && t) r = QRect(t->dst_x, t->dst_y, g->width, g->height);
+    free(g);
+    free(t);
+    return r;
+}
+
+class X11InputFamilies : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app();
+        if (!X11Connection::isQtConnection()) GTEST_SKIP() << "needs the X display";
+    }
+};
+}  // namespace
+
+TEST_F(X11InputFamilies, WritesSeveralTypesThatXclipReadsBack) {
+    X11Pasteboard pb;
+    const qint64 before = pb.changeCount();
+    QByteArray binary;
+    for (int i = 0; i < 256; ++i) binary.append(char(i));
+    PasteboardItem item;
+    item.setString(PasteboardType::string, QStringLiteral("héllo wörld"));
+    item.setData(PasteboardType::html, "<b>hello</b>");
+    item.setData(PasteboardType::png, binary);
+    item.setData("application/x-quivyx-test", "custom");
+    item.setData(PasteboardType::concealed, {});
+    ASSERT_TRUE(pb.writeItems({item}));
+    EXPECT_GT(pb.changeCount(), before);
+    EXPECT_TRUE(pb.ownsContent());
+
+    bool read = false;
+    pb.whenContentRead(5, [&](bool r) { read = r; });
+    const QList<QByteArray> targets = xclipOut("TARGETS").split('\n');
+    for (const char* t : {"UTF8_STRING", "text/plain", "STRING", "text/html", "image/png", "application/x-quivyx-test",
+                          "x-kde-passwordManagerHint", "TARGETS", "TIMESTAMP"})
+        EXPECT_TRUE(targets.contains(t)) << t;
+    EXPECT_EQ(xclipOut("UTF8_STRING"), QStringLiteral("héllo wörld").toUtf8());
+    EXPECT_EQ(xclipOut("text/html"), QByteArray("<b>hello</b>"));
+    EXPECT_EQ(xclipOut("image/png"), binary);
+    EXPECT_EQ(xclipOut("application/x-quivyx-test"), QByteArray("custom"));
+    EXPECT_EQ(xclipOut("x-kde-passwordManagerHint"), QByteArray("secret"));
+    EXPECT_TRUE(waitUntil([&] { return read; }, 3));
+
+    // Files: one item per file, offered as a URI list and to file managers.
+    ASSERT_TRUE(pb.writeFileURLs({QUrl::fromLocalFile("/tmp/a b.txt"), QUrl::fromLocalFile("/tmp/c.png")}));
+    EXPECT_EQ(xclipOut("text/uri-list"), QByteArray("file:///tmp/a%20b.txt\r\nfile:///tmp/c.png\r\n"));
+    EXPECT_EQ(xclipOut("x-special/gnome-copied-files"), QByteArray("copy\nfile:///tmp/a%20b.txt\nfile:///tmp/c.png"));
+    EXPECT_EQ(pb.items().size(), 2);
+}
+
+TEST_F(X11InputFamilies, SnapshotAndRestoreAnotherOwnersContent) {
+    X11Pasteboard pb;
+    // Another process with several types: a second pasteboard on its own connection.
+    {
+        X11Pasteboard other;
+        PasteboardItem item;
+        item.setString(PasteboardType::string, "their text");
+        item.setData(PasteboardType::html, "<i>their</i>");
+        item.setData(PasteboardType::rtf, "{\\rtf1 their}");
+        const qint64 start = pb.changeCount();
+        ASSERT_TRUE(other.writeItems({item}));
+        ASSERT_TRUE(waitUntil([&] { return pb.changeCount() > start; }, 3));
+        EXPECT_FALSE(pb.ownsContent());
+
+        const QList<PasteboardItem> snapshot = pb.items();
+        ASSERT_EQ(snapshot.size(), 1);
+        EXPECT_EQ(snapshot[0].types, (QStringList{PasteboardType::string, PasteboardType::html, PasteboardType::rtf}));
+
+        const qint64 beforeClear = pb.changeCount();
+        EXPECT_GT(pb.clearContents(), beforeClear);
+        EXPECT_TRUE(pb.items().isEmpty());
+        EXPECT_TRUE(xclipOut("UTF8_STRING").isEmpty());
+
+        const qint64 beforeRestore = pb.changeCount();
+        ASSERT_TRUE(pb.writeItems(snapshot));
+        EXPECT_GT(pb.changeCount(), beforeRestore);
+        EXPECT_EQ(xclipOut("text/html"), QByteArray("<i>their</i>"));
+        EXPECT_EQ(xclipOut("text/rtf"), QByteArray("{\\rtf1 their}"));
+        EXPECT_EQ(xclipOut("UTF8_STRING"), QByteArray("their text"));
+    }
+
+    // A real program as the owner.
+    const qint64 start = pb.changeCount();
+    auto owner = xclipOwner("<p>from xclip</p>", "text/html");
+    ASSERT_TRUE(waitUntil([&] { return pb.changeCount() > start; }, 5));
+    const auto snapshot = pb.items();
+    ASSERT_EQ(snapshot.size(), 1);
+    EXPECT_EQ(snapshot[0].dataForType(PasteboardType::html), QByteArray("<p>from xclip</p>"));
+    pb.clearContents();
+    ASSERT_TRUE(pb.writeItems(snapshot));
+    EXPECT_EQ(xclipOut("text/html"), QByteArray("<p>from xclip</p>"));
+    stopProgram(owner);
+}
+
+TEST_F(X11InputFamilies, LargeContentTravelsIncrementallyBothWays) {
+    X11Pasteboard pb;
+    QByteArray big(3 * 1024 * 1024 + 17, 'x');
+    for (int i = 0; i < big.size(); i += 4099) big[i] = char('a' + i % 26);
+
+    ASSERT_TRUE(pb.writeItems({PasteboardItem{{PasteboardType::string}, {big}}}));
+    EXPECT_EQ(xclipOut("UTF8_STRING"), big);
+
+    const qint64 start = pb.changeCount();
+    auto owner = xclipOwner(big, "UTF8_STRING");
+    ASSERT_TRUE(waitUntil([&] { return pb.changeCount() > start; }, 5));
+    EXPECT_EQ(pb.dataForType(PasteboardType::string), big);
+    stopProgram(owner);
+}
+
+TEST_F(X11InputFamilies, FrozenOwnerCostsOnlyTheTimeout) {
+    X11Pasteboard pb;
+    pb.setTimeout(0.5);
+    const qint64 start = pb.changeCount();
+    auto owner = xclipOwner("frozen", "UTF8_STRING");
+    ASSERT_TRUE(waitUntil([&] { return pb.changeCount() > start; }, 5));
+    ::kill(pid_t(owner->processId()), SIGSTOP);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(pb.items().isEmpty());
+    EXPECT_LT(t.elapsed(), 1500);
+    bool answered = false;
+    pb.readItemsAsync([&](std::optional<QList<PasteboardItem>> items) {
+        answered = true;
+        EXPECT_FALSE(items.has_value());
+    });
+    EXPECT_TRUE(waitUntil([&] { return answered; }, 3));
+    ::kill(pid_t(owner->processId()), SIGCONT);
+    EXPECT_EQ(pb.stringForType(PasteboardType::string), QStringLiteral("frozen"));
+    stopProgram(owner);
+}
+
+TEST_F(X11InputFamilies, DragSelectInXtermIsMonitoredAndLandsInPrimary) {
+    X11Pasteboard pb;
+    X11InputMonitor monitor;
+    QList<InputEvent> events;
+    ASSERT_NE(monitor.addGlobalMonitor(InputEventMask::leftMouseDown | InputEventMask::leftMouseDragged |
+                                           InputEventMask::leftMouseUp,
+                                       [&](const InputEvent& e) { events.append(e); }),
+              0u);
+    EXPECT_EQ(monitor.backend(), QStringLiteral("xrecord"));
+    auto xterm = startProgram("xterm", {"-T", "QuivyxXterm", "-geometry", "60x8+200+200", "-e", "sh", "-c",
+                                        "echo SELECTME quivyx words; sleep 120"});
+    const QString id = findWindow("QuivyxXterm");
+    ASSERT_FALSE(id.isEmpty());
+    settle(300);
+    const QRect g = windowGeometry(id);
+    const int y = g.y() + 8;
+    const QPoint from(g.x() + 3, y), to(g.x() + 200, y);
+    const qint64 primaryBefore = pb.primaryChangeCount();
+    run("xdotool", {"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
+    for (int step = 1; step <= 4; ++step)
+        run("xdotool", {"mousemove", QString::number(from.x() + (to.x() - from.x()) * step / 4), QString::number(y)});
+    run("xdotool", {"mouseup", "1"});
+
+    ASSERT_TRUE(waitUntil([&] { return !events.isEmpty() && events.last().type == InputEventType::leftMouseUp; }, 5));
+    const double screenHeight = X11Connection::primaryScreenPixels().height();
+    EXPECT_EQ(events.first().type, InputEventType::leftMouseDown);
+    EXPECT_EQ(events.first().locationInWindow, QPointF(from.x(), screenHeight - from.y()));
+    EXPECT_EQ(events.first().clickCount, 1);
+    int drags = 0;
+    for (const InputEvent& e : events) drags += e.type == InputEventType::leftMouseDragged;
+    EXPECT_GE(drags, 3);
+    EXPECT_EQ(events.last().locationInWindow, QPointF(to.x(), screenHeight - to.y()));
+
+    ASSERT_TRUE(waitUntil([&] { return pb.primaryChangeCount() > primaryBefore; }, 3));
+    const auto primary = pb.primarySelection();
+    ASSERT_TRUE(primary.has_value());
+    EXPECT_TRUE(primary->text.startsWith(QStringLiteral("SELECTME quivyx"))) << primary->text.toStdString();
+    EXPECT_NE(primary->timestamp, 0u);
+    EXPECT_EQ(pb.primaryTimestamp(), primary->timestamp);
+
+    // A double click on the same place counts two.
+    events.clear();
+    run("xdotool", {"mousemove", QString::number(from.x() + 10), QString::number(y), "click", "--repeat", "2",
+                    "--delay", "50", "1"});
+    ASSERT_TRUE(waitUntil([&] { return events.size() >= 4; }, 5));
+    EXPECT_EQ(events[2].type, InputEventType::leftMouseDown);
+    EXPECT_EQ(events[2].clickCount, 2);
+    EXPECT_EQ(events[3].clickCount, 2);
+
+    // Never a Ctrl chord into a terminal: refused, and the program still runs.
+    X11KeyPoster poster;
+    run("xdotool", {"windowactivate", "--sync", id});
+    ASSERT_TRUE(waitUntil([&] { return poster.isFocusedWindowTerminal(); }, 5));
+    EXPECT_EQ(poster.postSystemChord(SystemChord::copy), PostResult::refusedTerminal);
+    EXPECT_EQ(poster.postKeyStroke(kC, commandFlag), PostResult::refusedTerminal);
+    EXPECT_EQ(poster.postKeyEvents({{kCommand, true, commandFlag, 0}, {kC, true, commandFlag, 0},
+                                    {kC, false, commandFlag, 0}, {kCommand, false, 0, 0}}),
+              PostResult::refusedTerminal);
+    settle(300);
+    EXPECT_EQ(xterm->state(), QProcess::Running);
+    stopProgram(xterm);
+}
+
+TEST_F(X11InputFamilies, PostedCopyReachesAGtkEditorAndTheMonitorSeesOnlyTheChordKey) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("text.txt");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("copied by a posted chord");
+    }
+    X11Pasteboard pb;
+    X11InputMonitor monitor;
+    X11KeyPoster poster;
+    poster.setInputMonitor(&monitor);
+    QList<InputEvent> keys;
+    monitor.addGlobalMonitor(InputEventMask::keyDown | InputEventMask::keyUp | InputEventMask::flagsChanged,
+                             [&](const InputEvent& e) { keys.append(e); });
+    auto editor = startProgram("zenity", {"--text-info", "--editable", "--title=QuivyxEditor", "--filename=" + file});
+    const QString id = findWindow("QuivyxEditor");
+    ASSERT_FALSE(id.isEmpty());
+    run("xdotool", {"windowactivate", "--sync", id});
+    settle(500);
+    EXPECT_FALSE(poster.isFocusedWindowTerminal());
+
+    const qint64 before = pb.changeCount();
+    EXPECT_EQ(poster.postSystemChord(SystemChord::selectAll), PostResult::posted);
+    settle(100);
+    EXPECT_EQ(poster.postSystemChord(SystemChord::copy), PostResult::posted);
+    ASSERT_TRUE(waitUntil([&] { return pb.changeCount() > before; }, 5));
+    EXPECT_EQ(pb.stringForType(PasteboardType::string), QStringLiteral("copied by a posted chord"));
+
+    // Our chords: key A then C with Command, tagged; the Ctrl presses around them never show.
+    ASSERT_TRUE(waitUntil([&] { return keys.size() >= 4; }, 3));
+    QList<quint16> downs;
+    for (const InputEvent& e : keys) {
+        EXPECT_NE(e.type, InputEventType::flagsChanged) << "hidden modifier event reported, key " << e.keyCode;
+        EXPECT_TRUE(e.isPostedByUs);
+        if (e.type == InputEventType::keyDown) {
+            downs.append(e.keyCode);
+            EXPECT_EQ(e.modifierFlags & modifierMask, commandFlag);
+        }
+    }
+    EXPECT_EQ(downs, (QList<quint16>{kA, kC}));
+
+    // A stroke by position with its flags: Command-V arrives as key 9 with Command.
+    keys.clear();
+    EXPECT_EQ(poster.postKeyStroke(kV, commandFlag), PostResult::posted);
+    ASSERT_TRUE(waitUntil([&] { return keys.size() >= 2; }, 3));
+    EXPECT_EQ(keys[0].type, InputEventType::keyDown);
+    EXPECT_EQ(keys[0].keyCode, kV);
+    EXPECT_EQ(keys[0].modifierFlags & modifierMask, commandFlag);
+
+    // A user's key is not ours.
+    keys.clear();
+    run("xdotool", {"key", "shift+b"});
+    ASSERT_TRUE(waitUntil([&] { return keys.size() >= 4; }, 3));
+    EXPECT_EQ(keys[0].type, InputEventType::flagsChanged);
+    EXPECT_EQ(keys[0].keyCode, kShift);
+    EXPECT_EQ(keys[0].modifierFlags, shiftFlag);
+    EXPECT_FALSE(keys[0].isPostedByUs);
+    EXPECT_EQ(keys[1].keyCode, 11);  // B
+    EXPECT_EQ(keys[1].modifierFlags, shiftFlag);
+    // xdotool lets Shift go before B.
+    EXPECT_EQ(keys[2].type, InputEventType::flagsChanged);
+    EXPECT_EQ(keys[2].modifierFlags, 0u);
+    EXPECT_EQ(keys[3].type, InputEventType::keyUp);
+    stopProgram(editor);
+}
+
+TEST_F(X11InputFamilies, HotKeyFiresAlsoWithNumLockAndConflictsAreSynchronous) {
+    X11HotKeyCenter hotKeys;
+    int first = 0, second = 0;
+    const auto a = hotKeys.registerHotKey(40, commandFlag | shiftFlag, [&] { ++first; });  // Ctrl+Shift+K
+    const auto b = hotKeys.registerHotKey(40, commandFlag | shiftFlag, [&] { ++second; });
+    ASSERT_TRUE(a.ok()) << a.error.toStdString();
+    ASSERT_TRUE(b.ok());
+    run("xdotool", {"key", "ctrl+shift+k"});
+    ASSERT_TRUE(waitUntil([&] { return first == 1 && second == 1; }, 3));
+
+    run("xdotool", {"key", "Num_Lock"});
+    run("xdotool", {"key", "ctrl+shift+k"});
+    EXPECT_TRUE(waitUntil([&] { return first == 2; }, 3));
+    run("xdotool", {"key", "Num_Lock"});
+
+    hotKeys.unregisterHotKey(a.id);
+    run("xdotool", {"key", "ctrl+shift+k"});
+    ASSERT_TRUE(waitUntil([&] { return second == 3; }, 3));
+    EXPECT_EQ(first, 2);
+
+    // Another client holds Ctrl+Alt+J: refused at once.
+    xcb_connection_t* other = X11Connection::open();
+    ASSERT_NE(other, nullptr);
+    const xcb_window_t root = X11Connection::screen(other)->root;
+    const quint8 j = 44;
+    const quint16 altMask = 0x08;
+    for (quint16 locks : {0, 0x02, 0x10, 0x12})
+        xcb_grab_key(other, 1, root, 0x04 | altMask | locks, j, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+    const auto conflict = hotKeys.registerHotKey(38, commandFlag | optionFlag, [] {});
+    EXPECT_FALSE(conflict.ok());
+    EXPECT_FALSE(conflict.error.isEmpty());
+    xcb_disconnect(other);
+    const auto free_ = hotKeys.registerHotKey(38, commandFlag | optionFlag, [] {});
+    EXPECT_TRUE(free_.ok()) << free_.error.toStdString();
+}
