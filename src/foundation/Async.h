@@ -19,6 +19,11 @@ class QThread;
 
 // Cancellation, task groups and event streams for coroutine code on QCoro::Task, which has
 // none of them. A coroutine that awaits one of these resumes on the thread it awaited on.
+//
+// GCC 12 miscompiles a QCoro::Task awaited directly in an if/while condition
+// (`if (co_await f())`): the awaiting frame is corrupted when the task finishes. Await into a
+// variable first: `const bool ok = co_await f(); if (ok) ...`. It may also destroy a temporary
+// awaiter twice, so the awaiters here are trivially destructible.
 
 namespace AsyncDetail {
 // Resumes h on `thread`: at once when that is the current thread, else queued to its event loop.
@@ -146,8 +151,9 @@ public:
         if (onTermination) onTermination();
     }
 
+    // Holds a plain pointer (trivially destructible, see above): the stream outlives the await.
     struct NextAwaiter {
-        std::shared_ptr<State> state;
+        State* state;
         bool await_ready() {
             std::lock_guard lock(state->mutex);
             return !state->buffer.empty() || state->finished;
@@ -168,7 +174,7 @@ public:
         }
     };
     // The next value, or nullopt once the stream is finished and drained. One consumer at a time.
-    NextAwaiter next() const { return NextAwaiter{state_}; }
+    NextAwaiter next() const { return NextAwaiter{state_.get()}; }
 
 private:
     std::shared_ptr<State> state_;
@@ -210,7 +216,7 @@ public:
     bool isEmpty() const { return state_->running == 0 && state_->done.empty(); }
 
     struct NextAwaiter {
-        std::shared_ptr<State> state;
+        State* state;
         bool await_ready() const { return !state->done.empty() || state->running == 0; }
         void await_suspend(std::coroutine_handle<> h) {
             state->waiter = h;
@@ -225,7 +231,7 @@ public:
         }
     };
     // The next finished child's result, nullopt when no child is left.
-    NextAwaiter next() { return NextAwaiter{state_}; }
+    NextAwaiter next() { return NextAwaiter{state_.get()}; }
 
     // Every remaining result in completion order; the first child error is rethrown after all finished.
     QCoro::Task<std::vector<T>> waitForAll() {
@@ -234,7 +240,7 @@ public:
         auto state = state_;
         while (!(state->running == 0 && state->done.empty())) {
             try {
-                auto r = co_await NextAwaiter{state};
+                auto r = co_await NextAwaiter{state.get()};
                 if (!r) break;
                 results.push_back(std::move(*r));
             } catch (...) {

@@ -187,38 +187,42 @@ void finishSleep(const std::shared_ptr<SleepState>& state, bool result, bool que
         AsyncDetail::resumeOn(thread, h);
 }
 
+using StopCallback = std::stop_callback<std::function<void()>>;
+
+// Trivially destructible on purpose (pointers into the sleeping coroutine's frame): GCC 12 may
+// copy or destroy a co_await operand more than once.
 struct SleepAwaiter {
     Scheduler* scheduler;
     double seconds;
-    std::stop_token token;
-    std::shared_ptr<SleepState> state = std::make_shared<SleepState>();
-    std::unique_ptr<std::stop_callback<std::function<void()>>> onStop;
+    const std::stop_token* token;
+    const std::shared_ptr<SleepState>* state;
+    std::unique_ptr<StopCallback>* onStop;
 
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h)
+    void await_suspend(std::coroutine_handle<> h) const
     {
-        state->waiter = h;
-        state->thread = QThread::currentThread();
-        auto st = state;
+        std::shared_ptr<SleepState> st = *state;
+        st->waiter = h;
+        st->thread = QThread::currentThread();
         const Scheduler::Handle handle = scheduler->after(seconds, [st] { finishSleep(st, true, false); });
         Scheduler* s = scheduler;
         // The stop callback may run right here, inside await_suspend: it must not resume inline.
-        onStop = std::make_unique<std::stop_callback<std::function<void()>>>(token, std::function<void()>([st, s, handle] {
+        *onStop = std::make_unique<StopCallback>(*token, std::function<void()>([st, s, handle] {
             s->cancel(handle);
             finishSleep(st, false, true);
         }));
     }
-    bool await_resume()
-    {
-        onStop.reset();
-        std::lock_guard lock(state->mutex);
-        return state->result;
-    }
+    void await_resume() const noexcept {}
 };
 }
 
 QCoro::Task<bool> Scheduler::sleep(double seconds, std::stop_token token)
 {
     if (token.stop_requested()) co_return false;
-    co_return co_await SleepAwaiter{this, seconds, token, std::make_shared<SleepState>(), nullptr};
+    const auto state = std::make_shared<SleepState>();
+    std::unique_ptr<StopCallback> onStop;
+    co_await SleepAwaiter{this, seconds, &token, &state, &onStop};
+    onStop.reset();
+    std::lock_guard lock(state->mutex);
+    co_return state->result;
 }

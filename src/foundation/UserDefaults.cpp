@@ -151,7 +151,8 @@ std::optional<QVariant> decodeValue(const Json& j)
     }
     case Json::value_t::object: {
         if (j.size() == 1) {
-            const auto& [key, inner] = *j.items().begin();
+            const std::string key = j.begin().key();
+            const Json& inner = j.begin().value();
             if (key == dataTag) {
                 if (!inner.is_string()) return std::nullopt;
                 auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(inner.get<std::string>()),

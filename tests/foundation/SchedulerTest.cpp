@@ -1,0 +1,269 @@
+#include "TestSupport.h"
+
+#include "foundation/Async.h"
+#include "foundation/Queues.h"
+#include "foundation/Scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QStringList>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+
+TEST(VirtualScheduler, RunsDueWorkInOrder)
+{
+    testApp();
+    ScopedVirtualScheduler virt;
+    Scheduler& s = Scheduler::shared();
+    ASSERT_EQ(&s, &virt.scheduler);
+    QStringList log;
+    const double start = s.uptime();
+    s.after(2, [&] { log << "two"; });
+    s.after(1, [&] { log << "one-a"; });
+    s.after(1, [&] { log << "one-b"; });
+    const auto cancelled = s.after(1.5, [&] { log << "cancelled"; });
+    const auto tick = s.every(0.75, [&] { log << QStringLiteral("tick@%1").arg(s.uptime() - start); });
+    s.after(0.5, [&] {
+        log << "half";
+        s.after(0.25, [&] { log << "nested"; });  // scheduled by running work, due within this advance
+    });
+    s.cancel(cancelled);
+
+    virt.scheduler.advance(0.4);
+    EXPECT_TRUE(log.isEmpty());
+    virt.scheduler.advance(1.7);
+    EXPECT_EQ(log, (QStringList{"half", "tick@0.75", "nested", "one-a", "one-b", "tick@1.5", "two"}));
+    EXPECT_NEAR(s.uptime() - start, 2.1, 1e-9);
+    s.cancel(tick);
+    virt.scheduler.advance(10);
+    EXPECT_EQ(log.size(), 7);
+    EXPECT_EQ(virt.scheduler.pendingCount(), 0);
+}
+
+TEST(VirtualScheduler, WallClockFollowsAndCanBeSet)
+{
+    ScopedVirtualScheduler virt;
+    const QDateTime before = virt.scheduler.now();
+    virt.scheduler.advance(90);
+    EXPECT_EQ(before.secsTo(virt.scheduler.now()), 90);
+    const QDateTime fixed(QDate(2030, 5, 6), QTime(7, 8, 9), Qt::UTC);
+    virt.scheduler.setNow(fixed);
+    virt.scheduler.advance(1);
+    EXPECT_EQ(virt.scheduler.now(), fixed.addSecs(1));
+    virt.scheduler.after(5, [] {});
+    EXPECT_DOUBLE_EQ(virt.scheduler.nextDueIn(), 5);
+}
+
+namespace {
+QCoro::Task<void> sleeper(double seconds, std::stop_token token, std::optional<bool>& result)
+{
+    result = co_await Scheduler::shared().sleep(seconds, token);
+}
+}
+
+TEST(VirtualScheduler, CancellableSleep)
+{
+    testApp();
+    ScopedVirtualScheduler virt;
+    std::optional<bool> finished, cancelled, early;
+    CancellationSource source;
+    sleeper(3, {}, finished);
+    sleeper(3, source.stopToken(), cancelled);
+    virt.scheduler.advance(1);
+    EXPECT_FALSE(finished);
+    source.cancel();
+    virt.scheduler.runDue();  // the cancelled sleeper resumes from the queue
+    EXPECT_EQ(cancelled, false);
+    virt.scheduler.advance(2);
+    EXPECT_EQ(finished, true);
+    sleeper(1, source.stopToken(), early);  // already cancelled: returns at once
+    EXPECT_EQ(early, false);
+    EXPECT_EQ(virt.scheduler.pendingCount(), 0);
+}
+
+TEST(Scheduler, RealSchedulerRunsOnTheMainThread)
+{
+    testApp();
+    Scheduler& s = Scheduler::shared();
+    std::atomic<int> ran{0};
+    std::atomic<bool> onMain{false};
+    QThread* mainThread = QThread::currentThread();
+    QEventLoop loop;
+    std::thread worker([&] {
+        s.after(0.01, [&] {
+            onMain = QThread::currentThread() == mainThread;
+            ++ran;
+            loop.quit();
+        });
+    });
+    worker.join();
+    const auto cancelled = s.after(0.005, [&] { ran += 100; });
+    s.cancel(cancelled);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);  // safety net only
+    loop.exec();
+    EXPECT_EQ(ran.load(), 1);
+    EXPECT_TRUE(onMain);
+    EXPECT_GT(s.uptime(), 0);
+}
+
+TEST(Queues, SerialQueueRunsInOrderAndSyncInline)
+{
+    SerialQueue queue(QStringLiteral("test.queue"));
+    std::vector<int> order;
+    for (int i = 0; i < 100; ++i) queue.async([&order, i] { order.push_back(i); });
+    bool inside = false, nested = false;
+    queue.sync([&] {
+        inside = queue.isCurrent();
+        queue.sync([&] { nested = true; });  // already on the queue: runs at once
+    });
+    EXPECT_TRUE(inside);
+    EXPECT_TRUE(nested);
+    EXPECT_FALSE(queue.isCurrent());
+    ASSERT_EQ(order.size(), 100u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(order[size_t(i)], i);
+}
+
+TEST(Queues, SerialQueueDrainsOnDestruction)
+{
+    std::atomic<int> count{0};
+    {
+        SerialQueue queue(QStringLiteral("drain"));
+        for (int i = 0; i < 50; ++i) queue.async([&] { ++count; });
+    }
+    EXPECT_EQ(count.load(), 50);
+}
+
+TEST(Queues, MainQueueFromAWorker)
+{
+    testApp();
+    EXPECT_TRUE(MainQueue::isCurrent());
+    SerialQueue queue(QStringLiteral("worker"));
+    std::atomic<bool> ranOnMain{false}, asyncRan{false};
+    // sync from a worker blocks the worker until the main thread ran it, so pump events meanwhile.
+    std::atomic<bool> done{false};
+    queue.async([&] {
+        EXPECT_FALSE(MainQueue::isCurrent());
+        MainQueue::sync([&] { ranOnMain = MainQueue::isCurrent(); });
+        MainQueue::async([&] { asyncRan = true; });
+        done = true;
+    });
+    while (!done || !asyncRan) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(ranOnMain);
+    bool inline_ = false;
+    MainQueue::sync([&] { inline_ = true; });
+    EXPECT_TRUE(inline_);
+}
+
+namespace {
+QCoro::Task<void> consume(AsyncStream<int>& stream, QList<int>& out, bool& ended)
+{
+    while (auto v = co_await stream.next()) out << *v;
+    ended = true;
+}
+
+QCoro::Task<int> delayed(double seconds, int value, std::stop_token token)
+{
+    const bool slept = co_await Scheduler::shared().sleep(seconds, token);
+    if (!slept) throw CancellationError();
+    co_return value;
+}
+
+QCoro::Task<void> gather(TaskGroup<int>& group, QList<int>& out, std::exception_ptr& error)
+{
+    try {
+        for (int v : co_await group.waitForAll()) out << v;
+    } catch (...) {
+        error = std::current_exception();
+    }
+}
+}
+
+TEST(Async, StreamDeliversBufferedValuesThenEnds)
+{
+    testApp();
+    bool terminated = false;
+    AsyncStream<int>::Continuation continuation;
+    AsyncStream<int> stream([&](AsyncStream<int>::Continuation c) {
+        continuation = c;
+        c.setOnTermination([&] { terminated = true; });
+        c.yield(1);
+        c.yield(2);
+    });
+    QList<int> out;
+    bool ended = false;
+    consume(stream, out, ended);
+    EXPECT_EQ(out, (QList<int>{1, 2}));  // buffered values read at once, then it waits
+    continuation.yield(3);
+    EXPECT_EQ(out, (QList<int>{1, 2, 3}));
+    EXPECT_FALSE(ended);
+    continuation.finish();
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(terminated);
+    EXPECT_FALSE(continuation.yield(4));
+}
+
+TEST(Async, StreamBufferingNewestAndCancel)
+{
+    AsyncStream<int> stream(2);
+    auto c = stream.continuation();
+    bool terminated = false;
+    c.setOnTermination([&] { terminated = true; });
+    for (int i = 0; i < 5; ++i) c.yield(i);
+    QList<int> out;
+    bool ended = false;
+    c.finish();
+    consume(stream, out, ended);
+    EXPECT_EQ(out, (QList<int>{3, 4}));
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(terminated);
+
+    AsyncStream<int> cancelled;
+    bool cancelTerminated = false;
+    cancelled.continuation().setOnTermination([&] { cancelTerminated = true; });
+    cancelled.cancel();
+    EXPECT_TRUE(cancelTerminated);
+    EXPECT_TRUE(cancelled.continuation().isFinished());
+}
+
+TEST(Async, TaskGroupCompletionOrderAndCancellation)
+{
+    testApp();
+    ScopedVirtualScheduler virt;
+    {
+        TaskGroup<int> group;
+        group.addTask([](std::stop_token t) { return delayed(3, 30, t); });
+        group.addTask([](std::stop_token t) { return delayed(1, 10, t); });
+        group.addTask([](std::stop_token t) { return delayed(2, 20, t); });
+        QList<int> out;
+        std::exception_ptr error;
+        gather(group, out, error);
+        virt.scheduler.advance(5);
+        EXPECT_EQ(out, (QList<int>{10, 20, 30}));
+        EXPECT_FALSE(error);
+        EXPECT_TRUE(group.isEmpty());
+    }
+    {
+        TaskGroup<int> group;
+        group.addTask([](std::stop_token t) { return delayed(1, 1, t); });
+        group.addTask([](std::stop_token t) { return delayed(10, 2, t); });
+        QList<int> out;
+        std::exception_ptr error;
+        gather(group, out, error);
+        virt.scheduler.advance(1);
+        group.cancelAll();
+        virt.scheduler.runDue();
+        EXPECT_EQ(out, QList<int>{});  // the error is rethrown once all children finished
+        ASSERT_TRUE(error);
+        EXPECT_THROW(std::rethrow_exception(error), CancellationError);
+    }
+    CancellationSource source;
+    auto token = source.token();
+    EXPECT_NO_THROW(token.checkCancellation());
+    source.cancel();
+    EXPECT_TRUE(token.isCancelled());
+    EXPECT_THROW(token.checkCancellation(), CancellationError);
+}
