@@ -15,8 +15,8 @@ struct ParseError {
 
 class Formatter {
 public:
-    Formatter(const QByteArray& input, bool pretty, bool emit)
-        : m_data(input.constData()), m_size(input.size()), m_pretty(pretty), m_emit(emit) { }
+    Formatter(const QByteArray& input, bool pretty, bool write)
+        : m_data(input.constData()), m_size(input.size()), m_pretty(pretty), m_emit(write) { }
 
     std::string run()
     {
