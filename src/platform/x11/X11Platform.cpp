@@ -7,6 +7,13 @@
 #include "platform/x11/X11KeyPoster.h"
 #include "platform/x11/X11Pasteboard.h"
 // Desktop families.
+#include "platform/x11/AtspiAccessibility.h"
+#include "platform/x11/DBusUserNotifications.h"
+#include "platform/x11/QtScreenCapture.h"
+#include "platform/x11/SecretServiceKeychain.h"
+#include "platform/x11/X11WindowServer.h"
+#include "platform/x11/X11Workspace.h"
+#include "platform/x11/XdgAutostartLoginItem.h"
 
 X11Platform::X11Platform()
     : m_pasteboard(std::make_unique<X11Pasteboard>()),
@@ -16,6 +23,13 @@ X11Platform::X11Platform()
     // Our own posted chords: the monitor hides their extra modifier events and tags the rest.
     m_keyPoster->setInputMonitor(m_inputMonitor.get());
     // Desktop families.
+    m_accessibility = std::make_unique<AtspiAccessibility>();
+    m_windowServer = std::make_unique<X11WindowServer>();
+    m_workspace = std::make_unique<X11Workspace>();
+    m_keychain = std::make_unique<SecretServiceKeychain>();
+    m_notifications = std::make_unique<DBusUserNotifications>();
+    m_loginItem = std::make_unique<XdgAutostartLoginItem>();
+    m_screenCapture = std::make_unique<QtScreenCapture>();
 }
 
 X11Platform::~X11Platform() {
@@ -31,6 +45,13 @@ void X11Platform::install() {
     services.keyPoster = m_keyPoster.get();
     services.hotKeys = m_hotKeys.get();
     // Desktop families.
+    services.accessibility = m_accessibility.get();
+    services.windowServer = m_windowServer.get();
+    services.workspace = m_workspace.get();
+    services.keychain = m_keychain.get();
+    services.notifications = m_notifications.get();
+    services.loginItem = m_loginItem.get();
+    services.screenCapture = m_screenCapture.get();
     Platform::install(services);
     m_installed = true;
 }
