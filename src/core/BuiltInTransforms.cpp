@@ -66,13 +66,28 @@ QString trimSpacesAndTabs(const QString& line)
     return line.mid(begin, end - begin);
 }
 
+// Length of the first grapheme cluster. Cluster breaks depend only on what comes before them,
+// so a break found inside a short prefix is the break of the whole word.
+qsizetype firstGraphemeLength(const QString& word)
+{
+    // Below U+0300 nothing joins a cluster (combining marks begin there).
+    if (word.size() < 2 || (word.at(0).unicode() < 0x300 && word.at(1).unicode() < 0x300 && word.at(0) != QLatin1Char('\r')))
+        return std::min<qsizetype>(word.size(), 1);
+    const QString prefix = word.left(64);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, prefix);
+    const qsizetype next = finder.toNextBoundary();
+    if (next > 0 && next < prefix.size())
+        return next;
+    if (prefix.size() == word.size())
+        return word.size();
+    QTextBoundaryFinder whole(QTextBoundaryFinder::Grapheme, word);
+    const qsizetype end = whole.toNextBoundary();
+    return end > 0 ? end : word.size();
+}
+
 QString capitalized(const QString& word)
 {
-    qsizetype firstLength = 0;
-    forEachGrapheme(word, [&](qsizetype start, qsizetype length) {
-        if (start == 0)
-            firstLength = length;
-    });
+    const qsizetype firstLength = firstGraphemeLength(word);
     return word.left(firstLength).toUpper() + word.mid(firstLength).toLower();
 }
 
@@ -273,22 +288,45 @@ QUrl urlOf(const ActionInput& input)
 
 BuiltInTransformResult cleanText(const ActionInput& input, const ExecutionContext&)
 {
-    static const QRegularExpression blanks(QStringLiteral("[\\t ]+"));
     QString text = textContent(input);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList kept;
+    QString result;
+    result.reserve(text.size());
     bool previousEmpty = false;
-    for (const auto& raw : text.split(QLatin1Char('\n'))) {
-        QString line = raw;
-        line.replace(blanks, QStringLiteral(" "));
-        line = trimSpacesAndTabs(line);
-        if (line.isEmpty() && previousEmpty && !kept.isEmpty())
-            continue;
-        kept.append(line);
-        previousEmpty = line.isEmpty();
+    bool anyKept = false;
+    QString line;
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        // Runs of tabs and spaces become one space.
+        line.clear();
+        bool inBlank = false;
+        for (qsizetype i = start; i < end; ++i) {
+            const QChar c = text.at(i);
+            if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
+                if (!inBlank)
+                    line += QLatin1Char(' ');
+                inBlank = true;
+            } else {
+                line += c;
+                inBlank = false;
+            }
+        }
+        const QString trimmed = trimSpacesAndTabs(line);
+        // A blank line right after a kept blank line is dropped.
+        if (!(trimmed.isEmpty() && previousEmpty && anyKept)) {
+            if (anyKept)
+                result += QLatin1Char('\n');
+            result += trimmed;
+            anyKept = true;
+            previousEmpty = trimmed.isEmpty();
+        }
+        start = end + 1;
     }
-    return textResult(kept.join(QLatin1Char('\n')).trimmed());
+    return textResult(result.trimmed());
 }
 
 BuiltInTransformResult namingStyle(const ActionInput& input, const ExecutionContext& context)
@@ -302,48 +340,45 @@ BuiltInTransformResult namingStyle(const ActionInput& input, const ExecutionCont
         if (i + 1 < text.size() && isAsciiLowerOrDigit(text.at(i)) && isAsciiUpper(text.at(i + 1)))
             spaced += QLatin1Char(' ');
     }
-    QStringList words;
+    const auto style = fromString<BuiltInNamingStyle>(context.metadata.value(QStringLiteral("style")))
+                           .value_or(BuiltInNamingStyle::camel);
+    // Each word is written as soon as it ends; no list of words is built.
+    QString result;
+    qsizetype wordCount = 0;
+    auto addWord = [&](QStringView view) {
+        const QString word = view.toString();
+        switch (style) {
+        case BuiltInNamingStyle::camel:
+            result += wordCount == 0 ? word.toLower() : capitalized(word);
+            break;
+        case BuiltInNamingStyle::snake:
+        case BuiltInNamingStyle::kebab:
+            if (wordCount > 0)
+                result += style == BuiltInNamingStyle::snake ? QLatin1Char('_') : QLatin1Char('-');
+            result += word.toLower();
+            break;
+        case BuiltInNamingStyle::title:
+            if (wordCount > 0)
+                result += QLatin1Char(' ');
+            result += capitalized(word);
+            break;
+        }
+        ++wordCount;
+    };
     qsizetype wordStart = -1;
-    forEachGrapheme(spaced, [&](qsizetype start, qsizetype length) {
+    forEachGrapheme(spaced, [&](qsizetype start, qsizetype) {
         const bool partOfWord = QChar::isLetterOrNumber(codePointAt(spaced, start));
         if (partOfWord && wordStart < 0)
             wordStart = start;
         if (!partOfWord && wordStart >= 0) {
-            words.append(spaced.mid(wordStart, start - wordStart));
+            addWord(QStringView(spaced).mid(wordStart, start - wordStart));
             wordStart = -1;
         }
-        Q_UNUSED(length);
     });
     if (wordStart >= 0)
-        words.append(spaced.mid(wordStart));
-    if (words.isEmpty())
+        addWord(QStringView(spaced).mid(wordStart));
+    if (wordCount == 0)
         throw ActionError::invalidInput(QStringLiteral("No words were found."));
-
-    const auto style = fromString<BuiltInNamingStyle>(context.metadata.value(QStringLiteral("style")))
-                           .value_or(BuiltInNamingStyle::camel);
-    QString result;
-    switch (style) {
-    case BuiltInNamingStyle::camel:
-        result = words.first().toLower();
-        for (qsizetype i = 1; i < words.size(); ++i)
-            result += capitalized(words.at(i));
-        break;
-    case BuiltInNamingStyle::snake:
-    case BuiltInNamingStyle::kebab: {
-        QStringList lowered;
-        for (const auto& word : words)
-            lowered.append(word.toLower());
-        result = lowered.join(style == BuiltInNamingStyle::snake ? QLatin1Char('_') : QLatin1Char('-'));
-        break;
-    }
-    case BuiltInNamingStyle::title: {
-        QStringList titled;
-        for (const auto& word : words)
-            titled.append(capitalized(word));
-        result = titled.join(QLatin1Char(' '));
-        break;
-    }
-    }
     return textResult(result, {{QStringLiteral("style"), toString(style)}});
 }
 
