@@ -15,6 +15,21 @@
 #include "ui/PreferenceSheetButton.h"
 #include "ui/PreferencesHoverIconButton.h"
 #include "ui/TooltipWindow.h"
+#include "ui/CustomSegmentedControl.h"
+#include "ui/DraggableMenuSwitchRowView.h"
+#include "ui/PreferenceCompressionSettingsCardView.h"
+#include "ui/PreferenceCompressionSettingsRowView.h"
+#include "ui/PreferenceSheetRootView.h"
+#include "ui/PreferenceHeaderDescriptionView.h"
+#include "ui/PreferenceSettingRowCardView.h"
+#include "ui/PreferenceSettingRowGroupView.h"
+#include "ui/PreferenceStyling.h"
+#include "ui/SettingRowView.h"
+#include "ui/SettingsCardView.h"
+#include "ui/UnifiedListRowView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
 
 #include <QApplication>
 #include <QGridLayout>
@@ -183,6 +198,200 @@ QList<GalleryEntry> entries()
                   v->setContentsMargins(12, 12, 12, 12);
                   v->addWidget(row({field, secure}));
                   v->addWidget(row({editor}));
+                  return w;
+              }});
+
+    e.append({QStringLiteral("Setting rows in a group"), [] {
+                  auto* group = new PreferenceSettingRowGroupView(12);
+                  auto* sw = new QCheckBox;
+                  sw->setChecked(true);
+                  auto* r1 = SettingRowView::initWithSymbol(QStringLiteral("Show toolbar on selection"),
+                                                            QStringLiteral("Offer actions as soon as text is selected."), std::nullopt,
+                                                            QStringLiteral("sparkles"), SystemColors::color(SystemColors::Name::blue, AppearanceScope::current), sw);
+                  auto* r2 = SettingRowView::initWithSymbol(QStringLiteral("[DEBUG] Quick trigger"), QString(), QStringLiteral("Quivyx"),
+                                                            QStringLiteral("bolt.fill"), SystemColors::color(SystemColors::Name::orange, AppearanceScope::current),
+                                                            new QCheckBox);
+                  r2->setSecondaryText(QStringLiteral("Left Swipe + Double-tap (Hold)"), SettingRowView::SecondaryStyle::summaryPill);
+                  auto* shortcut = new PreferenceGlassActionButton(PreferenceGlassActionButton::Role::secondary);
+                  shortcut->setTitle(QStringLiteral("Ctrl+Shift+T"));
+                  auto* r3 = SettingRowView::initWithSymbol(QStringLiteral("Translate"),
+                                                            QStringLiteral("A longer description that wraps onto a second line because the page asked for two lines of secondary text."),
+                                                            QStringLiteral("QuivyxX"), QStringLiteral("globe"), QColor(120, 90, 40), shortcut);
+                  r3->setSecondaryTextMaxLines(2);
+                  auto* r4 = SettingRowView::initWithSymbol(QStringLiteral("Hovered row"), QStringLiteral("The accent highlight under the pointer."),
+                                                            std::nullopt, QStringLiteral("keyboard"),
+                                                            SystemColors::color(SystemColors::Name::purple, AppearanceScope::current), new QWidget);
+                  r4->setHovered(true, false);
+                  group->addRow(r1, false);
+                  group->addRow(r2, true);
+                  group->addRow(r3, true);
+                  group->addRow(r4, true);
+                  group->setFixedWidth(540);
+                  return group;
+              }});
+    e.append({QStringLiteral("Row card, settings card, header"), [] {
+                  auto* w = new QWidget;
+                  auto* v = new QVBoxLayout(w);
+                  v->setContentsMargins(0, 0, 0, 0);
+                  auto [header, close] = makePreferenceSheetHeader(QStringLiteral("Plug-in Settings"), nullptr);
+                  (void)close;
+                  v->addWidget(header);
+                  auto* desc = new PreferenceHeaderDescriptionView(QStringLiteral("Configure how plug-ins reach your files."),
+                                                                   QStringLiteral("Long description."));
+                  v->addWidget(row({desc}));
+                  auto* card = new PreferenceSettingRowCardView(12);
+                  card->rowView()->setTitle(QStringLiteral("Open the plug-in store"));
+                  card->rowView()->setSecondaryText(QStringLiteral("A whole-row button"), SettingRowView::SecondaryStyle::text);
+                  card->setClickAction([] {});
+                  v->addWidget(card);
+                  auto* sc = new SettingsCardView;
+                  sc->addRow(SettingRowView::initWithSymbol(QStringLiteral("Clipboard history"), QStringLiteral("Keep what you copy."),
+                                                            std::nullopt, QStringLiteral("doc.on.doc"),
+                                                            SystemColors::color(SystemColors::Name::teal, AppearanceScope::current), new QCheckBox));
+                  sc->addRow(SettingRowView::initWithSymbol(QStringLiteral("Text recognition"), QStringLiteral("Read text on screen."),
+                                                            std::nullopt, QStringLiteral("doc.text.magnifyingglass"),
+                                                            SystemColors::color(SystemColors::Name::green, AppearanceScope::current), new QCheckBox));
+                  v->addWidget(sc);
+                  w->setFixedWidth(540);
+                  return w;
+              }});
+    e.append({QStringLiteral("Glass fields and labels"), [] {
+                  const Appearance a = AppearanceScope::current;
+                  auto* field = new EditableTextField;
+                  field->setText(QStringLiteral("80"));
+                  stylePreferenceGlassTextField(field, 62.0, true, a);
+                  auto* free = new EditableTextField;
+                  free->setPlaceholderText(QStringLiteral("Placeholder"));
+                  stylePreferenceGlassTextField(free, 180.0, false, a);
+                  auto* popup = new QComboBox;
+                  popup->addItems({QStringLiteral("Automatic"), QStringLiteral("Manual")});
+                  stylePreferenceGlassPopUpButton(popup, 140.0, a);
+                  auto* w = new QWidget;
+                  auto* v = new QVBoxLayout(w);
+                  v->setContentsMargins(12, 12, 12, 12);
+                  v->addWidget(makePreferenceCaptionLabel(QStringLiteral("Image quality")));
+                  v->addWidget(makePreferenceControlRow(QStringLiteral("Quality"), QStringLiteral("Higher keeps more detail."),
+                                                        makeControlWithUnitLabel(field, QStringLiteral("%"))));
+                  v->addWidget(makePreferenceControlRow(QStringLiteral("Name"), std::nullopt, free));
+                  v->addWidget(makePreferenceControlRow(QStringLiteral("Mode"), std::nullopt, popup));
+                  w->setFixedWidth(540);
+                  return w;
+              }});
+    e.append({QStringLiteral("Compression card and list cells"), [] {
+                  const Appearance a = AppearanceScope::current;
+                  auto* card = new PreferenceCompressionSettingsCardView;
+                  auto* v = new QVBoxLayout(card);
+                  v->setContentsMargins(0, 0, 0, 0);
+                  v->setSpacing(0);
+                  auto* quality = new QComboBox;
+                  quality->addItems({QStringLiteral("High")});
+                  stylePreferenceGlassPopUpButton(quality, 110.0, a);
+                  v->addWidget(new PreferenceCompressionSettingsRowView(QStringLiteral("slider.horizontal.3"),
+                                                                        SystemColors::color(SystemColors::Name::blue, a),
+                                                                        QStringLiteral("Quality"), QStringLiteral("How much detail to keep"), quality, true));
+                  v->addWidget(new PreferenceCompressionSettingsRowView(QStringLiteral("photo.on.rectangle.angled"),
+                                                                        SystemColors::color(SystemColors::Name::purple, a),
+                                                                        QStringLiteral("Format"), QStringLiteral("Keep the original format"),
+                                                                        new QCheckBox, false));
+                  card->setFixedWidth(520);
+                  auto* cell = new PreferenceGlassListCellBackgroundView;
+                  cell->setFixedSize(250, 44);
+                  auto* hovered = new PreferenceGlassListCellBackgroundView;
+                  hovered->tracksHover = false;
+                  hovered->isHovered = true;
+                  hovered->updateAppearance();
+                  hovered->setFixedSize(250, 44);
+                  auto* w = new QWidget;
+                  auto* l = new QVBoxLayout(w);
+                  l->setContentsMargins(8, 8, 8, 8);
+                  l->addWidget(card);
+                  l->addWidget(row({cell, hovered}));
+                  return w;
+              }});
+    e.append({QStringLiteral("Segmented controls"), [] {
+                  auto* tab = new CustomSegmentedControl({QStringLiteral("Image"), QStringLiteral("Video")}, CustomSegmentedControl::ControlStyle::tab);
+                  auto* option = new CustomSegmentedControl({QStringLiteral("Off"), QStringLiteral("Automatic"), QStringLiteral("On")},
+                                                            CustomSegmentedControl::ControlStyle::option);
+                  option->setSelectedSegment(1);
+                  auto* equal = new CustomSegmentedControl({QStringLiteral("S"), QStringLiteral("Medium"), QStringLiteral("L")},
+                                                           CustomSegmentedControl::ControlStyle::option);
+                  equal->setSegmentWidthMode(CustomSegmentedControl::SegmentWidthMode::equal);
+                  equal->setSelectedSegment(2);
+                  auto* opaque = new CustomSegmentedControl({QStringLiteral("Compact"), QStringLiteral("Standard")},
+                                                            CustomSegmentedControl::ControlStyle::option);
+                  opaque->setUseTransparentTrackStyle(false);
+                  auto* w = new QWidget;
+                  auto* v = new QVBoxLayout(w);
+                  v->setContentsMargins(12, 12, 12, 12);
+                  v->addWidget(row({tab, option}));
+                  v->addWidget(row({equal, opaque}));
+                  return w;
+              }});
+    e.append({QStringLiteral("Menu rows and unified list row"), [] {
+                  auto* panel = new AdaptiveGlassEffectView([] {
+                      AdaptiveGlassConfiguration c;
+                      c.kind = AdaptiveGlassSurfaceKind::menu;
+                      c.cornerRadius = 6;
+                      c.tintColor = resolveMenuPanelBackgroundColor(AppearanceScope::current);
+                      c.fallbackTintOpacity = 1;
+                      return c;
+                  }());
+                  auto* v = new QVBoxLayout(panel->contentHostView());
+                  v->setContentsMargins(6, 6, 6, 6);
+                  v->setSpacing(2);
+                  auto* a = new MenuSwitchRowView(QStringLiteral("doc.on.doc"), QStringLiteral("Clipboard History"), true);
+                  auto* b = new DraggableMenuSwitchRowView(QStringLiteral("globe"), QStringLiteral("Translate"), false);
+                  auto* c = new DraggableMenuSwitchRowView(QStringLiteral("sparkles"), QStringLiteral("Ask AI (highlighted)"), true);
+                  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+                  QCoreApplication::sendEvent(c, &enter);
+                  v->addWidget(a);
+                  v->addWidget(b);
+                  v->addWidget(c);
+                  panel->setFixedWidth(260);
+                  auto* list = new UnifiedListRowView;
+                  list->titleLabel()->setText(QStringLiteral("Word counter"));
+                  list->setIcon(QStringLiteral("doc.text.magnifyingglass"));
+                  list->setFixedSize(300, 56);
+                  auto* on = new UnifiedListRowView;
+                  on->titleLabel()->setText(QStringLiteral("Enabled item"));
+                  on->setIcon(QStringLiteral("bolt.fill"));
+                  on->statusIndicatorView()->setEnabledState(true);
+                  on->setFixedSize(300, 56);
+                  auto* col = new QWidget;
+                  auto* cl = new QVBoxLayout(col);
+                  cl->setContentsMargins(0, 0, 0, 0);
+                  cl->addWidget(list);
+                  cl->addWidget(on);
+                  auto* w = new QWidget;
+                  auto* h = new QHBoxLayout(w);
+                  h->setContentsMargins(8, 8, 8, 8);
+                  h->addWidget(panel, 0, Qt::AlignTop);
+                  h->addWidget(col, 0, Qt::AlignTop);
+                  h->addStretch();
+                  return w;
+              }});
+    e.append({QStringLiteral("Kind tags"), [] {
+                  auto* w = new QWidget;
+                  auto* h = new QHBoxLayout(w);
+                  h->setContentsMargins(12, 12, 12, 12);
+                  const char* names[] = {"File", "Web App", "Text"};
+                  for (int tone = 0; tone < 3; ++tone) {
+                      const KindTagColors c = resolveKindTagColors(tone, AppearanceScope::current);
+                      auto* tag = new LayerWidget;
+                      tag->layer().backgroundColor = c.background;
+                      tag->layer().borderColor = c.border;
+                      tag->layer().borderWidth = 1;
+                      tag->layer().cornerRadius = 5;
+                      auto* l = new QHBoxLayout(tag);
+                      l->setContentsMargins(8, 2, 8, 2);
+                      auto* t = text(QLatin1String(names[tone]));
+                      QPalette p = t->palette();
+                      p.setColor(QPalette::WindowText, c.text);
+                      t->setPalette(p);
+                      l->addWidget(t);
+                      h->addWidget(tag);
+                  }
+                  h->addStretch();
                   return w;
               }});
     return e;
