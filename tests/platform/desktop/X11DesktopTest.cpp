@@ -1,0 +1,251 @@
+// The X11 desktop families against real programs on the test session's display: xterm (no
+// accessibility at all) and zenity's GTK text view (AT-SPI), under openbox.
+#include "DesktopTestSupport.h"
+
+#include "platform/x11/AtspiAccessibility.h"
+#include "platform/x11/X11WindowServer.h"
+#include "platform/x11/X11Workspace.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A program started for one test and stopped (by its own process id) at the end.
+class Program {
+public:
+    Program(const QString& program, const QStringList& arguments) {
+        process_.setProgram(program);
+        process_.setArguments(arguments);
+        process_.start();
+        process_.waitForStarted(5000);
+    }
+    ~Program() {
+        process_.terminate();
+        if (!process_.waitForFinished(3000)) {
+            process_.kill();
+            process_.waitForFinished(3000);
+        }
+    }
+    qint32 pid() const { return qint32(process_.processId()); }
+
+private:
+    QProcess process_;
+};
+
+bool frontmostIs(X11Workspace& workspace, qint32 pid) {
+    auto front = workspace.frontmostApplication();
+    return front && front->processIdentifier == pid;
+}
+
+QString xdotool(const QStringList& arguments) { return runTool(QStringLiteral("xdotool"), arguments); }
+
+}  // namespace
+
+class X11Desktop : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { testApplication(); }
+};
+
+TEST_F(X11Desktop, XtermIsFrontmostWithIdentityFrameAndWindowListEntry) {
+    X11Workspace workspace;
+    X11WindowServer windowServer;
+    AtspiAccessibility accessibility;
+    Program xterm(QStringLiteral("xterm"), {QStringLiteral("-T"), QStringLiteral("quivyx-xterm-test"),
+                                            QStringLiteral("-geometry"), QStringLiteral("80x24+200+150")});
+    ASSERT_TRUE(waitUntil([&] { return frontmostIs(workspace, xterm.pid()); })) << "xterm never became frontmost";
+
+    auto front = workspace.frontmostApplication();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->bundleIdentifier, QStringLiteral("debian-xterm"));
+    EXPECT_EQ(front->localizedName, QStringLiteral("XTerm"));
+    EXPECT_EQ(front->activationPolicy, ActivationPolicy::regular);
+    EXPECT_TRUE(front->executablePath.endsWith(QLatin1String("/xterm")));
+    EXPECT_TRUE(front->isActive);
+    bool listed = false;
+    for (const auto& application : workspace.runningApplications()) listed = listed || application.processIdentifier == xterm.pid();
+    EXPECT_TRUE(listed);
+
+    // The frame: the client area from the X server, grown by openbox's decorations.
+    auto frame = windowServer.frontmostWindowFrame();
+    ASSERT_TRUE(frame);
+    const QString id = xdotool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("quivyx-xterm-test")}).section(QLatin1Char('\n'), 0, 0);
+    // xwininfo, not xdotool: xdotool counts the frame offset twice under a reparenting manager.
+    const QString info = runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    auto value = [&](const char* key) {
+        for (const QString& line : info.split(QLatin1Char('\n')))
+            if (line.trimmed().startsWith(QLatin1String(key))) return line.section(QLatin1Char(':'), 1).trimmed().toDouble();
+        return -1.0;
+    };
+    const QRectF client(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"));
+    ASSERT_GT(client.width(), 0);
+    EXPECT_TRUE(frame->contains(client)) << frame->x() << "," << frame->y() << " " << frame->width() << "x" << frame->height()
+                                         << " client " << client.x() << "," << client.y() << " " << client.width() << "x"
+                                         << client.height();
+    EXPECT_GT(frame->height(), client.height());  // the title bar
+
+    auto windows = windowServer.onScreenWindows();
+    ASSERT_TRUE(windows);
+    ASSERT_FALSE(windows->isEmpty());
+    const WindowInfo& top = windows->first();
+    EXPECT_EQ(top.ownerPID, xterm.pid());
+    EXPECT_EQ(top.title, QStringLiteral("quivyx-xterm-test"));
+    EXPECT_EQ(top.applicationIdentifier, QStringLiteral("debian-xterm"));
+    EXPECT_EQ(top.ownerName, QStringLiteral("XTerm"));
+    EXPECT_EQ(top.layer, WindowLevel::normal);
+    EXPECT_DOUBLE_EQ(top.alpha, 1.0);
+    EXPECT_EQ(top.bounds, *frame);
+    auto under = windowServer.windowAtPoint(frame->center());
+    ASSERT_TRUE(under);
+    EXPECT_EQ(under->ownerPID, xterm.pid());
+
+    // xterm exposes nothing to AT-SPI: its window still has the window manager's frame.
+    AXElementRef app = accessibility.application(xterm.pid());
+    auto window = accessibility.copyAttributeValue(app, QStringLiteral("AXFocusedWindow"));
+    ASSERT_TRUE(window.ok()) << window.error;
+    ASSERT_TRUE(window.value.is<AXElementRef>());
+    const AXElementRef windowElement = *window.value.get<AXElementRef>();
+    EXPECT_EQ(*accessibility.copyAttributeValue(windowElement, QStringLiteral("AXRole")).value.get<QString>(), QStringLiteral("AXWindow"));
+    auto position = accessibility.copyAttributeValue(windowElement, QStringLiteral("AXPosition"));
+    auto size = accessibility.copyAttributeValue(windowElement, QStringLiteral("AXSize"));
+    ASSERT_TRUE(position.ok() && size.ok());
+    EXPECT_EQ(QRectF(*position.value.get<QPointF>(), *size.value.get<QSizeF>()), *frame);
+    EXPECT_EQ(accessibility.copyAttributeValue(app, QStringLiteral("AXFocusedUIElement")).error, AXErrorCode::noValue);
+    EXPECT_EQ(accessibility.copyAttributeValue(accessibility.systemWide(), QStringLiteral("AXFocusedUIElement")).error,
+              AXErrorCode::noValue);
+    EXPECT_TRUE(accessibility.isProcessTrusted());
+}
+
+TEST_F(X11Desktop, WorkspaceReportsLaunchActivationAndQuitAndActivates) {
+    X11Workspace workspace;
+    QStringList events;
+    QList<qint32> pids;
+    workspace.addObserver([&](const QString& name, const RunningApplication& application) {
+        events << name;
+        pids << application.processIdentifier;
+    });
+    auto first = std::make_unique<Program>(QStringLiteral("xterm"), QStringList{QStringLiteral("-T"), QStringLiteral("first")});
+    ASSERT_TRUE(waitUntil([&] { return frontmostIs(workspace, first->pid()); })) << "first xterm not frontmost";
+    auto second = std::make_unique<Program>(QStringLiteral("xterm"), QStringList{QStringLiteral("-T"), QStringLiteral("second")});
+    ASSERT_TRUE(waitUntil([&] { return frontmostIs(workspace, second->pid()); })) << "second xterm not frontmost";
+    const qint32 secondPid = second->pid();
+    ASSERT_TRUE(waitUntil([&] {
+        return events.contains(Workspace::didActivateApplicationNotification) && pids.contains(secondPid) &&
+               events.count(Workspace::didLaunchApplicationNotification) >= 2;
+    })) << events.join(QLatin1Char(' ')).toStdString();
+
+    // Activate the first one again through the window manager.
+    auto application = workspace.runningApplication(first->pid());
+    ASSERT_TRUE(application);
+    EXPECT_TRUE(workspace.activate(*application));
+    ASSERT_TRUE(waitUntil([&] { return frontmostIs(workspace, first->pid()); })) << "activation did not bring the first back";
+
+    events.clear();
+    pids.clear();
+    second.reset();
+    ASSERT_TRUE(waitUntil([&] { return events.contains(Workspace::didTerminateApplicationNotification); }))
+        << events.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(pids.contains(secondPid));
+}
+
+TEST_F(X11Desktop, OverrideRedirectOverlaysAreListedInFrontAtPopupLevel) {
+    X11WindowServer windowServer;
+    QWidget overlay(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    overlay.setGeometry(300, 300, 400, 200);
+    overlay.show();
+    ASSERT_TRUE(waitUntil([&] {
+        auto windows = windowServer.onScreenWindows();
+        return windows && !windows->isEmpty() && windows->first().ownerPID == qint32(QCoreApplication::applicationPid());
+    }));
+    const WindowInfo top = windowServer.onScreenWindows()->first();
+    EXPECT_EQ(top.layer, WindowLevel::popUpMenu);
+    EXPECT_EQ(top.bounds, QRectF(300, 300, 400, 200));
+    overlay.hide();
+}
+
+TEST_F(X11Desktop, AtspiReadsFocusedElementAndSelectedTextOfGtkEditor) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("text.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("hello quivyx world\nsecond line\n");
+    file.close();
+
+    X11Workspace workspace;
+    AtspiAccessibility accessibility;
+    Program zenity(QStringLiteral("zenity"), {QStringLiteral("--text-info"), QStringLiteral("--editable"),
+                                              QStringLiteral("--filename=") + path, QStringLiteral("--width=600"),
+                                              QStringLiteral("--height=400"), QStringLiteral("--title=quivyx-zenity")});
+    ASSERT_TRUE(waitUntil([&] { return frontmostIs(workspace, zenity.pid()); }, 20)) << "zenity never became frontmost";
+
+    // Put the caret in the text and select the first word with the keyboard.
+    const QString id = xdotool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("quivyx-zenity")}).section(QLatin1Char('\n'), 0, 0);
+    AXElementRef systemWide = accessibility.systemWide();
+    AXElementRef focused;
+    ASSERT_TRUE(waitUntil([&] {
+        auto value = accessibility.copyAttributeValue(systemWide, QStringLiteral("AXFocusedUIElement"));
+        if (!value.ok()) return false;
+        auto role = accessibility.copyAttributeValue(*value.value.get<AXElementRef>(), QStringLiteral("AXRole"));
+        if (role.ok() && *role.value.get<QString>() == QLatin1String("AXTextArea")) {
+            focused = *value.value.get<AXElementRef>();
+            return true;
+        }
+        xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+        return false;
+    }, 20)) << "no focused text area";
+
+    const qint32 pid = zenity.pid();
+    EXPECT_EQ(accessibility.pid(focused).value, pid);
+    QStringList notifications;
+    auto observer = accessibility.createObserver(pid, [&](auto, const AXElementRef&, const QString& name) { notifications << name; });
+    ASSERT_TRUE(observer.ok());
+    EXPECT_EQ(accessibility.addNotification(observer.value, accessibility.application(pid), QStringLiteral("AXSelectedTextChanged")),
+              AXErrorCode::success);
+    EXPECT_EQ(accessibility.addNotification(observer.value, accessibility.application(pid), QStringLiteral("AXSelectedTextChanged")),
+              AXErrorCode::notificationAlreadyRegistered);
+    EXPECT_EQ(accessibility.addNotification(observer.value, focused, QStringLiteral("AXRowExpanded")), AXErrorCode::notificationUnsupported);
+
+    // Real key events (XTEST): GTK ignores keys sent to a window with XSendEvent.
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+Home"), QStringLiteral("shift+ctrl+Right")});
+    ASSERT_TRUE(waitUntil([&] {
+        auto selected = accessibility.copyAttributeValue(focused, QStringLiteral("AXSelectedText"));
+        return selected.ok() && *selected.value.get<QString>() == QLatin1String("hello");
+    })) << "selection never read";
+    auto range = accessibility.copyAttributeValue(focused, QStringLiteral("AXSelectedTextRange"));
+    ASSERT_TRUE(range.ok());
+    EXPECT_EQ(*range.value.get<AXRange>(), (AXRange{0, 5}));
+    EXPECT_TRUE(accessibility.copyAttributeValue(focused, QStringLiteral("AXValue")).value.get<QString>()->startsWith(
+        QLatin1String("hello quivyx world")));
+    EXPECT_TRUE(accessibility.isAttributeSettable(focused, QStringLiteral("AXValue")).value);
+    EXPECT_TRUE(accessibility.isAttributeSettable(focused, QStringLiteral("AXSelectedTextRange")).value);
+    EXPECT_FALSE(accessibility.isAttributeSettable(focused, QStringLiteral("AXRole")).value);
+    EXPECT_EQ(accessibility.copyAttributeValue(focused, QStringLiteral("AXNoSuchThing")).error, AXErrorCode::attributeUnsupported);
+    EXPECT_TRUE(waitUntil([&] { return notifications.contains(QStringLiteral("AXSelectedTextChanged")); }));
+
+    // Writing the range selects another word.
+    EXPECT_EQ(accessibility.setAttributeValue(focused, QStringLiteral("AXSelectedTextRange"), AXRange{6, 6}), AXErrorCode::success);
+    EXPECT_EQ(*accessibility.copyAttributeValue(focused, QStringLiteral("AXSelectedText")).value.get<QString>(), QStringLiteral("quivyx"));
+
+    // The element at the text's position is the same text area; its window has the WM frame.
+    auto position = accessibility.copyAttributeValue(focused, QStringLiteral("AXPosition"));
+    auto size = accessibility.copyAttributeValue(focused, QStringLiteral("AXSize"));
+    ASSERT_TRUE(position.ok() && size.ok());
+    const QPointF center = QRectF(*position.value.get<QPointF>(), *size.value.get<QSizeF>()).center();
+    auto atPoint = accessibility.elementAtPosition(systemWide, float(center.x()), float(center.y()));
+    ASSERT_TRUE(atPoint.ok()) << atPoint.error;
+    EXPECT_EQ(*accessibility.copyAttributeValue(atPoint.value, QStringLiteral("AXRole")).value.get<QString>(), QStringLiteral("AXTextArea"));
+    auto app = accessibility.application(pid);
+    auto window = accessibility.copyAttributeValue(app, QStringLiteral("AXFocusedWindow"));
+    ASSERT_TRUE(window.ok());
+    X11WindowServer windowServer;
+    auto frame = windowServer.frontmostWindowFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(*accessibility.copyAttributeValue(*window.value.get<AXElementRef>(), QStringLiteral("AXPosition")).value.get<QPointF>(),
+              frame->topLeft());
+    accessibility.destroyObserver(observer.value);
+}
