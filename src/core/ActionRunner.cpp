@@ -72,7 +72,8 @@ QCoro::Task<void> runTask(ActionRunner* runner, std::shared_ptr<ActionRunner> ke
         keepAlive.reset();
         if (!executor)
             throw ActionError::actionNotFound(descriptor.id);
-        ActionResult result = co_await race(executor, input, context, continuation, cancellation->token());
+        const CancellationToken runToken = cancellation->token();
+        ActionResult result = co_await race(executor, input, context, continuation, runToken);
         cancellation->token().checkCancellation();
         ending->store(true);
         continuation.yield(Event{ActionProgress::completed(std::move(result)), std::nullopt});
