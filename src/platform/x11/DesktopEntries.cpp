@@ -99,13 +99,14 @@ std::optional<DesktopEntries::Entry> DesktopEntries::parse(const QString& path, 
     }
     if (!isApplication || hidden) return std::nullopt;
     if (!localizedName.isEmpty()) entry.name = localizedName;
+    entry.program = programName(entry.exec);
     return entry;
 }
 
 void DesktopEntries::refreshIfStale(bool force) {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (loadedAtMs_ >= 0 && !force) return;
-    if (loadedAtMs_ >= 0 && now - loadedAtMs_ < 5000) return;
+    if (loadedAtMs_ >= 0 && now - loadedAtMs_ < 30000) return;
     loadedAtMs_ = now;
     entries_.clear();
     QSet<QString> seen;  // earlier folders win
@@ -162,7 +163,7 @@ std::optional<DesktopEntries::Entry> DesktopEntries::byExecutable(const QString&
     const QString name = QFileInfo(executablePath).fileName();
     if (name.isEmpty()) return std::nullopt;
     return find([&](const Entry& e) {
-        return programName(e.exec) == name || (!e.tryExec.isEmpty() && QFileInfo(e.tryExec).fileName() == name);
+        return e.program == name || (!e.tryExec.isEmpty() && QFileInfo(e.tryExec).fileName() == name);
     });
 }
 

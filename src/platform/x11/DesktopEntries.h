@@ -10,7 +10,7 @@
 
 // The installed applications' desktop entries ($XDG_DATA_HOME and $XDG_DATA_DIRS/applications):
 // the Linux counterpart of application bundles. Read once and again when a lookup misses and
-// the last read is older than a few seconds. Thread safe.
+// the last read is older than half a minute. Thread safe.
 class DesktopEntries {
 public:
     struct Entry {
@@ -22,7 +22,8 @@ public:
         QString icon;
         QString startupWMClass;
         bool noDisplay = false;
-        bool terminal = false;  // runs in a terminal: not an application of its own
+        bool terminal = false;
+        QString program;        // file name of the program Exec runs (after an env prefix)  // runs in a terminal: not an application of its own
     };
 
     static DesktopEntries& shared();

@@ -3,12 +3,18 @@
 #include "DesktopTestSupport.h"
 
 #include "platform/x11/AtspiAccessibility.h"
+#include "platform/x11/DBusUserNotifications.h"
+#include "platform/x11/QtScreenCapture.h"
 #include "platform/x11/X11WindowServer.h"
 #include "platform/x11/X11Workspace.h"
 
+#include <QDBusConnection>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
+
+#include <signal.h>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +50,24 @@ bool frontmostIs(X11Workspace& workspace, qint32 pid) {
 }
 
 QString xdotool(const QStringList& arguments) { return runTool(QStringLiteral("xdotool"), arguments); }
+
+// The focused element of the frontmost application once its role is `role` (Tab moves the focus on).
+AXElementRef waitForFocusedRole(AtspiAccessibility& accessibility, const QString& role) {
+    AXElementRef found;
+    waitUntil([&] {
+        auto value = accessibility.copyAttributeValue(accessibility.systemWide(), QStringLiteral("AXFocusedUIElement"));
+        if (value.ok()) {
+            auto current = accessibility.copyAttributeValue(*value.value.get<AXElementRef>(), QStringLiteral("AXRole"));
+            if (current.ok() && *current.value.get<QString>() == role) {
+                found = *value.value.get<AXElementRef>();
+                return true;
+            }
+        }
+        xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+        return false;
+    }, 20);
+    return found;
+}
 
 }  // namespace
 
@@ -249,3 +273,121 @@ TEST_F(X11Desktop, AtspiReadsFocusedElementAndSelectedTextOfGtkEditor) {
               frame->topLeft());
     accessibility.destroyObserver(observer.value);
 }
+
+TEST_F(X11Desktop, AHungApplicationCostsOnlyTheMessagingTimeout) {
+    X11Workspace workspace;
+    AtspiAccessibility accessibility;
+    Program zenity(QStringLiteral("zenity"), {QStringLiteral("--text-info"), QStringLiteral("--editable"),
+                                              QStringLiteral("--title=quivyx-hung")});
+    ASSERT_TRUE(waitUntil([&] { return frontmostIs(workspace, zenity.pid()); }, 20));
+    AXElementRef text = waitForFocusedRole(accessibility, QStringLiteral("AXTextArea"));
+    ASSERT_FALSE(text.isNull());
+    ASSERT_TRUE(accessibility.copyAttributeValue(text, QStringLiteral("AXSelectedText")).ok());
+
+    ASSERT_EQ(::kill(zenity.pid(), SIGSTOP), 0);
+    EXPECT_EQ(accessibility.setMessagingTimeout(text, 0.3f), AXErrorCode::success);
+    QElapsedTimer timer;
+    timer.start();
+    auto frozen = accessibility.copyAttributeValue(text, QStringLiteral("AXSelectedText"));
+    const qint64 elapsed = timer.elapsed();
+    ::kill(zenity.pid(), SIGCONT);
+    EXPECT_EQ(frozen.error, AXErrorCode::cannotComplete);
+    EXPECT_LT(elapsed, 1500);
+    // The layer's thread is free again once the application answers.
+    EXPECT_TRUE(waitUntil([&] { return accessibility.copyAttributeValue(text, QStringLiteral("AXSelectedText")).ok(); }, 10));
+}
+
+TEST_F(X11Desktop, PasswordFieldsAreSecureTextFieldsWhoseTextIsNeverRead) {
+    X11Workspace workspace;
+    AtspiAccessibility accessibility;
+    Program zenity(QStringLiteral("zenity"), {QStringLiteral("--password"), QStringLiteral("--title=quivyx-password")});
+    ASSERT_TRUE(waitUntil([&] { return frontmostIs(workspace, zenity.pid()); }, 20));
+    AXElementRef field = waitForFocusedRole(accessibility, QStringLiteral("AXTextField"));
+    ASSERT_FALSE(field.isNull());
+    xdotool({QStringLiteral("type"), QStringLiteral("hunter2")});
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
+    EXPECT_TRUE(waitUntil([&] {
+        auto range = accessibility.copyAttributeValue(field, QStringLiteral("AXSelectedTextRange"));
+        return range.ok() && range.value.get<AXRange>()->length == 7;
+    }));
+    EXPECT_EQ(*accessibility.copyAttributeValue(field, QStringLiteral("AXSubrole")).value.get<QString>(), QStringLiteral("AXSecureTextField"));
+    EXPECT_EQ(accessibility.copyAttributeValue(field, QStringLiteral("AXValue")).error, AXErrorCode::noValue);
+    EXPECT_EQ(accessibility.copyAttributeValue(field, QStringLiteral("AXSelectedText")).error, AXErrorCode::noValue);
+    auto both = accessibility.copyMultipleAttributeValues(field, {QStringLiteral("AXValue"), QStringLiteral("AXSelectedText")});
+    ASSERT_TRUE(both.ok());
+    for (const auto& value : both.value) EXPECT_TRUE(value.is<AXErrorValue>());
+}
+
+TEST_F(X11Desktop, ScreenCaptureWithAndWithoutOurOwnWindows) {
+    QWidget marker(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    marker.setStyleSheet(QStringLiteral("background: rgb(255, 0, 0);"));
+    marker.setAutoFillBackground(true);
+    QPalette palette = marker.palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    marker.setPalette(palette);
+    marker.setGeometry(600, 600, 120, 80);
+    marker.show();
+    QtScreenCapture capture;
+    const QRectF area(610, 610, 100, 60);
+    ASSERT_TRUE(waitUntil([&] {
+        auto image = capture.capture(area, false);
+        return image && image->pixelColor(50, 30) == QColor(Qt::red);
+    })) << "our window never showed in the capture";
+    auto without = capture.capture(area, true);
+    ASSERT_TRUE(without);
+    EXPECT_EQ(without->size(), QSize(100, 60));
+    EXPECT_NE(without->pixelColor(50, 30), QColor(Qt::red));
+    EXPECT_TRUE(marker.isVisible());  // shown again after the grab
+}
+
+namespace {
+// A notification server on the session bus, as a desktop shell would run it.
+class NotificationServer : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    QStringList summaries, bodies;
+    QList<uint> replaced, closed;
+public slots:
+    QStringList GetCapabilities() { return {QStringLiteral("body"), QStringLiteral("body-markup")}; }
+    uint Notify(const QString&, uint replacesId, const QString&, const QString& summary, const QString& body,
+                const QStringList&, const QVariantMap&, int) {
+        summaries << summary;
+        bodies << body;
+        replaced << replacesId;
+        return replacesId ? replacesId : uint(summaries.size());
+    }
+    void CloseNotification(uint id) { closed << id; }
+};
+}  // namespace
+
+TEST_F(X11Desktop, NotificationsGoToTheSessionsNotificationServer) {
+    DBusUserNotifications notifications;
+    EXPECT_EQ(notifications.authorizationStatus(), UserNotificationAuthorization::denied);
+    bool failed = false;
+    notifications.add({QStringLiteral("a"), QStringLiteral("Title")}, [&](const QString& error) { failed = !error.isEmpty(); });
+    EXPECT_TRUE(waitUntil([&] { return failed; }));
+
+    NotificationServer server;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server, QDBusConnection::ExportAllSlots));
+    DBusUserNotifications live;
+    EXPECT_EQ(live.authorizationStatus(), UserNotificationAuthorization::authorized);
+    int done = 0;
+    live.add({QStringLiteral("job"), QStringLiteral("Done"), QStringLiteral("Sub"), QStringLiteral("<b>1 & 2</b>")},
+             [&](const QString& error) { done += error.isEmpty(); });
+    ASSERT_TRUE(waitUntil([&] { return done == 1; }));
+    live.add({QStringLiteral("job"), QStringLiteral("Again")}, [&](const QString& error) { done += error.isEmpty(); });
+    ASSERT_TRUE(waitUntil([&] { return done == 2; }));
+    live.removeDelivered(QStringLiteral("job"));
+    ASSERT_TRUE(waitUntil([&] { return !server.closed.isEmpty(); }));
+    EXPECT_EQ(server.summaries, (QStringList{QStringLiteral("Done"), QStringLiteral("Again")}));
+    EXPECT_EQ(server.bodies.first(), QStringLiteral("Sub\n&lt;b&gt;1 &amp; 2&lt;/b&gt;"));
+    EXPECT_EQ(server.replaced, (QList<uint>{0, 1}));  // the same identifier replaces the bubble
+    EXPECT_EQ(server.closed, QList<uint>{1});
+    bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+    bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+}
+
+#include "X11DesktopTest.moc"
