@@ -18,6 +18,7 @@
 #include "actions/model/BuiltInActionConfiguration.h"
 #include "actions/model/BuiltInActionIconCustomization.h"
 #include "actions/model/KeyboardShortcutRelayActionConfig.h"
+#include "edge/model/EdgeLauncherConfiguration.h"
 #include "foundation/Json.h"
 #include "ocr/model/OCRTriggerResponseKind.h"
 #include "plugins/model/PluginSource.h"
@@ -37,7 +38,7 @@
 #include "triggers/model/DragTriggerConfig.h"
 
 class UserDefaults;
-struct EdgeLauncherConfiguration;
+
 
 enum class SelectionModifierResponseMode { instant, compatible };
 
