@@ -80,6 +80,8 @@ AXRole map(const Facts& f) {
         return r("AXMenu");
     case ATSPI_ROLE_POPUP_MENU: return r("AXMenu");
     case ATSPI_ROLE_MENU_ITEM:
+        // Qt presents the menus of a menu bar as items that hold the menu.
+        return f.parentRole == ATSPI_ROLE_MENU_BAR ? r("AXMenuBarItem") : r("AXMenuItem");
     case ATSPI_ROLE_CHECK_MENU_ITEM:
     case ATSPI_ROLE_RADIO_MENU_ITEM:
     case ATSPI_ROLE_TEAROFF_MENU_ITEM: return r("AXMenuItem");
@@ -129,34 +131,58 @@ AXRole map(const Facts& f) {
     }
 }
 
+namespace {
+struct ModifierName {
+    const char* name;
+    int kind;  // 0 command, 1 shift, 2 option, 3 control
+};
+const ModifierName kModifierNames[] = {
+    {"control", 0}, {"ctrl", 0}, {"primary", 0}, {"ctl", 0}, {"shift", 1}, {"shft", 1},
+    {"alt", 2}, {"mod1", 2}, {"super", 3}, {"hyper", 3}, {"mod4", 3}, {"meta", 3},
+};
+
+std::optional<int> modifierKind(const QString& name) {
+    for (const auto& modifier : kModifierNames)
+        if (name.compare(QLatin1String(modifier.name), Qt::CaseInsensitive) == 0) return modifier.kind;
+    return std::nullopt;
+}
+}  // namespace
+
 std::optional<MenuShortcut> parseKeyBinding(const QString& binding) {
-    // GTK gives "mnemonic;path;accelerator"; others give the accelerator alone.
+    // GTK gives "mnemonic;path;accelerator" with the accelerator as "<Control>c"; Qt gives the
+    // shortcut as "Ctrl+Shift+Z".
     const QStringList parts = binding.split(QLatin1Char(';'));
-    QString accelerator = parts.size() >= 3 ? parts[2] : parts.size() == 1 ? parts[0] : QString();
+    QString accelerator = parts.size() >= 3 ? parts[2] : parts[0];
     accelerator = accelerator.trimmed();
     if (accelerator.isEmpty()) return std::nullopt;
-    MenuShortcut shortcut;
-    bool command = false;
-    qint64 bits = 0;
-    while (accelerator.startsWith(QLatin1Char('<'))) {
-        const qsizetype close = accelerator.indexOf(QLatin1Char('>'));
-        if (close < 0) return std::nullopt;
-        const QString modifier = accelerator.mid(1, close - 1).toLower();
-        accelerator = accelerator.mid(close + 1);
-        if (modifier == QLatin1String("control") || modifier == QLatin1String("ctrl") || modifier == QLatin1String("primary") ||
-            modifier == QLatin1String("ctl")) {
-            command = true;
-        } else if (modifier == QLatin1String("shift") || modifier == QLatin1String("shft")) {
-            bits |= AXMenuItemModifier::shift;
-        } else if (modifier == QLatin1String("alt") || modifier == QLatin1String("mod1") || modifier == QLatin1String("meta")) {
-            bits |= AXMenuItemModifier::option;
-        } else if (modifier == QLatin1String("super") || modifier == QLatin1String("hyper") || modifier == QLatin1String("mod4")) {
-            bits |= AXMenuItemModifier::control;
+    QList<int> kinds;
+    QString key;
+    if (accelerator.startsWith(QLatin1Char('<'))) {
+        while (accelerator.startsWith(QLatin1Char('<'))) {
+            const qsizetype close = accelerator.indexOf(QLatin1Char('>'));
+            if (close < 0) return std::nullopt;
+            if (auto kind = modifierKind(accelerator.mid(1, close - 1))) kinds << *kind;
+            accelerator = accelerator.mid(close + 1);
+        }
+        key = accelerator;
+    } else {
+        // "Ctrl++" ends in the plus key itself.
+        QStringList tokens = accelerator.split(QLatin1Char('+'));
+        if (accelerator.endsWith(QLatin1String("++"))) {
+            tokens = accelerator.chopped(2).split(QLatin1Char('+'));
+            tokens << QStringLiteral("+");
+        }
+        key = tokens.takeLast();
+        for (const QString& token : tokens) {
+            auto kind = modifierKind(token.trimmed());
+            if (!kind) return std::nullopt;
+            kinds << *kind;
         }
     }
-    if (accelerator.isEmpty()) return std::nullopt;
-    if (accelerator.size() == 1) {
-        shortcut.character = accelerator.toUpper();
+    if (key.isEmpty()) return std::nullopt;
+    MenuShortcut shortcut;
+    if (key.size() == 1) {
+        shortcut.character = key.toUpper();
     } else {
         static const struct { const char* name; const char* character; } named[] = {
             {"plus", "+"}, {"minus", "-"}, {"equal", "="}, {"comma", ","}, {"period", "."}, {"slash", "/"},
@@ -164,12 +190,18 @@ std::optional<MenuShortcut> parseKeyBinding(const QString& binding) {
             {"grave", "`"}, {"space", " "}, {"question", "?"}, {"KP_Add", "+"}, {"KP_Subtract", "-"},
         };
         for (const auto& entry : named) {
-            if (accelerator.compare(QLatin1String(entry.name), Qt::CaseInsensitive) == 0) shortcut.character = QString::fromLatin1(entry.character);
+            if (key.compare(QLatin1String(entry.name), Qt::CaseInsensitive) == 0) shortcut.character = QString::fromLatin1(entry.character);
         }
         if (shortcut.character.isEmpty()) return std::nullopt;  // function and editing keys have no command character
     }
-    if (!command) bits |= AXMenuItemModifier::noCommand;
-    shortcut.modifiers = bits;
+    bool command = false;
+    for (int kind : kinds) {
+        if (kind == 0) command = true;
+        else if (kind == 1) shortcut.modifiers |= AXMenuItemModifier::shift;
+        else if (kind == 2) shortcut.modifiers |= AXMenuItemModifier::option;
+        else shortcut.modifiers |= AXMenuItemModifier::control;
+    }
+    if (!command) shortcut.modifiers |= AXMenuItemModifier::noCommand;
     return shortcut;
 }
 

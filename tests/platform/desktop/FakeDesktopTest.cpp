@@ -37,6 +37,9 @@ TEST(AtspiRoles, MapsRolesAndStatesToTheInterfaceRoles) {
         {{ATSPI_ROLE_MENU, ATSPI_ROLE_MENU_BAR}, "AXMenuBarItem", ""},
         {{ATSPI_ROLE_MENU, ATSPI_ROLE_MENU}, "AXMenuItem", ""},
         {{ATSPI_ROLE_MENU, ATSPI_ROLE_FRAME}, "AXMenu", ""},
+        {{ATSPI_ROLE_MENU, ATSPI_ROLE_MENU_ITEM}, "AXMenu", ""},
+        {{ATSPI_ROLE_MENU_ITEM, ATSPI_ROLE_MENU_BAR}, "AXMenuBarItem", ""},
+        {{ATSPI_ROLE_MENU_ITEM, ATSPI_ROLE_MENU}, "AXMenuItem", ""},
         {{ATSPI_ROLE_SEPARATOR, ATSPI_ROLE_MENU}, "AXMenuItem", ""},
         {{ATSPI_ROLE_SEPARATOR, ATSPI_ROLE_PANEL}, "AXSplitter", ""},
         {{ATSPI_ROLE_COMBO_BOX, -1, false, false, false, true}, "AXComboBox", ""},
@@ -75,6 +78,13 @@ TEST(AtspiRoles, KeyBindingsBecomeCommandCharacterAndModifiers) {
         {"<Control>plus", "+", 0},
         {"<Control>Delete", nullptr, 0},
         {"x;<Alt>e:x;", nullptr, 0},
+        {"Ctrl+C", "C", 0},
+        {"Ctrl+Shift+Z", "Z", AXMenuItemModifier::shift},
+        {"Ctrl++", "+", 0},
+        {"Meta+K", "K", AXMenuItemModifier::control | AXMenuItemModifier::noCommand},
+        {"Ctrl+C;Ctrl+Ins", "C", 0},
+        {"F5", nullptr, 0},
+        {"Ctrl+F5", nullptr, 0},
         {"", nullptr, 0},
     };
     for (const auto& c : cases) {

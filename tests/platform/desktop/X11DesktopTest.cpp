@@ -9,6 +9,8 @@
 #include "platform/x11/X11Workspace.h"
 
 #include <QDBusConnection>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,9 +20,43 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
+
+// Started again with QUIVYX_TEST_MENU_APP set, this program is a small Qt window with an Edit
+// menu, exposed to AT-SPI: the menu test's other application.
+int runMenuApplication() {
+    static int argc = 1;
+    static char name[] = "quivyx-menu-app";
+    static char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("quivyx-menu-app"));
+    window.menuBar()->addMenu(QStringLiteral("&File"))->addAction(QStringLiteral("&Quit"), &app, &QApplication::quit);
+    QMenu* edit = window.menuBar()->addMenu(QStringLiteral("&Edit"));
+    auto report = [](const char* what) {
+        std::printf("%s\n", what);
+        std::fflush(stdout);
+    };
+    edit->addAction(QStringLiteral("&Copy"), [report] { report("copy"); }, QKeySequence(QStringLiteral("Ctrl+C")));
+    edit->addAction(QStringLiteral("Cu&t"), [report] { report("cut"); }, QKeySequence(QStringLiteral("Ctrl+X")))->setEnabled(false);
+    edit->addAction(QStringLiteral("&Paste"), [report] { report("paste"); }, QKeySequence(QStringLiteral("Ctrl+V")));
+    edit->addSeparator();
+    edit->addAction(QStringLiteral("&Redo"), [report] { report("redo"); }, QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
+    edit->addMenu(QStringLiteral("&Find"))->addAction(QStringLiteral("Find…"), [report] { report("find"); },
+                                                      QKeySequence(QStringLiteral("Ctrl+F")));
+    window.resize(500, 300);
+    window.show();
+    return app.exec();
+}
+
+[[maybe_unused]] const bool isMenuApplication = [] {
+    if (qEnvironmentVariableIsSet("QUIVYX_TEST_MENU_APP")) std::exit(runMenuApplication());
+    return false;
+}();
 
 // A program started for one test and stopped (by its own process id) at the end.
 class Program {
@@ -388,6 +424,72 @@ TEST_F(X11Desktop, NotificationsGoToTheSessionsNotificationServer) {
     EXPECT_EQ(server.closed, QList<uint>{1});
     bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
     bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+}
+
+TEST_F(X11Desktop, MenusOfAnApplicationInTheMenuBarShapeAndPressable) {
+    X11Workspace workspace;
+    AtspiAccessibility accessibility;
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUIVYX_TEST_MENU_APP"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    ASSERT_TRUE(child.waitForStarted(5000));
+    const qint32 pid = qint32(child.processId());
+    ASSERT_TRUE(waitUntil([&] { return frontmostIs(workspace, pid); }, 20));
+
+    const AXElementRef app = accessibility.application(pid);
+    AXElementRef bar;
+    ASSERT_TRUE(waitUntil([&] {
+        auto value = accessibility.copyAttributeValue(app, QStringLiteral("AXMenuBar"));
+        if (value.ok()) bar = *value.value.get<AXElementRef>();
+        return value.ok();
+    }, 20)) << "no menu bar";
+    auto text = [&](const AXElementRef& element, const char* attribute) {
+        auto value = accessibility.copyAttributeValue(element, QString::fromLatin1(attribute));
+        return value.ok() && value.value.get<QString>() ? *value.value.get<QString>() : QString();
+    };
+    auto children = [&](const AXElementRef& element) {
+        QList<AXElementRef> list;
+        auto value = accessibility.copyAttributeValue(element, QStringLiteral("AXChildren"));
+        if (value.ok())
+            for (const auto& child : *value.value.get<AXValueList>())
+                if (child.is<AXElementRef>()) list << *child.get<AXElementRef>();
+        return list;
+    };
+    EXPECT_EQ(text(bar, "AXRole"), QStringLiteral("AXMenuBar"));
+    AXElementRef editItem;
+    for (const auto& item : children(bar)) {
+        EXPECT_EQ(text(item, "AXRole"), QStringLiteral("AXMenuBarItem"));
+        if (text(item, "AXTitle") == QLatin1String("Edit")) editItem = item;
+    }
+    ASSERT_FALSE(editItem.isNull());
+    const auto menus = children(editItem);
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_EQ(text(menus[0], "AXRole"), QStringLiteral("AXMenu"));
+    QMap<QString, AXElementRef> items;
+    for (const auto& item : children(menus[0])) {
+        EXPECT_EQ(text(item, "AXRole"), QStringLiteral("AXMenuItem"));
+        items.insert(text(item, "AXTitle"), item);
+    }
+    ASSERT_TRUE(items.contains(QStringLiteral("Copy")) && items.contains(QStringLiteral("Cut")) && items.contains(QStringLiteral("Redo")));
+    const AXElementRef copy = items.value(QStringLiteral("Copy"));
+    EXPECT_EQ(text(copy, "AXMenuItemCmdChar"), QStringLiteral("C"));
+    EXPECT_EQ(*accessibility.copyAttributeValue(copy, QStringLiteral("AXMenuItemCmdModifiers")).value.get<qint64>(), 0);
+    EXPECT_EQ(*accessibility.copyAttributeValue(items.value(QStringLiteral("Redo")), QStringLiteral("AXMenuItemCmdModifiers")).value.get<qint64>(),
+              AXMenuItemModifier::shift);
+    EXPECT_TRUE(*accessibility.copyAttributeValue(copy, QStringLiteral("AXEnabled")).value.get<bool>());
+    EXPECT_FALSE(*accessibility.copyAttributeValue(items.value(QStringLiteral("Cut")), QStringLiteral("AXEnabled")).value.get<bool>());
+    EXPECT_FALSE(children(items.value(QStringLiteral("Find"))).isEmpty());  // a submenu
+    EXPECT_TRUE(children(copy).isEmpty());
+
+    EXPECT_TRUE(accessibility.copyActionNames(copy).value.contains(QStringLiteral("AXPress")));
+    EXPECT_EQ(accessibility.performAction(copy, QStringLiteral("AXPress")), AXErrorCode::success);
+    EXPECT_TRUE(waitUntil([&] { return child.readAllStandardOutput().contains("copy"); }, 10));
+    child.terminate();
+    child.waitForFinished(3000);
 }
 
 #include "X11DesktopTest.moc"
