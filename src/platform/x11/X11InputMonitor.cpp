@@ -17,6 +17,7 @@
 #include <X11/Xproto.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstdlib>
 #include <thread>
@@ -43,6 +44,9 @@ public:
         if (startRecord()) {
             m_backend = QStringLiteral("xrecord");
             m_thread = std::thread([this] { runRecord(); });
+            // Events from now on are seen: wait until the server has enabled the context.
+            std::unique_lock lock(m_startMutex);
+            m_startCondition.wait_for(lock, std::chrono::seconds(2), [this] { return m_recording; });
         } else if (startXInput2()) {
             m_backend = QStringLiteral("xinput2");
             m_thread = std::thread([this] { runXInput2(); });
@@ -90,6 +94,11 @@ private:
 
     static void intercept(XPointer self, XRecordInterceptData* data) {
         auto* thread = reinterpret_cast<RecordThread*>(self);
+        if (data->category == XRecordStartOfData) {
+            std::lock_guard lock(thread->m_startMutex);
+            thread->m_recording = true;
+            thread->m_startCondition.notify_all();
+        }
         if (data->category == XRecordFromServer && data->data_len * 4 >= sizeof(xEvent)) {
             const auto* ev = reinterpret_cast<const xEvent*>(data->data);
             X11InputMonitor::RawEvent raw;
@@ -187,6 +196,9 @@ private:
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
     QString m_backend;
+    std::mutex m_startMutex;
+    std::condition_variable m_startCondition;
+    bool m_recording = false;
 };
 
 X11InputMonitor::X11InputMonitor(QObject* parent) : QObject(parent) {

@@ -407,3 +407,27 @@ TEST_F(X11InputFamilies, HotKeyFiresAlsoWithNumLockAndConflictsAreSynchronous) {
     const auto free_ = hotKeys.registerHotKey(38, commandFlag | optionFlag, [] {});
     EXPECT_TRUE(free_.ok()) << free_.error.toStdString();
 }
+
+TEST_F(X11InputFamilies, PrimaryOfAnotherProgramWithItsTimestamp) {
+    X11Pasteboard pb;
+    const qint64 before = pb.primaryChangeCount();
+    QProcess owner;
+    owner.start("xclip", {"-quiet", "-i", "-selection", "primary"});
+    owner.waitForStarted();
+    owner.write("selected elsewhere");
+    owner.closeWriteChannel();
+    ASSERT_TRUE(waitUntil([&] { return pb.primaryChangeCount() > before; }, 5));
+    const auto text = pb.primarySelection();
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(text->text, QStringLiteral("selected elsewhere"));
+    EXPECT_NE(text->timestamp, 0u);
+    std::optional<SelectionText> async;
+    pb.readPrimarySelectionAsync([&](std::optional<SelectionText> t) { async = t; });
+    ASSERT_TRUE(waitUntil([&] { return async.has_value(); }, 3));
+    EXPECT_EQ(async->text, QStringLiteral("selected elsewhere"));
+    owner.kill();
+    owner.waitForFinished();
+    // Its owner gone: no selected text.
+    ASSERT_TRUE(waitUntil([&] { return pb.primaryChangeCount() > before + 1; }, 3));
+    EXPECT_FALSE(pb.primarySelection().has_value());
+}
