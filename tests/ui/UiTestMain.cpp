@@ -10,6 +10,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     UiAnimations::setEnabled(false);
     AppearanceManager::setAccentColorOverride(QColor(0, 122, 255));
+    AppearanceManager::setReduceTransparencyOverride(true);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
