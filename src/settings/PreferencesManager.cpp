@@ -1533,12 +1533,25 @@ void PreferencesManager::setKeyboardShortcutRelayActions(const QList<KeyboardSho
     postAll({N::keyboardShortcutRelayDidChange, N::actionPreferencesDidChange, N::appConfigDidChange});
 }
 
-QList<PluginSource> PreferencesManager::pluginSources() const
+QList<QuivyxCore::PluginSource> PreferencesManager::pluginSources() const
 {
-    return recordList<PluginSource>(K::pluginSources).value_or(QList<PluginSource>{});
+    const auto bytes = data(K::pluginSources);
+    if (!bytes)
+        return {};
+    const auto json = JsonCoding::parse(*bytes);
+    if (!json || !json->is_array())
+        return {};
+    QList<QuivyxCore::PluginSource> sources;
+    try {
+        for (const Json& element : *json)
+            sources.append(QuivyxCore::PluginSource::fromJson(element));
+    } catch (const std::exception&) {
+        return {};
+    }
+    return sources;
 }
 
-void PreferencesManager::setPluginSources(const QList<PluginSource>& sources)
+void PreferencesManager::setPluginSources(const QList<QuivyxCore::PluginSource>& sources)
 {
     writeJson(K::pluginSources, RecordCoding::encodeList(sources));
 }

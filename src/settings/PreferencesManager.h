@@ -21,7 +21,7 @@
 #include "edge/model/EdgeLauncherConfiguration.h"
 #include "foundation/Json.h"
 #include "ocr/model/OCRTriggerResponseKind.h"
-#include "plugins/model/PluginSource.h"
+#include "core/PluginSource.h"
 #include "settings/AppRules.h"
 #include "settings/CombinedPasteRecords.h"
 #include "settings/CompressionSettings.h"
@@ -232,8 +232,8 @@ public:
                                            const QString& actionIdentifier);
     QList<KeyboardShortcutRelayActionConfig> keyboardShortcutRelayActions() const;
     void setKeyboardShortcutRelayActions(const QList<KeyboardShortcutRelayActionConfig>& configs);
-    QList<PluginSource> pluginSources() const;
-    void setPluginSources(const QList<PluginSource>& sources);
+    QList<QuivyxCore::PluginSource> pluginSources() const;
+    void setPluginSources(const QList<QuivyxCore::PluginSource>& sources);
     void setInstalledPluginSortMode(InstalledPluginSortMode mode, bool notify);
 
     // MARK: Built-in action settings (search, translation, media, files)
