@@ -111,12 +111,17 @@ Scheduler::Scheduler() = default;
 
 Scheduler::~Scheduler() { delete real_; }
 
-Scheduler& Scheduler::shared()
+Scheduler& Scheduler::real()
 {
-    if (Scheduler* s = installed.load()) return *s;
     // Never destroyed: work may be cancelled while statics are torn down.
     static Scheduler* real = new Scheduler;
     return *real;
+}
+
+Scheduler& Scheduler::shared()
+{
+    if (Scheduler* s = installed.load()) return *s;
+    return real();
 }
 
 void Scheduler::install(Scheduler* scheduler) { installed.store(scheduler); }

@@ -23,6 +23,8 @@ public:
     static Scheduler& shared();
     // Tests: install a VirtualScheduler (nullptr restores the real one). Not owned.
     static void install(Scheduler* scheduler);
+    // The real scheduler, whatever is installed.
+    static Scheduler& real();
 
     virtual QDateTime now() const;   // wall clock (Swift's Date())
     virtual double uptime() const;   // monotonic seconds

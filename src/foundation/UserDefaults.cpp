@@ -7,6 +7,7 @@
 #include "foundation/SystemLog.h"
 #include "foundation/Text.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -520,7 +521,10 @@ void UserDefaults::update(const QString& key, const std::function<QVariant(const
         d->undecodable.erase(key.toStdString());
         d->dirty = true;
         Scheduler* scheduler = &Scheduler::shared();
-        if (!d->writeScheduled || d->scheduledOn != scheduler) {
+        // Without an application object there is no event loop to debounce on: the write waits
+        // for synchronize() or the exit.
+        const bool canSchedule = QCoreApplication::instance() || scheduler != &Scheduler::real();
+        if (canSchedule && (!d->writeScheduled || d->scheduledOn != scheduler)) {
             d->writeScheduled = true;
             d->scheduledOn = scheduler;
             schedule = true;

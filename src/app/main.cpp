@@ -1,0 +1,71 @@
+#include "app/AppDelegate.h"
+#include "app/InterfaceLanguage.h"
+#include "app/TerminationSignals.h"
+#include "foundation/AppGroupContainer.h"
+#include "foundation/UserDefaults.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+const char* const bundleIdentifier = "cn.corvane.quivyx";
+
+// Quivyx works on X11 only. Returns the message when no X display can be reached.
+const char* missingDisplay()
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return nullptr;  // tests choose their own
+    if (!qEnvironmentVariableIsEmpty("DISPLAY")) return nullptr;
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return "Quivyx needs an X11 display; this Wayland session offers no XWayland (DISPLAY is not set)";
+    return "Quivyx needs an X11 display; DISPLAY is not set";
+}
+}
+
+int main(int argc, char** argv)
+{
+    if (const char* message = missingDisplay()) {
+        std::fprintf(stderr, "%s\n", message);
+        return 2;
+    }
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+
+    // The application-group suite first, then the interface language, before any text is made.
+    sharedDefaults();
+    InterfaceLanguage::applyBeforeApplication();
+
+    // Our identity on X11: WM_CLASS instance and class are the bundle identifier. Given as Qt
+    // arguments, not environment, so programs we start do not inherit them.
+    std::vector<char*> qtArgv(argv, argv + argc);
+    char nameOption[] = "-name";
+    char name[] = "cn.corvane.quivyx";
+    char platformOption[] = "-platform";
+    char xcb[] = "xcb";
+    qtArgv.insert(qtArgv.begin() + 1, {nameOption, name});
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qtArgv.insert(qtArgv.begin() + 1, {platformOption, xcb});
+    qtArgv.push_back(nullptr);
+    int qtArgc = int(qtArgv.size()) - 1;
+
+    QApplication::setApplicationName(QString::fromLatin1(bundleIdentifier));
+    QApplication::setDesktopFileName(QString::fromLatin1(bundleIdentifier));
+    QApplication app(qtArgc, qtArgv.data());
+    InterfaceLanguage::installTranslators(app);
+    // Closing the last window never quits: the application lives in the tray.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    AppDelegate delegate(arguments);
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &app, [] { QCoreApplication::quit(); });
+
+    if (!delegate.didFinishLaunching()) {
+        delegate.willTerminate();
+        return delegate.exitCode();
+    }
+    const int status = app.exec();
+    delegate.willTerminate();
+    UserDefaults::standard().synchronize();
+    sharedDefaults().synchronize();
+    return status;
+}
