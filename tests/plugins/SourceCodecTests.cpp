@@ -202,3 +202,30 @@ TEST(SourceCodec, EncoderRefusesTextEntriesThatCannotBeText)
     EXPECT_EQ(wrapBase64Lines(QString(80, 'A')), QString(76, 'A') + "\n" + QString(4, 'A'));
     EXPECT_EQ(magicLine, "##quivyxx-source 1");
 }
+
+#include "ZipTestSupport.h"
+
+// A document written by an independent implementation (Python) decodes to the same files and
+// carries the same bundle digest as ours.
+TEST(SourceCodec, DecodesDocumentsOfAnIndependentWriter)
+{
+    QuivyxSourceFileMap files = validFiles();
+    files.insert("notes.md", "##heading\n\\path\nplain\n");
+    files.insert("icon.png", QByteArray("\x89PNG\r\n\x1a\n\0\0", 10));
+    files.insert(QString::fromUtf8("d\u00e9j\u00e0/vu.txt"), "accents");
+    Scratch dir;
+    for (const char* state : {"sealed", "draft"}) {
+        QStringList args {qEnvironmentVariable("QUIVYX_SOURCE_DIR") + "/tests/plugins/write_source_document.py",
+                          dir.path("doc.quivyxxs"), state};
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            args.append(it.key() + "=" + QString::fromLatin1(it.value().toHex()));
+        QByteArray out;
+        ASSERT_EQ(run("python3", args, {}, &out), 0) << out.constData();
+        const QuivyxSourcePackage package = decode(dir.read("doc.quivyxxs"), standard);
+        EXPECT_EQ(package.files, files);
+        const auto ourState = QString::fromLatin1(state) == "sealed" ? QuivyxSourceDocumentState::sealed
+                                                                    : QuivyxSourceDocumentState::draft;
+        EXPECT_EQ(package.header.integrity,
+                  makePackage(files, QuivyxSourceProfile::full, ourState, standard).header.integrity);
+    }
+}
