@@ -509,11 +509,22 @@ void SettingRowView::mouseReleaseEvent(QMouseEvent* event)
     }
 }
 
+namespace {
+// A control's size: its hint, or for a plain fixed-size widget its own size.
+QSize controlSize(const QWidget* w)
+{
+    const QSize hint = w->sizeHint();
+    if (hint.isValid())
+        return hint.expandedTo(w->minimumSize());
+    return w->minimumSize().isEmpty() ? w->size() : w->minimumSize();
+}
+} // namespace
+
 int SettingRowView::contentLeft() const { return 16 + 32 + 16; }
 
 double SettingRowView::titleTrailingLimit() const
 {
-    const int controlLeft = m_controlView ? width() - 16 - m_controlView->sizeHint().width() : width() - 16;
+    const int controlLeft = m_controlView ? width() - 16 - controlSize(m_controlView).width() : width() - 16;
     return controlLeft - (m_badgeBackgroundView->isHidden() ? 16 : 70);
 }
 
@@ -538,11 +549,11 @@ int SettingRowView::secondaryHeight(int width) const
 
 int SettingRowView::heightForWidth(int w) const
 {
-    const int controlW = m_controlView ? m_controlView->sizeHint().width() : 0;
+    const int controlW = m_controlView ? controlSize(m_controlView).width() : 0;
     const int secondaryW = std::max(40, w - 16 - controlW - 16 - contentLeft());
     const int titleH = m_titleLabel->sizeHint().height();
     const int sec = secondaryHeight(secondaryW);
-    const int controlH = m_controlView ? m_controlView->sizeHint().height() : 0;
+    const int controlH = m_controlView ? controlSize(m_controlView).height() : 0;
     return std::max({48, 10 + titleH + 6 + sec + 10, controlH + 8});
 }
 
@@ -567,7 +578,7 @@ void SettingRowView::layoutContents()
     m_iconContainer->setGeometry(16, (H - 32) / 2, 32, 32);
     int controlLeft = W - 16;
     if (m_controlView) {
-        const QSize cs = m_controlView->sizeHint();
+        const QSize cs = controlSize(m_controlView);
         m_controlView->setGeometry(W - 16 - cs.width(), (H - cs.height()) / 2, cs.width(), cs.height());
         controlLeft = W - 16 - cs.width();
     }
