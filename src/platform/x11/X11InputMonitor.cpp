@@ -423,18 +423,15 @@ bool X11InputMonitor::isOwnWindowEvent(const InputEvent& event, quint32 child) c
     const bool isKey = event.type == InputEventType::keyDown || event.type == InputEventType::keyUp ||
                        event.type == InputEventType::flagsChanged;
     if (isKey) return QGuiApplication::focusWindow() != nullptr;
-    if (!child) return false;
-    xcb_connection_t* c = X11Connection::gui();
+    // Recorded events do not say which window they went to: our windows are where the pointer was.
+    const QPointF x = X11Connection::xFromCocoa(event.locationInWindow);
     for (QWindow* w : QGuiApplication::topLevelWindows()) {
         if (!w->isVisible() || !w->handle()) continue;
-        const xcb_window_t id = xcb_window_t(w->winId());
-        if (id == child) return true;
-        // Managed windows sit inside a frame of the window manager.
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr);
-        if (!tree) continue;
-        const xcb_window_t parent = tree->parent;
-        free(tree);
-        if (parent == child) return true;
+        if (child && xcb_window_t(w->winId()) == child) return true;
+        const qreal dpr = w->devicePixelRatio();
+        const QRect g = w->frameGeometry();
+        const QRectF pixels(g.x() * dpr, g.y() * dpr, g.width() * dpr, g.height() * dpr);
+        if (pixels.contains(x)) return true;
     }
     return false;
 }

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -368,6 +369,28 @@ TEST_F(X11InputFamilies, PostedCopyReachesAGtkEditorAndTheMonitorSeesOnlyTheChor
     EXPECT_EQ(keys[2].type, InputEventType::flagsChanged);
     EXPECT_EQ(keys[2].modifierFlags, 0u);
     EXPECT_EQ(keys[3].type, InputEventType::keyUp);
+
+    // Paste: our content stays on offer until the editor has read it, and only then is the
+    // previous content put back.
+    const auto previous = pb.items();
+    ASSERT_TRUE(pb.writeItems({PasteboardItem{{PasteboardType::string}, {"pasted by us"}}}));
+    bool read = false, answered = false;
+    pb.whenContentRead(3, [&](bool r) {
+        read = r;
+        answered = true;
+    });
+    EXPECT_EQ(poster.postSystemChord(SystemChord::selectAll), PostResult::posted);
+    EXPECT_EQ(poster.postSystemChord(SystemChord::paste), PostResult::posted);
+    ASSERT_TRUE(waitUntil([&] { return answered; }, 5));
+    EXPECT_TRUE(read);
+    ASSERT_TRUE(pb.writeItems(previous));
+    // What the editor now holds, copied back out.
+    const qint64 beforeCopy = pb.changeCount();
+    settle(200);
+    poster.postSystemChord(SystemChord::selectAll);
+    poster.postSystemChord(SystemChord::copy);
+    ASSERT_TRUE(waitUntil([&] { return pb.changeCount() > beforeCopy && !pb.ownsContent(); }, 5));
+    EXPECT_EQ(pb.stringForType(PasteboardType::string), QStringLiteral("pasted by us"));
     stopProgram(editor);
 }
 
@@ -430,4 +453,70 @@ TEST_F(X11InputFamilies, PrimaryOfAnotherProgramWithItsTimestamp) {
     // Its owner gone: no selected text.
     ASSERT_TRUE(waitUntil([&] { return pb.primaryChangeCount() > before + 1; }, 3));
     EXPECT_FALSE(pb.primarySelection().has_value());
+}
+
+TEST_F(X11InputFamilies, TerminalClipboardIsReadWithoutMetaTargets) {
+    X11Pasteboard pb;
+    auto xterm = startProgram("xterm", {"-T", "QuivyxClipTerm", "-geometry", "60x8+300+300", "-xrm",
+                                        "XTerm*selectToClipboard: true", "-e", "sh", "-c", "echo clipword; sleep 120"});
+    const QString id = findWindow("QuivyxClipTerm");
+    ASSERT_FALSE(id.isEmpty());
+    settle(300);
+    const QRect g = windowGeometry(id);
+    const qint64 before = pb.changeCount();
+    run("xdotool", {"mousemove", QString::number(g.x() + 10), QString::number(g.y() + 8), "click", "--repeat", "2",
+                    "--delay", "50", "1"});
+    ASSERT_TRUE(waitUntil([&] { return pb.changeCount() > before; }, 5));
+    const QStringList offered = pb.offeredTargets();
+    EXPECT_TRUE(offered.contains("UTF8_STRING"));
+    EXPECT_GT(offered.size(), 1);
+    const auto items = pb.items();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].types, QStringList{PasteboardType::string});
+    EXPECT_EQ(items[0].stringForType(PasteboardType::string), QStringLiteral("clipword"));
+    stopProgram(xterm);
+}
+
+TEST_F(X11InputFamilies, InputAimedAtOurOwnWindowsIsNotReported) {
+    X11InputMonitor monitor;
+    QList<InputEvent> events;
+    monitor.addGlobalMonitor(InputEventMask::leftMouseDown | InputEventMask::leftMouseUp,
+                             [&](const InputEvent& e) { events.append(e); });
+    QWindow window;
+    window.setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    window.setGeometry(600, 600, 200, 100);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.isExposed(); }, 5));
+    settle(200);
+    run("xdotool", {"mousemove", "700", "650", "click", "1"});
+    settle(300);
+    EXPECT_TRUE(events.isEmpty());
+    run("xdotool", {"mousemove", "100", "900", "click", "1"});
+    ASSERT_TRUE(waitUntil([&] { return events.size() == 2; }, 5));
+    const double h = X11Connection::primaryScreenPixels().height();
+    EXPECT_EQ(events[0].locationInWindow, QPointF(100, h - 900));
+}
+
+TEST_F(X11InputFamilies, XInput2FallbackReportsPressesAndKeys) {
+    qputenv("QUIVYX_INPUT_BACKEND", "xinput2");
+    X11InputMonitor monitor;
+    QList<InputEvent> events;
+    monitor.addGlobalMonitor(InputEventMask::leftMouseDown | InputEventMask::leftMouseUp | InputEventMask::keyDown |
+                                 InputEventMask::flagsChanged,
+                             [&](const InputEvent& e) { events.append(e); });
+    qunsetenv("QUIVYX_INPUT_BACKEND");
+    ASSERT_EQ(monitor.backend(), QStringLiteral("xinput2"));
+    settle(100);
+    run("xdotool", {"mousemove", "150", "850", "click", "1"});
+    ASSERT_TRUE(waitUntil([&] { return events.size() >= 2; }, 5));
+    EXPECT_EQ(events[0].type, InputEventType::leftMouseDown);
+    EXPECT_EQ(events[1].type, InputEventType::leftMouseUp);
+    events.clear();
+    run("xdotool", {"key", "ctrl+x"});
+    ASSERT_TRUE(waitUntil([&] { return events.size() >= 2; }, 5));
+    EXPECT_EQ(events[0].type, InputEventType::flagsChanged);
+    EXPECT_EQ(events[0].keyCode, kCommand);
+    EXPECT_EQ(events[1].type, InputEventType::keyDown);
+    EXPECT_EQ(events[1].keyCode, kX);
+    EXPECT_EQ(events[1].modifierFlags & modifierMask, commandFlag);
 }
