@@ -22,14 +22,14 @@ namespace {
 const QString notesBundleID = QStringLiteral("com.apple.Notes");
 const QString separator = QStringLiteral(" · ");
 
-// The hundredfold of a quality as a whole percentage, truncated like an integer conversion.
-// Non-finite or out-of-range values show as 0.
-qint64 truncatedPercent(double quality)
+// The hundredfold of a quality as a whole percentage, rounded to nearest (0.29 is 28.999… in
+// binary and must show 29). Non-finite or out-of-range values show as 0.
+qint64 percent(double quality)
 {
     const double value = quality * 100.0;
     if (!std::isfinite(value) || value >= 9.2e18 || value <= -9.2e18)
         return 0;
-    return static_cast<qint64>(value);
+    return std::llround(value);
 }
 
 bool canWrite(const char* format)
@@ -184,7 +184,7 @@ QString ImageCompressionSettings::summaryText() const
     SettingsStrings::ensureRegistered();
     QStringList parts;
     parts << formatName(outputFormat);
-    parts << localized("Quality") + u' ' + QString::number(truncatedPercent(quality)) + u'%';
+    parts << localized("Quality") + u' ' + QString::number(percent(quality)) + u'%';
     parts << (maxLongEdge < 1 ? localized("Original_Image") : QString::number(maxLongEdge) + localized("px"));
     parts << (targetSizeKB < 1 ? localized("auto")
                                : QStringLiteral("≤ ") + QString::number(targetSizeKB) + localized("KB"));
@@ -353,7 +353,7 @@ QString VideoCompressionSettings::summaryText() const
     if (compressionMode == CompressionMode::bitrate)
         parts << QString::number(videoBitrateKbps) + u' ' + localized("kbps");
     else
-        parts << localized("Quality") + u' ' + QString::number(truncatedPercent(videoQuality)) + u'%';
+        parts << localized("Quality") + u' ' + QString::number(percent(videoQuality)) + u'%';
     parts << (maxLongEdge < 1 ? localized("Original_Video") : QString::number(maxLongEdge) + localized("px"));
     parts << (frameRate < 1 ? localized("Original_Video") : QString::number(frameRate) + localized("fps"));
     if (disableAudio)

@@ -27,14 +27,15 @@ bool fileURLMatchesExtension(const QUrl& fileURL, const QString& ext)
 {
     if (ext.isEmpty())
         return false;
+    // A folder named *.app is matched only when it really is an application bundle.
+    if (ext == QStringLiteral("app"))
+        return isApplicationBundle(fileURL);
     const QString name = QFileInfo(fileURL.path()).fileName().toLower();
     const qsizetype dot = name.lastIndexOf(u'.');
     const QString pathExtension = dot > 0 || (dot == 0 && name.size() > 1) ? name.mid(dot + 1) : QString();
     if (pathExtension == ext)
         return true;
-    if (name.endsWith(u'.' + ext))
-        return true;
-    return ext == QStringLiteral("app") && isApplicationBundle(fileURL);
+    return name.endsWith(u'.' + ext);
 }
 
 Json OpenFileWithAppRule::toJson() const
