@@ -18,23 +18,30 @@ GLibWorker::GLibWorker(const QString& name) {
     std::mutex mutex;
     std::condition_variable started;
     bool ready = false;
-    thread_ = std::thread([this, name, &mutex, &started, &ready] {
+    // The thread uses its own copies: it may outlive the object (see the destructor).
+    thread_ = std::thread([this, context = context_, loop = loop_, name, &mutex, &started, &ready] {
         pthread_setname_np(pthread_self(), name.left(15).toUtf8().constData());
-        g_main_context_push_thread_default(context_);
+        g_main_context_push_thread_default(context);
         {
             std::lock_guard lock(mutex);
             threadId_ = std::this_thread::get_id();
             ready = true;
             started.notify_all();
         }
-        g_main_loop_run(loop_);
-        g_main_context_pop_thread_default(context_);
+        g_main_loop_run(loop);
+        g_main_context_pop_thread_default(context);
     });
     std::unique_lock lock(mutex);
     started.wait(lock, [&] { return ready; });
 }
 
 GLibWorker::~GLibWorker() {
+    if (isCurrent()) {
+        // Destroyed by its own last task: the thread cannot wait for itself; it ends after this task.
+        g_main_loop_quit(loop_);
+        thread_.detach();
+        return;
+    }
     post([this] { g_main_loop_quit(loop_); });
     if (thread_.joinable()) thread_.join();
     g_main_loop_unref(loop_);

@@ -160,6 +160,12 @@ TEST_F(X11Desktop, XtermIsFrontmostWithIdentityFrameAndWindowListEntry) {
     EXPECT_EQ(top.layer, WindowLevel::normal);
     EXPECT_DOUBLE_EQ(top.alpha, 1.0);
     EXPECT_EQ(top.bounds, *frame);
+    const auto screens = windowServer.screens();
+    ASSERT_EQ(screens.size(), 1);  // the test session's one Xvfb screen
+    EXPECT_EQ(screens[0].frame, QRectF(0, 0, 1920, 1080));
+    EXPECT_EQ(screens[0].displayBounds, QRectF(0, 0, 1920, 1080));
+    EXPECT_TRUE(screens[0].frame.contains(screens[0].visibleFrame));
+    EXPECT_FALSE(screens[0].identifier.isEmpty());
     auto under = windowServer.windowAtPoint(frame->center());
     ASSERT_TRUE(under);
     EXPECT_EQ(under->ownerPID, xterm.pid());
@@ -424,6 +430,47 @@ TEST_F(X11Desktop, NotificationsGoToTheSessionsNotificationServer) {
     EXPECT_EQ(server.closed, QList<uint>{1});
     bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
     bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+}
+
+namespace {
+// The file manager's reveal interface, as a desktop's file manager offers it.
+class FileManager : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QStringList shown;
+public slots:
+    void ShowItems(const QStringList& uris, const QString&) { shown += uris; }
+};
+}  // namespace
+
+TEST_F(X11Desktop, OpensFilesWithAnApplicationsArgumentVectorAndRevealsThroughTheFileManager) {
+    QTemporaryDir dir;
+    X11Workspace workspace;
+    // A desktop entry whose program creates the files it is given: each name arrives as one
+    // argument, shell syntax and spaces included.
+    const QString entryPath = dir.filePath(QStringLiteral("toucher.desktop"));
+    QFile entry(entryPath);
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Toucher\nExec=touch %F\n");
+    entry.close();
+    const QList<QUrl> files = {QUrl::fromLocalFile(dir.filePath(QStringLiteral("a b.txt"))),
+                               QUrl::fromLocalFile(dir.filePath(QStringLiteral("$(touch pwned); c.txt")))};
+    ASSERT_TRUE(workspace.openURLs(files, entryPath));
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(files[0].toLocalFile()) && QFile::exists(files[1].toLocalFile()); }));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("pwned"))));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
+    EXPECT_FALSE(workspace.openURLs(files, dir.filePath(QStringLiteral("missing.desktop"))));
+
+    FileManager manager;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(workspace.activateFileViewerSelecting({files[0]}));
+    EXPECT_TRUE(waitUntil([&] { return !manager.shown.isEmpty(); }));
+    EXPECT_EQ(manager.shown, QStringList{files[0].toString(QUrl::FullyEncoded)});
+    bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+    bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
 }
 
 TEST_F(X11Desktop, MenusOfAnApplicationInTheMenuBarShapeAndPressable) {
