@@ -10,6 +10,10 @@ class TerminationSignals : public QObject {
     Q_OBJECT
 
 public:
+    // Catches the signals from now on; a signal that comes before the object exists is delivered
+    // once the event loop runs. Call first thing in main().
+    static void install();
+
     explicit TerminationSignals(QObject* parent = nullptr);
     ~TerminationSignals() override;
 

@@ -25,6 +25,7 @@ const char* missingDisplay()
 
 int main(int argc, char** argv)
 {
+    TerminationSignals::install();
     if (const char* message = missingDisplay()) {
         std::fprintf(stderr, "%s\n", message);
         return 2;

@@ -1,0 +1,210 @@
+#include "app/AppDelegate.h"
+#include "foundation/AppGroupContainer.h"
+#include "foundation/Json.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+
+namespace {
+QCoreApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "app_process_tests";
+    static char* argv[] = {name, nullptr};
+    static auto* instance = new QCoreApplication(argc, argv);
+    return *instance;
+}
+
+class AppProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app();
+        ASSERT_TRUE(home.isValid());
+        qputenv("QUIVYX_HOME", home.path().toUtf8());
+    }
+
+    std::unique_ptr<QProcess> start(const QStringList& args, const QMap<QString, QString>& extra = {})
+    {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QUIVYX_TESTING"));
+        env.insert(QStringLiteral("QUIVYX_HOME"), home.path());
+        for (auto it = extra.begin(); it != extra.end(); ++it) env.insert(it.key(), it.value());
+        p->setProcessEnvironment(env);
+        p->start(qEnvironmentVariable("QUIVYX_BINARY"), args);
+        EXPECT_TRUE(p->waitForStarted(10000));
+        return p;
+    }
+
+    static bool serviceRegistered()
+    {
+        QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+        return bus && bus->isServiceRegistered(QStringLiteral("org.quivyx.Quivyx")).value();
+    }
+
+    // Waits for the first instance to own its D-Bus service (it takes the lock just before).
+    static bool waitForService(QProcess& p, bool registered = true)
+    {
+        QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired()) {
+            if (serviceRegistered() == registered) return true;
+            if (p.state() == QProcess::NotRunning) return false;
+            QThread::msleep(20);
+        }
+        return false;
+    }
+
+    static int terminate(QProcess& p, int signalNumber = SIGTERM)
+    {
+        ::kill(pid_t(p.processId()), signalNumber);
+        if (!p.waitForFinished(10000)) {
+            p.kill();
+            p.waitForFinished();
+            return -1;
+        }
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    }
+
+    QByteArray readFile(const QString& path) const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir home;
+};
+}
+
+TEST_F(AppProcess, SecondLaunchHandsOverAndExitsAtOnce)
+{
+    auto first = start({QStringLiteral("--first")});
+    ASSERT_TRUE(waitForService(*first)) << first->readAllStandardError().toStdString();
+
+    auto second = start({QStringLiteral("--open"), QStringLiteral("notes.txt")});
+    ASSERT_TRUE(second->waitForFinished(10000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
+
+    EXPECT_EQ(terminate(*first), 0);
+    EXPECT_TRUE(first->readAllStandardError().contains("[--open, notes.txt]"));
+    EXPECT_FALSE(serviceRegistered());
+    // The lock went with the first instance; its file stays.
+    SharedApplicationInstanceLock lock(sharedInstanceLockFileURL());
+    EXPECT_TRUE(lock.acquire());
+    EXPECT_TRUE(QFile::exists(sharedInstanceLockFileURL().toLocalFile()));
+}
+
+TEST_F(AppProcess, InterruptEndsCleanlyAndReleasesTheLock)
+{
+    auto first = start({});
+    ASSERT_TRUE(waitForService(*first));
+    EXPECT_EQ(terminate(*first, SIGINT), 0);
+    auto next = start({});  // takes the lock again at once
+    ASSERT_TRUE(waitForService(*next)) << next->readAllStandardError().toStdString();
+    EXPECT_EQ(terminate(*next), 0);
+}
+
+TEST_F(AppProcess, NoInstanceAnsweringIsAnError)
+{
+    // This test process holds the lock and answers nothing on D-Bus.
+    SharedApplicationInstanceLock held(sharedInstanceLockFileURL());
+    ASSERT_TRUE(held.acquire());
+    for (const QString& preview : {QString(), QStringLiteral("0"), QStringLiteral("yes")}) {
+        QMap<QString, QString> env;
+        if (!preview.isNull()) env.insert(QStringLiteral("QUIVYX_PREVIEW"), preview);
+        auto p = start({}, env);
+        ASSERT_TRUE(p->waitForFinished(10000));
+        EXPECT_EQ(p->exitCode(), 1);
+        const QString err = QString::fromLocal8Bit(p->readAllStandardError());
+        EXPECT_TRUE(err.contains(QStringLiteral("cannot be taken"))) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("process %1 holds it").arg(QCoreApplication::applicationPid()))) << err.toStdString();
+    }
+}
+
+TEST_F(AppProcess, TestingAndPreviewSkipTheLock)
+{
+    SharedApplicationInstanceLock held(sharedInstanceLockFileURL());
+    ASSERT_TRUE(held.acquire());
+    for (const auto& env : {QMap<QString, QString>{{"QUIVYX_TESTING", ""}}, QMap<QString, QString>{{"QUIVYX_PREVIEW", "1"}}}) {
+        auto p = start({}, env);
+        EXPECT_FALSE(p->waitForFinished(1500)) << p->readAllStandardError().toStdString();  // still running
+        EXPECT_EQ(terminate(*p), 0);
+    }
+}
+
+TEST_F(AppProcess, LanguageOverrideAtStart)
+{
+    const QString config = home.path() + QStringLiteral("/config");
+    QDir().mkpath(config);
+    {
+        QFile suite(config + QStringLiteral("/group.cn.corvane.quivyx.shared.json"));
+        ASSERT_TRUE(suite.open(QIODevice::WriteOnly));
+        suite.write(R"({"appLanguageIdentifier": "en", "AppleLanguages": ["fr"]})");
+    }
+    auto p = start({}, {{"QUIVYX_TESTING", ""}});
+    QDeadlineTimer deadline(10000);
+    const QString standardFile = config + QStringLiteral("/cn.corvane.quivyx.json");
+    while (!QFile::exists(standardFile) && !deadline.hasExpired()) QThread::msleep(20);
+    EXPECT_EQ(terminate(*p), 0);
+    const auto standard = JsonCoding::parse(readFile(standardFile));
+    ASSERT_TRUE(standard);
+    EXPECT_EQ((*standard)["AppleLanguages"], Json::array({"en"}));
+    const auto group = JsonCoding::parse(readFile(config + QStringLiteral("/group.cn.corvane.quivyx.shared.json")));
+    ASSERT_TRUE(group);
+    EXPECT_FALSE(group->contains("AppleLanguages"));
+    EXPECT_EQ((*group)["appLanguageIdentifier"], "en");
+
+    // An unsupported choice removes the language list again.
+    {
+        QFile suite(config + QStringLiteral("/group.cn.corvane.quivyx.shared.json"));
+        ASSERT_TRUE(suite.open(QIODevice::WriteOnly));
+        suite.write(R"({"appLanguageIdentifier": "en "})");
+    }
+    auto again = start({}, {{"QUIVYX_TESTING", ""}});
+    QDeadlineTimer rewritten(10000);
+    while (readFile(standardFile).contains("AppleLanguages") && !rewritten.hasExpired()) QThread::msleep(20);
+    EXPECT_EQ(terminate(*again), 0);
+    const auto after = JsonCoding::parse(readFile(standardFile));
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(after->contains("AppleLanguages"));
+}
+
+TEST_F(AppProcess, NeedsAnX11Display)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
+    p.setProcessEnvironment(env);
+    p.start(qEnvironmentVariable("QUIVYX_BINARY"), {});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_EQ(p.readAllStandardError(), "Quivyx needs an X11 display; DISPLAY is not set\n");
+    env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-0"));
+    p.setProcessEnvironment(env);
+    p.start(qEnvironmentVariable("QUIVYX_BINARY"), {});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_TRUE(p.readAllStandardError().contains("Wayland"));
+}
+
+TEST(AppDelegate, LockFailureCause)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/sub/lock");
+    EXPECT_EQ(AppDelegate::lockFailureCause(path), QStringLiteral("it was released meanwhile"));
+    QFile blocker(dir.path() + QStringLiteral("/file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    EXPECT_EQ(AppDelegate::lockFailureCause(dir.path() + QStringLiteral("/file/lock")), QStringLiteral("its folder cannot be created"));
+}
