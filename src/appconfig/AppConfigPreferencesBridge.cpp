@@ -1,0 +1,41 @@
+#include "appconfig/AppConfigPreferencesBridge.h"
+
+#include "appconfig/AppConfigManager.h"
+
+void AppConfigPreferencesBridge::updateGlobalToolbarActions(const QStringList& idsToAdd, const QSet<QString>& idsToRemove)
+{
+    manager_.updateGlobalToolbarActions(idsToAdd, idsToRemove);
+}
+
+void AppConfigPreferencesBridge::updateToolbarActionsEverywhere(const QStringList& idsToAdd,
+                                                                const QSet<QString>& idsToRemove)
+{
+    manager_.updateToolbarActionsEverywhere(idsToAdd, idsToRemove);
+}
+
+std::optional<PreferencesAppConfigBridge::DragOverrides> AppConfigPreferencesBridge::resolvedDragOverrides(
+    const QString& bundleIdentifier)
+{
+    const auto resolution = manager_.resolveTriggerConfiguration(bundleIdentifier);
+    if (!resolution)
+        return std::nullopt;
+    const AppBehaviorConfig& b = resolution->config.behavior;
+    return DragOverrides{b.isFileDragTriggerDisabled, b.isFileDragCustomActionsDisabled, b.inheritsFileDragTriggerConfig,
+                         resolution->config.dragTriggerConfig};
+}
+
+bool AppConfigPreferencesBridge::anyApplicationEnablesFileDragTrigger()
+{
+    return manager_.anyAppEnablesFileDragTrigger();
+}
+
+bool AppConfigPreferencesBridge::anyApplicationEnablesFileDragCustomActions()
+{
+    return manager_.anyAppEnablesFileDragCustomActions();
+}
+
+void AppConfigPreferencesBridge::installShared()
+{
+    static AppConfigPreferencesBridge bridge(AppConfigManager::shared());
+    PreferencesManager::setAppConfigBridge(&bridge);
+}
