@@ -18,7 +18,7 @@ const char* missingDisplay()
     if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return nullptr;  // tests choose their own
     if (!qEnvironmentVariableIsEmpty("DISPLAY")) return nullptr;
     if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        return "Quivyx needs an X11 display; this Wayland session offers no XWayland (DISPLAY is not set)";
+        return "Quivyx needs an X11 display; this Wayland session has no XWayland (DISPLAY is not set)";
     return "Quivyx needs an X11 display; DISPLAY is not set";
 }
 }
