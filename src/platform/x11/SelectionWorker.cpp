@@ -297,14 +297,18 @@ void SelectionWorker::whenRead(double timeoutSeconds, std::function<void(bool)> 
             done(false);
             return;
         }
-        m_waiters.push_back({m_generation, Clock::now() + std::chrono::milliseconds(qint64(timeoutSeconds * 1000)),
+        // The target is the focused application window; without one, any reader counts.
+        const xcb_window_t focus = X11Connection::focusedClientWindow(m_c);
+        const bool managed = focus && X11Connection::property(m_c, focus, X11Connection::atom("WM_STATE"));
+        const quint32 targetPid = managed ? X11Connection::clientPid(m_c, focus) : 0;
+        m_waiters.push_back({m_generation, targetPid, Clock::now() + std::chrono::milliseconds(qint64(timeoutSeconds * 1000)),
                              std::move(done)});
     });
 }
 
-void SelectionWorker::contentWasRead(quint64 generation) {
+void SelectionWorker::contentWasRead(quint64 generation, quint32 readerPid) {
     for (auto it = m_waiters.begin(); it != m_waiters.end();) {
-        if (it->generation == generation) {
+        if (it->generation == generation && (it->targetPid == 0 || readerPid == 0 || it->targetPid == readerPid)) {
             auto done = std::move(it->done);
             it = m_waiters.erase(it);
             if (done) done(true);
@@ -326,6 +330,7 @@ void SelectionWorker::serveRequest(const xcb_selection_request_event_t* req) {
     const int s = selectionIndex(req->selection);
     const QByteArray target = X11Connection::atomName(req->target);
     bool dataServed = false;
+    auto readerPid = [&] { return m_waiters.empty() ? 0u : X11Connection::clientPid(m_c, req->requestor); };
 
     if (s >= 0 && m_ours[s]) {
         const PasteboardTypes::Offer& offer = m_offers[s];
@@ -349,7 +354,7 @@ void SelectionWorker::serveRequest(const xcb_selection_request_event_t* req) {
                     xcb_change_window_attributes(m_c, req->requestor, XCB_CW_EVENT_MASK, &evmask);
                     xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, req->requestor, property,
                                         X11Connection::atom("INCR"), 32, 1, &size);
-                    OutgoingIncr out{req->requestor, property, type, *bytes, 0, false,
+                    OutgoingIncr out{readerPid(), req->requestor, property, type, *bytes, 0, false,
                                      Clock::now() + std::chrono::seconds(5), m_generation};
                     m_outgoing[{req->requestor, property}] = out;
                 } else {
@@ -363,7 +368,7 @@ void SelectionWorker::serveRequest(const xcb_selection_request_event_t* req) {
     }
     xcb_send_event(m_c, 0, req->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
     xcb_flush(m_c);
-    if (dataServed) contentWasRead(m_generation);
+    if (dataServed) contentWasRead(m_generation, readerPid());
 }
 
 void SelectionWorker::sendIncrChunk(OutgoingIncr& out) {
@@ -438,8 +443,9 @@ void SelectionWorker::handleEvent(xcb_generic_event_t* event) {
             if (it == m_outgoing.end()) return;
             if (it->second.finished) {
                 const quint64 generation = it->second.generation;
+                const quint32 pid = it->second.requestorPid;
                 m_outgoing.erase(it);
-                if (generation == m_generation) contentWasRead(generation);
+                if (generation == m_generation) contentWasRead(generation, pid);
                 return;
             }
             sendIncrChunk(it->second);

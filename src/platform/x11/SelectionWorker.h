@@ -48,8 +48,9 @@ public:
     // Replaces the offer while we remain owner (no owner change).
     void updateOffer(Selection selection, const PasteboardTypes::Offer& offer);
 
-    // `done(true)` (on the worker thread) once another client has read data of the current offer
-    // of CLIPBOARD; false on timeout or when the offer was replaced.
+    // `done(true)` (on the worker thread) once the application that has the focus now has read data
+    // of the current offer of CLIPBOARD (a clipboard manager's read does not count); false on timeout
+    // or when the offer was replaced.
     void whenRead(double timeoutSeconds, std::function<void(bool)> done);
 
     qint64 changeCount(Selection s) const { return m_count[int(s)].load(); }
@@ -80,6 +81,7 @@ private:
         Clock::time_point deadline;
     };
     struct OutgoingIncr {
+        quint32 requestorPid;
         xcb_window_t requestor;
         xcb_atom_t property;
         xcb_atom_t type;
@@ -91,6 +93,7 @@ private:
     };
     struct ReadWaiter {
         quint64 generation;
+        quint32 targetPid;  // the focused application's process when the wait began (0: any reader)
         Clock::time_point deadline;
         std::function<void(bool)> done;
     };
@@ -104,7 +107,7 @@ private:
     void finishJob(bool ok);
     void serveRequest(const xcb_selection_request_event_t* request);
     void sendIncrChunk(OutgoingIncr& out);
-    void contentWasRead(quint64 generation);
+    void contentWasRead(quint64 generation, quint32 readerPid);
     void checkDeadlines();
     int msUntilNextDeadline() const;
     xcb_atom_t selectionAtom(Selection s) const { return m_selAtoms[int(s)]; }

@@ -5,6 +5,8 @@
 #include <QScreen>
 #include <QThread>
 
+#include <xcb/res.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -184,6 +186,26 @@ xcb_window_t X11Connection::clientWindowFor(xcb_connection_t* c, xcb_window_t wi
     if (w && !property(c, w, wmState))
         if (xcb_window_t found = down(w, 0)) return found;
     return w ? w : window;
+}
+
+quint32 X11Connection::clientPid(xcb_connection_t* c, xcb_window_t window) {
+    if (!c || !window) return 0;
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_res_id);
+    if (!ext || !ext->present) return 0;
+    xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    xcb_res_query_client_ids_reply_t* reply =
+        xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec), nullptr);
+    if (!reply) return 0;
+    quint32 pid = 0;
+    for (auto it = xcb_res_query_client_ids_ids_iterator(reply); it.rem; xcb_res_client_id_value_next(&it)) {
+        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
+            xcb_res_client_id_value_value_length(it.data) >= 1) {
+            pid = *xcb_res_client_id_value_value(it.data);
+            break;
+        }
+    }
+    free(reply);
+    return pid;
 }
 
 xcb_window_t X11Connection::focusedClientWindow(xcb_connection_t* c) {

@@ -56,6 +56,8 @@ public:
     static std::pair<QString, QString> wmClass(xcb_connection_t* c, xcb_window_t window);
     // The top-level client window (the one with WM_STATE) that holds `window`, or `window` itself.
     static xcb_window_t clientWindowFor(xcb_connection_t* c, xcb_window_t window);
+    // Process id of the client that created `window`, from the X-Resource extension (0: unknown).
+    static quint32 clientPid(xcb_connection_t* c, xcb_window_t window);
     // The window with the input focus, resolved to its top-level client window (0: none).
     static xcb_window_t focusedClientWindow(xcb_connection_t* c);
 

@@ -379,6 +379,10 @@ TEST_F(X11InputFamilies, PostedCopyReachesAGtkEditorAndTheMonitorSeesOnlyTheChor
         read = r;
         answered = true;
     });
+    // Another program (a clipboard manager) reading our content is not the paste.
+    EXPECT_EQ(xclipOut("UTF8_STRING"), QByteArray("pasted by us"));
+    settle(100);
+    EXPECT_FALSE(answered);
     EXPECT_EQ(poster.postSystemChord(SystemChord::selectAll), PostResult::posted);
     EXPECT_EQ(poster.postSystemChord(SystemChord::paste), PostResult::posted);
     ASSERT_TRUE(waitUntil([&] { return answered; }, 5));
