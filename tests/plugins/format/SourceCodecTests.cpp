@@ -215,7 +215,7 @@ TEST(SourceCodec, DecodesDocumentsOfAnIndependentWriter)
     files.insert(QString::fromUtf8("d\u00e9j\u00e0/vu.txt"), "accents");
     Scratch dir;
     for (const char* state : {"sealed", "draft"}) {
-        QStringList args {qEnvironmentVariable("QUIVYX_SOURCE_DIR") + "/tests/plugins/write_source_document.py",
+        QStringList args {qEnvironmentVariable("QUIVYX_SOURCE_DIR") + "/tests/plugins/format/write_source_document.py",
                           dir.path("doc.quivyxxs"), state};
         for (auto it = files.cbegin(); it != files.cend(); ++it)
             args.append(it.key() + "=" + QString::fromLatin1(it.value().toHex()));
