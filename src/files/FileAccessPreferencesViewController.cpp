@@ -151,8 +151,9 @@ void FileAccessFolderCellView::applyAppearance()
 
 void FileAccessFolderCellView::deleteTapped()
 {
-    if (onDelete)
-        onDelete();
+    // The page refills its rows from inside the callback, replacing it: run a copy.
+    if (auto callback = onDelete)
+        callback();
 }
 
 FileAccessEmptyStateView::FileAccessEmptyStateView(QWidget* parent)
@@ -399,11 +400,12 @@ void FileAccessPreferencesViewController::reloadTable()
                         recommended);
         cell->onDelete = [weak, location] {
             SandboxFileAccessManager::shared().removeAuthorizedLocation(location.id);
-            if (!weak)
+            QPointer<FileAccessPreferencesViewController> page = weak;
+            if (!page)
                 return;
-            weak->m_locations = loadLocations();
-            weak->reloadTable();
-            weak->refreshRecommendedCard();
+            page->m_locations = loadLocations();
+            page->reloadTable();
+            page->refreshRecommendedCard();
         };
         cell->show();
     }

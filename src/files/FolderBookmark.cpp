@@ -5,10 +5,33 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
 const QString kDomain = QStringLiteral("NSCocoaErrorDomain");
+
+struct Identity {
+    bool ok = false;
+    bool isDir = false;
+    quint64 device = 0, inode = 0;
+    std::optional<qint64> birthTime;
+};
+
+Identity identityOf(const QString& path)
+{
+    Identity id;
+    struct statx sx {};
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+        return id;
+    id.ok = true;
+    id.isDir = S_ISDIR(sx.stx_mode);
+    id.device = (quint64(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
+    id.inode = sx.stx_ino;
+    if (sx.stx_mask & STATX_BTIME)
+        id.birthTime = qint64(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec;
+    return id;
+}
 
 QString canonical(const QString& path)
 {
@@ -24,6 +47,8 @@ QByteArray FolderBookmark::encode() const
     j["path"] = realPath.toStdString();
     j["device"] = device;
     j["inode"] = inode;
+    if (birthTime)
+        j["birth"] = *birthTime;
     const std::string s = j.dump();
     return QByteArray(s.data(), qsizetype(s.size()));
 }
@@ -39,6 +64,8 @@ std::optional<FolderBookmark> FolderBookmark::decode(const QByteArray& data)
         b.realPath = QString::fromStdString(j.at("path").get<std::string>());
         b.device = j.at("device").get<quint64>();
         b.inode = j.at("inode").get<quint64>();
+        if (j.contains("birth"))
+            b.birthTime = j.at("birth").get<qint64>();
         if (b.realPath.isEmpty() || !b.realPath.startsWith(QLatin1Char('/')))
             return std::nullopt;
         return b;
@@ -50,15 +77,16 @@ std::optional<FolderBookmark> FolderBookmark::decode(const QByteArray& data)
 QByteArray FolderBookmark::create(const QString& folderPath)
 {
     const QString real = canonical(folderPath);
-    struct stat st {};
-    if (real.isEmpty() || ::stat(QFile::encodeName(real).constData(), &st) != 0)
+    const Identity id = real.isEmpty() ? Identity() : identityOf(real);
+    if (!id.ok)
         throw QuivyxError(kDomain, 260, QStringLiteral("The file “%1” couldn’t be opened because there is no such file.").arg(QFileInfo(folderPath).fileName()));
-    if (!S_ISDIR(st.st_mode))
+    if (!id.isDir)
         throw QuivyxError(kDomain, 256, QStringLiteral("The file “%1” couldn’t be opened.").arg(QFileInfo(folderPath).fileName()));
     FolderBookmark b;
     b.realPath = real;
-    b.device = quint64(st.st_dev);
-    b.inode = quint64(st.st_ino);
+    b.device = id.device;
+    b.inode = id.inode;
+    b.birthTime = id.birthTime;
     return b.encode();
 }
 
@@ -67,10 +95,8 @@ FolderBookmark::Resolution FolderBookmark::resolve(const QByteArray& data)
     const auto b = decode(data);
     if (!b)
         throw QuivyxError(kDomain, 259, QStringLiteral("The file couldn’t be opened because it isn’t in the correct format."));
-    struct stat st {};
-    if (::stat(QFile::encodeName(b->realPath).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-        throw QuivyxError(kDomain, 4, QStringLiteral("The file doesn’t exist."));
-    if (quint64(st.st_dev) != b->device || quint64(st.st_ino) != b->inode)
+    const Identity id = identityOf(b->realPath);
+    if (!id.ok || !id.isDir || id.device != b->device || id.inode != b->inode || (b->birthTime && id.birthTime && *b->birthTime != *id.birthTime))
         throw QuivyxError(kDomain, 4, QStringLiteral("The file doesn’t exist."));
     Resolution r;
     const QString now = canonical(b->realPath);

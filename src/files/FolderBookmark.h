@@ -13,6 +13,9 @@ struct FolderBookmark {
     QString realPath;
     quint64 device = 0;
     quint64 inode = 0;
+    // Birth time in nanoseconds where the file system reports one: an inode number can be
+    // reused by a new folder, a birth time cannot.
+    std::optional<qint64> birthTime;
 
     struct Resolution {
         QString path;         // the folder's real path now
