@@ -25,7 +25,8 @@ struct RunningApplication {
     QString iconName;          // icon-theme name or absolute path
     ActivationPolicy activationPolicy = ActivationPolicy::prohibited;
     bool isActive = false;
-    bool isTerminated = false;
+    bool isTerminated = false;  // as of when this record was made; ask Workspace::isTerminated later
+    quint64 processStartTime = 0;  // tells a reused process id apart (0: unknown)
 
     bool operator==(const RunningApplication& other) const { return processIdentifier == other.processIdentifier; }
 };
@@ -50,6 +51,8 @@ public:
     virtual std::optional<RunningApplication> menuBarOwningApplication() { return frontmostApplication(); }
     virtual std::optional<RunningApplication> runningApplication(qint32 pid) = 0;
     virtual QList<RunningApplication> runningApplications(const QString& bundleIdentifier);
+    // Whether the application of this record has quit since (a new process with its id is another one).
+    virtual bool isTerminated(const RunningApplication& application) = 0;
 
     // Brings the application's most recent window forward; false when it has none.
     virtual bool activate(const RunningApplication& application) = 0;

@@ -40,6 +40,11 @@ std::optional<RunningApplication> FakeWorkspace::runningApplication(qint32 pid) 
     return std::nullopt;
 }
 
+bool FakeWorkspace::isTerminated(const RunningApplication& application) {
+    const RunningApplication* running = find(application.processIdentifier);
+    return !running || running->processStartTime != application.processStartTime;
+}
+
 bool FakeWorkspace::activate(const RunningApplication& application) {
     activated_.append(application.processIdentifier);
     if (!find(application.processIdentifier)) return false;

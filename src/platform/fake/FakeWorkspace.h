@@ -15,6 +15,7 @@ public:
     using Workspace::runningApplications;
     std::optional<RunningApplication> frontmostApplication() override;
     std::optional<RunningApplication> runningApplication(qint32 pid) override;
+    bool isTerminated(const RunningApplication& application) override;
     bool activate(const RunningApplication& application) override;
     QIcon icon(const RunningApplication& application) override;
     std::optional<QString> urlForApplication(const QString& bundleIdentifier) override;

@@ -55,6 +55,7 @@ QMap<qint32, ProcessWindows> windowsByPid(xcb_connection_t* c) {
 }
 
 quint64 startTime(qint32 pid) {
+    if (pid <= 0) return 0;
     QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!file.open(QIODevice::ReadOnly)) return 0;
     const QByteArray stat = file.readAll();
@@ -73,6 +74,7 @@ bool ownedByUs(qint32 pid) {
 RunningApplication makeApplication(qint32 pid, const X11Desktop::Identity& identity, ActivationPolicy policy) {
     RunningApplication application;
     application.processIdentifier = pid;
+    application.processStartTime = startTime(pid);
     application.linuxIdentity = identity.identity;
     application.bundleIdentifier = ApplicationAliases::bundleIdentifierFor(identity.identity).value_or(identity.identity);
     application.localizedName = identity.name;
@@ -257,6 +259,13 @@ std::optional<RunningApplication> X11Workspace::runningApplication(qint32 pid) {
     if (!application && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid))) application = windowlessApplication(pid);
     if (application) application->isActive = activePid(c) == pid;
     return application;
+}
+
+bool X11Workspace::isTerminated(const RunningApplication& application) {
+    if (application.processIdentifier <= 0) return true;
+    const quint64 start = startTime(application.processIdentifier);
+    if (start == 0) return true;  // no such process
+    return application.processStartTime != 0 && start != application.processStartTime;
 }
 
 std::optional<RunningApplication> X11Workspace::frontmostApplication() {

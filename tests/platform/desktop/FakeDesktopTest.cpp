@@ -306,7 +306,10 @@ TEST(FakeWorkspace, PostsLaunchActivationAndQuitAndRecordsRequests) {
     EXPECT_TRUE(workspace.activate(*workspace.runningApplication(11)));
     EXPECT_EQ(workspace.frontmostApplication()->processIdentifier, 11);
     EXPECT_TRUE(workspace.frontmostApplication()->isActive);
+    const RunningApplication xterm = *workspace.runningApplication(11);
+    EXPECT_FALSE(workspace.isTerminated(xterm));
     workspace.terminate(11);
+    EXPECT_TRUE(workspace.isTerminated(xterm));
     EXPECT_FALSE(workspace.frontmostApplication());
     EXPECT_EQ(events, (QStringList{QStringLiteral("DidLaunchApplicationNotification:10"), QStringLiteral("DidLaunchApplicationNotification:11"),
                                    QStringLiteral("DidActivateApplicationNotification:10"), QStringLiteral("DidDeactivateApplicationNotification:10"),

@@ -211,12 +211,15 @@ TEST_F(X11Desktop, WorkspaceReportsLaunchActivationAndQuitAndActivates) {
     EXPECT_TRUE(workspace.activate(*application));
     ASSERT_TRUE(waitUntil([&] { return frontmostIs(workspace, first->pid()); })) << "activation did not bring the first back";
 
+    const RunningApplication secondApplication = *workspace.runningApplication(secondPid);
+    EXPECT_FALSE(workspace.isTerminated(secondApplication));
     events.clear();
     pids.clear();
     second.reset();
     ASSERT_TRUE(waitUntil([&] { return events.contains(Workspace::didTerminateApplicationNotification); }))
         << events.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(pids.contains(secondPid));
+    EXPECT_TRUE(workspace.isTerminated(secondApplication));
 }
 
 TEST_F(X11Desktop, OverrideRedirectOverlaysAreListedInFrontAtPopupLevel) {
