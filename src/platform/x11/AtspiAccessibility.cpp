@@ -617,11 +617,12 @@ AXResult<AXValue> readApplication(Shared& s, const AtspiElement& e, const QStrin
     }
     if (name == QLatin1String("AXFocusedWindow") || name == QLatin1String("AXMainWindow")) {
         if (app) {
+            AXElementRef active;
             for (AtspiAccessible* window : windowsOfApplication(app.get())) {
-                Ref<AtspiAccessible> held(window);
-                States states(window);
-                if (states.has(ATSPI_STATE_ACTIVE)) return ok(makeObject(s, window, e.pid));
+                if (active.isNull() && States(window).has(ATSPI_STATE_ACTIVE)) active = makeObject(s, window, e.pid);
+                g_object_unref(window);
             }
+            if (!active.isNull()) return ok(active);
         }
         // Nothing from AT-SPI (terminals, toolkits without accessibility): the window manager's window.
         const xcb_window_t window = focusedXWindow(e.pid);

@@ -224,6 +224,11 @@ std::optional<Identity> identify(xcb_connection_t* c, qint32 pid, xcb_window_t c
     if (!entry && pid > 0) entry = entries.byExecutable(executableOf(pid));
     if (entry) return Identity{entry->id, entry->name, entry->path, entry->icon};
     if (!windowClass.isEmpty()) return Identity{windowClass, windowClass, {}, {}};
+    // A window without WM_CLASS: its program still names it.
+    if (c && client && pid > 0) {
+        const QString program = QFileInfo(executableOf(pid)).fileName();
+        if (!program.isEmpty()) return Identity{program, program, {}, {}};
+    }
     return std::nullopt;
 }
 
