@@ -5,6 +5,7 @@
 #include "platform/x11/AtspiAccessibility.h"
 #include "platform/x11/DBusUserNotifications.h"
 #include "platform/x11/QtScreenCapture.h"
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/X11WindowServer.h"
 #include "platform/x11/X11Workspace.h"
 
@@ -235,6 +236,30 @@ TEST_F(X11Desktop, OverrideRedirectOverlaysAreListedInFrontAtPopupLevel) {
     EXPECT_EQ(top.layer, WindowLevel::popUpMenu);
     EXPECT_EQ(top.bounds, QRectF(300, 300, 400, 200));
     overlay.hide();
+
+    // A bare window without _NET_WM_PID: the X-Resource extension names its process, and its
+    // opacity property is read.
+    xcb_connection_t* c = X11Connection::open();
+    ASSERT_TRUE(c);
+    xcb_screen_t* screen = X11Connection::screen(c);
+    const xcb_window_t bare = xcb_generate_id(c);
+    const uint32_t values[] = {screen->black_pixel, 1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, bare, screen->root, 50, 60, 120, 90, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    const uint32_t opacity = 0x7fffffff;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, bare, X11Connection::atom("_NET_WM_WINDOW_OPACITY"), XCB_ATOM_CARDINAL, 32, 1, &opacity);
+    xcb_map_window(c, bare);
+    xcb_flush(c);
+    ASSERT_TRUE(waitUntil([&] {
+        auto windows = windowServer.onScreenWindows();
+        return windows && !windows->isEmpty() && windows->first().windowNumber == bare;
+    }));
+    const WindowInfo info = windowServer.onScreenWindows()->first();
+    EXPECT_EQ(info.ownerPID, qint32(QCoreApplication::applicationPid()));
+    EXPECT_NEAR(info.alpha, 0.5, 0.01);
+    EXPECT_EQ(info.bounds, QRectF(50, 60, 120, 90));
+    xcb_destroy_window(c, bare);
+    xcb_disconnect(c);
 }
 
 TEST_F(X11Desktop, AtspiReadsFocusedElementAndSelectedTextOfGtkEditor) {
