@@ -417,3 +417,17 @@ TEST(ModelRecords, EdgeLauncherConfiguration)
 }
 
 } // namespace
+
+#include "shortcuts/model/ShortcutLogDescription.h"
+
+namespace {
+TEST(ModelRecords, ShortcutLogDescription)
+{
+    EXPECT_EQ(describeModifierFlags(0x800000), "none");
+    EXPECT_EQ(describeModifierFlags(cmd | ctrl | ShortcutRecord::capsLockFlag), "control+command+capsLock");
+    EXPECT_EQ(shortcutLogDescription(ShortcutRecord(55, cmd, Codes{55, 60}, true, 2)),
+              QStringLiteral("⌘(L) ⇧(R) ×2{keyCode=0x37,flags=command,modifierKeyCodes=[0x37,0x3C],strict=true,tapCount=2}"));
+    EXPECT_EQ(shortcutLogDescription(ShortcutRecord(11, shift)),
+              QStringLiteral("⇧B{keyCode=0xB,flags=shift,modifierKeyCodes=[nil],strict=false,tapCount=1}"));
+}
+} // namespace
