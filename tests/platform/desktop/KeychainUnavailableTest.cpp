@@ -27,3 +27,16 @@ TEST(KeychainUnavailable, EveryCallFailsClearlyAndNothingIsWritten) {
     }
     EXPECT_EQ(countFiles(), before);
 }
+
+// The same session without any bus: accessibility answers "no value", never crashes.
+#include "platform/x11/AtspiAccessibility.h"
+
+TEST(AccessibilityUnavailable, AnswersNoValueWithoutAnAccessibilityBus) {
+    AtspiAccessibility accessibility;
+    auto focused = accessibility.copyAttributeValue(accessibility.systemWide(), QStringLiteral("AXFocusedUIElement"));
+    EXPECT_FALSE(focused.ok());
+    auto app = accessibility.copyAttributeValue(accessibility.application(1), QStringLiteral("AXFocusedUIElement"));
+    EXPECT_FALSE(app.ok());
+    EXPECT_EQ(accessibility.copyAttributeValue(accessibility.application(1), QStringLiteral("AXRole")).value.get<QString>()->toStdString(),
+              "AXApplication");
+}
