@@ -10,6 +10,7 @@
 #include "ui/PreferenceStyling.h"
 #include "ui/PreferencesGlassButtonChrome.h"
 #include "ui/SymbolImages.h"
+#include "ui/WrappingLabel.h"
 
 #include <QAbstractItemView>
 #include <QCollator>
@@ -159,7 +160,7 @@ void FileAccessFolderCellView::deleteTapped()
 FileAccessEmptyStateView::FileAccessEmptyStateView(QWidget* parent)
     : LayerWidget(parent), m_iconBadge(new PreferenceCompressionIconBadgeView), m_iconImageView(new QLabel),
       m_titleLabel(new QLabel(tr_("No folders authorized yet"))),
-      m_detailLabel(new QLabel(tr_("Use the recommended user folder access for fewer prompts, or add only the folders you need.")))
+      m_detailLabel(new WrappingLabel(tr_("Use the recommended user folder access for fewer prompts, or add only the folders you need.")))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* v = new QVBoxLayout(this);
@@ -172,9 +173,10 @@ FileAccessEmptyStateView::FileAccessEmptyStateView(QWidget* parent)
     m_titleLabel->setFont(pixelFont(13, QFont::DemiBold));
     m_titleLabel->setAlignment(Qt::AlignCenter);
     m_detailLabel->setFont(pixelFont(11));
-    m_detailLabel->setAlignment(Qt::AlignCenter);
-    m_detailLabel->setWordWrap(true);
-    m_detailLabel->setMaximumWidth(360);
+    m_detailLabel->setAlignment(Qt::AlignHCenter);
+    m_detailLabel->setMaximumLines(2);
+    m_detailLabel->setPreferredMaximumLayoutWidth(360);
+    m_detailLabel->setFixedWidth(360);
     v->addWidget(m_iconBadge, 0, Qt::AlignHCenter);
     v->addWidget(m_titleLabel, 0, Qt::AlignHCenter);
     v->addWidget(m_detailLabel, 0, Qt::AlignHCenter);
@@ -187,7 +189,7 @@ void FileAccessEmptyStateView::applyAppearance(const Appearance& a)
     m_iconBadge->setIconColor(teal);
     m_iconImageView->setPixmap(symbolPixmap(QStringLiteral("folder.badge.plus"), 22, teal));
     setTextColor(m_titleLabel, KitColors::strongText(a));
-    setTextColor(m_detailLabel, KitColors::secondaryText(a));
+    m_detailLabel->setTextColor(KitColors::secondaryText(a));
 }
 
 FileAccessPreferencesViewController::FileAccessPreferencesViewController()
@@ -195,13 +197,13 @@ FileAccessPreferencesViewController::FileAccessPreferencesViewController()
     m_view = new PreferenceGlassSheetRootView;
     m_view->resize(600, 500);
     m_titleLabel = new QLabel(tr_("Folder Authorization"));
-    m_subtitleLabel = new QLabel(tr_("Authorize a parent folder once so Quivyx can reuse that access for files inside it."));
+    m_subtitleLabel = new WrappingLabel(tr_("Authorize a parent folder once so Quivyx can reuse that access for files inside it."));
     m_recommendedCard = new PreferenceGlassListCellBackgroundView;
     m_recommendedIconBadge = new PreferenceCompressionIconBadgeView;
     m_recommendedIconImageView = new QLabel;
     m_recommendedTitleLabel = new QLabel(tr_("Recommended Access"));
     m_recommendedScopeLabel = new QLabel;
-    m_recommendedDetailLabel = new QLabel(
+    m_recommendedDetailLabel = new WrappingLabel(
         tr_("Authorize your user folder once to cover Desktop, Downloads, Documents, Pictures, Movies, Music, and iCloud Drive under "
             "your account. This usually prevents repeated folder prompts."));
     m_authorizeHomeButton = new GlassPaddedButton;
@@ -215,7 +217,7 @@ FileAccessPreferencesViewController::FileAccessPreferencesViewController()
     viewDidLoad();
 }
 
-FileAccessPreferencesViewController::~FileAccessPreferencesViewController() { delete m_view; }
+FileAccessPreferencesViewController::~FileAccessPreferencesViewController() { delete m_view.data(); }
 
 void FileAccessPreferencesViewController::viewDidLoad()
 {
@@ -232,8 +234,7 @@ void FileAccessPreferencesViewController::buildView()
     QWidget* content = m_view->contentView();
     m_titleLabel->setFont(pixelFont(19, QFont::DemiBold));
     m_subtitleLabel->setFont(pixelFont(12));
-    m_subtitleLabel->setWordWrap(true);
-    m_subtitleLabel->setMaximumHeight(QFontMetrics(m_subtitleLabel->font()).lineSpacing() * 2);
+    m_subtitleLabel->setMaximumLines(2);
     m_addButton->setText(tr_("Add Specific Folder"));
     m_addButton->setSymbol(QStringLiteral("plus"), 12, SymbolImages::Weight::semibold, m_addButton->text());
     m_addButton->setFont(pixelFont(12, QFont::Medium));
@@ -314,9 +315,9 @@ void FileAccessPreferencesViewController::buildRecommendedCard()
     m_recommendedScopeLabel->setText(
         localizedFormat("Recommended scope: %1", {abbreviatingWithTilde(homeFolderURL().toLocalFile())}));
     m_recommendedDetailLabel->setFont(pixelFont(11));
-    m_recommendedDetailLabel->setWordWrap(true);
+    m_recommendedDetailLabel->setMaximumLines(2);
+    m_recommendedDetailLabel->setPreferredMaximumLayoutWidth(300);
     m_recommendedDetailLabel->setMaximumWidth(300);
-    m_recommendedDetailLabel->setMaximumHeight(QFontMetrics(m_recommendedDetailLabel->font()).lineSpacing() * 2);
     auto* text = new QWidget;
     auto* tv = new QVBoxLayout(text);
     tv->setContentsMargins(0, 0, 0, 0);
@@ -435,8 +436,8 @@ void FileAccessPreferencesViewController::applyAppearance()
     const Appearance a = m_view->effectiveAppearance();
     setTextColor(m_titleLabel, KitColors::strongText(a));
     setTextColor(m_recommendedTitleLabel, KitColors::strongText(a));
-    setTextColor(m_subtitleLabel, KitColors::secondaryText(a));
-    setTextColor(m_recommendedDetailLabel, KitColors::secondaryText(a));
+    m_subtitleLabel->setTextColor(KitColors::secondaryText(a));
+    m_recommendedDetailLabel->setTextColor(KitColors::secondaryText(a));
     setTextColor(m_recommendedScopeLabel, KitColors::mutedText(a));
     setTextColor(m_listHeaderLabel, KitColors::mutedText(a));
     m_recommendedCard->isHovered = false;

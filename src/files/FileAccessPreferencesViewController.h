@@ -2,18 +2,20 @@
 
 #include "files/SandboxAuthorizedLocation.h"
 #include "ui/LayerWidget.h"
+#include "ui/PreferenceSheetRootView.h"
 
 #include <QPointer>
 #include <functional>
 
 class QLabel;
+class WrappingLabel;
 class QScrollArea;
 class QVBoxLayout;
 class GlassPaddedButton;
 class KitButton;
 class PreferenceCompressionIconBadgeView;
 class PreferenceGlassListCellBackgroundView;
-class PreferenceGlassSheetRootView;
+
 
 // One row of the folder list.
 class FileAccessFolderCellView : public LayerWidget {
@@ -62,7 +64,7 @@ private:
     PreferenceCompressionIconBadgeView* m_iconBadge;
     QLabel* m_iconImageView;
     QLabel* m_titleLabel;
-    QLabel* m_detailLabel;
+    WrappingLabel* m_detailLabel;
 };
 
 // The sheet in which the user grants and withdraws folder access.
@@ -105,15 +107,15 @@ private:
     void runFolderPanel(bool multiple, const QString& prompt);
     static std::optional<QList<QUrl>> defaultFolderPanel(const QUrl& start, bool multiple, const QString& prompt, const QString& message);
 
-    PreferenceGlassSheetRootView* m_view;
+    QPointer<PreferenceGlassSheetRootView> m_view;
     QLabel* m_titleLabel;
-    QLabel* m_subtitleLabel;
+    WrappingLabel* m_subtitleLabel;
     PreferenceGlassListCellBackgroundView* m_recommendedCard;
     PreferenceCompressionIconBadgeView* m_recommendedIconBadge;
     QLabel* m_recommendedIconImageView;
     QLabel* m_recommendedTitleLabel;
     QLabel* m_recommendedScopeLabel;
-    QLabel* m_recommendedDetailLabel;
+    WrappingLabel* m_recommendedDetailLabel;
     GlassPaddedButton* m_authorizeHomeButton;
     QLabel* m_listHeaderLabel;
     GlassPaddedButton* m_addButton;

@@ -27,11 +27,15 @@
 #include "ui/SettingRowView.h"
 #include "ui/SettingsCardView.h"
 #include "ui/UnifiedListRowView.h"
+#include "files/FileAccessPreferencesViewController.h"
+#include "files/SandboxFileAccessManager.h"
+#include "foundation/UserDefaults.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 
 #include <QApplication>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -393,6 +397,28 @@ QList<GalleryEntry> entries()
                   }
                   h->addStretch();
                   return w;
+              }});
+    e.append({QStringLiteral("Folder authorization page"), [] {
+                  // Two grants: the home folder (the recommended row) and one more folder.
+                  UserDefaults::standard().remove(SandboxFileAccessManager::storageKey);
+                  const QString home = FileAccessPreferencesViewController::homeFolderURL().toLocalFile();
+                  QDir().mkpath(QDir::tempPath() + QStringLiteral("/quivyx-gallery/Projects"));
+                  auto& m = SandboxFileAccessManager::shared();
+                  m.authorizeLocation(QUrl::fromLocalFile(home));
+                  m.authorizeLocation(QUrl::fromLocalFile(QDir::tempPath() + QStringLiteral("/quivyx-gallery/Projects")));
+                  auto* page = new FileAccessPreferencesViewController;
+                  QWidget* view = page->view();
+                  view->setFixedSize(600, 500);
+                  QObject::connect(view, &QObject::destroyed, page, &QObject::deleteLater);
+                  return view;
+              }});
+    e.append({QStringLiteral("Folder authorization page, empty"), [] {
+                  UserDefaults::standard().remove(SandboxFileAccessManager::storageKey);
+                  auto* page = new FileAccessPreferencesViewController;
+                  QWidget* view = page->view();
+                  view->setFixedSize(600, 500);
+                  QObject::connect(view, &QObject::destroyed, page, &QObject::deleteLater);
+                  return view;
               }});
     return e;
 }
