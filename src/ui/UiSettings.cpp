@@ -2,6 +2,7 @@
 
 #include "foundation/Json.h"
 #include "foundation/UserDefaults.h"
+#include "settings/ToolbarCornerStyle.h"
 
 namespace {
 UserDefaults& groupDefaults() { return UserDefaults::suite(QStringLiteral("group.cn.corvane.quivyx.shared")); }
@@ -37,27 +38,12 @@ bool toolbarUsesSolidBackground()
 
 bool toolbarCornerStyleIsPill()
 {
-    // Stored as JSON data: a preset is {"preset":"pill"}-like or the bare text; anything
-    // undecodable counts as the preset `rounded`.
+    // The store's getter: JSON data, the preset `rounded` when absent or undecodable.
     const QVariant v = value(toolbarCornerStyleKey);
-    if (!v.isValid())
+    if (!v.isValid() || v.typeId() != QMetaType::QByteArray)
         return false;
-    const QByteArray data = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
-    try {
-        const Json j = Json::parse(data.constData(), data.constData() + data.size());
-        if (j.is_string())
-            return j.get<std::string>() == "pill";
-        if (j.is_object()) {
-            for (const auto& [k, val] : j.items()) {
-                if (k == "pill")
-                    return true;
-                if (val.is_string() && val.get<std::string>() == "pill")
-                    return true;
-            }
-        }
-    } catch (...) {
-    }
-    return false;
+    const auto style = ToolbarCornerStyle::decode(v.toByteArray());
+    return style && !style->isCustom && style->preset == ToolbarCornerStyle::Preset::pill;
 }
 
 bool reduceTransparencySetting()

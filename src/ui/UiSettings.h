@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/PreferencesKeys.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -7,14 +9,15 @@
 // application-group suite of the settings store; the key texts are the stored ones.
 namespace UiSettings {
 
-inline const QString toolbarAccentColorKey = QStringLiteral("toolbarAccentColor");
-inline const QString toolbarTextColorKey = QStringLiteral("toolbarTextColor");
-inline const QString toolbarBackgroundColorKey = QStringLiteral("toolbarBackgroundColor");
-inline const QString toolbarBackgroundOpacityKey = QStringLiteral("toolbarBackgroundOpacity");
-inline const QString toolbarSizeModeKey = QStringLiteral("toolbarSizeMode");
-inline const QString toolbarUsesSolidBackgroundKey = QStringLiteral("toolbarUsesSolidBackground");
-inline const QString toolbarCornerStyleKey = QStringLiteral("toolbarCornerStyle");
-// Linux has no system-wide Reduce Transparency option: the settings store keeps our own.
+inline const QString toolbarAccentColorKey = PreferencesKey::toolbarAccentColor;
+inline const QString toolbarTextColorKey = PreferencesKey::toolbarTextColor;
+inline const QString toolbarBackgroundColorKey = PreferencesKey::toolbarBackgroundColor;
+inline const QString toolbarBackgroundOpacityKey = PreferencesKey::toolbarBackgroundOpacity;
+inline const QString toolbarSizeModeKey = PreferencesKey::toolbarSizeMode;
+inline const QString toolbarUsesSolidBackgroundKey = PreferencesKey::toolbarUsesSolidBackground;
+inline const QString toolbarCornerStyleKey = PreferencesKey::toolbarCornerStyle;
+// Linux has no system-wide Reduce Transparency option and the settings store has no key for
+// one yet: the kit reads this one.
 inline const QString reduceTransparencyKey = QStringLiteral("reduceTransparency");
 
 // The stored value (or registered default) of a key of the application-group suite.

@@ -112,7 +112,7 @@ TEST(UiColors, ToolbarMetricsFromSizeModeAndCornerStyle)
     };
     for (const auto& c : cases) {
         group().set(UiSettings::toolbarSizeModeKey, c.mode);
-        group().set(UiSettings::toolbarCornerStyleKey, c.pill ? QVariant(QByteArray("\"pill\"")) : QVariant());
+        group().set(UiSettings::toolbarCornerStyleKey, c.pill ? QVariant(QByteArray("{\"preset\":\"pill\"}")) : QVariant());
         EXPECT_EQ(resolveToolbarItemHeight(), c.height) << c.mode.toString().toStdString();
         EXPECT_EQ(resolveToolbarItemInsets(), c.insets) << c.mode.toString().toStdString();
     }
