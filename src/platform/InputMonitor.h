@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointF>
 #include <QtGlobal>
 
@@ -71,6 +72,13 @@ public:
     virtual quint64 currentModifierFlags() const = 0;
     // Whether a key is physically down now (the combined session key state).
     virtual bool isKeyDown(quint16 keyCode) const = 0;
+    // Of the given keys, those physically down now, in the given order (one query for all).
+    virtual QList<quint16> keysDown(const QList<quint16>& keyCodes) const {
+        QList<quint16> down;
+        for (quint16 k : keyCodes)
+            if (isKeyDown(k)) down.append(k);
+        return down;
+    }
     // Bit 0 left, bit 1 right, bit 2 middle.
     virtual quint32 pressedMouseButtons() const = 0;
     // The desktop's double-click time, seconds.

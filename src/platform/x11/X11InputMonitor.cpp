@@ -119,7 +119,10 @@ private:
         while (!m_stop) {
             XRecordProcessReplies(m_data);
             pollfd fds[2] = {{fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
-            ::poll(fds, 2, 500);
+            // The server passes recorded input on when it next writes to any client. Input that
+            // reaches no client (a click on the bare root window) would wait for the next such
+            // write: a round trip of ours after a quiet spell bounds that wait.
+            if (::poll(fds, 2, 50) == 0) XSync(m_control, False);
             if (fds[1].revents & POLLIN) break;
         }
     }
@@ -273,6 +276,20 @@ bool X11InputMonitor::isKeyDown(quint16 keyCode) const {
     xcb_query_keymap_reply_t* r = xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr);
     if (!r) return false;
     const bool down = r->keys[*code / 8] & (1 << (*code % 8));
+    free(r);
+    return down;
+}
+
+QList<quint16> X11InputMonitor::keysDown(const QList<quint16>& keyCodes) const {
+    QList<quint16> down;
+    xcb_connection_t* c = X11Connection::gui();
+    if (!c) return down;
+    xcb_query_keymap_reply_t* r = xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr);
+    if (!r) return down;
+    for (quint16 k : keyCodes) {
+        const auto code = X11Keyboard::xKeycodeForMacKeyCode(k);
+        if (code && (r->keys[*code / 8] & (1 << (*code % 8)))) down.append(k);
+    }
     free(r);
     return down;
 }

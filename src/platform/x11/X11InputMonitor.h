@@ -29,6 +29,7 @@ public:
     QPointF mouseLocation() const override;
     quint64 currentModifierFlags() const override;
     bool isKeyDown(quint16 keyCode) const override;
+    QList<quint16> keysDown(const QList<quint16>& keyCodes) const override;
     quint32 pressedMouseButtons() const override;
     double doubleClickInterval() const override;
 

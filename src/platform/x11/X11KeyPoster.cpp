@@ -91,6 +91,10 @@ PostResult X11KeyPoster::send(const QList<XKey>& keys, bool controlChord) {
     const xcb_window_t root = X11Connection::root();
     for (const XKey& k : all)
         xcb_test_fake_input(c, k.press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, k.keycode, k.delayMs, root, 0, 0, 0);
+    // The server hands recorded input to XRecord clients when it next writes to any client; keys
+    // into a window that takes no key events produce no such write. A reply that nobody waits for
+    // makes one right after our keys, without blocking this thread for their pauses.
+    xcb_discard_reply(c, xcb_get_input_focus(c).sequence);
     xcb_flush(c);
     return PostResult::posted;
 }

@@ -524,3 +524,42 @@ TEST_F(X11InputFamilies, XInput2FallbackReportsPressesAndKeys) {
     EXPECT_EQ(events[1].keyCode, kX);
     EXPECT_EQ(events[1].modifierFlags & modifierMask, commandFlag);
 }
+
+TEST_F(X11InputFamilies, HeldKeysRepeatOnceAndHeldModifiersAreReleasedBeforePosting) {
+    X11InputMonitor monitor;
+    X11KeyPoster poster;
+    poster.setInputMonitor(&monitor);
+    QList<InputEvent> events;
+    monitor.addGlobalMonitor(InputEventMask::keyDown | InputEventMask::flagsChanged,
+                             [&](const InputEvent& e) { events.append(e); });
+    // A key held past the repeat delay: one press, then repeats marked as such.
+    run("xdotool", {"keydown", "b", "sleep", "0.9", "keyup", "b"});
+    ASSERT_TRUE(waitUntil([&] { return !events.isEmpty(); }, 3));
+    settle(200);
+    int presses = 0, repeats = 0;
+    for (const InputEvent& e : events) {
+        if (e.type != InputEventType::keyDown) continue;
+        (e.isARepeat ? repeats : presses)++;
+    }
+    EXPECT_EQ(presses, 1);
+    EXPECT_GT(repeats, 0);
+
+    // The user holds Alt (and Ctrl) while we post: they are released first, and our monitors see
+    // neither those releases nor the Ctrl around our chord.
+    run("xdotool", {"keydown", "alt", "keydown", "ctrl"});
+    ASSERT_TRUE(waitUntil([&] { return monitor.keysDown({kOption, kCommand}).size() == 2; }, 3));
+    EXPECT_TRUE(monitor.isKeyDown(kOption));
+    EXPECT_EQ(monitor.currentModifierFlags() & modifierMask, commandFlag | optionFlag);
+    settle(100);
+    events.clear();
+    EXPECT_EQ(poster.postKeyStroke(kDelete, 0), PostResult::posted);
+    ASSERT_TRUE(waitUntil([&] { return !events.isEmpty(); }, 3));
+    settle(200);
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].type, InputEventType::keyDown);
+    EXPECT_EQ(events[0].keyCode, kDelete);
+    EXPECT_EQ(events[0].modifierFlags & modifierMask, 0u);
+    EXPECT_TRUE(events[0].isPostedByUs);
+    EXPECT_FALSE(monitor.isKeyDown(kOption));
+    EXPECT_EQ(monitor.keysDown({kOption, kCommand, kShift}), QList<quint16>{});
+}
