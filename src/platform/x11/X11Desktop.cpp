@@ -27,48 +27,53 @@ std::optional<quint32> cardinal(xcb_connection_t* c, xcb_window_t window, const 
     return p->values32().first();
 }
 
-QList<quint32> atoms(xcb_connection_t* c, xcb_window_t window, const char* name) {
-    auto p = X11Connection::property(c, window, atom(name), XCB_ATOM_ATOM);
-    return p ? p->values32() : QList<quint32>{};
-}
-
-QString text(xcb_connection_t* c, xcb_window_t window, const char* name, xcb_atom_t type) {
-    auto p = X11Connection::property(c, window, atom(name), type);
-    if (!p) return {};
-    QByteArray value = p->value;
-    while (value.endsWith('\0')) value.chop(1);
-    return type == XCB_ATOM_STRING ? QString::fromLatin1(value) : QString::fromUtf8(value);
-}
-
-QString titleOf(xcb_connection_t* c, xcb_window_t window) {
-    QString title = text(c, window, "_NET_WM_NAME", atom("UTF8_STRING"));
-    if (title.isEmpty()) {
-        auto p = X11Connection::property(c, window, XCB_ATOM_WM_NAME);
-        if (p) {
-            QByteArray value = p->value;
-            while (value.endsWith('\0')) value.chop(1);
-            title = p->type == atom("UTF8_STRING") ? QString::fromUtf8(value) : QString::fromLatin1(value);
+// One property of a pipelined request: sent with the others, read after all were sent.
+struct PendingProperty {
+    xcb_get_property_cookie_t cookie;
+    PendingProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type, uint32_t longs)
+        : cookie(xcb_get_property(c, 0, window, property, type, 0, longs)) {}
+    struct Value {
+        xcb_atom_t type = XCB_NONE;
+        QByteArray bytes;
+        QList<quint32> values32;
+    };
+    std::optional<Value> take(xcb_connection_t* c) {
+        auto r = reply(xcb_get_property_reply(c, cookie, nullptr));
+        if (!r || r->type == XCB_NONE) return std::nullopt;
+        Value value;
+        value.type = r->type;
+        const int length = xcb_get_property_value_length(r.get());
+        value.bytes = QByteArray(static_cast<const char*>(xcb_get_property_value(r.get())), length);
+        if (r->format == 32) {
+            const auto* words = reinterpret_cast<const quint32*>(value.bytes.constData());
+            for (int i = 0; i < length / 4; ++i) value.values32 << words[i];
         }
+        while (value.bytes.endsWith('\0')) value.bytes.chop(1);
+        return value;
     }
-    return title;
-}
+};
 
-bool hasWMState(xcb_connection_t* c, xcb_window_t window) {
-    return X11Connection::property(c, window, atom("WM_STATE")).has_value();
-}
-
-// The window with WM_STATE in or below a top-level window.
+// The window with WM_STATE in or below a top-level window; each level of the tree is one round trip.
 xcb_window_t findClient(xcb_connection_t* c, xcb_window_t topLevel, int depth = 0) {
-    if (hasWMState(c, topLevel)) return topLevel;
-    if (depth > 3) return XCB_NONE;
-    auto tree = reply(xcb_query_tree_reply(c, xcb_query_tree(c, topLevel), nullptr));
-    if (!tree) return XCB_NONE;
+    const xcb_atom_t wmState = atom("WM_STATE");
+    PendingProperty own(c, topLevel, wmState, XCB_ATOM_ANY, 0);
+    auto treeCookie = xcb_query_tree(c, topLevel);
+    const bool managed = own.take(c).has_value();
+    auto tree = reply(xcb_query_tree_reply(c, treeCookie, nullptr));
+    if (managed) return topLevel;
+    if (!tree || depth > 3) return XCB_NONE;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     const int count = xcb_query_tree_children_length(tree.get());
+    std::vector<PendingProperty> states;
+    states.reserve(count);
+    for (int i = 0; i < count; ++i) states.emplace_back(c, children[i], wmState, XCB_ATOM_ANY, 0);
+    xcb_window_t found = XCB_NONE;
+    for (int i = count - 1; i >= 0; --i) {
+        if (states[i].take(c) && !found) found = children[i];
+    }
+    if (found) return found;
     for (int i = count - 1; i >= 0; --i)
-        if (hasWMState(c, children[i])) return children[i];
-    for (int i = count - 1; i >= 0; --i)
-        if (xcb_window_t found = findClient(c, children[i], depth + 1)) return found;
+        if (xcb_window_t deeper = findClient(c, children[i], depth + 1)) return deeper;
     return XCB_NONE;
 }
 
@@ -111,27 +116,57 @@ std::optional<QRect> frameOf(xcb_connection_t* c, xcb_window_t client) {
     return rect;
 }
 
-std::optional<Window> describe(xcb_connection_t* c, xcb_window_t topLevel, bool requireViewable) {
-    auto attributes = reply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, topLevel), nullptr));
-    if (!attributes) return std::nullopt;
-    if (attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY) return std::nullopt;
-    if (requireViewable && attributes->map_state != XCB_MAP_STATE_VIEWABLE) return std::nullopt;
+namespace {
+std::optional<Window> describeWith(xcb_connection_t* c, xcb_window_t topLevel, const xcb_get_window_attributes_reply_t& attributes,
+                                   bool requireViewable) {
+    if (attributes._class == XCB_WINDOW_CLASS_INPUT_ONLY) return std::nullopt;
+    if (requireViewable && attributes.map_state != XCB_MAP_STATE_VIEWABLE) return std::nullopt;
     Window window;
     window.topLevel = topLevel;
-    window.overrideRedirect = attributes->override_redirect;
-    xcb_window_t client = window.overrideRedirect ? topLevel : findClient(c, topLevel);
-    window.managed = client != XCB_NONE && hasWMState(c, client);
+    window.overrideRedirect = attributes.override_redirect;
+    const xcb_window_t client = window.overrideRedirect ? topLevel : findClient(c, topLevel);
+    window.managed = client != XCB_NONE && !window.overrideRedirect;
     window.client = client ? client : topLevel;
+    const xcb_window_t w = window.client;
+    const xcb_window_t root = X11Connection::screen(c)->root;
 
-    const QList<quint32> types = atoms(c, window.client, "_NET_WM_WINDOW_TYPE");
-    if (types.contains(atom("_NET_WM_WINDOW_TYPE_DESKTOP"))) return std::nullopt;
-    const QList<quint32> states = atoms(c, window.client, "_NET_WM_STATE");
-    if (states.contains(atom("_NET_WM_STATE_HIDDEN"))) return std::nullopt;
+    // Everything else in one round trip.
+    PendingProperty types(c, w, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32);
+    PendingProperty states(c, w, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32);
+    PendingProperty desktop(c, w, atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 1);
+    PendingProperty currentDesktop(c, root, atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 1);
+    PendingProperty frameExtents(c, w, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 4);
+    PendingProperty gtkExtents(c, w, atom("_GTK_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 4);
+    PendingProperty opacity(c, w, atom("_NET_WM_WINDOW_OPACITY"), XCB_ATOM_CARDINAL, 1);
+    PendingProperty frameOpacity(c, topLevel, atom("_NET_WM_WINDOW_OPACITY"), XCB_ATOM_CARDINAL, 1);
+    PendingProperty netName(c, w, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 1024);
+    PendingProperty wmName(c, w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 1024);
+    PendingProperty pid(c, w, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 1);
+    PendingProperty wmClass(c, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 256);
+    auto geometryCookie = xcb_get_geometry(c, w);
+    auto translateCookie = xcb_translate_coordinates(c, w, root, 0, 0);
 
+    const QList<quint32> typeList = types.take(c).value_or(PendingProperty::Value{}).values32;
+    const QList<quint32> stateList = states.take(c).value_or(PendingProperty::Value{}).values32;
+    const auto desktopValue = desktop.take(c);
+    const auto currentValue = currentDesktop.take(c);
+    const auto extents = frameExtents.take(c);
+    const auto gtk = gtkExtents.take(c);
+    auto alpha = opacity.take(c);
+    const auto frameAlpha = frameOpacity.take(c);
+    const auto title = netName.take(c);
+    const auto legacyTitle = wmName.take(c);
+    const auto pidValue = pid.take(c);
+    const auto classValue = wmClass.take(c);
+    auto geometry = reply(xcb_get_geometry_reply(c, geometryCookie, nullptr));
+    auto translated = reply(xcb_translate_coordinates_reply(c, translateCookie, nullptr));
+
+    if (typeList.contains(atom("_NET_WM_WINDOW_TYPE_DESKTOP"))) return std::nullopt;
+    if (stateList.contains(atom("_NET_WM_STATE_HIDDEN"))) return std::nullopt;
     // Only the current desktop (windows on all desktops say 0xFFFFFFFF).
-    if (auto desktop = cardinal(c, window.client, "_NET_WM_DESKTOP")) {
-        auto current = cardinal(c, X11Connection::screen(c)->root, "_NET_CURRENT_DESKTOP");
-        if (current && *desktop != 0xFFFFFFFFu && *desktop != *current) return std::nullopt;
+    if (desktopValue && currentValue && !desktopValue->values32.isEmpty() && !currentValue->values32.isEmpty()) {
+        const quint32 on = desktopValue->values32.first();
+        if (on != 0xFFFFFFFFu && on != currentValue->values32.first()) return std::nullopt;
     }
 
     static const char* const popupTypes[] = {"_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
@@ -141,27 +176,48 @@ std::optional<Window> describe(xcb_connection_t* c, xcb_window_t topLevel, bool 
     static const char* const floatingTypes[] = {"_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_TOOLBAR",
                                                 "_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_WINDOW_TYPE_SPLASH"};
     bool popup = window.overrideRedirect;
-    for (const char* name : popupTypes) popup = popup || types.contains(atom(name));
-    bool floating = states.contains(atom("_NET_WM_STATE_ABOVE"));
-    for (const char* name : floatingTypes) floating = floating || types.contains(atom(name));
+    for (const char* name : popupTypes) popup = popup || typeList.contains(atom(name));
+    bool floating = stateList.contains(atom("_NET_WM_STATE_ABOVE"));
+    for (const char* name : floatingTypes) floating = floating || typeList.contains(atom(name));
     window.layer = popup ? 101 : floating ? 3 : 0;
     window.normalType = !popup && !floating;
 
-    std::optional<QRect> frame;
-    if (window.managed && !window.overrideRedirect) frame = frameOf(c, window.client);
-    if (!frame) frame = rootGeometry(c, topLevel);
-    if (!frame) return std::nullopt;
-    window.frame = *frame;
-
-    auto opacity = cardinal(c, window.client, "_NET_WM_WINDOW_OPACITY");
-    if (!opacity) opacity = cardinal(c, topLevel, "_NET_WM_WINDOW_OPACITY");
-    window.alpha = opacity ? double(*opacity) / double(0xFFFFFFFFu) : 1.0;
-    window.title = titleOf(c, window.client);
-    window.pid = pidOf(c, window.client);
-    auto [instance, windowClass] = X11Connection::wmClass(c, window.client);
-    window.wmInstance = instance;
-    window.wmClass = windowClass;
+    if (!geometry || !translated) return std::nullopt;
+    QRect frame(translated->dst_x, translated->dst_y, geometry->width, geometry->height);
+    if (window.managed) {
+        // Window-manager decorations grow the frame; client-side shadows are not part of it.
+        if (extents && extents->values32.size() == 4) {
+            const auto& v = extents->values32;
+            frame = frame.adjusted(-int(v[0]), -int(v[2]), int(v[1]), int(v[3]));
+        }
+        if (gtk && gtk->values32.size() == 4) {
+            const auto& v = gtk->values32;
+            frame = frame.adjusted(int(v[0]), int(v[2]), -int(v[1]), -int(v[3]));
+        }
+    }
+    window.frame = frame;
+    if (!alpha) alpha = frameAlpha;
+    window.alpha = alpha && !alpha->values32.isEmpty() ? double(alpha->values32.first()) / double(0xFFFFFFFFu) : 1.0;
+    if (title && !title->bytes.isEmpty()) {
+        window.title = QString::fromUtf8(title->bytes);
+    } else if (legacyTitle) {
+        window.title = legacyTitle->type == atom("UTF8_STRING") ? QString::fromUtf8(legacyTitle->bytes) : QString::fromLatin1(legacyTitle->bytes);
+    }
+    if (pidValue && !pidValue->values32.isEmpty() && pidValue->values32.first() > 0) window.pid = qint32(pidValue->values32.first());
+    else window.pid = pidOf(c, w);  // X-Resource
+    if (classValue) {
+        const QList<QByteArray> parts = classValue->bytes.split('\0');
+        window.wmInstance = QString::fromLocal8Bit(parts.value(0));
+        window.wmClass = QString::fromLocal8Bit(parts.value(1));
+    }
     return window;
+}
+}  // namespace
+
+std::optional<Window> describe(xcb_connection_t* c, xcb_window_t topLevel, bool requireViewable) {
+    auto attributes = reply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, topLevel), nullptr));
+    if (!attributes) return std::nullopt;
+    return describeWith(c, topLevel, *attributes, requireViewable);
 }
 
 std::optional<QList<Window>> stackedWindows(xcb_connection_t* c) {
@@ -171,9 +227,17 @@ std::optional<QList<Window>> stackedWindows(xcb_connection_t* c) {
     if (!tree) return std::nullopt;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     const int count = xcb_query_tree_children_length(tree.get());
+    // The attributes of every top-level window in one round trip: most are not viewable.
+    std::vector<xcb_get_window_attributes_cookie_t> cookies;
+    cookies.reserve(count);
+    for (int i = 0; i < count; ++i) cookies.push_back(xcb_get_window_attributes(c, children[i]));
+    std::vector<Reply<xcb_get_window_attributes_reply_t>> attributes;
+    attributes.reserve(count);
+    for (int i = 0; i < count; ++i) attributes.push_back(reply(xcb_get_window_attributes_reply(c, cookies[i], nullptr)));
     QList<Window> windows;
     for (int i = count - 1; i >= 0; --i) {  // the tree lists bottom to top
-        if (auto window = describe(c, children[i])) {
+        if (!attributes[i] || attributes[i]->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+        if (auto window = describeWith(c, children[i], *attributes[i], true)) {
             if (window->frame.width() <= 1 && window->frame.height() <= 1) continue;
             windows.append(*window);
         }
@@ -207,13 +271,21 @@ std::optional<Identity> identify(xcb_connection_t* c, qint32 pid, xcb_window_t c
     std::optional<DesktopEntries::Entry> entry;
     QString windowClass;
     if (c && client) {
-        const QString gtkId = text(c, client, "_GTK_APPLICATION_ID", atom("UTF8_STRING"));
+        PendingProperty gtkProperty(c, client, atom("_GTK_APPLICATION_ID"), atom("UTF8_STRING"), 256);
+        PendingProperty kdeProperty(c, client, atom("_KDE_NET_WM_DESKTOP_FILE"), atom("UTF8_STRING"), 1024);
+        PendingProperty classProperty(c, client, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 256);
+        const auto gtkValue = gtkProperty.take(c);
+        const auto kdeValue = kdeProperty.take(c);
+        const auto classValue = classProperty.take(c);
+        const QString gtkId = gtkValue ? QString::fromUtf8(gtkValue->bytes) : QString();
         if (!gtkId.isEmpty()) entry = entries.byId(gtkId);
-        if (!entry) {
-            QString kdeFile = text(c, client, "_KDE_NET_WM_DESKTOP_FILE", atom("UTF8_STRING"));
-            if (!kdeFile.isEmpty()) entry = kdeFile.startsWith(QLatin1Char('/')) ? entries.byPath(kdeFile) : entries.byId(kdeFile);
+        if (!entry && kdeValue && !kdeValue->bytes.isEmpty()) {
+            const QString kdeFile = QString::fromUtf8(kdeValue->bytes);
+            entry = kdeFile.startsWith(QLatin1Char('/')) ? entries.byPath(kdeFile) : entries.byId(kdeFile);
         }
-        auto [instance, cls] = X11Connection::wmClass(c, client);
+        const QList<QByteArray> parts = classValue ? classValue->bytes.split('\0') : QList<QByteArray>{};
+        const QString instance = QString::fromLocal8Bit(parts.value(0));
+        const QString cls = QString::fromLocal8Bit(parts.value(1));
         windowClass = cls.isEmpty() ? instance : cls;
         if (!entry) entry = entries.byWMClass(instance, cls);
         if (!entry && !gtkId.isEmpty()) {

@@ -42,13 +42,13 @@ int runMenuApplication() {
         std::printf("%s\n", what);
         std::fflush(stdout);
     };
-    edit->addAction(QStringLiteral("&Copy"), [report] { report("copy"); }, QKeySequence(QStringLiteral("Ctrl+C")));
-    edit->addAction(QStringLiteral("Cu&t"), [report] { report("cut"); }, QKeySequence(QStringLiteral("Ctrl+X")))->setEnabled(false);
-    edit->addAction(QStringLiteral("&Paste"), [report] { report("paste"); }, QKeySequence(QStringLiteral("Ctrl+V")));
+    edit->addAction(QStringLiteral("&Copy"), QKeySequence(QStringLiteral("Ctrl+C")), [report] { report("copy"); });
+    edit->addAction(QStringLiteral("Cu&t"), QKeySequence(QStringLiteral("Ctrl+X")), [report] { report("cut"); })->setEnabled(false);
+    edit->addAction(QStringLiteral("&Paste"), QKeySequence(QStringLiteral("Ctrl+V")), [report] { report("paste"); });
     edit->addSeparator();
-    edit->addAction(QStringLiteral("&Redo"), [report] { report("redo"); }, QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
-    edit->addMenu(QStringLiteral("&Find"))->addAction(QStringLiteral("Find…"), [report] { report("find"); },
-                                                      QKeySequence(QStringLiteral("Ctrl+F")));
+    edit->addAction(QStringLiteral("&Redo"), QKeySequence(QStringLiteral("Ctrl+Shift+Z")), [report] { report("redo"); });
+    edit->addMenu(QStringLiteral("&Find"))->addAction(QStringLiteral("Find…"), QKeySequence(QStringLiteral("Ctrl+F")),
+                                                      [report] { report("find"); });
     window.resize(500, 300);
     window.show();
     return app.exec();
