@@ -185,3 +185,49 @@ TEST(ZipReader, FindEntry)
     ZipReader second(dir.write("h.zip", b.bytes()));
     EXPECT_EQ(second.findEntry("icon.png")->path, "one/icon.png");
 }
+
+#include "core/ZipReader.h"
+
+#include <sys/resource.h>
+
+namespace {
+
+// Extracts both entries under a 1 GiB address-space limit; 0 when every one is refused or short.
+int extractUnderLimit(const QUrl& url)
+{
+    const rlimit limit {rlim_t(1) << 30, rlim_t(1) << 30};
+    setrlimit(RLIMIT_AS, &limit);
+    int refused = 0;
+    ZipReader app(url);
+    QuivyxCore::ZipReader core(url);
+    for (const QString& name : {QStringLiteral("deflated"), QStringLiteral("stored")}) {
+        try {
+            if (app.extractData(app.entries().value(name)).size() < 1000)
+                ++refused;  // the stored entry comes back as what the file holds
+        } catch (const ZipReaderError&) {
+            ++refused;
+        }
+        try {
+            core.extractData(core.entries().value(name));
+        } catch (const QuivyxCore::ZipReaderError&) {
+            ++refused;
+        }
+    }
+    return refused == 4 ? 0 : 1;
+}
+
+}  // namespace
+
+// Declared sizes are not allocations: both readers refuse 4 GiB entries of a tiny file while the
+// process may map no more than 1 GiB.
+TEST(ZipReaderDeathTest, DeclaredSizesAreNeverAllocated)
+{
+    Scratch dir;
+    RawArchive a;
+    a.entries = {
+        {"deflated", "", 8, deflated("tiny"), std::nullopt, std::nullopt, 0xFFFFFFF0u},
+        {"stored", "abc", 0, std::nullopt, std::nullopt, 0xFFFFFFF0u, 0xFFFFFFF0u},
+    };
+    const QUrl url = dir.write("h.zip", a.bytes());
+    EXPECT_EXIT(std::_Exit(extractUnderLimit(url)), ::testing::ExitedWithCode(0), "");
+}
