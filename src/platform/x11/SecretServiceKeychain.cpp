@@ -337,8 +337,8 @@ KeychainResult SecretServiceKeychain::removeOnWorker(const KeychainQuery& query)
     setQuery(attributes, query);
     Search found;
     result = search(secrets, attributes, false, found);
-    // A locked item can still be deleted; only a failed search is an error here.
-    if (!result.ok() && result.status != KeychainStatus::interactionNotAllowed) return result;
+    // Deleting a locked item would raise a password prompt nobody may answer: report the lock.
+    if (!result.ok()) return result;
     if (!found.items) return failure(KeychainStatus::itemNotFound, {});
     for (GList* node = found.items; node; node = node->next) {
         GError* error = nullptr;
