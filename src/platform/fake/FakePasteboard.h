@@ -25,6 +25,8 @@ public:
     Pasteboard* dragPasteboard() override;
 
     // --- scripting ---
+    // The drag pasteboard, to script a file drag.
+    FakePasteboard& drag() { return *static_cast<FakePasteboard*>(dragPasteboard()); }
     // Another application takes the pasteboard with these items (the change count moves).
     void setExternalItems(const QList<PasteboardItem>& items);
     void setExternalString(const QString& text);

@@ -5,8 +5,10 @@
 #include "platform/x11/X11HotKeyCenter.h"
 #include "platform/x11/X11InputMonitor.h"
 #include "platform/x11/X11KeyPoster.h"
+#include "platform/x11/SelectionWorker.h"
 #include "platform/x11/X11Pasteboard.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -562,4 +564,35 @@ TEST_F(X11InputFamilies, HeldKeysRepeatOnceAndHeldModifiersAreReleasedBeforePost
     EXPECT_TRUE(events[0].isPostedByUs);
     EXPECT_FALSE(monitor.isKeyDown(kOption));
     EXPECT_EQ(monitor.keysDown({kOption, kCommand, kShift}), QList<quint16>{});
+}
+
+TEST_F(X11InputFamilies, DragPasteboardReadsTheXdndSelection) {
+    X11Pasteboard pb;
+    Pasteboard* drag = pb.dragPasteboard();
+    ASSERT_NE(drag, nullptr);
+    const qint64 before = drag->changeCount();
+    // A drag source elsewhere: another connection owns XdndSelection with a file list.
+    SelectionWorker source;
+    PasteboardItem a, b;
+    a.setString(PasteboardType::fileURL, "file:///tmp/one.txt");
+    b.setString(PasteboardType::fileURL, "file:///tmp/two.txt");
+    ASSERT_TRUE(source.own(SelectionWorker::Selection::drag, PasteboardTypes::offerForItems({a, b}), true));
+    ASSERT_TRUE(waitUntil([&] { return drag->changeCount() > before; }, 3));
+    const auto items = drag->items();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[1].stringForType(PasteboardType::fileURL), QStringLiteral("file:///tmp/two.txt"));
+    EXPECT_FALSE(drag->writeItems({a}));
+}
+
+TEST_F(X11InputFamilies, OurOwnQtWidgetsContentIsReadWithoutARoundTrip) {
+    X11Pasteboard pb;
+    const qint64 before = pb.changeCount();
+    QGuiApplication::clipboard()->setText(QStringLiteral("from a Qt widget of ours"));
+    ASSERT_TRUE(waitUntil([&] { return pb.changeCount() > before; }, 3));
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(pb.stringForType(PasteboardType::string), QStringLiteral("from a Qt widget of ours"));
+    EXPECT_LT(t.elapsed(), 500);
+    QGuiApplication::clipboard()->setText(QStringLiteral("selected in ours"), QClipboard::Selection);
+    ASSERT_TRUE(waitUntil([&] { return pb.primarySelection().has_value() && pb.primarySelection()->text == "selected in ours"; }, 3));
 }
