@@ -118,3 +118,90 @@ TEST(KeychainSession, AccessGroupsAndServicesKeepItemsApart) {
     EXPECT_EQ(keychain.findOne(otherService).status, KeychainStatus::itemNotFound);
     EXPECT_TRUE(keychain.remove(anyGroup).ok());
 }
+
+// A locked keyring: reads, writes and deletes report the lock (never "not found") and raise no
+// password prompt. The keyring daemon's own interface makes and locks a keyring without one.
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gio.h>
+#pragma pop_macro("signals")
+
+#include <QThread>
+
+namespace {
+const char* const kSecrets = "org.freedesktop.secrets";
+const char* const kServicePath = "/org/freedesktop/secrets";
+
+GVariant* callSecrets(GDBusConnection* bus, const char* path, const char* interface, const char* method,
+                      GVariant* arguments, const char* replyType) {
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(bus, kSecrets, path, interface, method, arguments,
+                                                  G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+    if (error) {
+        ADD_FAILURE() << method << ": " << error->message;
+        g_error_free(error);
+    }
+    return reply;
+}
+
+QString setDefaultAlias(GDBusConnection* bus, const QString& path) {
+    GVariant* current = callSecrets(bus, kServicePath, "org.freedesktop.Secret.Service", "ReadAlias",
+                                    g_variant_new("(s)", "default"), "(o)");
+    const gchar* old = nullptr;
+    g_variant_get(current, "(&o)", &old);
+    const QString previous = QString::fromUtf8(old);
+    g_variant_unref(current);
+    g_variant_unref(callSecrets(bus, kServicePath, "org.freedesktop.Secret.Service", "SetAlias",
+                                g_variant_new("(so)", "default", path.toUtf8().constData()), "()"));
+    return previous;
+}
+}  // namespace
+
+TEST(KeychainSession, ALockedKeyringReportsTheLockNeverNotFound) {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    ASSERT_TRUE(bus);
+    GVariant* session = callSecrets(bus, kServicePath, "org.freedesktop.Secret.Service", "OpenSession",
+                                    g_variant_new("(sv)", "plain", g_variant_new_string("")), "(vo)");
+    ASSERT_TRUE(session);
+    const gchar* sessionPath = nullptr;
+    g_variant_get(session, "(v&o)", nullptr, &sessionPath);
+    GVariantBuilder properties;
+    g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&properties, "{sv}", "org.freedesktop.Secret.Collection.Label", g_variant_new_string("quivyx-locked"));
+    GVariant* created = callSecrets(
+        bus, kServicePath, "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface", "CreateWithMasterPassword",
+        g_variant_new("(a{sv}(o@ay@ays))", &properties, sessionPath,
+                      g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, "", 0, 1),
+                      g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, "pw", 2, 1), "text/plain"),
+        "(o)");
+    ASSERT_TRUE(created);
+    const gchar* collection = nullptr;
+    g_variant_get(created, "(&o)", &collection);
+    const QString lockedPath = QString::fromUtf8(collection);
+
+    SecretServiceKeychain keychain;
+    const QString service = QStringLiteral("Quivyx Locked ") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString login = setDefaultAlias(bus, lockedPath);
+    ASSERT_TRUE(keychain.add(item(service, QStringLiteral("k"), false, QByteArray("v"))).ok());
+
+    const gchar* const toLock[] = {collection, nullptr};
+    GVariant* objects = g_variant_new_objv(toLock, 1);
+    g_variant_unref(callSecrets(bus, kServicePath, "org.freedesktop.Secret.Service", "Lock", g_variant_new_tuple(&objects, 1), "(aoo)"));
+    // Our keychain learns of the lock through the service's signals: give it a moment.
+    KeychainResult read;
+    for (int i = 0; i < 50; ++i) {
+        read = keychain.findOne(query(service, QStringLiteral("k"), false));
+        if (read.status != KeychainStatus::success) break;
+        QThread::msleep(50);
+    }
+    EXPECT_EQ(read.status, KeychainStatus::interactionNotAllowed) << read.message.toStdString();
+    EXPECT_EQ(keychain.remove(query(service, QStringLiteral("k"), false)).status, KeychainStatus::interactionNotAllowed);
+    EXPECT_EQ(keychain.add(item(service, QStringLiteral("other"), false, QByteArray("v"))).status, KeychainStatus::interactionNotAllowed);
+
+    setDefaultAlias(bus, login);
+    EXPECT_TRUE(keychain.add(item(service + QStringLiteral(" open"), QStringLiteral("other"), false, QByteArray("v"))).ok());
+    EXPECT_TRUE(keychain.remove(query(service + QStringLiteral(" open"), std::nullopt, std::nullopt)).ok());
+    g_variant_unref(created);
+    g_variant_unref(session);
+    g_object_unref(bus);
+}
