@@ -23,6 +23,7 @@
 #include "foundation/Uuid.h"
 #include "platform/LoginItem.h"
 #include "platform/Platform.h"
+#include "settings/DesktopColorScheme.h"
 #include "settings/KeychainHelper.h"
 #include "settings/RecordCoding.h"
 #include "settings/SettingsNormalizers.h"
@@ -142,10 +143,23 @@ void PreferencesManager::setPluginLabelResolver(PluginLabelResolver resolver)
     registries().pluginLabels = std::move(resolver);
 }
 
+namespace {
+void applyAppearance(AppAppearanceMode mode);
+} // namespace
+
 void PreferencesManager::setAppearanceApplier(AppearanceApplier applier)
 {
-    std::lock_guard lock(registries().mutex);
-    registries().appearance = std::move(applier);
+    const bool installed = static_cast<bool>(applier);
+    {
+        std::lock_guard lock(registries().mutex);
+        registries().appearance = std::move(applier);
+    }
+    if (installed && QCoreApplication::instance())
+        DesktopColorScheme::watch([](std::optional<bool>) {
+            // A desktop change matters only while the user chose "automatic".
+            if (PreferencesManager::shared().value(Settings::appAppearanceMode) == AppAppearanceMode::automatic)
+                applyAppearance(AppAppearanceMode::automatic);
+        });
 }
 
 void PreferencesManager::setShippedTranslations(const QStringList& languageIdentifiers)
@@ -380,6 +394,17 @@ void PreferencesManager::applyStoredAppearanceAfterWrite()
 }
 
 namespace {
+// "Automatic" follows the desktop's colour-scheme preference when it states one, else the
+// palette the desktop gives the application.
+std::optional<AppAppearanceMode> resolvedAppearance(AppAppearanceMode mode)
+{
+    if (mode != AppAppearanceMode::automatic)
+        return mode;
+    if (const auto dark = DesktopColorScheme::prefersDark())
+        return *dark ? AppAppearanceMode::dark : AppAppearanceMode::light;
+    return std::nullopt;
+}
+
 void applyAppearance(AppAppearanceMode mode)
 {
     PreferencesManager::AppearanceApplier applier;
@@ -387,9 +412,8 @@ void applyAppearance(AppAppearanceMode mode)
         std::lock_guard lock(registries().mutex);
         applier = registries().appearance;
     }
-    if (!applier)
-        return;
-    applier(mode == AppAppearanceMode::automatic ? std::nullopt : std::optional<AppAppearanceMode>(mode));
+    if (applier)
+        applier(resolvedAppearance(mode));
 }
 } // namespace
 

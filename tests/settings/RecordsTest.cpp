@@ -431,3 +431,16 @@ TEST(ModelRecords, ShortcutLogDescription)
               QStringLiteral("⇧B{keyCode=0xB,flags=shift,modifierKeyCodes=[nil],strict=false,tapCount=1}"));
 }
 } // namespace
+
+#include "settings/DesktopColorScheme.h"
+
+namespace {
+TEST(DesktopColorSchemeValues, PortalValues)
+{
+    EXPECT_EQ(DesktopColorScheme::preferenceFromValue(QVariant(1u)), true);
+    EXPECT_EQ(DesktopColorScheme::preferenceFromValue(QVariant(2u)), false);
+    EXPECT_EQ(DesktopColorScheme::preferenceFromValue(QVariant(0u)), std::nullopt);
+    EXPECT_EQ(DesktopColorScheme::preferenceFromValue(QVariant::fromValue(QDBusVariant(QVariant(1u)))), true);
+    EXPECT_EQ(DesktopColorScheme::preferenceFromValue(QVariant()), std::nullopt);
+}
+} // namespace
