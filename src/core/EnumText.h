@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -41,6 +42,14 @@ QList<E> allCases()
     for (const auto& entry : EnumTexts<E>::items)
         cases.append(entry.first);
     return cases;
+}
+
+// Hashing feeds the stored text to the hasher, so QSet and QHash take these enumerations.
+template <class E>
+    requires requires { EnumTexts<E>::items; }
+size_t qHash(E value, size_t seed = 0)
+{
+    return ::qHash(toString(value), seed);
 }
 
 } // namespace QuivyxCore
