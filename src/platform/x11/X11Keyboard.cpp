@@ -101,14 +101,24 @@ std::optional<KeysymKey> keycodeForKeysym(quint32 keysym) {
     State& s = state();
     if (!s.display) return std::nullopt;
     std::lock_guard lock(g_mutex);
-    int minCode = 0, maxCode = 0;
-    XDisplayKeycodes(s.display, &minCode, &maxCode);
-    // Group 0 of the current layout: level 0 plain, level 1 with Shift.
-    for (int level = 0; level < 2; ++level)
-        for (int code = minCode; code <= maxCode; ++code)
-            if (XkbKeycodeToKeysym(s.display, KeyCode(code), 0, level) == keysym)
-                return KeysymKey{quint8(code), level == 1};
-    return std::nullopt;
+    // Read the keymap afresh: the user may have switched layouts since we started.
+    XkbDescPtr desc = XkbGetMap(s.display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+    if (!desc) return std::nullopt;
+    XkbStateRec xkbState{};
+    XkbGetState(s.display, XkbUseCoreKbd, &xkbState);
+    std::optional<KeysymKey> found;
+    // The active group, level 0 plain and level 1 with Shift.
+    for (int level = 0; level < 2 && !found; ++level) {
+        for (int code = desc->min_key_code; code <= desc->max_key_code && !found; ++code) {
+            const int groups = XkbKeyNumGroups(desc, code);
+            if (groups == 0) continue;
+            const int group = xkbState.group < groups ? xkbState.group : 0;
+            if (level >= XkbKeyGroupWidth(desc, code, group)) continue;
+            if (XkbKeySymEntry(desc, code, level, group) == keysym) found = KeysymKey{quint8(code), level == 1};
+        }
+    }
+    XkbFreeKeyboard(desc, 0, True);
+    return found;
 }
 
 QList<quint8> heldModifierKeycodes() {

@@ -5,6 +5,7 @@
 #include "platform/x11/X11HotKeyCenter.h"
 #include "platform/x11/X11InputMonitor.h"
 #include "platform/x11/X11KeyPoster.h"
+#include "platform/x11/X11Keyboard.h"
 #include "platform/x11/SelectionWorker.h"
 #include "platform/x11/X11Pasteboard.h"
 
@@ -595,4 +596,27 @@ TEST_F(X11InputFamilies, OurOwnQtWidgetsContentIsReadWithoutARoundTrip) {
     EXPECT_LT(t.elapsed(), 500);
     QGuiApplication::clipboard()->setText(QStringLiteral("selected in ours"), QClipboard::Selection);
     ASSERT_TRUE(waitUntil([&] { return pb.primarySelection().has_value() && pb.primarySelection()->text == "selected in ours"; }, 3));
+}
+
+TEST_F(X11InputFamilies, SystemChordsGoByKeysymOnDvorakAndReportTheCommandKey) {
+    X11InputMonitor monitor;
+    X11KeyPoster poster;
+    poster.setInputMonitor(&monitor);
+    QList<InputEvent> downs;
+    monitor.addGlobalMonitor(InputEventMask::keyDown, [&](const InputEvent& e) { downs.append(e); });
+    run("setxkbmap", {"-layout", "us", "-variant", "dvorak"});
+    settle(200);
+    // On Dvorak the "c" keysym sits where QWERTY has "i" (AD08, key code 34).
+    const auto key = X11Keyboard::keycodeForKeysym(0x63);  // XK_c
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(X11Keyboard::macKeyCodeForXKeycode(key->keycode), quint16(34));
+    EXPECT_EQ(poster.postSystemChord(SystemChord::copy), PostResult::posted);
+    ASSERT_TRUE(waitUntil([&] { return !downs.isEmpty(); }, 3));
+    // Reported as the command it stands for, so the injected-key ledger matches it.
+    EXPECT_EQ(downs[0].keyCode, kC);
+    EXPECT_EQ(downs[0].modifierFlags & modifierMask, commandFlag);
+    EXPECT_TRUE(downs[0].isPostedByUs);
+    run("setxkbmap", {"-layout", "us"});
+    settle(200);
+    EXPECT_EQ(X11Keyboard::macKeyCodeForXKeycode(X11Keyboard::keycodeForKeysym(0x63)->keycode), kC);
 }
