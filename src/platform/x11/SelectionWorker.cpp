@@ -35,7 +35,8 @@ SelectionWorker::SelectionWorker() {
     xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, screen->root, -10, -10, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, mask, values);
     for (int i = 0; i < 3; ++i) m_selAtoms[i] = X11Connection::atom(kSelectionNames[i]);
-    m_property = X11Connection::atom("QUIVYX_SELECTION");
+    for (int i = 0; i < 8; ++i) m_properties[i] = X11Connection::atom(QByteArray("QUIVYX_SELECTION_") + QByteArray::number(i));
+    m_property = m_properties[0];
 
     // Chunks below the request limit; INCR above.
     const uint32_t maxRequest = xcb_get_maximum_request_length(m_c) * 4;
@@ -190,6 +191,8 @@ void SelectionWorker::convertNext() {
     conv.target = X11Connection::atom(target.toUtf8());
     conv.deadline = Clock::now() + std::chrono::milliseconds(qint64(job.timeout * 1000));
     m_conversion = conv;
+    m_property = m_properties[m_nextProperty];
+    m_nextProperty = (m_nextProperty + 1) % 8;
     xcb_delete_property(m_c, m_window, m_property);
     xcb_convert_selection(m_c, m_window, selectionAtom(job.selection), conv.target, m_property, XCB_CURRENT_TIME);
     xcb_flush(m_c);
@@ -405,7 +408,8 @@ void SelectionWorker::handleEvent(xcb_generic_event_t* event) {
     switch (type) {
     case XCB_SELECTION_NOTIFY: {
         auto* e = reinterpret_cast<xcb_selection_notify_event_t*>(event);
-        if (!m_conversion || m_jobs.empty() || e->requestor != m_window || e->target != m_conversion->target)
+        if (!m_conversion || m_jobs.empty() || e->requestor != m_window || e->target != m_conversion->target ||
+            (e->property != XCB_NONE && e->property != m_property))
             return;
         if (e->property == XCB_NONE) {
             finishConversion(std::nullopt);

@@ -116,7 +116,11 @@ private:
     xcb_connection_t* m_c = nullptr;
     xcb_window_t m_window = XCB_NONE;
     xcb_atom_t m_selAtoms[3] = {};
-    xcb_atom_t m_property = XCB_NONE;
+    // One property per conversion in turn, so a late answer to an abandoned conversion is never
+    // taken for the current one.
+    xcb_atom_t m_properties[8] = {};
+    int m_nextProperty = 0;
+    xcb_atom_t m_property = XCB_NONE;  // of the current conversion
     quint8 m_xfixesEvent = 0;
     quint32 m_maxChunk = 256 * 1024;
     int m_wakeFd = -1;

@@ -241,6 +241,7 @@ TEST_F(X11InputFamilies, FrozenOwnerCostsOnlyTheTimeout) {
     });
     EXPECT_TRUE(waitUntil([&] { return answered; }, 3));
     ::kill(pid_t(owner->processId()), SIGCONT);
+    pb.setTimeout(3);
     EXPECT_EQ(pb.stringForType(PasteboardType::string), QStringLiteral("frozen"));
     stopProgram(owner);
 }
