@@ -295,6 +295,48 @@ AXElementRef FakeAccessibility::addFocusedTextField(qint32 pid, const QString& v
     return element;
 }
 
+AXElementRef FakeAccessibility::setMenuBar(qint32 pid, const QList<Menu>& menus) {
+    const AXElementRef bar = addElement(pid, QStringLiteral("AXMenuBar"));
+    std::function<AXElementRef(const QString&, const MenuItem&)> addItem = [&](const QString& menuTitle, const MenuItem& item) {
+        AXElementRef element = addElement(pid, QStringLiteral("AXMenuItem"), {{QStringLiteral("AXTitle"), item.title},
+                                                                              {QStringLiteral("AXEnabled"), item.enabled}});
+        if (!item.identifier.isEmpty()) setAttribute(element, QStringLiteral("AXIdentifier"), item.identifier);
+        if (!item.commandCharacter.isEmpty()) setAttribute(element, QStringLiteral("AXMenuItemCmdChar"), item.commandCharacter);
+        if (item.modifiers) setAttribute(element, QStringLiteral("AXMenuItemCmdModifiers"), *item.modifiers);
+        setActions(element, {QStringLiteral("AXPress")});
+        setAttribute(element, QStringLiteral("AXChildren"), AXValueList{});
+        if (!item.submenu.isEmpty()) {
+            const AXElementRef submenu = addElement(pid, QStringLiteral("AXMenu"));
+            QList<AXElementRef> children;
+            for (const auto& child : item.submenu) children << addItem(item.title, child);
+            addChildren(submenu, children);
+            addChildren(element, {submenu});
+        }
+        menuItems_[{pid, {menuTitle, item.title}}] = idOf(element);
+        return element;
+    };
+    QList<AXElementRef> barItems;
+    for (const Menu& menu : menus) {
+        const AXElementRef barItem = addElement(pid, QStringLiteral("AXMenuBarItem"), {{QStringLiteral("AXTitle"), menu.title}});
+        if (!menu.identifier.isEmpty()) setAttribute(barItem, QStringLiteral("AXIdentifier"), menu.identifier);
+        setActions(barItem, {QStringLiteral("AXPress")});
+        const AXElementRef list = addElement(pid, QStringLiteral("AXMenu"));
+        QList<AXElementRef> items;
+        for (const MenuItem& item : menu.items) items << addItem(menu.title, item);
+        addChildren(list, items);
+        addChildren(barItem, {list});
+        barItems << barItem;
+    }
+    addChildren(bar, barItems);
+    setAttribute(application(pid), QStringLiteral("AXMenuBar"), bar);
+    return bar;
+}
+
+AXElementRef FakeAccessibility::menuItem(qint32 pid, const QString& menuTitle, const QString& itemTitle) const {
+    const auto key = qMakePair(pid, qMakePair(menuTitle, itemTitle));
+    return menuItems_.contains(key) ? ref(menuItems_.value(key)) : AXElementRef();
+}
+
 void FakeAccessibility::post(const AXElementRef& element, const QString& notification) {
     Node* n = node(element);
     if (!n) return;

@@ -21,6 +21,20 @@ public:
         AXElementRef element;
         QString action;
     };
+    // A menu of the menu bar, in the shape the interface presents: bar item → menu → items.
+    struct MenuItem {
+        QString title;
+        QString identifier;                // "AXIdentifier" ("copy:"); empty: none
+        QString commandCharacter;          // "AXMenuItemCmdChar"; empty: none
+        std::optional<qint64> modifiers;   // "AXMenuItemCmdModifiers"; absent: none
+        bool enabled = true;
+        QList<MenuItem> submenu;
+    };
+    struct Menu {
+        QString title;
+        QString identifier;
+        QList<MenuItem> items;
+    };
 
     FakeAccessibility();
 
@@ -70,6 +84,11 @@ public:
     // range, settable value and range, focus. Answers the element.
     AXElementRef addFocusedTextField(qint32 pid, const QString& value, const QString& selectedText,
                                      const QString& role = QStringLiteral("AXTextArea"));
+    // Gives the process's application element a menu bar ("AXMenuBar") with these menus; every
+    // item can be pressed. Answers the bar.
+    AXElementRef setMenuBar(qint32 pid, const QList<Menu>& menus);
+    // An item of that menu bar by menu and item title (null when there is none).
+    AXElementRef menuItem(qint32 pid, const QString& menuTitle, const QString& itemTitle) const;
     // Delivers a notification to the running observers registered for the element or its application.
     void post(const AXElementRef& element, const QString& notification);
 
@@ -103,6 +122,7 @@ private:
 
     std::map<int, Node> nodes_;
     QMap<qint32, int> applications_;
+    QMap<QPair<qint32, QPair<QString, QString>>, int> menuItems_;
     int systemWide_ = 0;
     int nextId_ = 1;
     QList<QPair<int, QRectF>> placed_;

@@ -294,6 +294,39 @@ TEST(FakeAccessibility, ScriptsFocusedTextSelectionErrorsAndObservers) {
     EXPECT_EQ(ax.copyAttributeValue(field, QStringLiteral("AXRole")).error, AXErrorCode::apiDisabled);
 }
 
+TEST(FakeAccessibility, MenuBarsInTheInterfaceShape) {
+    FakeAccessibility ax;
+    using Item = FakeAccessibility::MenuItem;
+    ax.setMenuBar(7, {{QStringLiteral("File"), {}, {{QStringLiteral("Quit")}}},
+                      {QStringLiteral("Edit"), QStringLiteral("Edit"),
+                       {{QStringLiteral("Copy"), QStringLiteral("copy:"), QStringLiteral("C"), 0},
+                        {QStringLiteral("Paste"), QStringLiteral("paste:"), QStringLiteral("V"), 0, false},
+                        Item{QStringLiteral("Find"), {}, {}, std::nullopt, true, {{QStringLiteral("Find…")}}}}}});
+    auto bar = ax.copyAttributeValue(ax.application(7), QStringLiteral("AXMenuBar"));
+    ASSERT_TRUE(bar.ok());
+    const AXValueList barItems = *ax.copyAttributeValue(*bar.value.get<AXElementRef>(), QStringLiteral("AXChildren")).value.get<AXValueList>();
+    ASSERT_EQ(barItems.size(), 2u);
+    const AXElementRef edit = *barItems[1].get<AXElementRef>();
+    EXPECT_EQ(*ax.copyAttributeValue(edit, QStringLiteral("AXRole")).value.get<QString>(), QStringLiteral("AXMenuBarItem"));
+    EXPECT_EQ(*ax.copyAttributeValue(edit, QStringLiteral("AXIdentifier")).value.get<QString>(), QStringLiteral("Edit"));
+    const AXElementRef menu = *ax.copyAttributeValue(edit, QStringLiteral("AXChildren")).value.get<AXValueList>()->front().get<AXElementRef>();
+    EXPECT_EQ(*ax.copyAttributeValue(menu, QStringLiteral("AXRole")).value.get<QString>(), QStringLiteral("AXMenu"));
+    EXPECT_EQ(ax.copyAttributeValue(menu, QStringLiteral("AXChildren")).value.get<AXValueList>()->size(), 3u);
+
+    const AXElementRef copy = ax.menuItem(7, QStringLiteral("Edit"), QStringLiteral("Copy"));
+    EXPECT_EQ(*ax.copyAttributeValue(copy, QStringLiteral("AXMenuItemCmdChar")).value.get<QString>(), QStringLiteral("C"));
+    EXPECT_EQ(*ax.copyAttributeValue(copy, QStringLiteral("AXMenuItemCmdModifiers")).value.get<qint64>(), 0);
+    EXPECT_TRUE(ax.copyAttributeValue(copy, QStringLiteral("AXChildren")).value.get<AXValueList>()->empty());
+    EXPECT_FALSE(*ax.copyAttributeValue(ax.menuItem(7, QStringLiteral("Edit"), QStringLiteral("Paste")), QStringLiteral("AXEnabled")).value.get<bool>());
+    EXPECT_EQ(ax.copyAttributeValue(ax.menuItem(7, QStringLiteral("File"), QStringLiteral("Quit")), QStringLiteral("AXMenuItemCmdChar")).error,
+              AXErrorCode::attributeUnsupported);
+    EXPECT_FALSE(ax.copyAttributeValue(ax.menuItem(7, QStringLiteral("Edit"), QStringLiteral("Find")), QStringLiteral("AXChildren"))
+                     .value.get<AXValueList>()->empty());
+    EXPECT_EQ(ax.performAction(copy, QStringLiteral("AXPress")), AXErrorCode::success);
+    ASSERT_EQ(ax.actionsPerformed().size(), 1);
+    EXPECT_EQ(ax.actionsPerformed()[0].element, copy);
+}
+
 TEST(FakeWorkspace, PostsLaunchActivationAndQuitAndRecordsRequests) {
     FakeWorkspace workspace;
     QStringList events;
