@@ -98,10 +98,16 @@ qint64 X11Pasteboard::changeCount() const { return m_worker->changeCount(Sel::cl
 bool X11Pasteboard::ownsContent() const { return m_worker->ownedByUs(Sel::clipboard); }
 
 QList<PasteboardItem> X11Pasteboard::items() {
-    if (ownsContent()) return m_ownItems;
+    if (ownsContent()) {
+        std::lock_guard lock(m_mutex);
+        return m_ownItems;
+    }
     if (QClipboard* cb = qtClipboardOwning(QClipboard::Clipboard)) return itemsFromMimeData(cb->mimeData(QClipboard::Clipboard));
     const qint64 count = changeCount();
-    if (count == m_cacheCount) return m_cache;
+    {
+        std::lock_guard lock(m_mutex);
+        if (count == m_cacheCount) return m_cache;
+    }
     std::promise<SelectionWorker::ReadResult> promise;
     auto future = promise.get_future();
     m_worker->read(Sel::clipboard, SelectionWorker::ReadKind::items, timeout(),
@@ -109,6 +115,7 @@ QList<PasteboardItem> X11Pasteboard::items() {
     const SelectionWorker::ReadResult r = future.get();
     if (!r.ok) return {};
     QList<PasteboardItem> list = PasteboardTypes::itemsFromTargets(r.targets, r.data);
+    std::lock_guard lock(m_mutex);
     if (changeCount() == count) {
         m_cacheCount = count;
         m_cache = list;
@@ -119,7 +126,9 @@ QList<PasteboardItem> X11Pasteboard::items() {
 void X11Pasteboard::readItemsAsync(std::function<void(std::optional<QList<PasteboardItem>>)> done) {
     QPointer<X11Pasteboard> self(this);
     if (ownsContent()) {
+        std::unique_lock lock(m_mutex);
         const auto own = m_ownItems;
+        lock.unlock();
         QMetaObject::invokeMethod(this, [done, own] { done(own); }, Qt::QueuedConnection);
         return;
     }
@@ -148,20 +157,30 @@ QStringList X11Pasteboard::offeredTargets() {
 
 qint64 X11Pasteboard::clearContents() {
     // Cleared means: ours, with nothing in it (the change count moves like any write).
-    m_ownItems.clear();
+    {
+        std::lock_guard lock(m_mutex);
+        m_ownItems.clear();
+    }
     m_worker->own(Sel::clipboard, {}, true);
     return changeCount();
 }
 
 bool X11Pasteboard::writeItems(const QList<PasteboardItem>& items) {
-    m_ownItems = items;
+    {
+        std::lock_guard lock(m_mutex);
+        m_ownItems = items;
+    }
     const bool ok = m_worker->own(Sel::clipboard, PasteboardTypes::offerForItems(items), true);
-    if (!ok) m_ownItems.clear();
+    if (!ok) {
+        std::lock_guard lock(m_mutex);
+        m_ownItems.clear();
+    }
     return ok;
 }
 
 bool X11Pasteboard::setData(const QByteArray& data, const QString& type) {
     if (ownsContent()) {
+        std::lock_guard lock(m_mutex);
         if (m_ownItems.isEmpty()) m_ownItems.append(PasteboardItem{});
         m_ownItems.first().setData(type, data);
         m_worker->updateOffer(Sel::clipboard, PasteboardTypes::offerForItems(m_ownItems));

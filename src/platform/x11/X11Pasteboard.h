@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class SelectionWorker;
 
@@ -48,6 +49,8 @@ private:
     class DragPasteboard;
     std::shared_ptr<SelectionWorker> m_worker;
     std::unique_ptr<DragPasteboard> m_drag;
+    // Guards the cache and our own items: reads may come from any thread.
+    mutable std::mutex m_mutex;
     // Cache of the last full read, valid for one change count.
     qint64 m_cacheCount = -1;
     QList<PasteboardItem> m_cache;
