@@ -606,6 +606,10 @@ TEST_F(X11InputFamilies, SystemChordsGoByKeysymOnDvorakAndReportTheCommandKey) {
     QList<InputEvent> downs;
     monitor.addGlobalMonitor(InputEventMask::keyDown, [&](const InputEvent& e) { downs.append(e); });
     run("setxkbmap", {"-layout", "us", "-variant", "dvorak"});
+    // Back to US whatever happens below: later tests type by the US layout.
+    struct Restore {
+        ~Restore() { run("setxkbmap", {"-layout", "us"}); }
+    } restore;
     settle(200);
     // On Dvorak the "c" keysym sits where QWERTY has "i" (AD08, key code 34).
     const auto key = X11Keyboard::keycodeForKeysym(0x63);  // XK_c
