@@ -1,11 +1,14 @@
-// The core module's built-in text utilities, redactor and recommender on arbitrary text.
-// The first byte picks the utility and its options; the rest is the text.
+// The core module's built-in text utilities, redactor and recommender on arbitrary text, and its
+// strict manifest and store-catalog decoding on arbitrary documents. The first byte picks the
+// utility and its options; the rest is the text.
 #include "core/ActionError.h"
 #include "core/ActionRecommender.h"
 #include "core/BuiltInActionCatalog.h"
 #include "core/BuiltInTransforms.h"
 #include "core/JsonTextFormatter.h"
 #include "core/KroPrivacyRedactor.h"
+#include "core/PluginManifest.h"
+#include "core/RemoteCatalog.h"
 
 #include <QString>
 
@@ -40,10 +43,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             parts.append(ActionInput::text(part));
         input = ActionInput::mixed(parts);
     }
+    const int pick = selector & 0x0F;
     try {
-        const auto result = transforms[(selector & 0x0F) % 9](input, context);
-        (void)result;
+        if (pick < 9) {
+            const auto result = transforms[pick](input, context);
+            (void)result;
+        } else if (pick < 13) {
+            const auto manifest = PluginManifest::fromJsonData(bytes);
+            (void)PluginManifest::fromJson(manifest.toJson());  // what was decoded encodes and decodes again
+        } else {
+            const auto catalog = RemoteCatalog::fromJsonData(bytes);
+            (void)RemoteCatalog::fromJson(catalog.toJson());
+        }
     } catch (const ActionError&) {
+    } catch (const ::DecodingError&) {
     }
 
     // Formatting is stable: formatting the output again gives the same text.
