@@ -208,3 +208,47 @@ TEST(AppDelegate, LockFailureCause)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     EXPECT_EQ(AppDelegate::lockFailureCause(dir.path() + QStringLiteral("/file/lock")), QStringLiteral("its folder cannot be created"));
 }
+
+// Run by the relaunch test as the "new instance": reports whether it could take the lock.
+TEST(AppDelegate, RelaunchedInstance)
+{
+    const QString marker = qEnvironmentVariable("QUIVYX_RELAUNCH_MARKER");
+    if (marker.isEmpty()) GTEST_SKIP() << "only run as the relaunched process";
+    const bool acquired = SharedApplicationInstanceLock::shared().acquire();
+    QFile out(marker);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(acquired ? "acquired" : "refused");
+}
+
+TEST(AppDelegate, RelaunchAfterTheLockIsReleased)
+{
+    app();
+    QTemporaryDir home;
+    qputenv("QUIVYX_HOME", home.path().toUtf8());
+    const QString marker = home.path() + QStringLiteral("/relaunched");
+    qputenv("QUIVYX_RELAUNCH_MARKER", marker.toUtf8());
+    const QByteArray testing = qgetenv("QUIVYX_TESTING");
+    qunsetenv("QUIVYX_TESTING");
+
+    {
+        // argv[0] is not used: the relaunch runs /proc/self/exe, here this test program.
+        AppDelegate delegate({QStringLiteral("quivyx"), QStringLiteral("--gtest_filter=AppDelegate.RelaunchedInstance")});
+        ASSERT_TRUE(delegate.didFinishLaunching());
+        EXPECT_GE(SharedApplicationInstanceLock::shared().fileDescriptor, 0);
+        delegate.shouldRelaunchAfterTermination = true;
+        delegate.willTerminate();
+        EXPECT_EQ(SharedApplicationInstanceLock::shared().fileDescriptor, -1);
+        delegate.willTerminate();  // once only: no second relaunch
+    }
+    qputenv("QUIVYX_TESTING", testing);
+    qunsetenv("QUIVYX_RELAUNCH_MARKER");
+
+    QDeadlineTimer deadline(20000);
+    QByteArray result;
+    while (!deadline.hasExpired()) {
+        QFile f(marker);
+        if (f.open(QIODevice::ReadOnly) && !(result = f.readAll()).isEmpty()) break;
+        QThread::msleep(20);
+    }
+    EXPECT_EQ(result, QByteArray("acquired"));
+}
