@@ -48,6 +48,9 @@ struct InputEvent {
     double timestamp = 0;  // seconds, monotonic
     // Posted by our own KeyPoster (the tag on our events).
     bool isPostedByUs = false;
+    // The display server's time of the event (ms); comparable with SelectionText::timestamp, so a
+    // selection taken at or after a press is known to be new.
+    quint32 serverTime = 0;
 };
 
 // Global monitors of all applications' input (other than ours), plus the current pointer and

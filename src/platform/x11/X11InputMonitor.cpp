@@ -320,6 +320,7 @@ void X11InputMonitor::expectPostedKeys(const QList<PostedKey>& keys) {
 void X11InputMonitor::deliverRaw(const RawEvent& raw) {
     InputEvent event;
     event.timestamp = uptimeSeconds();
+    event.serverTime = raw.time;
     event.locationInWindow = X11Connection::cocoaFromX(QPointF(raw.rootX, raw.rootY));
     const KeyCodes::XModifierMasks& masks = X11Keyboard::modifierMasks();
     quint64 flags = KeyCodes::flagsFromXState(raw.state, masks);

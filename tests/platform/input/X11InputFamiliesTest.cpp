@@ -285,6 +285,9 @@ TEST_F(X11InputFamilies, DragSelectInXtermIsMonitoredAndLandsInPrimary) {
     EXPECT_TRUE(primary->text.startsWith(QStringLiteral("SELECTME quivyx"))) << primary->text.toStdString();
     EXPECT_NE(primary->timestamp, 0u);
     EXPECT_EQ(pb.primaryTimestamp(), primary->timestamp);
+    // The selection was taken at or after the press: a new one.
+    EXPECT_NE(events.first().serverTime, 0u);
+    EXPECT_GE(primary->timestamp, events.first().serverTime);
 
     // A double click on the same place counts two.
     events.clear();
