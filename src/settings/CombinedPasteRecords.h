@@ -40,6 +40,11 @@ QUIVYX_STORED_ENUM(ClipboardHistoryClickAction, {ClipboardHistoryClickAction::pr
                    {ClipboardHistoryClickAction::copy, "copy"}, {ClipboardHistoryClickAction::paste, "paste"},
                    {ClipboardHistoryClickAction::useQuivyx, "useQuivyx"});
 
+inline std::optional<ClipboardHistoryClickAction> parseClipboardHistoryClickAction(const QString& text)
+{
+    return fromString<ClipboardHistoryClickAction>(text);
+}
+
 namespace CombinedPasteDisplay {
 QString displayName(ClipboardHistoryCombinedPasteFormat format);
 QString displayName(ClipboardHistoryCombinedPasteOrder order);

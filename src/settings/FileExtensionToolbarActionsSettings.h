@@ -35,3 +35,9 @@ struct FileExtensionToolbarActionsSettings {
 
 QList<FileExtensionToolbarActionRule> normalizeFileExtensionToolbarActionRules(
     const QList<FileExtensionToolbarActionRule>& rules);
+
+inline std::optional<FileExtensionToolbarActionRule> matchingFileExtensionToolbarActionRule(
+    const QUrl& fileURL, const QList<FileExtensionToolbarActionRule>& rules)
+{
+    return FileExtensionToolbarActionsSettings{rules}.matchingRule(fileURL);
+}

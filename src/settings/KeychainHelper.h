@@ -56,6 +56,7 @@ public:
                           const std::optional<QString>& itemLabel = std::nullopt) const;
     bool deletePluginSecret(const QString& key, const QString& pluginIdentifier) const;
     void deleteAllPluginSecrets(const QString& pluginIdentifier) const;
+    void deletePluginSecrets(const QString& pluginIdentifier) const { deleteAllPluginSecrets(pluginIdentifier); }
     QList<KeychainPluginSecretSnapshot> allPluginSecrets() const;
     bool hasPluginSecrets() const;
     void restorePluginSecrets(const QList<KeychainPluginSecretSnapshot>& snapshots) const;

@@ -42,3 +42,9 @@ QList<OpenFileWithAppRule> normalizeOpenFileWithAppRules(const QList<OpenFileWit
 // Whether a file URL matches a normalised extension by its path extension, its name suffix or,
 // for "app", by being an application bundle.
 bool fileURLMatchesExtension(const QUrl& fileURL, const QString& normalizedExtension);
+
+inline std::optional<OpenFileWithAppRule> matchingOpenFileWithAppRule(const QUrl& fileURL,
+                                                                      const QList<OpenFileWithAppRule>& rules)
+{
+    return OpenFileWithAppSettings{rules}.rule(fileURL);
+}

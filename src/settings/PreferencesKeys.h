@@ -122,6 +122,8 @@ inline const QString edgeLauncherConfiguration = QStringLiteral("edgeLauncherCon
 inline const QString fileExtensionToolbarActionsSettings = QStringLiteral("fileExtensionToolbarActionsSettings");
 inline const QString triggerHotkey = QStringLiteral("triggerHotkey");
 inline const QString isTranslateShortcutInstalled = QStringLiteral("isTranslateShortcutInstalled");
+// Kept in the standard defaults: the authorized folders of sandboxed file access.
+inline const QString sandboxAuthorizedLocations = QStringLiteral("sandboxAuthorizedLocations");
 // Kept in the standard defaults by the language override.
 inline const QString AppleLanguages = QStringLiteral("AppleLanguages");
 } // namespace PreferencesKey

@@ -275,6 +275,22 @@ public:
     QSet<QString> pluginConfigurationSchemaInvalidatedIdentifiers() const;
     void savePluginConfigurationSchemaInvalidatedIdentifiers(const QSet<QString>& identifiers);
     PluginSecretLabels resolvePluginSecretLabels(const QString& itemKey, const QString& pluginIdentifier) const;
+    // The names other parts of the system use for the same operations.
+    void purgePluginPreferences(const QString& pluginIdentifier, const QStringList& actionIdentifiers)
+    {
+        removePluginReferences(pluginIdentifier, actionIdentifiers);
+    }
+    bool recordPluginConfigurationSchemaHash(const QString& pluginIdentifier, const QString& hash, bool hasItems)
+    {
+        return updatePluginConfigurationSchemaHash(pluginIdentifier, hash, hasItems);
+    }
+    void storePluginConfigurationSchemaHash(const QString& hash, const QString& pluginIdentifier)
+    {
+        setPluginConfigurationSchemaHash(hash, pluginIdentifier);
+    }
+    void clearPluginConfiguration(const QString& pluginIdentifier) { removePluginConfigurationValues(pluginIdentifier); }
+    void setClipboardHistoryStorageLimit(qint64 limit) { setValue(Settings::clipboardHistoryStorageLimit, limit); }
+
     // Writes plugin_order.json (a JSON array of identifiers) atomically; failures keep the old file.
     static void savePluginOrder(const QStringList& identifiers, bool notify);
 

@@ -1,6 +1,7 @@
 #include "settings/ShortcutRecord.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <cmath>
 #include <limits>
@@ -407,4 +408,31 @@ QString appendingTapCountSuffix(const QString& text, int tapCount)
     if (tapCount < 2)
         return text;
     return text + QStringLiteral(" ×2");
+}
+
+QString ShortcutRecord::identityKey() const
+{
+    QString codes = QStringLiteral("none");
+    if (modifierKeyCodes && !modifierKeyCodes->isEmpty()) {
+        QStringList list;
+        for (quint16 code : *modifierKeyCodes)
+            list << QString::number(code);
+        codes = list.join(u'_');
+    }
+    return QStringLiteral("k%1.m%2.c%3.s%4.t%5")
+        .arg(keyCode)
+        .arg(modifierFlags)
+        .arg(codes, strictModifierOrder ? QStringLiteral("1") : QStringLiteral("0"))
+        .arg(tapCount);
+}
+
+bool ShortcutRecord::matchesPhysicalInput(const ShortcutRecord& other) const
+{
+    if ((modifierFlags & allModifiersMask) != (other.modifierFlags & allModifiersMask) || keyCode != other.keyCode)
+        return false;
+    const QList<quint16> mine = modifierKeyCodes.value_or(QList<quint16>{});
+    const QList<quint16> theirs = other.modifierKeyCodes.value_or(QList<quint16>{});
+    if (strictModifierOrder && other.strictModifierOrder)
+        return mine == theirs;
+    return QSet<quint16>(mine.cbegin(), mine.cend()) == QSet<quint16>(theirs.cbegin(), theirs.cend());
 }

@@ -57,6 +57,12 @@ struct ShortcutRecord {
     static std::optional<ShortcutRecord> decode(const QByteArray& data);
 
     static bool isModifierKeyCode(quint16 code) { return code >= 54 && code <= 62; }
+
+    // "k<key>.m<flags>.c<codes joined by _ | none>.s<1|0>.t<taps>".
+    QString identityKey() const;
+    // The same physical input: equal flags under 0x1F0000, equal keys, and the recorded modifier
+    // keys equal in order when both are strict, else as sets.
+    bool matchesPhysicalInput(const ShortcutRecord& other) const;
 };
 
 size_t qHash(const ShortcutRecord& record, size_t seed = 0) noexcept;

@@ -146,3 +146,16 @@ TEST(ShortcutRecordTest, ToolbarTriggerKeys)
 }
 
 } // namespace
+
+namespace {
+TEST(ShortcutRecordTest, IdentityAndPhysicalInput)
+{
+    EXPECT_EQ(ShortcutRecord(18, cmd, Codes{55}, true).identityKey(), "k18.m1048576.c55.s1.t1");
+    EXPECT_EQ(ShortcutRecord(18, cmd).identityKey(), "k18.m1048576.cnone.s0.t1");
+    const ShortcutRecord strictA(1, cmd | shift, Codes{55, 60}, true);
+    const ShortcutRecord strictB(1, cmd | shift | 0x100, Codes{60, 55}, true);
+    EXPECT_FALSE(strictA.matchesPhysicalInput(strictB));
+    EXPECT_TRUE(strictA.matchesPhysicalInput(ShortcutRecord(1, cmd | shift, Codes{60, 55}, false)));
+    EXPECT_FALSE(strictA.matchesPhysicalInput(ShortcutRecord(2, cmd | shift, Codes{55, 60}, true)));
+}
+} // namespace
