@@ -628,3 +628,39 @@ TEST_F(X11InputFamilies, SystemChordsGoByKeysymOnDvorakAndReportTheCommandKey) {
     settle(200);
     EXPECT_EQ(X11Keyboard::macKeyCodeForXKeycode(X11Keyboard::keycodeForKeysym(0x63)->keycode), kC);
 }
+
+TEST_F(X11InputFamilies, ChordPostedFromAHotKeyHandlerReachesTheEditorNotUs) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("hotkey.txt");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("copied while the hot key is held");
+    }
+    X11Pasteboard pb;
+    X11InputMonitor monitor;
+    X11KeyPoster poster;
+    poster.setInputMonitor(&monitor);
+    X11HotKeyCenter hotKeys;
+    auto editor = startProgram("zenity", {"--text-info", "--editable", "--title=QuivyxHotKeyEditor", "--filename=" + file});
+    const QString id = findWindow("QuivyxHotKeyEditor");
+    ASSERT_FALSE(id.isEmpty());
+    run("xdotool", {"windowactivate", "--sync", id});
+    settle(500);
+    bool fired = false;
+    const auto reg = hotKeys.registerHotKey(40, commandFlag | shiftFlag, [&] {
+        fired = true;
+        poster.postSystemChord(SystemChord::selectAll);
+        poster.postSystemChord(SystemChord::copy);
+    });
+    ASSERT_TRUE(reg.ok());
+    const qint64 before = pb.changeCount();
+    // The hot key stays down while its handler posts: our grab holds the keyboard then.
+    QProcess holder;
+    holder.start("xdotool", {"keydown", "ctrl+shift+k", "sleep", "1.5", "keyup", "ctrl+shift+k"});
+    ASSERT_TRUE(waitUntil([&] { return fired; }, 5));
+    ASSERT_TRUE(waitUntil([&] { return pb.changeCount() > before && !pb.ownsContent(); }, 5));
+    EXPECT_EQ(pb.stringForType(PasteboardType::string), QStringLiteral("copied while the hot key is held"));
+    waitUntil([&] { return holder.state() == QProcess::NotRunning; }, 5);
+    stopProgram(editor);
+}
