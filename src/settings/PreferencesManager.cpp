@@ -116,7 +116,14 @@ QStringList withoutRepeats(const QStringList& list)
 
 PreferencesManager& PreferencesManager::shared()
 {
-    static PreferencesManager* instance = new PreferencesManager(sharedDefaults(), UserDefaults::standard());
+    static PreferencesManager* instance = [] {
+        auto* manager = new PreferencesManager(sharedDefaults(), UserDefaults::standard());
+        // Clone identifiers resolve through the stored clones (categories, sort orders).
+        CloneRegistry::setLookup([manager](const QString& identifier) {
+            return BuiltInActionCloneConfig::find(identifier, manager->builtInActionClones());
+        });
+        return manager;
+    }();
     return *instance;
 }
 

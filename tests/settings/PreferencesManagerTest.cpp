@@ -629,3 +629,38 @@ TEST(PreferencesPluginOrder, FileRoundTrip)
 }
 
 } // namespace
+
+namespace {
+TEST(PreferencesStore, RelayActionsNormaliseAndCleanUp)
+{
+    SettingsFixture f;
+    auto& p = f.prefs();
+    KeyboardShortcutRelayActionConfig a;
+    a.id = "a";
+    a.displayName = "  Send  ";
+    a.outputShortcut = ShortcutRecord(36, cmd | 0x800000, Codes{55, 55});
+    a.iconName = QStringLiteral("   ");
+    a.iconScale = 0.3;
+    a.createdAt = 2;
+    KeyboardShortcutRelayActionConfig b;
+    b.id = "b";
+    b.displayName = " ";
+    b.createdAt = 1;
+    p.setKeyboardShortcutRelayActions({a, b});
+    auto relays = p.keyboardShortcutRelayActions();
+    ASSERT_EQ(relays.size(), 2);
+    EXPECT_EQ(relays[0].id, "b");
+    EXPECT_EQ(relays[0].displayName, "");
+    EXPECT_EQ(relays[1].displayName, "Send");
+    EXPECT_EQ(relays[1].outputShortcut, ShortcutRecord(36, cmd, Codes{55}, true));
+    EXPECT_FALSE(relays[1].iconName);
+    EXPECT_EQ(relays[1].iconScale, 0.5);
+
+    const QString removedID = relays[1].actionIdentifier();
+    p.setExtensionShortcut(ShortcutRecord(2, cmd), removedID);
+    p.setActionSections({{"S", {{removedID, true, true}, {"keep", true, true}}}});
+    p.setKeyboardShortcutRelayActions({b});
+    EXPECT_FALSE(p.extensionShortcuts().contains(removedID));
+    EXPECT_EQ(p.allActionPreferences().size(), 1);
+}
+} // namespace
