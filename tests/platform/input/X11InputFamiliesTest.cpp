@@ -438,8 +438,8 @@ TEST_F(X11InputFamilies, HotKeyFiresAlsoWithNumLockAndConflictsAreSynchronous) {
     EXPECT_FALSE(conflict.ok());
     EXPECT_FALSE(conflict.error.isEmpty());
     xcb_disconnect(other);
-    const auto free_ = hotKeys.registerHotKey(38, commandFlag | optionFlag, [] {});
-    EXPECT_TRUE(free_.ok()) << free_.error.toStdString();
+    // Once the server has let the other client go, the key is free.
+    EXPECT_TRUE(waitUntil([&] { return hotKeys.registerHotKey(38, commandFlag | optionFlag, [] {}).ok(); }, 3));
 }
 
 TEST_F(X11InputFamilies, PrimaryOfAnotherProgramWithItsTimestamp) {
