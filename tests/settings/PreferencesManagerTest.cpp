@@ -664,3 +664,28 @@ TEST(PreferencesStore, RelayActionsNormaliseAndCleanUp)
     EXPECT_EQ(p.allActionPreferences().size(), 1);
 }
 } // namespace
+
+#include "platform/fake/FakeLoginItem.h"
+
+namespace {
+TEST(PreferencesGeneral, LaunchAtLoginReadsTheRealState)
+{
+    SettingsFixture f;
+    FakeLoginItem login;
+    Platform services = Platform::current();
+    services.loginItem = &login;
+    Platform::install(services);
+    auto& p = f.prefs();
+    p.setLaunchAtLoginEnabled(true);
+    EXPECT_TRUE(p.isLaunchAtLoginEnabled());
+    EXPECT_EQ(login.registerCalls(), 1);
+    login.setFailure("read-only autostart folder");
+    p.setLaunchAtLoginEnabled(false);
+    EXPECT_FALSE(f.suite->object(PreferencesKey::isLaunchAtLoginEnabled).toBool());
+    EXPECT_TRUE(p.isLaunchAtLoginEnabled());  // the real state, not the stored wish
+    login.setFailure({});
+    login.setStatus(LoginItemStatus::notRegistered);
+    f.suite->set(PreferencesKey::isLaunchAtLoginEnabled, true);
+    EXPECT_FALSE(p.isLaunchAtLoginEnabled());
+}
+} // namespace
