@@ -14,6 +14,8 @@ void FakeInputMonitor::removeMonitor(Token token) { m_monitors.remove(token); }
 void FakeInputMonitor::emitEvent(const InputEvent& input) {
     InputEvent event = input;
     if (event.timestamp == 0) event.timestamp = m_time;
+    // Server time follows the fake clock, so scripted PRIMARY timestamps compare with presses.
+    if (event.serverTime == 0) event.serverTime = quint32(qint64(event.timestamp * 1000));
     switch (event.type) {
     case InputEventType::leftMouseDown: m_buttons |= 1; break;
     case InputEventType::leftMouseUp: m_buttons &= ~1u; break;

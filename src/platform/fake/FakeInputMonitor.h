@@ -37,6 +37,7 @@ public:
     void click(QPointF at, int clickCount = 1);
     void drag(QPointF from, QPointF to, int steps = 4);
     int monitorCount() const { return int(m_monitors.size()); }
+    // Seconds of the fake clock; events carry it as timestamp and, in ms, as serverTime.
     double now() const { return m_time; }
     void advanceTime(double seconds) { m_time += seconds; }
 

@@ -181,6 +181,7 @@ TEST(FakeInputMonitor, MasksStateAndModifierTracking) {
     EXPECT_EQ(mouse[1].type, InputEventType::leftMouseDragged);
     EXPECT_EQ(mouse[3].locationInWindow, QPointF(110, 500));
     EXPECT_EQ(monitor.mouseLocation(), QPointF(110, 500));
+    EXPECT_EQ(mouse[0].serverTime, quint32(monitor.now() * 1000));
 
     monitor.modifierDown(kCommand);
     monitor.modifierDown(kOption);
