@@ -689,3 +689,25 @@ TEST(PreferencesGeneral, LaunchAtLoginReadsTheRealState)
     EXPECT_FALSE(p.isLaunchAtLoginEnabled());
 }
 } // namespace
+
+namespace {
+TEST(PreferencesPluginConfiguration, SecretLabelsComeFromTheInstalledPlugin)
+{
+    SettingsFixture f;
+    auto& p = f.prefs();
+    EXPECT_FALSE(p.resolvePluginSecretLabels("token", "p").pluginName);
+    PreferencesManager::setPluginLabelResolver([](const QString& key, const QString& plugin) -> std::optional<PluginSecretLabels> {
+        if (plugin != "p")
+            return std::nullopt;
+        return PluginSecretLabels{QStringLiteral("Pretty"), key == "token" ? std::optional<QString>("API Token") : std::nullopt};
+    });
+    ASSERT_TRUE(p.setPluginConfigurationValue("v", "token", "p", true));
+    ASSERT_TRUE(p.setPluginConfigurationValue("v", "other", "p", true));
+    ASSERT_TRUE(p.setPluginConfigurationValue("v", "k", "gone", true));
+    QStringList labels;
+    for (const KeychainItem& item : f.keychain.items())
+        labels << item.label;
+    EXPECT_EQ(labels, QStringList({"Quivyx - Pretty - API Token", "Quivyx - Pretty - other", "Quivyx - gone - k"}));
+    PreferencesManager::setPluginLabelResolver({});
+}
+} // namespace
