@@ -7,6 +7,7 @@
 #include "foundation/Uuid.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
+#include "foundation/Queues.h"
 
 LogManager& LogManager::shared() {
     static LogManager* instance = new LogManager();
@@ -29,6 +30,37 @@ void LogManager::setFrontmostApplicationProvider(FrontmostApplicationProvider pr
 void LogManager::setOwnBundleIdentifier(const std::optional<QString>& identifier) {
     std::lock_guard guard(mutex_);
     ownBundleIdentifier_ = identifier;
+}
+
+std::optional<FrontmostApplicationInfo> LogManager::workspaceFrontmostApplication() {
+    Workspace* workspace = Platform::current().workspace;
+    if (!workspace) return std::nullopt;
+    std::lock_guard guard(frontmostCacheMutex_);
+    if (workspace != cachedWorkspace_) {
+        cachedWorkspace_ = workspace;
+        frontmostObserverInstalled_ = false;
+        frontmostCacheValid_.store(false);
+        cachedFrontmost_.reset();
+    }
+    // The workspace is asked on the main thread only, and again only after an application was
+    // activated, deactivated or quit; other threads take the last answer.
+    if (MainQueue::isCurrent()) {
+        if (!frontmostObserverInstalled_) {
+            workspace->addObserver([this](const QString& name, const RunningApplication&) {
+                if (name == Workspace::didActivateApplicationNotification ||
+                    name == Workspace::didDeactivateApplicationNotification ||
+                    name == Workspace::didTerminateApplicationNotification)
+                    frontmostCacheValid_.store(false);
+            });
+            frontmostObserverInstalled_ = true;
+        }
+        if (!frontmostCacheValid_.exchange(true)) {
+            cachedFrontmost_.reset();
+            if (auto application = workspace->frontmostApplication())
+                cachedFrontmost_ = FrontmostApplicationInfo{application->localizedName, application->bundleIdentifier};
+        }
+    }
+    return cachedFrontmost_;
 }
 
 void LogManager::logDiagnostic(const QString& message, QAnyStringView category,
@@ -65,9 +97,8 @@ void LogManager::record(QString code, QString message, const std::optional<QStri
         std::optional<FrontmostApplicationInfo> front;
         if (provider) {
             front = provider();
-        } else if (Workspace* workspace = Platform::current().workspace) {
-            if (auto application = workspace->frontmostApplication())
-                front = FrontmostApplicationInfo{application->localizedName, application->bundleIdentifier};
+        } else {
+            front = workspaceFrontmostApplication();
         }
         if (front) {
             if (front->localizedName && !front->localizedName->isEmpty()) entry.sourceApp = front->localizedName;

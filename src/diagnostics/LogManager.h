@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -18,6 +19,8 @@
 // Category name → short code: "D01" to "D06" for the known components, a category beginning
 // with a capital D unchanged, "D00" for anything else.
 QString diagnosticCategoryCode(QAnyStringView category);
+
+class Workspace;
 
 // The frontmost application as a diagnostic record names it; either part may be missing.
 struct FrontmostApplicationInfo {
@@ -65,11 +68,19 @@ public:
 private:
     LogManager();
     void record(QString code, QString message, const std::optional<QString>& operationID, bool fromApp);
+    std::optional<FrontmostApplicationInfo> workspaceFrontmostApplication();
 
     mutable std::mutex mutex_;
     Logger logger_;
     FrontmostApplicationProvider frontmostProvider_;
     std::optional<QString> ownBundleIdentifier_;
+
+    // The installed workspace's frontmost application, kept until the workspace announces a change.
+    std::mutex frontmostCacheMutex_;
+    Workspace* cachedWorkspace_ = nullptr;
+    bool frontmostObserverInstalled_ = false;
+    std::atomic<bool> frontmostCacheValid_{false};
+    std::optional<FrontmostApplicationInfo> cachedFrontmost_;
 };
 
 

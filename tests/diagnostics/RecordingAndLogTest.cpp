@@ -140,3 +140,45 @@ TEST_F(RecordingTest, SessionStoppedWhileBuildingDropsTheMessage) {
 }
 
 }  // namespace
+
+#include "platform/Platform.h"
+#include "platform/fake/FakeWorkspace.h"
+
+namespace {
+
+TEST_F(RecordingTest, TheWorkspaceNamesTheFrontmostApplicationUntilItAnnouncesAChange) {
+    FakeWorkspace workspace;
+    RunningApplication editor;
+    editor.processIdentifier = 10;
+    editor.bundleIdentifier = QStringLiteral("org.gnome.TextEditor");
+    editor.localizedName = QStringLiteral("Text Editor");
+    RunningApplication terminal;
+    terminal.processIdentifier = 11;
+    terminal.bundleIdentifier = QStringLiteral("org.gnome.Terminal");
+    terminal.localizedName = QStringLiteral("Terminal");
+    workspace.setApplications({editor, terminal});
+    workspace.setFrontmost(10);
+    const Platform saved = Platform::current();
+    Platform services = saved;
+    services.workspace = &workspace;
+    Platform::install(services);
+    LogManager::shared().setFrontmostApplicationProvider({});
+
+    DiagnosticRecording::shared().start();
+    LogManager::logDiagnostic(QStringLiteral("one"), "EventMonitor", std::nullopt, false);
+    workspace.setFrontmost(11);
+    LogManager::logDiagnostic(QStringLiteral("two"), "EventMonitor", std::nullopt, false);
+    workspace.setFrontmost(std::nullopt);
+    LogManager::logDiagnostic(QStringLiteral("three"), "EventMonitor", std::nullopt, false);
+    DiagnosticRecording::shared().stop();
+    Platform::install(saved);
+
+    const auto logs = InMemoryLogStore::shared().snapshot();
+    ASSERT_EQ(logs.size(), 3);
+    EXPECT_EQ(logs[0].sourceApp, "Text Editor");
+    EXPECT_EQ(logs[0].sourceAppBundleID, "org.gnome.TextEditor");
+    EXPECT_EQ(logs[1].sourceApp, "Terminal");
+    EXPECT_FALSE(logs[2].sourceApp || logs[2].sourceAppBundleID);
+}
+
+}  // namespace
