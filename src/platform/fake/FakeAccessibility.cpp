@@ -245,7 +245,9 @@ void FakeAccessibility::addChildren(const AXElementRef& parent, const QList<AXEl
     Node* p = node(parent);
     if (!p) return;
     AXValueList list;
-    if (auto* existing = p->attributes.value(QStringLiteral("AXChildren")).get<AXValueList>()) list = *existing;
+    auto current = p->attributes.constFind(QStringLiteral("AXChildren"));
+    if (current != p->attributes.constEnd())
+        if (auto* existing = current->get<AXValueList>()) list = *existing;
     for (const auto& child : children) {
         list.push_back(child);
         setAttribute(child, QStringLiteral("AXParent"), parent);
