@@ -1907,7 +1907,8 @@ void PreferencesManager::removeStoredPluginValues(const QString& pluginIdentifie
         if (current.typeId() != QMetaType::QVariantMap)
             return current;
         QVariantMap all = current.toMap();
-        all.remove(pluginIdentifier);
+        if (all.remove(pluginIdentifier) == 0)
+            return current;
         return QVariant(all);
     });
     KeychainHelper::shared().deleteAllPluginSecrets(pluginIdentifier);
