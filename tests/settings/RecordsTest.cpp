@@ -444,3 +444,29 @@ TEST(DesktopColorSchemeValues, PortalValues)
     EXPECT_EQ(DesktopColorScheme::preferenceFromValue(QVariant()), std::nullopt);
 }
 } // namespace
+
+#include "foundation/Scheduler.h"
+#include "settings/Debouncer.h"
+
+namespace {
+TEST(DebouncerTest, OnlyTheLastScheduledActionRuns)
+{
+    ScopedVirtualScheduler clock;
+    QStringList ran;
+    Debouncer debouncer(0.1);
+    debouncer.schedule([&] { ran << "first"; });
+    clock.scheduler.advance(0.05);
+    debouncer.schedule([&] { ran << "second"; });
+    clock.scheduler.advance(0.09);
+    EXPECT_TRUE(ran.isEmpty());
+    clock.scheduler.advance(0.02);
+    EXPECT_EQ(ran, QStringList({"second"}));
+    debouncer.schedule([&] { ran << "zero"; }, 0.0);
+    clock.scheduler.runDue();
+    EXPECT_EQ(ran.last(), "zero");
+    debouncer.schedule([&] { ran << "cancelled"; });
+    debouncer.cancel();
+    clock.scheduler.advance(1);
+    EXPECT_FALSE(ran.contains("cancelled"));
+}
+} // namespace
