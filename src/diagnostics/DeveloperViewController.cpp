@@ -20,7 +20,6 @@
 #include "foundation/Localization.h"
 
 namespace {
-QString tr(const char* english) { return localized(english); }
 
 const QColor systemRed(255, 59, 48);
 
@@ -65,9 +64,9 @@ DeveloperViewController::DeveloperViewController(QWidget* parent) : QWidget(pare
     mono.setWeight(QFont::Normal);
     logTextView_->setFont(mono);
 
-    auto label = [this](const char* text) { return new QLabel(tr(text), this); };
+    auto label = [this](const char* text) { return new QLabel(localized(text), this); };
     auto checkbox = [this](const char* text, bool checked) {
-        auto* box = new QCheckBox(tr(text), this);
+        auto* box = new QCheckBox(localized(text), this);
         box->setChecked(checked);
         connect(box, &QCheckBox::toggled, this, &DeveloperViewController::filterDidChange);
         return box;
@@ -79,7 +78,7 @@ DeveloperViewController::DeveloperViewController(QWidget* parent) : QWidget(pare
     triggerRulesCheckbox_ = checkbox("Trigger Rules", false);
     disabledDecisionsCheckbox_ = checkbox("Disabled / Ignored", false);
     searchField_ = new QLineEdit(this);
-    searchField_->setPlaceholderText(tr("App, bundle, category, or text"));
+    searchField_->setPlaceholderText(localized("App, bundle, category, or text"));
     searchField_->setClearButtonEnabled(true);
     searchField_->setFixedWidth(220);
     connect(searchField_, &QLineEdit::textChanged, this, &DeveloperViewController::reloadData);
@@ -112,13 +111,13 @@ DeveloperViewController::DeveloperViewController(QWidget* parent) : QWidget(pare
         return push;
     };
     recordButton_ = button(QString(), &DeveloperViewController::recordButtonClicked);
-    clipboardSyncCheckupButton_ = button(tr("iCloud Checkup"), &DeveloperViewController::clipboardSyncCheckupClicked);
+    clipboardSyncCheckupButton_ = button(localized("iCloud Checkup"), &DeveloperViewController::clipboardSyncCheckupClicked);
     clipboardSyncCheckupButton_->setToolTip(
-        tr("Record clipboard history local database and CloudKit sync state, then run one manual sync. No clipboard "
+        localized("Record clipboard history local database and CloudKit sync state, then run one manual sync. No clipboard "
            "content is logged."));
-    copyButton_ = button(tr("Copy This Recording"), &DeveloperViewController::copyLogsClicked);
-    refreshButton_ = button(tr("Refresh"), &DeveloperViewController::reloadData);
-    clearButton_ = button(tr("Clear Logs"), &DeveloperViewController::clearLogsClicked);
+    copyButton_ = button(localized("Copy This Recording"), &DeveloperViewController::copyLogsClicked);
+    refreshButton_ = button(localized("Refresh"), &DeveloperViewController::reloadData);
+    clearButton_ = button(localized("Clear Logs"), &DeveloperViewController::clearLogsClicked);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->setSpacing(12);
     buttonRow->addStretch(1);
@@ -297,16 +296,16 @@ void DeveloperViewController::diagnosticRecordingDidChange() {
 
 void DeveloperViewController::updateRecordingControls() {
     const bool active = DiagnosticRecording::shared().isActive();
-    recordButton_->setText(active ? tr("Stop Recording") : tr("Start Issue Recording"));
+    recordButton_->setText(active ? localized("Stop Recording") : localized("Start Issue Recording"));
     setTextColor(recordButton_, active ? systemRed : accentColor(this));
-    recordingStatusLabel_->setText(active ? tr("Issue Recording Active") : tr("Issue Recording Ready"));
+    recordingStatusLabel_->setText(active ? localized("Issue Recording Active") : localized("Issue Recording Ready"));
     setTextColor(recordingStatusLabel_, active ? systemRed : secondaryLabelColor(this));
 
     copyButton_->setEnabled(DiagnosticRecording::shared().lastSessionID().has_value());
     clipboardSyncCheckupButton_->setEnabled(!clipboardSyncCheckupRunning_);
-    clipboardSyncCheckupButton_->setText(clipboardSyncCheckupRunning_ ? tr("Checking...") : tr("iCloud Checkup"));
+    clipboardSyncCheckupButton_->setText(clipboardSyncCheckupRunning_ ? localized("Checking...") : localized("iCloud Checkup"));
     if (clipboardSyncCheckupRunning_) {
-        recordingStatusLabel_->setText(tr("Clipboard iCloud Checkup Running"));
+        recordingStatusLabel_->setText(localized("Clipboard iCloud Checkup Running"));
         setTextColor(recordingStatusLabel_, accentColor(this));
     }
 }
