@@ -13,7 +13,13 @@ KitButton::KitButton(QWidget* parent) : QAbstractButton(parent)
     setFont(f);
 }
 
-void KitButton::layerDidChange() { update(); }
+KitButton::~KitButton() { delete m_shadow.data(); }
+
+void KitButton::layerDidChange()
+{
+    update();
+    LayerShadowWidget::update(this, m_shadow, [this]() -> const LayerStyle& { return m_layer; }, [this] { return m_alpha; });
+}
 
 void KitButton::setSymbol(const QString& symbolName, double pointSize, SymbolImages::Weight weight, const QString& description)
 {
@@ -89,6 +95,7 @@ bool KitButton::event(QEvent* e)
     default:
         break;
     }
+    LayerShadowWidget::track(this, m_shadow, e, [this]() -> const LayerStyle& { return m_layer; }, [this] { return m_alpha; });
     return QAbstractButton::event(e);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/Appearance.h"
 #include "ui/LayerStyle.h"
+#include "ui/LayerWidget.h"
 #include "ui/SymbolImages.h"
 
 #include <QAbstractButton>
@@ -15,6 +16,7 @@ public:
     enum class ImagePosition { noImage, imageOnly, imageLeading };
 
     explicit KitButton(QWidget* parent = nullptr);
+    ~KitButton() override;
 
     LayerStyle& layer() { return m_layer; }
     const LayerStyle& layer() const { return m_layer; }
@@ -67,4 +69,5 @@ private:
     QColor m_contentTint;
     QColor m_titleColor;
     double m_alpha = 1.0;
+    QPointer<LayerShadowWidget> m_shadow;
 };

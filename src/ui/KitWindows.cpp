@@ -7,11 +7,14 @@
 #include <QPainter>
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QRegion>
 #include <QWidget>
 #include <qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
+
+#include <cmath>
 
 namespace {
 xcb_atom_t atom(xcb_connection_t* c, const char* name)
@@ -67,4 +70,13 @@ void KitWindows::paintOpaqueSurface(QWidget* window)
         return;
     QPainter p(window);
     p.fillRect(window->rect(), KitColors::reduceTransparencySolid(AppearanceManager::effectiveAppearance(window)));
+}
+
+void KitWindows::setFrameOriginFromCocoa(QWidget* window, double x, double y)
+{
+    if (!window)
+        return;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const double primaryHeight = primary ? primary->geometry().height() : 0;
+    window->move(int(std::round(x)), int(std::round(primaryHeight - y - window->height())));
 }

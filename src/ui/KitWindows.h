@@ -10,6 +10,9 @@ void showOnAllDesktops(QWidget* window);
 // Translucent when a compositor blends windows; otherwise opaque and shaped to the rounded
 // surface with a mask (the Reduce Transparency surface).
 void applySurfaceShape(QWidget* window, double cornerRadius);
+// Places a window by its frame origin in Cocoa screen coordinates (bottom left of the primary
+// screen, y up), as the callers' points come from the platform layer.
+void setFrameOriginFromCocoa(QWidget* window, double x, double y);
 // Paints the opaque Reduce Transparency surface of a window that is not translucent.
 void paintOpaqueSurface(QWidget* window);
 } // namespace KitWindows

@@ -4,46 +4,75 @@
 #include <QPainter>
 #include <cmath>
 
-// Draws the owner's shadow; sits in the owner's parent just below the owner.
-class LayerShadowWidget : public QWidget {
-public:
-    explicit LayerShadowWidget(LayerWidget* owner) : QWidget(owner->parentWidget()), m_owner(owner)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-    }
-    void sync()
-    {
-        if (!m_owner)
-            return;
-        const LayerStyle& s = m_owner->m_layer;
-        if (!s.castsShadow() || !m_owner->isVisible() || m_owner->width() <= 0 || m_owner->height() <= 0) {
-            hide();
-            return;
-        }
-        m_image = shadowImage(m_owner->size(), s.hasShadowPath ? s.cornerRadius : 0, s.shadowRadius,
-                              SystemColors::withAlpha(s.shadowColor, s.shadowColor.alphaF() * s.shadowOpacity), &m_margin);
-        // A layer offset's height points up; widgets count y downward.
-        const QPoint offset(int(std::round(s.shadowOffset.x())), int(std::round(-s.shadowOffset.y())));
-        setGeometry(QRect(m_owner->geometry().topLeft() - QPoint(m_margin, m_margin) + offset, m_image.size()));
-        stackUnder(m_owner);
-        show();
-        update();
-    }
+LayerShadowWidget::LayerShadowWidget(QWidget* owner, std::function<const LayerStyle&()> style, std::function<double()> alpha)
+    : QWidget(owner->parentWidget()), m_owner(owner), m_style(std::move(style)), m_alpha(std::move(alpha))
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
 
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setOpacity(m_owner ? m_owner->m_alpha : 1.0);
-        p.drawImage(0, 0, m_image);
+void LayerShadowWidget::sync()
+{
+    if (!m_owner)
+        return;
+    const LayerStyle& s = m_style();
+    if (!s.castsShadow() || !m_owner->isVisible() || m_owner->width() <= 0 || m_owner->height() <= 0) {
+        hide();
+        return;
     }
+    const QColor color = SystemColors::withAlpha(s.shadowColor, s.shadowColor.alphaF() * s.shadowOpacity);
+    const QString key = QStringLiteral("%1/%2/%3/%4/%5/%6/%7")
+                            .arg(m_owner->x()).arg(m_owner->y()).arg(m_owner->width()).arg(m_owner->height())
+                            .arg(s.cornerRadius).arg(s.shadowRadius).arg(color.rgba()) + QStringLiteral("/%1,%2").arg(s.shadowOffset.x()).arg(s.shadowOffset.y());
+    if (key == m_key && isVisible())
+        return; // nothing moved: no restacking, which would repaint the owner again
+    m_key = key;
+    m_image = shadowImage(m_owner->size(), s.hasShadowPath ? s.cornerRadius : 0, s.shadowRadius, color, &m_margin);
+    // A layer offset's height points up; widgets count y downward.
+    const QPoint offset(int(std::round(s.shadowOffset.x())), int(std::round(-s.shadowOffset.y())));
+    setGeometry(QRect(m_owner->geometry().topLeft() - QPoint(m_margin, m_margin) + offset, m_image.size()));
+    stackUnder(m_owner);
+    show();
+    QWidget::update();
+}
 
-private:
-    QPointer<LayerWidget> m_owner;
-    QImage m_image;
-    int m_margin = 0;
-};
+void LayerShadowWidget::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setOpacity(m_alpha ? m_alpha() : 1.0);
+    p.drawImage(0, 0, m_image);
+}
+
+void LayerShadowWidget::update(QWidget* owner, QPointer<LayerShadowWidget>& shadow, std::function<const LayerStyle&()> style,
+                               std::function<double()> alpha)
+{
+    if (!style().castsShadow() || !owner->parentWidget() || owner->isWindow()) {
+        if (shadow)
+            shadow->hide();
+        return;
+    }
+    if (!shadow || shadow->parentWidget() != owner->parentWidget()) {
+        delete shadow.data();
+        shadow = new LayerShadowWidget(owner, std::move(style), std::move(alpha));
+    }
+    shadow->sync();
+}
+
+void LayerShadowWidget::track(QWidget* owner, QPointer<LayerShadowWidget>& shadow, QEvent* event,
+                              std::function<const LayerStyle&()> style, std::function<double()> alpha)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ParentChange:
+        update(owner, shadow, std::move(style), std::move(alpha));
+        break;
+    default:
+        break;
+    }
+}
 
 LayerWidget::LayerWidget(QWidget* parent) : QWidget(parent) {}
 
@@ -69,21 +98,12 @@ void LayerWidget::setAlphaValue(double alpha)
     m_alpha = alpha;
     update();
     if (m_shadow)
-        m_shadow->update();
+        m_shadow->QWidget::update();
 }
 
 void LayerWidget::syncShadow()
 {
-    if (!m_layer.castsShadow() || !parentWidget() || isWindow()) {
-        if (m_shadow)
-            m_shadow->hide();
-        return;
-    }
-    if (!m_shadow || m_shadow->parentWidget() != parentWidget()) {
-        delete m_shadow.data();
-        m_shadow = new LayerShadowWidget(this);
-    }
-    m_shadow->sync();
+    LayerShadowWidget::update(this, m_shadow, [this]() -> const LayerStyle& { return m_layer; }, [this] { return m_alpha; });
 }
 
 bool LayerWidget::event(QEvent* event)
@@ -93,17 +113,7 @@ bool LayerWidget::event(QEvent* event)
         update();
         return true;
     }
-    switch (event->type()) {
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::Show:
-    case QEvent::Hide:
-    case QEvent::ParentChange:
-        syncShadow();
-        break;
-    default:
-        break;
-    }
+    LayerShadowWidget::track(this, m_shadow, event, [this]() -> const LayerStyle& { return m_layer; }, [this] { return m_alpha; });
     return QWidget::event(event);
 }
 

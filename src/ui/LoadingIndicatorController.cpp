@@ -132,7 +132,7 @@ void LoadingIndicatorController::show(std::function<void()> onCancel, const QPoi
     const QString label = m_onCancel ? QStringLiteral("Cancel") : QStringLiteral("Close");
     m_cancelButton->setToolTipAndAccessibility(label);
     refreshAppearance();
-    m_window->move(int(std::round(point.x() + 10)), int(std::round(point.y() + 10)));
+    KitWindows::setFrameOriginFromCocoa(m_window, point.x() + 10, point.y() + 10);
     m_window->show();
     KitWindows::showOnAllDesktops(m_window);
 }

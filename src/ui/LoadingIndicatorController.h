@@ -42,7 +42,7 @@ public:
     AdaptiveGlassEffectView* glassView() const { return m_glassView; }
     bool hasOnCancel() const { return bool(m_onCancel); }
 
-    // Point in screen coordinates with y down; the window's origin goes 10 points right and below.
+    // Point in Cocoa screen coordinates; the window's frame origin goes to (x + 10, y + 10).
     void show(std::function<void()> onCancel, const QPointF& point);
     void hide();
     void refreshAppearance();

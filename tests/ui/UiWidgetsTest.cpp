@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -109,7 +110,7 @@ TEST(UiLoadingIndicator, CloseButtonCancelsOnce)
     loading.show([&] { ++cancelled; }, QPointF(100, 100));
     EXPECT_EQ(loading.cancelButton()->toolTip(), QStringLiteral("Cancel"));
     EXPECT_DOUBLE_EQ(loading.cancelButton()->alphaValue(), 0.88);
-    EXPECT_EQ(loading.window()->pos(), QPoint(110, 110));
+    EXPECT_EQ(loading.window()->pos(), QPoint(110, QGuiApplication::primaryScreen()->geometry().height() - 110 - 44));
     EXPECT_EQ(loading.glassView()->configuration().shadowOpacityOverride, 0.f);
     EXPECT_EQ(loading.glassView()->configuration().fallbackTintOpacity, 1.0); // Reduce Transparency
     loading.cancelButton()->click();
