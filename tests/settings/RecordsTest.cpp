@@ -470,3 +470,26 @@ TEST(DebouncerTest, OnlyTheLastScheduledActionRuns)
     EXPECT_FALSE(ran.contains("cancelled"));
 }
 } // namespace
+
+#include "actions/model/PluginActionPresentation.h"
+
+namespace {
+TEST(ModelRecords, PluginActionTitleAndIcon)
+{
+    const auto single = PluginActionPresentation::make(1, "Action", "Plugin", QStringLiteral("own"), QStringLiteral("main.lottie"),
+                                                       PluginIconType::lottie, PluginLottieStillFrame::last());
+    EXPECT_EQ(single.title, "Plugin");
+    EXPECT_EQ(single.iconName, QStringLiteral("main.lottie"));
+    EXPECT_EQ(single.iconType, PluginIconType::lottie);
+    const auto own = PluginActionPresentation::make(2, "Action", "Plugin", QStringLiteral("own"), QStringLiteral("main.lottie"),
+                                                    PluginIconType::lottie, PluginLottieStillFrame::last());
+    EXPECT_EQ(own.title, "Action");
+    EXPECT_EQ(own.iconName, QStringLiteral("own"));
+    EXPECT_FALSE(own.iconType);
+    EXPECT_FALSE(own.iconLottieStillFrame);
+    const auto shared = PluginActionPresentation::make(2, "Action", "Plugin", std::nullopt, QStringLiteral("main"),
+                                                       PluginIconType::file, std::nullopt);
+    EXPECT_EQ(shared.iconName, QStringLiteral("main"));
+    EXPECT_EQ(shared.iconType, PluginIconType::file);
+}
+} // namespace
