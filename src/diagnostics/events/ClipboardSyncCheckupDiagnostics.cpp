@@ -10,8 +10,9 @@ using namespace DiagnosticFormat;
 namespace {
 constexpr const char* category = "ClipboardHistorySync";
 
-void logCheckup(const QString& operationID, const QString& message) {
-    LogManager::logDiagnostic(message, category, operationID, true);
+template <typename F>
+void logCheckup(const QString& operationID, F&& message) {
+    LogManager::logDiagnostic(std::forward<F>(message), category, operationID, true);
 }
 }  // namespace
 
@@ -52,20 +53,21 @@ QString ClipboardSyncCheckupDiagnostics::repairBackfillMessage(const ClipboardHi
 }
 
 void ClipboardSyncCheckupDiagnostics::checkupStart(const QString& operationID, const QString& reason) {
-    logCheckup(operationID, checkupStartMessage(reason));
+    logCheckup(operationID, [=] { return checkupStartMessage(reason); });
 }
 
 void ClipboardSyncCheckupDiagnostics::snapshotFindings(const QString& operationID, const QString& phase,
                                                        const ClipboardHistoryCloudSyncDiagnosticSnapshot& snapshot) {
     if (!DiagnosticRecording::shared().isActive()) return;
-    for (const QString& message : snapshotFindingMessages(phase, snapshot)) logCheckup(operationID, message);
+    for (const QString& message : snapshotFindingMessages(phase, snapshot))
+        LogManager::logDiagnostic(message, category, operationID, true);
 }
 
 void ClipboardSyncCheckupDiagnostics::repairBackfill(const QString& operationID,
                                                      const ClipboardHistorySyncBackfillResult& result) {
-    LogManager::logDiagnostic([=] { return repairBackfillMessage(result); }, category, operationID, true);
+    logCheckup(operationID, [=] { return repairBackfillMessage(result); });
 }
 
 void ClipboardSyncCheckupDiagnostics::checkupEnd(const QString& operationID, const QString& reason) {
-    logCheckup(operationID, checkupEndMessage(reason));
+    logCheckup(operationID, [=] { return checkupEndMessage(reason); });
 }
