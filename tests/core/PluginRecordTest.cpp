@@ -171,6 +171,16 @@ TEST_F(PluginRecordTest, OversizedScriptCountsAsFailedRead)
     }
 }
 
+TEST_F(PluginRecordTest, ScriptBeyondThePackageLimitIsNotRead)
+{
+    // A real, readable 65 MiB script that would make the plug-in advanced if it were read whole.
+    QByteArray script(65 * 1024 * 1024, ' ');
+    script.replace(0, 11, "showImage()");
+    Plugin plugin(manifestWithScripts({QStringLiteral("big.js")}), write(storedZip({{"big.js", script}})), QUrl());
+    EXPECT_EQ(plugin.category(), PluginCategory::basic);
+    EXPECT_EQ(codes, QStringList{QStringLiteral("C02")});
+}
+
 TEST_F(PluginRecordTest, LegacyVocabulary)
 {
     auto a = std::make_shared<Plugin>(manifestWithScripts({QStringLiteral("a.js")}), write(storedZip({})), QUrl());
