@@ -341,6 +341,18 @@ TEST_F(X11Desktop, AtspiReadsFocusedElementAndSelectedTextOfGtkEditor) {
     ASSERT_TRUE(frame);
     EXPECT_EQ(*accessibility.copyAttributeValue(*window.value.get<AXElementRef>(), QStringLiteral("AXPosition")).value.get<QPointF>(),
               frame->topLeft());
+
+    // Focus leaving the text view (Ctrl+Tab) is observed, with the element that took it.
+    AXElementRef newlyFocused;
+    auto focusObserver = accessibility.createObserver(pid, [&](auto, const AXElementRef& element, const QString& name) {
+        if (name == QLatin1String("AXFocusedUIElementChanged")) newlyFocused = element;
+    });
+    ASSERT_EQ(accessibility.addNotification(focusObserver.value, app, QStringLiteral("AXFocusedUIElementChanged")), AXErrorCode::success);
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+Tab")});
+    ASSERT_TRUE(waitUntil([&] { return !newlyFocused.isNull(); })) << "no focus notification";
+    EXPECT_FALSE(newlyFocused == focused);
+    EXPECT_TRUE(*accessibility.copyAttributeValue(newlyFocused, QStringLiteral("AXFocused")).value.get<bool>());
+    accessibility.destroyObserver(focusObserver.value);
     accessibility.destroyObserver(observer.value);
 }
 
