@@ -141,14 +141,18 @@ public:
 
     Continuation continuation() const { return Continuation(state_); }
 
-    // The consumer stops listening: the stream finishes and onTermination runs.
+    // The consumer stops listening: the stream finishes, a waiting next() ends with nullopt and
+    // onTermination runs.
     void cancel() {
         if (!state_) return;
         std::unique_lock lock(state_->mutex);
         state_->buffer.clear();
         auto onTermination = state_->terminateLocked();
+        auto waiter = std::exchange(state_->waiter, {});
+        QThread* thread = state_->waiterThread;
         lock.unlock();
         if (onTermination) onTermination();
+        if (waiter) AsyncDetail::resumeOn(thread, waiter);
     }
 
     // Holds a plain pointer (trivially destructible, see above): the stream outlives the await.

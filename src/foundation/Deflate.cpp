@@ -3,11 +3,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace Deflate {
 
 QByteArray compressRaw(const QByteArray& data, int level)
 {
+    if (quint64(data.size()) > std::numeric_limits<uInt>::max()) return {};
     z_stream zs{};
     if (deflateInit2(&zs, std::clamp(level, 0, 9), Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
     QByteArray out;
@@ -28,7 +30,7 @@ Inflated inflateRaw(const QByteArray& compressed, qint64 expectedSize)
 {
     Inflated result;
     const qint64 cap = expectedSize < 0 ? maxUndeclaredSize : expectedSize;
-    if (cap > maxUndeclaredSize) return result;
+    if (cap > maxUndeclaredSize || quint64(compressed.size()) > std::numeric_limits<uInt>::max()) return result;
     z_stream zs{};
     if (inflateInit2(&zs, -15) != Z_OK) return result;
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.constData()));

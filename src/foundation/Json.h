@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <initializer_list>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -63,8 +64,19 @@ Json parseOrThrow(const QByteArray& data);
 // JSON value kinds as Swift's Codable sees them.
 template <typename T> bool isKind(const Json& v);
 template <> inline bool isKind<bool>(const Json& v) { return v.is_boolean(); }
-template <> inline bool isKind<int>(const Json& v) { return v.is_number_integer() || (v.is_number_float() && v.get<double>() == double(qint64(v.get<double>()))); }
-template <> inline bool isKind<qint64>(const Json& v) { return isKind<int>(v); }
+// Integers: integer numbers in range, or floating-point numbers with an integral value in range.
+template <> inline bool isKind<qint64>(const Json& v) {
+    if (v.is_number_unsigned()) return v.get<quint64>() <= quint64(std::numeric_limits<qint64>::max());
+    if (v.is_number_integer()) return true;
+    if (!v.is_number_float()) return false;
+    const double d = v.get<double>();
+    return d >= -9.2233720368547758e18 && d < 9.2233720368547758e18 && d == double(qint64(d));
+}
+template <> inline bool isKind<int>(const Json& v) {
+    if (!isKind<qint64>(v)) return false;
+    const qint64 i = v.is_number_float() ? qint64(v.get<double>()) : v.get<qint64>();
+    return i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max();
+}
 template <> inline bool isKind<double>(const Json& v) { return v.is_number(); }
 template <> inline bool isKind<QString>(const Json& v) { return v.is_string(); }
 template <> inline bool isKind<QStringList>(const Json& v) {

@@ -14,6 +14,14 @@ TEST(Json, LenientDecoding)
     EXPECT_FALSE(JsonCoding::optional<QString>(doc, "n"));
     EXPECT_EQ(JsonCoding::value<qint64>(doc, "big", 0), 9007199254740993LL);  // past 2^53, exact
     EXPECT_EQ(JsonCoding::value<QString>(Json::array(), "name", "fallback"), QStringLiteral("fallback"));
+    // Integers out of range, huge and fractional doubles fall back instead of wrapping.
+    const Json numbers = Json::parse(R"({"wide":4294967296,"huge":1e300,"half":2.5,"whole":7.0,"u":18446744073709551615})");
+    EXPECT_EQ(JsonCoding::value<int>(numbers, "wide", -1), -1);
+    EXPECT_EQ(JsonCoding::value<qint64>(numbers, "wide", -1), 4294967296LL);
+    EXPECT_EQ(JsonCoding::value<qint64>(numbers, "huge", -1), -1);
+    EXPECT_EQ(JsonCoding::value<int>(numbers, "half", -1), -1);
+    EXPECT_EQ(JsonCoding::value<int>(numbers, "whole", -1), 7);
+    EXPECT_EQ(JsonCoding::value<qint64>(numbers, "u", -1), -1);
 }
 
 TEST(Json, StrictDecoding)

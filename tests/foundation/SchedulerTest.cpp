@@ -221,6 +221,15 @@ TEST(Async, StreamBufferingNewestAndCancel)
     EXPECT_TRUE(ended);
     EXPECT_TRUE(terminated);
 
+    // Cancelling ends a consumer that waits.
+    AsyncStream<int> waited;
+    QList<int> none;
+    bool waitedEnded = false;
+    consume(waited, none, waitedEnded);
+    EXPECT_FALSE(waitedEnded);
+    waited.cancel();
+    EXPECT_TRUE(waitedEnded);
+
     AsyncStream<int> cancelled;
     bool cancelTerminated = false;
     cancelled.continuation().setOnTermination([&] { cancelTerminated = true; });
