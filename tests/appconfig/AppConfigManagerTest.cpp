@@ -217,7 +217,7 @@ TEST(AppConfigResolution, ShortcutResolutions)
 TEST(AppConfigRegistrations, IdentityKeysAndBasicPanel)
 {
     AppConfigFixture f;
-    EXPECT_EQ(identityKey(plainCommandCShortcut()), QStringLiteral("k8.m1048576.cnone.s0.t1"));
+    EXPECT_EQ(plainCommandCShortcut().identityKey(), QStringLiteral("k8.m1048576.cnone.s0.t1"));
     AppConfigManager& store = f.store();
     EXPECT_TRUE(store.basicPanelTriggerRegistrations(false).isEmpty());
     EXPECT_TRUE(store.basicPanelTriggerRegistrations(true).isEmpty());  // plain Command-C is never registered

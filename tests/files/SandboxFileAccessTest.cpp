@@ -4,6 +4,7 @@
 #include "foundation/Uuid.h"
 
 #include <QFile>
+#include <qcoro/qcorotimer.h>
 #include <thread>
 
 namespace {
@@ -240,4 +241,20 @@ TEST_F(SandboxTest, ConcurrentChangesDoNotOverwriteEachOther)
     for (auto& th : threads)
         th.join();
     EXPECT_EQ(sandboxAuthorizedLocations().size(), 16);
+}
+
+TEST_F(SandboxTest, AsyncRunKeepsAccessWhileTheWorkIsSuspended)
+{
+    const QString a = mk(QStringLiteral("a"));
+    setSandboxAuthorizedLocations({location(a)});
+    const QUrl folder = url(a);
+    int during = -1;
+    auto task = manager.withSecurityScopedAccessAsync<int>(url(a + QStringLiteral("/v.mov")), [&](QUrl) -> QCoro::Task<int> {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        during = SandboxFileAccessManager::activeAccessCount(folder);
+        co_return 3;
+    });
+    EXPECT_EQ(QCoro::waitFor(std::move(task)), 3);
+    EXPECT_EQ(during, 1);
+    EXPECT_EQ(SandboxFileAccessManager::activeAccessCount(folder), 0);
 }

@@ -581,3 +581,18 @@ TEST(UiPanel, DragsAreOursAndEndsAreTold)
     EXPECT_EQ(content->parent(), nullptr);
     delete content;
 }
+
+TEST(UiGlass, FollowsTheReduceTransparencyOption)
+{
+    AdaptiveGlassConfiguration c;
+    c.kind = AdaptiveGlassSurfaceKind::panel;
+    c.cornerRadius = 10;
+    AdaptiveGlassEffectView glass(c);
+    glass.resize(100, 40);
+    glass.show();
+    EXPECT_TRUE(glass.fallbackVisualEffectView()->isHidden());
+    AppearanceManager::setReduceTransparencyOverride(false); // posts the display-options notification
+    EXPECT_FALSE(glass.fallbackVisualEffectView()->isHidden());
+    AppearanceManager::setReduceTransparencyOverride(true);
+    EXPECT_TRUE(glass.fallbackVisualEffectView()->isHidden());
+}
