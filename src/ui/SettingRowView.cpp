@@ -6,6 +6,7 @@
 #include "ui/SymbolImages.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCursor>
 #include <QFontDatabase>
 #include <QLabel>
@@ -203,10 +204,41 @@ void SettingRowView::setClickAction(std::function<void()> action, QWidget* passt
     m_clickAction = std::move(action);
     m_clickPassthroughView = passthroughView;
     m_isMouseDownInside = false;
-    if (m_clickAction)
+    // While an action is set, presses on the row's own views go where the row's hit test
+    // sends them: labels, pictures and disabled controls give the click to the row.
+    qApp->removeEventFilter(this);
+    if (m_clickAction) {
         setCursor(Qt::PointingHandCursor);
-    else
+        qApp->installEventFilter(this);
+    } else {
         unsetCursor();
+    }
+}
+
+bool SettingRowView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
+        return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w == this || !m_clickAction || !isAncestorOf(w))
+        return false;
+    auto* me = static_cast<QMouseEvent*>(event);
+    if (me->button() != Qt::LeftButton)
+        return false;
+    const QPoint p = mapFromGlobal(me->globalPosition().toPoint());
+    if (hitTest(p) != this)
+        return false;
+    if (event->type() == QEvent::MouseButtonPress) {
+        m_isMouseDownInside = rect().contains(p);
+    } else {
+        const bool run = m_isMouseDownInside && rect().contains(p);
+        m_isMouseDownInside = false;
+        if (run) {
+            auto action = m_clickAction;
+            action();
+        }
+    }
+    return true;
 }
 
 void SettingRowView::setTitle(const QString& title)

@@ -452,6 +452,14 @@ TEST(UiSettingRow, ClickActionAndHitTesting)
     EXPECT_EQ(row->hitTest(QPoint(500, 30)), nullptr);
     click(row, QPoint(100, 30));
     EXPECT_EQ(runs, 1);
+    // Real dispatch: a disabled control hands the press to the row; the switch keeps its own.
+    click(disabled, QPoint(5, 5));
+    EXPECT_EQ(runs, 2);
+    const bool before = sw->isChecked();
+    click(sw, QPoint(5, 5));
+    EXPECT_NE(sw->isChecked(), before);
+    EXPECT_EQ(runs, 2);
+    runs = 1;
     QTest::mousePress(row, Qt::LeftButton, {}, QPoint(100, 30));
     QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(900, 30)); // out before release
     EXPECT_EQ(runs, 1);
