@@ -548,7 +548,8 @@ QSize controlSize(const QWidget* w)
     const QSize hint = w->sizeHint();
     if (hint.isValid())
         return hint.expandedTo(w->minimumSize());
-    return w->minimumSize().isEmpty() ? w->size() : w->minimumSize();
+    // A plain view without a hint (a page's empty 1 pt spacer): its fixed minimum, else nothing.
+    return w->minimumSize();
 }
 } // namespace
 
