@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+// Folders for files made from pasteboard data, inside a private folder of this user in the
+// temporary directory (0700, owned by us, no links followed), so another user can neither plant
+// nor read them.
+namespace PrivateTemporaryFolder {
+// "<tmp>/quivyx-<uid>/<name>", created 0700 when missing; absent when it or its parent is not a
+// real folder of ours with no access for others.
+std::optional<QString> folder(const QString& name);
+// Writes the bytes as `fileName` inside `folderPath` without following links. An existing file
+// is reused only when its bytes are equal; otherwise it is replaced atomically.
+std::optional<QUrl> writeFile(const QString& folderPath, const QString& fileName, const QByteArray& data);
+// A new empty folder of its own inside `folderPath` (for files that must never replace others).
+std::optional<QString> makeUniqueSubfolder(const QString& folderPath);
+}  // namespace PrivateTemporaryFolder
