@@ -212,7 +212,6 @@ bool isAllowedByBehavior(const SelectionGestureType& gesture, const AppConfig& c
 bool matchesEnabledQuickTrigger(const SelectionGestureType& gesture, const AppConfig& config);
 
 // Registration identities.
-QString identityKey(const ShortcutRecord& shortcut);
 QString quickTriggerShortcutHandlerID(const ShortcutRecord& shortcut);
 inline const QString basicPanelTriggerHandlerPrefix = QStringLiteral("com.Quivyx.system.basicPanelTrigger.");
 inline const QString quickPasteTriggerHandlerPrefix = QStringLiteral("com.Quivyx.system.quickPasteTrigger.");

@@ -111,23 +111,9 @@ bool AppConfigManager::isClipboardHistoryIgnored(const std::optional<QString>& b
 
 // MARK: Registrations
 
-QString identityKey(const ShortcutRecord& s)
-{
-    QString codes = QStringLiteral("none");
-    if (s.modifierKeyCodes) {
-        QStringList parts;
-        for (quint16 c : *s.modifierKeyCodes)
-            parts.append(QString::number(c));
-        codes = parts.join(QLatin1Char('_'));
-    }
-    return QStringLiteral("k%1.m%2.c%3.s%4.t%5")
-        .arg(QString::number(s.keyCode), QString::number(s.modifierFlags), codes,
-             s.strictModifierOrder ? QStringLiteral("1") : QStringLiteral("0"), QString::number(s.tapCount));
-}
-
 QString quickTriggerShortcutHandlerID(const ShortcutRecord& shortcut)
 {
-    return QStringLiteral("com.Quivyx.quickTrigger.shortcut.") + identityKey(shortcut);
+    return QStringLiteral("com.Quivyx.quickTrigger.shortcut.") + shortcut.identityKey();
 }
 
 QList<ShortcutRecord> AppConfigManager::basicPanelTriggerRegistrations(bool isEnhancedModeAvailable) const
@@ -137,7 +123,7 @@ QList<ShortcutRecord> AppConfigManager::basicPanelTriggerRegistrations(bool isEn
     QMap<QString, ShortcutRecord> byHandler;
     auto add = [&](const BasicPanelTriggerShortcutResolution& r) {
         if (!isSingleTapCommandC(r.effectiveShortcut))
-            byHandler.insert(basicPanelTriggerHandlerPrefix + identityKey(r.effectiveShortcut), r.effectiveShortcut);
+            byHandler.insert(basicPanelTriggerHandlerPrefix + r.effectiveShortcut.identityKey(), r.effectiveShortcut);
     };
     add(basicPanelTriggerResolution(std::nullopt, true));
     for (const AppConfig& config : configuredAppsByName())
@@ -150,7 +136,7 @@ QList<ShortcutRecord> AppConfigManager::quickPasteTriggerRegistrations() const
     QMap<QString, ShortcutRecord> byHandler;
     auto add = [&](const QuickPasteTriggerResolution& r) {
         if (r.actionKind != QuickPasteTriggerActionKind::none && r.effectiveShortcut)
-            byHandler.insert(quickPasteTriggerHandlerPrefix + identityKey(*r.effectiveShortcut), *r.effectiveShortcut);
+            byHandler.insert(quickPasteTriggerHandlerPrefix + r.effectiveShortcut->identityKey(), *r.effectiveShortcut);
     };
     add(quickPasteTriggerResolution(std::nullopt));
     for (const AppConfig& config : configuredAppsByName())
@@ -164,7 +150,7 @@ QList<ShortcutRecord> AppConfigManager::directCombinedPasteRegistrations()
     QMap<QString, ShortcutRecord> byHandler;
     auto add = [&](const QList<ClipboardHistoryCombinedPasteAction>& actions) {
         for (const auto& action : enabledDirectShortcutPasteActions(actions))
-            byHandler.insert(directCombinedPasteHandlerPrefix + identityKey(*action.shortcut), *action.shortcut);
+            byHandler.insert(directCombinedPasteHandlerPrefix + action.shortcut->identityKey(), *action.shortcut);
     };
     add(preferences().clipboardHistoryCombinedPasteActions());
     for (const AppConfig& config : configuredAppsByName())

@@ -3,7 +3,6 @@
 #include "actions/model/ModifierOnlyShortcut.h"
 #include "appconfig/TriggerDiagnostics.h"
 #include "settings/PreferencesManager.h"
-#include "triggers/model/ShortcutPhysicalMatching.h"
 
 namespace {
 
@@ -33,7 +32,7 @@ const ShortcutRecord& plainCommandCShortcut()
 
 bool isSingleTapCommandC(const ShortcutRecord& shortcut)
 {
-    return shortcut.tapCount <= 1 && matchesPhysicalInput(shortcut, plainCommandCShortcut());
+    return shortcut.tapCount <= 1 && shortcut.matchesPhysicalInput(plainCommandCShortcut());
 }
 
 // MARK: Modes

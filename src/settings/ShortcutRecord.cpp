@@ -1,5 +1,7 @@
 #include "settings/ShortcutRecord.h"
 
+#include <algorithm>
+
 #include <QHash>
 #include <QSet>
 
@@ -412,8 +414,9 @@ QString appendingTapCountSuffix(const QString& text, int tapCount)
 
 QString ShortcutRecord::identityKey() const
 {
+    // An unrecorded list is "none"; a recorded but empty one is written as nothing.
     QString codes = QStringLiteral("none");
-    if (modifierKeyCodes && !modifierKeyCodes->isEmpty()) {
+    if (modifierKeyCodes) {
         QStringList list;
         for (quint16 code : *modifierKeyCodes)
             list << QString::number(code);
@@ -426,13 +429,45 @@ QString ShortcutRecord::identityKey() const
         .arg(tapCount);
 }
 
+bool modifierKeysAreCovered(quint16 keyCode, const std::optional<QList<quint16>>& recordedKeys, quint64 otherFlags,
+                            const std::optional<QList<quint16>>& otherRecordedKeys)
+{
+    const bool otherRecords = otherRecordedKeys && !otherRecordedKeys->isEmpty();
+    const QList<quint16> keys = recordedKeys && !recordedKeys->isEmpty() ? *recordedKeys : QList<quint16>{keyCode};
+    for (quint16 key : keys) {
+        if (otherRecords) {
+            if (!otherRecordedKeys->contains(key))
+                return false;
+            continue;
+        }
+        const auto flag = modifierFlagForKeyCode(key);
+        if (!flag || !(otherFlags & ShortcutRecord::allModifiersMask & *flag))
+            return false;
+    }
+    return true;
+}
+
 bool ShortcutRecord::matchesPhysicalInput(const ShortcutRecord& other) const
 {
-    if ((modifierFlags & allModifiersMask) != (other.modifierFlags & allModifiersMask) || keyCode != other.keyCode)
+    if ((modifierFlags & allModifiersMask) != (other.modifierFlags & allModifiersMask))
         return false;
-    const QList<quint16> mine = modifierKeyCodes.value_or(QList<quint16>{});
-    const QList<quint16> theirs = other.modifierKeyCodes.value_or(QList<quint16>{});
+    const bool mineIsModifier = isModifierKeyCode(keyCode);
+    const bool theirsIsModifier = isModifierKeyCode(other.keyCode);
+    // A modifier-only shortcut against a key shortcut: side-aware coverage of the modifier keys.
+    if (mineIsModifier && !theirsIsModifier)
+        return modifierKeysAreCovered(keyCode, modifierKeyCodes, other.modifierFlags, other.modifierKeyCodes);
+    if (theirsIsModifier && !mineIsModifier)
+        return modifierKeysAreCovered(other.keyCode, other.modifierKeyCodes, modifierFlags, modifierKeyCodes);
+    if (!mineIsModifier && keyCode != other.keyCode)
+        return false;
+    const bool bothRecord = modifierKeyCodes && !modifierKeyCodes->isEmpty() && other.modifierKeyCodes
+                            && !other.modifierKeyCodes->isEmpty();
+    if (!bothRecord)
+        return true;
     if (strictModifierOrder && other.strictModifierOrder)
-        return mine == theirs;
-    return QSet<quint16>(mine.cbegin(), mine.cend()) == QSet<quint16>(theirs.cbegin(), theirs.cend());
+        return *modifierKeyCodes == *other.modifierKeyCodes;
+    QList<quint16> mine = *modifierKeyCodes, theirs = *other.modifierKeyCodes;
+    std::sort(mine.begin(), mine.end());
+    std::sort(theirs.begin(), theirs.end());
+    return mine == theirs;
 }

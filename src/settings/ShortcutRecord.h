@@ -60,8 +60,10 @@ struct ShortcutRecord {
 
     // "k<key>.m<flags>.c<codes joined by _ | none>.s<1|0>.t<taps>".
     QString identityKey() const;
-    // The same physical input: equal flags under 0x1F0000, equal keys, and the recorded modifier
-    // keys equal in order when both are strict, else as sets.
+    // The same physical input (the tap count is not compared): equal flags under 0x1F0000; a lone
+    // modifier shortcut against a key shortcut matches when its keys are covered side-aware; other
+    // key codes must be equal; recorded modifier keys, when both have them, equal in order when both
+    // are strict, else as sorted lists.
     bool matchesPhysicalInput(const ShortcutRecord& other) const;
 };
 
@@ -71,6 +73,11 @@ template <>
 struct std::hash<ShortcutRecord> {
     size_t operator()(const ShortcutRecord& r) const noexcept { return qHash(r); }
 };
+
+// Whether every modifier key of a shortcut (its recorded keys, or its key code alone) is covered by
+// another shortcut: by its recorded keys when it has them (sides respected), else by its flags.
+bool modifierKeysAreCovered(quint16 keyCode, const std::optional<QList<quint16>>& recordedKeys, quint64 otherFlags,
+                            const std::optional<QList<quint16>>& otherRecordedKeys);
 
 // The modifier flag of a modifier key (54...62), or none for any other key.
 std::optional<quint64> modifierFlagForKeyCode(quint16 keyCode);
