@@ -1,0 +1,105 @@
+#include "access/PasteboardWriter.h"
+
+#include "access/AXMenuCommandProbe.h"
+#include "access/AccessStrings.h"
+#include "access/AccessibilityManager.h"
+#include "access/ClipboardMonitorSuppression.h"
+#include "access/InjectedShortcutEventLedger.h"
+#include "access/SystemMenuItemShortcut.h"
+#include "access/ToastPresenter.h"
+#include "foundation/Localization.h"
+#include "foundation/Scheduler.h"
+#include "platform/Pasteboard.h"
+#include "platform/Platform.h"
+#include "platform/Workspace.h"
+
+#include <QCoreApplication>
+
+namespace PasteboardWriter {
+
+namespace {
+void writeText(const QString& text) {
+    Pasteboard* pb = Platform::current().pasteboard;
+    if (!pb) return;
+    pb->clearContents();
+    pb->setString(text, PasteboardType::string);
+}
+
+std::optional<QString> ownBundleIdentifier(Workspace& workspace) {
+    if (auto own = workspace.runningApplication(qint32(QCoreApplication::applicationPid()))) return own->bundleIdentifier;
+    return QStringLiteral("cn.corvane.quivyx");
+}
+}  // namespace
+
+void pasteTextIntoActiveApp(const QString& text, const std::optional<QString>& sourceBundleIdentifier) {
+    ClipboardMonitorSuppression& suppression = ClipboardMonitorSuppression::shared();
+    suppression.setCopyMonitorSuppressed(true);
+    suppression.setHistoryMonitorSuppressed(true);
+    writeText(text);
+    if (!AccessibilityManager::shared().isTrusted()) {
+        registerAccessStrings();
+        showBasicModeNotice(localized("BasicMode_Paste_Warning"));
+        return;
+    }
+    reactivatePreviousApplication(sourceBundleIdentifier);
+    Scheduler::shared().after(pasteDelay, [] { pasteIntoFrontmostApp(); });
+}
+
+void pasteIntoFrontmostApp() {
+    Workspace* workspace = Platform::current().workspace;
+    std::optional<RunningApplication> front = workspace ? workspace->frontmostApplication() : std::nullopt;
+    if (AXManager::isSandboxed() || !front) {
+        postSystemMenuItemShortcut(SystemMenuItem::paste);
+        return;
+    }
+    // A press the application did not confirm in time may still happen: never paste twice.
+    if (AXManager::performEditMenuCommand(SystemMenuItem::paste, front->processIdentifier) ==
+        MenuCommandPressResult::notPerformed)
+        postSystemMenuItemShortcut(SystemMenuItem::paste);
+}
+
+void reactivatePreviousApplication(const std::optional<QString>& bundleIdentifier) {
+    Workspace* workspace = Platform::current().workspace;
+    if (!workspace) return;
+    const QList<RunningApplication> running = workspace->runningApplications();
+    if (bundleIdentifier) {
+        for (const RunningApplication& app : running) {
+            if (app.bundleIdentifier == bundleIdentifier && app.activationPolicy == ActivationPolicy::regular) {
+                workspace->activate(app);
+                return;
+            }
+        }
+    }
+    const std::optional<QString> own = ownBundleIdentifier(*workspace);
+    if (auto owner = workspace->menuBarOwningApplication(); owner && owner->bundleIdentifier != own) {
+        workspace->activate(*owner);
+        return;
+    }
+    for (const RunningApplication& app : running) {
+        if (!app.isActive && app.activationPolicy == ActivationPolicy::regular && app.bundleIdentifier != own) {
+            workspace->activate(app);
+            return;
+        }
+    }
+}
+
+void cutTextInActiveApp(const QString& text) {
+    ClipboardMonitorSuppression::shared().beginTimedSuppression(cutSuppressionReason, true, cutSuppressionSeconds);
+    writeText(text);
+    if (!AccessibilityManager::shared().isTrusted()) {
+        registerAccessStrings();
+        showBasicModeNotice(localized("BasicMode_Cut_Warning"));
+        return;
+    }
+    Workspace* workspace = Platform::current().workspace;
+    std::optional<RunningApplication> front = workspace ? workspace->frontmostApplication() : std::nullopt;
+    if (!AXManager::isSandboxed() && front) {
+        if (AXManager::performEditMenuCommand(SystemMenuItem::cut, front->processIdentifier) ==
+            MenuCommandPressResult::notPerformed)
+            postInjectedKeyStroke(7, 0x100000);
+        return;
+    }
+    postInjectedKeyStroke(7, 0x100000);
+}
+
+}  // namespace PasteboardWriter
