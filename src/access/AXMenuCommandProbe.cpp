@@ -200,23 +200,3 @@ MenuCommandPressResult AXMenuCommandProbe::pressCommand(SystemMenuItem command, 
     if (code == AXErrorCode::cannotComplete) return MenuCommandPressResult::pressTimedOut;
     return MenuCommandPressResult::notPerformed;
 }
-
-namespace AXManager {
-bool isSandboxed() { return qEnvironmentVariableIsSet("APP_SANDBOX_CONTAINER_ID"); }
-
-AXEditCommandAvailability editCommandAvailability(qint32 pid) {
-    if (isSandboxed()) return {};
-    return AXMenuCommandProbe::shared().preflightEditCommands(pid);
-}
-
-MenuCommandPressResult performEditMenuCommand(SystemMenuItem command, qint32 pid) {
-    if (isSandboxed()) return MenuCommandPressResult::notPerformed;
-    AXMenuCommandProbe& probe = AXMenuCommandProbe::shared();
-    return AXMenuCommandProbe::pressCommand(command, probe.lookupEditCommands(pid));
-}
-
-MenuCommandPressResult performPreflightedEditMenuCommand(SystemMenuItem command, qint32 pid) {
-    if (isSandboxed()) return MenuCommandPressResult::notPerformed;
-    return AXMenuCommandProbe::shared().pressPreflightedCommand(command, pid);
-}
-}  // namespace AXManager

@@ -51,11 +51,3 @@ public:
 private:
     QHash<qint32, QPair<CommandLookup, QDateTime>> m_preflightLookups;
 };
-
-// The manager's entry points: nothing is probed or pressed in a sandboxed run.
-namespace AXManager {
-bool isSandboxed();
-AXEditCommandAvailability editCommandAvailability(qint32 pid);
-MenuCommandPressResult performEditMenuCommand(SystemMenuItem command, qint32 pid);
-MenuCommandPressResult performPreflightedEditMenuCommand(SystemMenuItem command, qint32 pid);
-}  // namespace AXManager

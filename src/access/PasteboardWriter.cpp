@@ -1,6 +1,6 @@
 #include "access/PasteboardWriter.h"
 
-#include "access/AXMenuCommandProbe.h"
+#include "access/AXManager.h"
 #include "access/AccessStrings.h"
 #include "access/AccessibilityManager.h"
 #include "access/ClipboardMonitorSuppression.h"

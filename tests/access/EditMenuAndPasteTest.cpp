@@ -1,6 +1,6 @@
 #include "AccessFixture.h"
 
-#include "access/AXMenuCommandProbe.h"
+#include "access/AXManager.h"
 #include "access/AccessibilityManager.h"
 #include "access/ClipboardMonitorSuppression.h"
 #include "access/InjectedShortcutEventLedger.h"
