@@ -2,7 +2,12 @@
 
 #include "access/AXManager.h"
 #include "access/AccessibilityManager.h"
+#include "platform/fake/FakeInputMonitor.h"
 #include "platform/fake/FakeWindowServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -199,6 +204,44 @@ TEST_F(AXManagerTest, WindowFrameAndPasteTargets) {
     ax().clearRecords();
     EXPECT_FALSE(manager.restorePasteTargetFocus(editor, target.focusedTextElement));
     EXPECT_EQ(ax().writes().size(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AXManagerTest, ElectronAccessibilityIsAttemptedOncePerProcess) {
+    QTemporaryDir bundle;
+    QDir(bundle.path()).mkpath("resources");
+    QFile asar(bundle.path() + "/resources/app.asar");
+    ASSERT_TRUE(asar.open(QIODevice::WriteOnly));
+    asar.close();
+    RunningApplication electron = front();
+    electron.executablePath = bundle.path() + "/editor";
+    auto manualWrites = [&] {
+        int n = 0;
+        for (const auto& w : ax().writes())
+            if (w.attribute == "AXManualAccessibility") ++n;
+        return n;
+    };
+    manager.enableElectronAccessibilityIfNeeded(electron);
+    manager.enableElectronAccessibilityIfNeeded(electron);
+    EXPECT_EQ(manualWrites(), 1);
+    RunningApplication plain = front();
+    plain.processIdentifier = kApp + 1;
+    manager.enableElectronAccessibilityIfNeeded(plain);
+    EXPECT_EQ(manualWrites(), 1);
+}
+
+TEST_F(AXManagerTest, MouseDownMonitorIsInstalledOnceWhenTrusted) {
+    manager.startMouseDownMonitor();
+    manager.startMouseDownMonitor();
+    InputEvent down;
+    down.type = InputEventType::leftMouseDown;
+    down.locationInWindow = QPointF(10, 10);
+    const int before = ax().callCount();
+    platform.inputMonitor().emitEvent(down);
+    EXPECT_GT(ax().callCount(), before);
 }
 
 }  // namespace
