@@ -214,6 +214,19 @@ std::optional<QList<Record>> PreferencesManager::recordList(const QString& key) 
     return RecordCoding::decodeListData<Record>(*bytes);
 }
 
+// A stored JSON object of records; empty when absent, not JSON or when one value is bad.
+template <typename Record>
+QMap<QString, Record> PreferencesManager::recordMap(const QString& key) const
+{
+    const auto bytes = data(key);
+    if (!bytes)
+        return {};
+    const auto json = JsonCoding::parse(*bytes);
+    if (!json)
+        return {};
+    return RecordCoding::decodeMap<Record>(*json).value_or(QMap<QString, Record>{});
+}
+
 void PreferencesManager::writeJson(const QString& key, const Json& json)
 {
     userDefaults.set(key, RecordCoding::encode(json));
@@ -535,28 +548,12 @@ void PreferencesManager::setToolbarCornerStyle(const ToolbarCornerStyle& style)
 
 QMap<QString, ShortcutRecord> PreferencesManager::extensionShortcuts() const
 {
-    QMap<QString, ShortcutRecord> result;
-    const auto bytes = data(K::extensionShortcuts);
-    if (!bytes)
-        return result;
-    const auto json = JsonCoding::parse(*bytes);
-    if (!json || !json->is_object())
-        return result;
-    for (auto it = json->begin(); it != json->end(); ++it) {
-        const auto record = ShortcutRecord::fromJson(it.value());
-        if (!record)
-            return {};
-        result.insert(QString::fromStdString(it.key()), *record);
-    }
-    return result;
+    return recordMap<ShortcutRecord>(K::extensionShortcuts);
 }
 
 void PreferencesManager::setExtensionShortcuts(const QMap<QString, ShortcutRecord>& shortcuts)
 {
-    Json json = Json::object();
-    for (auto it = shortcuts.cbegin(); it != shortcuts.cend(); ++it)
-        json[it.key().toStdString()] = it.value().toJson();
-    writeJson(K::extensionShortcuts, json);
+    writeJson(K::extensionShortcuts, RecordCoding::encodeMap(shortcuts));
     post(N::extensionShortcutsDidChange);
 }
 
@@ -1471,20 +1468,7 @@ void PreferencesManager::removeKeyboardShortcutRelayActionReferences(const QSet<
 
 QMap<QString, BuiltInActionIconCustomization> PreferencesManager::builtInActionIconCustomizations() const
 {
-    QMap<QString, BuiltInActionIconCustomization> result;
-    const auto bytes = data(K::builtInActionIconCustomizations);
-    if (!bytes)
-        return result;
-    const auto json = JsonCoding::parse(*bytes);
-    if (!json || !json->is_object())
-        return result;
-    for (auto it = json->begin(); it != json->end(); ++it) {
-        const auto c = BuiltInActionIconCustomization::fromJson(it.value());
-        if (!c)
-            return {};
-        result.insert(QString::fromStdString(it.key()), *c);
-    }
-    return result;
+    return recordMap<BuiltInActionIconCustomization>(K::builtInActionIconCustomizations);
 }
 
 void PreferencesManager::setBuiltInActionIconCustomizations(const QMap<QString, BuiltInActionIconCustomization>& map)
@@ -1492,9 +1476,7 @@ void PreferencesManager::setBuiltInActionIconCustomizations(const QMap<QString, 
     if (map.isEmpty()) {
         userDefaults.remove(K::builtInActionIconCustomizations);
     } else {
-        Json json = Json::object();
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            json[it.key().toStdString()] = it.value().toJson();
+        const Json json = RecordCoding::encodeMap(map);
         if (encodable(json))
             writeJson(K::builtInActionIconCustomizations, json);
     }

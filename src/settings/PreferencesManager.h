@@ -302,6 +302,8 @@ private:
     std::optional<Record> record(const QString& key) const;
     template <typename Record>
     std::optional<QList<Record>> recordList(const QString& key) const;
+    template <typename Record>
+    QMap<QString, Record> recordMap(const QString& key) const;
     void writeJson(const QString& key, const Json& json);
     std::optional<ShortcutRecord> shortcut(const QString& key) const;
     void removeFromInvalidated(const QString& pluginIdentifier);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 
 #include <optional>
 
@@ -93,6 +94,31 @@ std::optional<QList<Record>> decodeListData(const QByteArray& data)
     if (!json)
         return std::nullopt;
     return decodeList<Record>(*json);
+}
+
+// A JSON object of records keyed by text, strictly: one bad value fails the map.
+template <typename Record>
+std::optional<QMap<QString, Record>> decodeMap(const Json& json)
+{
+    if (!json.is_object())
+        return std::nullopt;
+    QMap<QString, Record> map;
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        auto record = Record::fromJson(it.value());
+        if (!record)
+            return std::nullopt;
+        map.insert(QString::fromStdString(it.key()), std::move(*record));
+    }
+    return map;
+}
+
+template <typename Record>
+Json encodeMap(const QMap<QString, Record>& map)
+{
+    Json json = Json::object();
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        json[it.key().toStdString()] = it.value().toJson();
+    return json;
 }
 
 template <typename Record>
