@@ -1,0 +1,105 @@
+// End to end on the Xvfb desktop: select text in a GTK editor (zenity's text view), read it with
+// its cut and paste abilities through AT-SPI, paste a result back and see it appear.
+#include "access/AXManager.h"
+#include "access/AccessibilityManager.h"
+#include "access/PasteboardWriter.h"
+#include "platform/AccessibilityService.h"
+#include "platform/Platform.h"
+#include "platform/x11/X11Platform.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& condition, double seconds = 10.0) {
+    QDeadlineTimer deadline(qint64(seconds * 1000));
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+void xdotool(const QStringList& arguments) {
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), arguments);
+    p.waitForFinished(10000);
+}
+
+TEST(AccessX11Test, SelectReadAndPasteBackInGtkEditor) {
+    static int argc = 1;
+    static char name[] = "access_x11_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    X11Platform platform;
+    platform.install();
+    AccessibilityService& ax = *Platform::current().accessibility;
+    ASSERT_TRUE(ax.isProcessTrusted(false));
+    AccessibilityManager::shared().refreshTrust();
+    waitUntil([] { return AccessibilityManager::shared().isTrusted(); }, 3);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("text.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("hello quivyx world\n");
+    file.close();
+    QProcess zenity;
+    zenity.start(QStringLiteral("zenity"), {QStringLiteral("--text-info"), QStringLiteral("--editable"),
+                                            QStringLiteral("--filename=") + path, QStringLiteral("--width=600"),
+                                            QStringLiteral("--height=400"), QStringLiteral("--title=quivyx-access")});
+    ASSERT_TRUE(zenity.waitForStarted(5000));
+    const qint32 pid = qint32(zenity.processId());
+    auto cleanup = qScopeGuard([&] {
+        zenity.terminate();
+        if (!zenity.waitForFinished(3000)) zenity.kill();
+    });
+
+    AXElementRef focused;
+    ASSERT_TRUE(waitUntil([&] {
+        auto value = ax.copyAttributeValue(ax.systemWide(), QStringLiteral("AXFocusedUIElement"));
+        if (value.ok() && value.value.get<AXElementRef>()) {
+            auto role = ax.copyAttributeValue(*value.value.get<AXElementRef>(), QStringLiteral("AXRole"));
+            if (role.ok() && *role.value.get<QString>() == QLatin1String("AXTextArea")) {
+                focused = *value.value.get<AXElementRef>();
+                return true;
+            }
+        }
+        xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+        return false;
+    }, 20)) << "no focused text area";
+    ASSERT_EQ(ax.pid(focused).value, pid);
+
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+Home"), QStringLiteral("shift+ctrl+Right")});
+    AXManager manager;
+    std::optional<AXManager::SelectedText> selection;
+    ASSERT_TRUE(waitUntil([&] {
+        try {
+            selection = manager.selectedText(QPointF(0, 0), true);
+            return selection->text == QLatin1String("hello");
+        } catch (const AXManager::NoValueError&) {
+            return false;
+        }
+    })) << "selection never read";
+    // A GTK text view is editable; zenity has no Edit menu, so the menu gives no Cut or Paste.
+    EXPECT_EQ(manager.assessEditableTargetAtPoint(QPointF(0, 0), true), TargetAssessment::editable);
+    EXPECT_FALSE(selection->canCut);
+    EXPECT_FALSE(selection->canPaste);
+
+    // Paste a result over the selection: written, then Ctrl+V 0.2 s later (no menu to press).
+    PasteboardWriter::pasteTextIntoActiveApp(QStringLiteral("HELLO"), std::nullopt);
+    EXPECT_TRUE(waitUntil([&] {
+        auto value = ax.copyAttributeValue(focused, QStringLiteral("AXValue"));
+        return value.ok() && value.value.get<QString>() && value.value.get<QString>()->startsWith(QLatin1String("HELLO quivyx"));
+    }, 10)) << "the pasted text never appeared";
+}
+
+}  // namespace
