@@ -41,5 +41,18 @@ bool InjectedShortcutEventLedger::consume(quint16 keyCode, quint64 flags, const 
 
 void postInjectedKeyStroke(quint16 keyCode, quint64 flags) {
     InjectedShortcutEventLedger::record(keyCode, flags);
-    if (KeyPoster* poster = Platform::current().keyPoster) poster->postKeyStroke(keyCode, flags);
+    KeyPoster* poster = Platform::current().keyPoster;
+    if (!poster) return;
+    // The edit chords go by the character of the layout in use: by key position, Command-X would
+    // be Ctrl+Q on Dvorak and quit the application instead of cutting.
+    if ((flags & InjectedShortcutEventLedger::modifierMask) == 0x100000) {
+        switch (keyCode) {
+        case 8: poster->postSystemChord(SystemChord::copy); return;
+        case 7: poster->postSystemChord(SystemChord::cut); return;
+        case 9: poster->postSystemChord(SystemChord::paste); return;
+        case 0: poster->postSystemChord(SystemChord::selectAll); return;
+        default: break;
+        }
+    }
+    poster->postKeyStroke(keyCode, flags);
 }

@@ -24,6 +24,7 @@ protected:
 TEST_F(InjectedKeyTest, StrokeIsRecordedAndPosted) {
     postInjectedKeyStroke(8, 0x100000);
     ASSERT_EQ(keys().posted().size(), 1);
+    EXPECT_EQ(keys().posted()[0].chord, SystemChord::copy);
     EXPECT_EQ(count(), 1);
     // Bits outside the mask do not matter; other masked modifiers do.
     EXPECT_FALSE(consume(8, 0x100000 | 0x10000));  // Caps Lock on as well
@@ -67,6 +68,17 @@ TEST_F(InjectedKeyTest, MenuShortcutsArePostedUnrecorded) {
     EXPECT_EQ(keys().posted()[0].chord, SystemChord::paste);
     EXPECT_EQ(keys().posted()[1].chord, SystemChord::cut);
     EXPECT_EQ(count(), 0);
+}
+
+TEST_F(InjectedKeyTest, EditChordsGoByCharacterOtherStrokesByPosition) {
+    postInjectedKeyStroke(7, 0x100000);
+    postInjectedKeyStroke(51, 0);
+    postInjectedKeyStroke(7, 0x100000 | 0x20000);
+    ASSERT_EQ(keys().posted().size(), 3);
+    EXPECT_EQ(keys().posted()[0].chord, SystemChord::cut);
+    EXPECT_FALSE(keys().posted()[1].chord);
+    EXPECT_FALSE(keys().posted()[2].chord);
+    EXPECT_EQ(count(), 3);
 }
 
 TEST_F(InjectedKeyTest, StrokeIsRecordedEvenWhenPostingIsUnavailable) {
