@@ -16,6 +16,7 @@
 #include "foundation/AppGroupContainer.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Scheduler.h"
+#include "foundation/SystemLog.h"
 #include "foundation/UserDefaults.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
@@ -177,10 +178,11 @@ void AppConfigManager::reportUnreadableFile(const QString& path, bool moveAside)
     const QString stamp = Scheduler::shared().now().toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QString aside = path + QLatin1Char('.') + stamp + QStringLiteral(".corrupt");
     const bool kept = moveAside ? QFile::rename(path, aside) : QFile::copy(path, aside);
-    LogManager::logDiagnostic(
-        QStringLiteral("CONFIG-LOAD file=%1 result=undecodable keptCopy=%2").arg(QFileInfo(path).fileName(),
-                                                                                kept ? aside : QStringLiteral("none")),
-        QStringLiteral("ConfigurationSnapshot"), std::nullopt, true);
+    const QString message = QStringLiteral("CONFIG-LOAD file=%1 result=undecodable keptCopy=%2")
+                                .arg(QFileInfo(path).fileName(), kept ? aside : QStringLiteral("none"));
+    // Outside a recording session the diagnostic log keeps nothing, so the system log hears it too.
+    systemLog(message);
+    LogManager::logDiagnostic(message, QStringLiteral("ConfigurationSnapshot"), std::nullopt, true);
 }
 
 void AppConfigManager::loadConfigurations()
