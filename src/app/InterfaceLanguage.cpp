@@ -2,6 +2,7 @@
 
 #include "foundation/AppGroupContainer.h"
 #include "foundation/UserDefaults.h"
+#include "settings/PreferencesKeys.h"
 #include "settings/PreferencesManager.h"
 
 #include <QCoreApplication>
@@ -37,7 +38,7 @@ QString InterfaceLanguage::applyBeforeApplication()
     UserDefaults& standard = UserDefaults::standard();
     PreferencesManager::applyAppLanguageOverride(sharedDefaults(), standard);
     // Nothing on Linux reads the standard defaults' language list by itself: read it back.
-    const QStringList languages = standard.stringArrayForKey(QStringLiteral("AppleLanguages"));
+    const QStringList languages = standard.stringArrayForKey(PreferencesKey::AppleLanguages);
     if (languages.isEmpty() || languages.first().isEmpty()) return {};
     QLocale::setDefault(QLocale(languages.first()));
     return languages.first();
