@@ -34,13 +34,7 @@ QList<FileExtensionToolbarActionRule> normalizeFileExtensionToolbarActionRules(
     QSet<QString> claimed;
     QList<FileExtensionToolbarActionRule> result;
     for (const auto& rule : rules) {
-        QStringList kept;
-        for (const QString& ext : normalizeFileExtensions(rule.fileExtensions)) {
-            if (claimed.contains(ext))
-                continue;
-            claimed.insert(ext);
-            kept.append(ext);
-        }
+        const QStringList kept = claimFileExtensions(rule.fileExtensions, claimed);
         if (kept.isEmpty())
             continue;
         result.append({kept, cleanStringList(rule.actionIDs)});

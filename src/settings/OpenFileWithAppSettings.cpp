@@ -63,13 +63,7 @@ QList<OpenFileWithAppRule> normalizeOpenFileWithAppRules(const QList<OpenFileWit
     QSet<QString> claimed;
     QList<OpenFileWithAppRule> result;
     for (const OpenFileWithAppRule& rule : rules) {
-        QStringList kept;
-        for (const QString& ext : normalizeFileExtensions(rule.fileExtensions)) {
-            if (claimed.contains(ext))
-                continue;
-            claimed.insert(ext);
-            kept.append(ext);
-        }
+        const QStringList kept = claimFileExtensions(rule.fileExtensions, claimed);
         if (kept.isEmpty())
             continue;
         result.append({kept, trimmedNonEmpty(rule.appBundleID)});

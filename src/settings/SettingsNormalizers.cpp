@@ -36,6 +36,18 @@ QString normalizeFileExtension(const QString& text)
     return ext;
 }
 
+QStringList claimFileExtensions(const QStringList& list, QSet<QString>& claimed)
+{
+    QStringList kept;
+    for (const QString& ext : normalizeFileExtensions(list)) {
+        if (claimed.contains(ext))
+            continue;
+        claimed.insert(ext);
+        kept.append(ext);
+    }
+    return kept;
+}
+
 QStringList normalizeFileExtensions(const QStringList& list)
 {
     QStringList result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
 
@@ -17,6 +18,8 @@ QString trimmed(const QString& text);
 QString normalizeFileExtension(const QString& text);
 // Each entry normalised, invalid ones dropped, repeats dropped (first wins).
 QStringList normalizeFileExtensions(const QStringList& list);
+// The normalised extensions that no earlier rule claimed, now claimed: one extension, one rule.
+QStringList claimFileExtensions(const QStringList& list, QSet<QString>& claimed);
 // Typed text split at ",", ";", blank, line feed and tab; each piece normalised on its own.
 QStringList parseFileExtensionList(const QString& text);
 // Entries trimmed, blank ones dropped, repeats dropped (first wins).
