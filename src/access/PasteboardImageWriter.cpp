@@ -20,7 +20,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QMimeDatabase>
 
 namespace PasteboardImageWriter {
@@ -50,14 +49,18 @@ void markWrite() { ClipboardMonitorSuppression::shared().setCopyMonitorSuppresse
 
 Pasteboard* pasteboard() { return Platform::current().pasteboard; }
 
-// The decoded image's own rendering: TIFF where Qt can write it, else PNG, which X clients take.
-std::optional<QPair<QString, QByteArray>> rendering(const QImage& image) {
-    const bool tiff = QImageWriter::supportedImageFormats().contains("tiff");
+std::optional<QByteArray> encoded(const QImage& image, const char* format) {
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, tiff ? "TIFF" : "PNG") || data.isEmpty()) return std::nullopt;
-    return qMakePair(tiff ? PasteboardType::tiff : PasteboardType::png, data);
+    if (!image.save(&buffer, format) || data.isEmpty()) return std::nullopt;
+    return data;
+}
+
+// The decoded image's TIFF rendering.
+std::optional<QPair<QString, QByteArray>> rendering(const QImage& image) {
+    if (auto data = encoded(image, "TIFF")) return qMakePair(PasteboardType::tiff, *data);
+    return std::nullopt;
 }
 
 template <class T>
@@ -191,8 +194,11 @@ void replaceSelectionWithImage(const QByteArray& bytes, const std::optional<QStr
     markWrite();
     pb->clearContents();
     bool written = typeIdentifier && !typeIdentifier->isEmpty() && pb->setData(bytes, *typeIdentifier);
-    if (!written)
+    if (!written) {
+        // The image object: PNG, the image type X clients ask for, beside the TIFF rendering.
+        if (const auto png = encoded(image, "PNG")) pb->setData(*png, PasteboardType::png);
         if (const auto own = rendering(image)) pb->setData(own->second, own->first);
+    }
     if (!AccessibilityManager::shared().isTrusted()) {
         notice("Basic mode cannot replace the current selection automatically. The compressed image is on your clipboard.");
         return;

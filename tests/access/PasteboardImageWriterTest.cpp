@@ -78,6 +78,10 @@ TEST_F(PasteboardImageWriterTest, InPlaceAndAsFile) {
     EXPECT_FALSE(suppression.isHistoryMonitorSuppressed());
     ASSERT_EQ(pb().items().size(), 1);
     EXPECT_TRUE(pb().items()[0].hasType(PasteboardType::png));
+    // The decoded image's TIFF rendering rides in the same item.
+    ASSERT_TRUE(pb().items()[0].hasType(PasteboardType::tiff));
+    const QByteArray tiff = pb().items()[0].dataForType(PasteboardType::tiff).value_or(QByteArray());
+    EXPECT_TRUE(tiff.startsWith(QByteArray("II*\0", 4)) || tiff.startsWith(QByteArray("MM\0*", 4)));
 
     // As a file: each write gets its own folder, so an equal name never replaces an earlier file.
     ASSERT_TRUE(W::writeImageToPasteboard(png, std::nullopt, QString("shot.png"), true));
@@ -145,6 +149,7 @@ TEST_F(PasteboardImageWriterTest, ReplaceSelectionDeletesOnlyIntoTheSourcesEdita
     EXPECT_TRUE(keys().posted().isEmpty());
     EXPECT_EQ(toasts.shown.size(), 3);
     EXPECT_TRUE(pb().types().contains(PasteboardType::png));
+    EXPECT_TRUE(pb().types().contains(PasteboardType::tiff));
     setTrusted(true);
 
     W::replaceSelectionWithImage("garbage", std::nullopt, std::nullopt);
