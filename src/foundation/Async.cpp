@@ -1,5 +1,7 @@
 #include "foundation/Async.h"
 
+#include "foundation/Queues.h"
+
 #include <QAbstractEventDispatcher>
 #include <QMetaObject>
 #include <QThread>
@@ -25,6 +27,17 @@ void resumeOn(QThread* thread, std::coroutine_handle<> h)
         return;
     }
     resumeLater(thread, h);
+}
+
+void QueueHop::await_suspend(std::coroutine_handle<> h) const
+{
+    QThread* thread = QThread::currentThread();
+    std::function<void()>* job = work;
+    // Nothing of this awaiter is touched once the work is queued: the frame may resume at once.
+    queue->async([job, h, thread] {
+        (*job)();
+        resumeLater(thread, h);
+    });
 }
 
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QThread;
+class SerialQueue;
 
 // Cancellation, task groups and event streams for coroutine code on QCoro::Task, which has
 // none of them. A coroutine that awaits one of these resumes on the thread it awaited on.
@@ -31,6 +32,67 @@ void resumeOn(QThread* thread, std::coroutine_handle<> h);
 // Always queued to the thread's event loop (for wake-ups that may come from inside await_suspend).
 void resumeLater(QThread* thread, std::coroutine_handle<> h);
 QThread* currentThread();
+
+// Runs *work on the queue, then resumes the awaiting coroutine on the thread it awaited on. Both
+// pointers are into the awaiting frame, which stays suspended until the work has run.
+struct QueueHop {
+    SerialQueue* queue;
+    std::function<void()>* work;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) const;
+    void await_resume() const noexcept {}
+};
+
+template <typename R>
+struct Outcome {
+    std::optional<R> value;
+    std::exception_ptr error;
+    template <typename F>
+    void capture(F& fn) {
+        try {
+            value.emplace(fn());
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }
+    R take() {
+        if (error) std::rethrow_exception(error);
+        return std::move(*value);
+    }
+};
+
+template <>
+struct Outcome<void> {
+    std::exception_ptr error;
+    template <typename F>
+    void capture(F& fn) {
+        try {
+            fn();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }
+    void take() {
+        if (error) std::rethrow_exception(error);
+    }
+};
+}
+
+// Runs fn on the serial queue, after everything submitted to it before, and resumes the awaiting
+// coroutine on its own thread with fn's result or exception. The caller is suspended, never
+// blocked; the queue's thread is busy for as long as fn runs. A caller thread without an event
+// loop (a bare std::thread) is resumed on the queue's thread instead.
+template <typename F>
+auto runOn(SerialQueue& queue, F fn) -> QCoro::Task<std::invoke_result_t<F&>> {
+    using R = std::invoke_result_t<F&>;
+    AsyncDetail::Outcome<R> outcome;
+    std::function<void()> work = [&fn, &outcome] { outcome.capture(fn); };
+    co_await AsyncDetail::QueueHop{&queue, &work};
+    if constexpr (std::is_void_v<R>) {
+        outcome.take();
+    } else {
+        co_return outcome.take();
+    }
 }
 
 // The consumer side of a cancellation: cheap to copy, default-constructed never cancels.
