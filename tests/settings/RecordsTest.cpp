@@ -400,6 +400,17 @@ TEST(ModelRecords, CloneConfigurationsAndCategories)
     const auto parsed = KeyboardShortcutRelayActionConfig::parseActionIdentifier("r1");
     EXPECT_EQ(parsed->first, "com.Quivyx.actions.send_keyboard_shortcut.r1");
     EXPECT_FALSE(KeyboardShortcutRelayActionConfig::fromJson(parse(R"({"id":"a","createdAt":1})")));
+
+    // The relay stores its icon under the same keys as an icon customization.
+    const auto relay = KeyboardShortcutRelayActionConfig::fromJson(parse(
+        R"({"id":"a","displayName":"A","createdAt":1,"iconName":"bolt","iconType":"lottie","iconScale":1.5})"));
+    ASSERT_TRUE(relay);
+    EXPECT_EQ(relay->iconName, QStringLiteral("bolt"));
+    EXPECT_EQ(relay->iconType, PluginIconType::lottie);
+    EXPECT_EQ(relay->toJson()["iconScale"], 1.5);
+    EXPECT_EQ(KeyboardShortcutRelayActionConfig::fromJson(relay->toJson()), relay);
+    EXPECT_FALSE(KeyboardShortcutRelayActionConfig::fromJson(
+        parse(R"({"id":"a","displayName":"A","createdAt":1,"iconType":"nope"})")));
 }
 
 TEST(ModelRecords, EdgeLauncherConfiguration)

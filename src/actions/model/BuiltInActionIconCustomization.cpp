@@ -8,6 +8,12 @@ using namespace JsonCoding;
 Json BuiltInActionIconCustomization::toJson() const
 {
     Json json = Json::object();
+    encodeFields(json);
+    return json;
+}
+
+void BuiltInActionIconCustomization::encodeFields(Json& json) const
+{
     if (iconName)
         json["iconName"] = *iconName;
     if (iconType)
@@ -16,20 +22,24 @@ Json BuiltInActionIconCustomization::toJson() const
         json["iconLottieStillFrame"] = iconLottieStillFrame->toJson();
     if (iconScale)
         json["iconScale"] = *iconScale;
-    return json;
+}
+
+BuiltInActionIconCustomization BuiltInActionIconCustomization::decodeFields(const Json& json)
+{
+    BuiltInActionIconCustomization c;
+    c.iconName = requireIfPresent<QString>(json, "iconName");
+    c.iconType = RecordCoding::enumIfPresent<PluginIconType>(json, "iconType");
+    if (const Json* frame = JsonCoding::find(json, {"iconLottieStillFrame"}))
+        c.iconLottieStillFrame = PluginLottieStillFrame::fromJsonOrThrow(*frame);
+    c.iconScale = requireIfPresent<double>(json, "iconScale");
+    return c;
 }
 
 std::optional<BuiltInActionIconCustomization> BuiltInActionIconCustomization::fromJson(const Json& json)
 {
     return RecordCoding::attempt([&] {
         requireObject(json);
-        BuiltInActionIconCustomization c;
-        c.iconName = requireIfPresent<QString>(json, "iconName");
-        c.iconType = RecordCoding::enumIfPresent<PluginIconType>(json, "iconType");
-        if (const Json* frame = JsonCoding::find(json, {"iconLottieStillFrame"}))
-            c.iconLottieStillFrame = PluginLottieStillFrame::fromJsonOrThrow(*frame);
-        c.iconScale = requireIfPresent<double>(json, "iconScale");
-        return c;
+        return decodeFields(json);
     });
 }
 

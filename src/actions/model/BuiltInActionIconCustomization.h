@@ -17,6 +17,11 @@ struct BuiltInActionIconCustomization {
     bool operator==(const BuiltInActionIconCustomization&) const = default;
     Json toJson() const;
     static std::optional<BuiltInActionIconCustomization> fromJson(const Json& json);
+
+    // The same four keys inside another record's object.
+    void encodeFields(Json& json) const;
+    // Throws DecodingError.
+    static BuiltInActionIconCustomization decodeFields(const Json& json);
 };
 
 // Absent for an absent customization or a blank icon name; the kind defaults to sfSymbol, the

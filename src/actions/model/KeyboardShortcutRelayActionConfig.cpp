@@ -1,5 +1,7 @@
 #include "actions/model/KeyboardShortcutRelayActionConfig.h"
 
+#include "actions/model/BuiltInActionIconCustomization.h"
+
 #include "foundation/Scheduler.h"
 #include "foundation/Uuid.h"
 #include "settings/RecordCoding.h"
@@ -54,14 +56,7 @@ Json KeyboardShortcutRelayActionConfig::toJson() const
     Json json{{"id", id}, {"displayName", displayName}, {"createdAt", createdAt}};
     if (outputShortcut)
         json["outputShortcut"] = outputShortcut->toJson();
-    if (iconName)
-        json["iconName"] = *iconName;
-    if (iconType)
-        json["iconType"] = RecordCoding::text(*iconType);
-    if (iconLottieStillFrame)
-        json["iconLottieStillFrame"] = iconLottieStillFrame->toJson();
-    if (iconScale)
-        json["iconScale"] = *iconScale;
+    BuiltInActionIconCustomization{iconName, iconType, iconLottieStillFrame, iconScale}.encodeFields(json);
     return json;
 }
 
@@ -77,11 +72,11 @@ std::optional<KeyboardShortcutRelayActionConfig> KeyboardShortcutRelayActionConf
             if (!c.outputShortcut)
                 throw DecodingError(DecodingError::TypeMismatch, QStringLiteral("outputShortcut"));
         }
-        c.iconName = requireIfPresent<QString>(json, "iconName");
-        c.iconType = RecordCoding::enumIfPresent<PluginIconType>(json, "iconType");
-        if (const Json* frame = JsonCoding::find(json, {"iconLottieStillFrame"}))
-            c.iconLottieStillFrame = PluginLottieStillFrame::fromJsonOrThrow(*frame);
-        c.iconScale = requireIfPresent<double>(json, "iconScale");
+        const auto icon = BuiltInActionIconCustomization::decodeFields(json);
+        c.iconName = icon.iconName;
+        c.iconType = icon.iconType;
+        c.iconLottieStillFrame = icon.iconLottieStillFrame;
+        c.iconScale = icon.iconScale;
         return c;
     });
 }
