@@ -107,7 +107,7 @@ bool AXManager::isIgnoredElementAtPoint(const QPointF& point) {
     return role && ignoredElementRoles().contains(*role);
 }
 
-AXManager::SelectedText AXManager::selectedText(const QPointF& point, bool useFocusedElement) {
+QCoro::Task<AXManager::SelectedText> AXManager::selectedText(QPointF point, bool useFocusedElement) {
     if (isSandboxed() && !useFocusedElement) throw NoValueError();
     auto focused = quietly<AccessUIElementPtr>(
         [&] { return systemWideElement().attributeValue<AccessUIElementPtr>(Attribute::focusedUIElement); });
@@ -124,11 +124,11 @@ AXManager::SelectedText AXManager::selectedText(const QPointF& point, bool useFo
     if (!text) throw NoValueError();
     const TargetAssessment assessment = assessEditableTargetAtPoint(point, useFocusedElement);
     std::optional<RunningApplication> front = frontmost();
-    if (!front) return {*text, false, false};
-    const AXEditCommandAvailability availability = editCommandAvailability(front->processIdentifier);
+    if (!front) co_return SelectedText{*text, false, false};
+    const AXEditCommandAvailability availability = co_await editCommandAvailability(front->processIdentifier);
     const bool editable = assessment == TargetAssessment::editable;
-    return {*text, editable && availability.cut == AXCommandAvailability::enabled,
-            editable && availability.paste == AXCommandAvailability::enabled};
+    co_return SelectedText{*text, editable && availability.cut == AXCommandAvailability::enabled,
+                           editable && availability.paste == AXCommandAvailability::enabled};
 }
 
 void AXManager::enableElectronAccessibilityIfNeeded(const std::optional<RunningApplication>& application) {
@@ -216,9 +216,12 @@ std::optional<QRectF> AXManager::frontmostWindowFrame() {
     return QRectF(*position, *size);
 }
 
-ClipboardHistoryPasteTarget AXManager::capturePasteTarget(const RunningApplication& application) {
-    if (!trusted() || terminated(application)) return {application, std::nullopt};
-    return {application, AXFocusedTextInputProbe().findFocusedTextInput(application.processIdentifier)};
+QCoro::Task<ClipboardHistoryPasteTarget> AXManager::capturePasteTarget(RunningApplication application) {
+    if (!trusted() || terminated(application)) co_return ClipboardHistoryPasteTarget{application, std::nullopt};
+    const qint32 pid = application.processIdentifier;
+    std::optional<AccessUIElementPtr> input = co_await AXMenuCommandProbe::shared().run(
+        [pid](AXMenuCommandProbe& probe) { return probe.focusedTextInputProbe().findFocusedTextInput(pid); });
+    co_return ClipboardHistoryPasteTarget{application, std::move(input)};
 }
 
 bool AXManager::restorePasteTargetFocus(const RunningApplication& application, const std::optional<AccessUIElementPtr>& element) {
@@ -257,17 +260,24 @@ std::pair<bool, bool> AXManager::editCapabilities(AXCommandAvailability cut, AXC
     return {false, false};
 }
 
-AXEditCommandAvailability AXManager::editCommandAvailability(qint32 pid) {
-    if (isSandboxed()) return {};
-    return AXMenuCommandProbe::shared().preflightEditCommands(pid);
+QCoro::Task<AXEditCommandAvailability> AXManager::editCommandAvailability(qint32 pid) {
+    if (isSandboxed()) co_return AXEditCommandAvailability{};
+    const AXEditCommandAvailability availability =
+        co_await AXMenuCommandProbe::shared().run([pid](AXMenuCommandProbe& probe) { return probe.preflightEditCommands(pid); });
+    co_return availability;
 }
 
-MenuCommandPressResult AXManager::performEditMenuCommand(SystemMenuItem command, qint32 pid) {
-    if (isSandboxed()) return MenuCommandPressResult::notPerformed;
-    return AXMenuCommandProbe::pressCommand(command, AXMenuCommandProbe::shared().lookupEditCommands(pid));
+QCoro::Task<MenuCommandPressResult> AXManager::performEditMenuCommand(SystemMenuItem command, qint32 pid) {
+    if (isSandboxed()) co_return MenuCommandPressResult::notPerformed;
+    const MenuCommandPressResult result = co_await AXMenuCommandProbe::shared().run([command, pid](AXMenuCommandProbe& probe) {
+        return AXMenuCommandProbe::pressCommand(command, probe.lookupEditCommands(pid));
+    });
+    co_return result;
 }
 
-MenuCommandPressResult AXManager::performPreflightedEditMenuCommand(SystemMenuItem command, qint32 pid) {
-    if (isSandboxed()) return MenuCommandPressResult::notPerformed;
-    return AXMenuCommandProbe::shared().pressPreflightedCommand(command, pid);
+QCoro::Task<MenuCommandPressResult> AXManager::performPreflightedEditMenuCommand(SystemMenuItem command, qint32 pid) {
+    if (isSandboxed()) co_return MenuCommandPressResult::notPerformed;
+    const MenuCommandPressResult result = co_await AXMenuCommandProbe::shared().run(
+        [command, pid](AXMenuCommandProbe& probe) { return probe.pressPreflightedCommand(command, pid); });
+    co_return result;
 }

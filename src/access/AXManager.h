@@ -43,8 +43,8 @@ public:
     virtual AccessUIElement& systemWideElement();
     void startMouseDownMonitor();
     virtual bool isIgnoredElementAtPoint(const QPointF& point);
-    // Throws NoValueError.
-    virtual SelectedText selectedText(const QPointF& point, bool useFocusedElement);
+    // Fails with NoValueError. The Edit-menu availability is asked of the probe's actor.
+    virtual QCoro::Task<SelectedText> selectedText(QPointF point, bool useFocusedElement);
     virtual void enableElectronAccessibilityIfNeeded(const std::optional<RunningApplication>& application);
     virtual TargetAssessment assessEditableTargetAtPoint(const QPointF& point, bool useFocusedElement);
     virtual std::optional<AccessUIElementPtr> elementAtPointer(const QPointF& point);
@@ -53,16 +53,18 @@ public:
     virtual QList<AccessUIElementPtr> focusedElementCandidates(const RunningApplication& application);
     bool frontmostAppHasFocusedTextElement();
     std::optional<QRectF> frontmostWindowFrame();
-    ClipboardHistoryPasteTarget capturePasteTarget(const RunningApplication& application);
+    // The focused text input is found on the Edit-menu probe's actor, after any search in progress.
+    QCoro::Task<ClipboardHistoryPasteTarget> capturePasteTarget(RunningApplication application);
     bool restorePasteTargetFocus(const RunningApplication& application, const std::optional<AccessUIElementPtr>& element);
 
     static std::pair<bool, bool> editCapabilities(AXCommandAvailability cut, AXCommandAvailability paste,
                                                   TargetAssessment assessment, bool allowsIndeterminate);
 
-    // Edit-menu entry points; nothing is probed or pressed in a sandboxed run.
-    static AXEditCommandAvailability editCommandAvailability(qint32 pid);
-    static MenuCommandPressResult performEditMenuCommand(SystemMenuItem command, qint32 pid);
-    static MenuCommandPressResult performPreflightedEditMenuCommand(SystemMenuItem command, qint32 pid);
+    // Edit-menu entry points, run on the probe's actor; a sandboxed run answers at once without it.
+    static QCoro::Task<AXEditCommandAvailability> editCommandAvailability(qint32 pid);
+    // A fresh search (not kept for later presses), then the press.
+    static QCoro::Task<MenuCommandPressResult> performEditMenuCommand(SystemMenuItem command, qint32 pid);
+    static QCoro::Task<MenuCommandPressResult> performPreflightedEditMenuCommand(SystemMenuItem command, qint32 pid);
 
     static const QSet<QString>& ignoredElementRoles();
 

@@ -75,8 +75,16 @@ const QList<SystemMenuItem>& AXMenuCommandProbe::editCommands() {
 }
 
 AXMenuCommandProbe& AXMenuCommandProbe::shared() {
-    static AXMenuCommandProbe probe;
-    return probe;
+    // Never destroyed: joining its thread during static destruction, after the application
+    // object is gone, could hang; the probe lives as long as the process anyway.
+    static AXMenuCommandProbe* probe = new AXMenuCommandProbe;
+    return *probe;
+}
+
+AXMenuCommandProbe::AXMenuCommandProbe() : m_queue(QStringLiteral("quivyx.axmenuprobe")) {}
+
+void AXMenuCommandProbe::clearCache() {
+    m_queue.sync([this] { m_preflightLookups.clear(); });
 }
 
 AXMenuCommandProbe::CommandLookup AXMenuCommandProbe::unknownLookup() {
@@ -92,6 +100,7 @@ AXMenuCommandProbe::CommandLookup AXMenuCommandProbe::disabledLookup() {
 }
 
 AXMenuCommandProbe::CommandLookup AXMenuCommandProbe::lookupEditCommands(qint32 pid) {
+    Q_ASSERT(isCurrent());
     AccessibilityService* service = Platform::current().accessibility;
     if (!service) return unknownLookup();
     AccessibilityService& ax = *service;
@@ -168,6 +177,7 @@ AXMenuCommandProbe::CommandLookup AXMenuCommandProbe::lookupEditCommands(qint32 
 }
 
 AXEditCommandAvailability AXMenuCommandProbe::preflightEditCommands(qint32 pid) {
+    Q_ASSERT(isCurrent());
     const QDateTime now = Scheduler::shared().now();
     for (auto it = m_preflightLookups.begin(); it != m_preflightLookups.end();) {
         if (it->second.msecsTo(now) > qint64(preflightLifetime * 1000)) it = m_preflightLookups.erase(it);
@@ -180,6 +190,7 @@ AXEditCommandAvailability AXMenuCommandProbe::preflightEditCommands(qint32 pid) 
 }
 
 MenuCommandPressResult AXMenuCommandProbe::pressPreflightedCommand(SystemMenuItem command, qint32 pid) {
+    Q_ASSERT(isCurrent());
     auto it = m_preflightLookups.find(pid);
     if (it != m_preflightLookups.end() &&
         it->second.msecsTo(Scheduler::shared().now()) <= qint64(preflightLifetime * 1000))

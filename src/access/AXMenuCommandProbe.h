@@ -1,5 +1,8 @@
 #pragma once
 
+#include "access/EditableTextInputDetection.h"
+#include "foundation/Async.h"
+#include "foundation/Queues.h"
 #include "platform/AccessibilityService.h"
 #include "settings/SystemMenuItem.h"
 
@@ -24,8 +27,9 @@ enum class MenuCommandPressResult { pressed, pressTimedOut, notPerformed };
 
 // Finds the Edit menu of a process through the accessibility interface, reads whether Copy, Cut
 // and Paste are enabled (independently of the interface language), keeps the answer 2 s, and
-// presses items. Runs on the main thread, one operation at a time; each call on an element waits
-// at most 0.75 s for the application.
+// presses items. An actor: all its work runs on its own queue, one operation at a time in order of
+// arrival, so callers await it instead of blocking while an application is slow to answer; each
+// call on an element waits at most 0.75 s for the application.
 class AXMenuCommandProbe {
 public:
     struct CommandLookup {
@@ -38,16 +42,33 @@ public:
     static const QList<SystemMenuItem>& editCommands();
 
     static AXMenuCommandProbe& shared();
+    AXMenuCommandProbe();
+    AXMenuCommandProbe(const AXMenuCommandProbe&) = delete;
+    AXMenuCommandProbe& operator=(const AXMenuCommandProbe&) = delete;
 
+    // Runs fn(probe) on the probe's queue after every operation submitted before it; the awaiting
+    // coroutine resumes on its own thread with fn's result.
+    template <class F>
+    auto run(F fn) -> QCoro::Task<std::invoke_result_t<F&, AXMenuCommandProbe&>> {
+        return runOn(m_queue, [this, fn = std::move(fn)]() mutable { return fn(*this); });
+    }
+    bool isCurrent() const { return m_queue.isCurrent(); }
+
+    // On the probe's queue only.
     AXEditCommandAvailability preflightEditCommands(qint32 pid);
     MenuCommandPressResult pressPreflightedCommand(SystemMenuItem command, qint32 pid);
     CommandLookup lookupEditCommands(qint32 pid);
+    const AXFocusedTextInputProbe& focusedTextInputProbe() const { return m_focusedTextInputProbe; }
+
     static CommandLookup unknownLookup();
     static CommandLookup disabledLookup();
     static MenuCommandPressResult pressCommand(SystemMenuItem command, const CommandLookup& lookup);
 
-    void clearCache() { m_preflightLookups.clear(); }
+    // Tests: forgets every preflight (waits for the queue).
+    void clearCache();
 
 private:
+    AXFocusedTextInputProbe m_focusedTextInputProbe;
     QHash<qint32, QPair<CommandLookup, QDateTime>> m_preflightLookups;
+    SerialQueue m_queue;
 };

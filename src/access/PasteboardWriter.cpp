@@ -8,6 +8,7 @@
 #include "access/SystemMenuItemShortcut.h"
 #include "access/ToastPresenter.h"
 #include "foundation/Localization.h"
+#include "foundation/Queues.h"
 #include "foundation/Scheduler.h"
 #include "platform/Pasteboard.h"
 #include "platform/Platform.h"
@@ -23,6 +24,21 @@ void writeText(const QString& text) {
     if (!pb) return;
     pb->clearContents();
     pb->setString(text, PasteboardType::string);
+}
+
+// Presses the command's Edit-menu item of the process and runs the fallback only when the press
+// was not performed: a press the application did not confirm in time may still happen, and a
+// second paste or cut would repeat it. Started and dropped on the main thread: a started QCoro
+// task keeps its frame until it finishes, so nobody needs to hold it.
+QCoro::Task<void> pressOrFallBack(SystemMenuItem command, qint32 pid, std::function<void()> fallback) {
+    const MenuCommandPressResult result = co_await AXManager::performEditMenuCommand(command, pid);
+    if (result == MenuCommandPressResult::notPerformed) fallback();
+}
+
+void startPressOnMainThread(SystemMenuItem command, qint32 pid, std::function<void()> fallback) {
+    auto start = [command, pid, fallback = std::move(fallback)] { pressOrFallBack(command, pid, fallback); };
+    if (MainQueue::isCurrent()) start();
+    else MainQueue::async(std::move(start));
 }
 
 std::optional<QString> ownBundleIdentifier(Workspace& workspace) {
@@ -52,10 +68,7 @@ void pasteIntoFrontmostApp() {
         postSystemMenuItemShortcut(SystemMenuItem::paste);
         return;
     }
-    // A press the application did not confirm in time may still happen: never paste twice.
-    if (AXManager::performEditMenuCommand(SystemMenuItem::paste, front->processIdentifier) ==
-        MenuCommandPressResult::notPerformed)
-        postSystemMenuItemShortcut(SystemMenuItem::paste);
+    startPressOnMainThread(SystemMenuItem::paste, front->processIdentifier, [] { postSystemMenuItemShortcut(SystemMenuItem::paste); });
 }
 
 void reactivatePreviousApplication(const std::optional<QString>& bundleIdentifier) {
@@ -94,9 +107,7 @@ void cutTextInActiveApp(const QString& text) {
     Workspace* workspace = Platform::current().workspace;
     std::optional<RunningApplication> front = workspace ? workspace->frontmostApplication() : std::nullopt;
     if (!AXManager::isSandboxed() && front) {
-        if (AXManager::performEditMenuCommand(SystemMenuItem::cut, front->processIdentifier) ==
-            MenuCommandPressResult::notPerformed)
-            postInjectedKeyStroke(7, 0x100000);
+        startPressOnMainThread(SystemMenuItem::cut, front->processIdentifier, [] { postInjectedKeyStroke(7, 0x100000); });
         return;
     }
     postInjectedKeyStroke(7, 0x100000);

@@ -126,7 +126,7 @@ TEST_F(AXManagerTest, SelectedTextWithAbilities) {
     AXElementRef field = ax().addFocusedTextField(kApp, "hello world", "world");
     ax().placeElement(field, QRectF(0, 0, 400, 100));
     ax().setMenuBar(kApp, {FakeAccessibility::Menu{"Edit", {}, {{"Cut"}, {"Paste"}}}});
-    AXManager::SelectedText text = manager.selectedText(QPointF(10, 750), false);
+    AXManager::SelectedText text = awaitTask(manager.selectedText(QPointF(10, 750), false));
     EXPECT_EQ(text.text, "world");
     EXPECT_TRUE(text.canCut);
     EXPECT_TRUE(text.canPaste);
@@ -134,18 +134,18 @@ TEST_F(AXManagerTest, SelectedTextWithAbilities) {
     // A read-only point: no cut or paste even with the menu enabling them.
     AXElementRef label = el("AXStaticText");
     ax().placeElement(label, QRectF(0, 0, 50, 50));
-    text = manager.selectedText(QPointF(10, 790), false);
+    text = awaitTask(manager.selectedText(QPointF(10, 790), false));
     EXPECT_FALSE(text.canCut || text.canPaste);
 
     // An empty selection with a number value gives its digits; an empty value fails.
     ax().setAttribute(field, "AXSelectedText", "");
     ax().setAttribute(field, "AXValue", 42);
-    EXPECT_EQ(manager.selectedText(QPointF(10, 750), false).text, "42");
+    EXPECT_EQ(awaitTask(manager.selectedText(QPointF(10, 750), false)).text, "42");
     ax().setAttribute(field, "AXValue", "");
-    EXPECT_THROW(manager.selectedText(QPointF(10, 750), false), AXManager::NoValueError);
+    EXPECT_THROW(awaitTask(manager.selectedText(QPointF(10, 750), false)), AXManager::NoValueError);
 
     qputenv("APP_SANDBOX_CONTAINER_ID", "x");
-    EXPECT_THROW(manager.selectedText(QPointF(10, 750), false), AXManager::NoValueError);
+    EXPECT_THROW(awaitTask(manager.selectedText(QPointF(10, 750), false)), AXManager::NoValueError);
     EXPECT_FALSE(manager.elementAtPointer(QPointF(10, 750)));
     EXPECT_FALSE(manager.frontmostWindowFrame());
     qunsetenv("APP_SANDBOX_CONTAINER_ID");
@@ -186,7 +186,7 @@ TEST_F(AXManagerTest, WindowFrameAndPasteTargets) {
     EXPECT_EQ(manager.frontmostWindowFrame(), QRectF(10, 20, 300, 200));
 
     AXElementRef field = ax().addFocusedTextField(kApp, "abc", "b");
-    ClipboardHistoryPasteTarget target = manager.capturePasteTarget(front());
+    ClipboardHistoryPasteTarget target = awaitTask(manager.capturePasteTarget(front()));
     ASSERT_TRUE(target.focusedTextElement);
     EXPECT_EQ((*target.focusedTextElement)->element(), field);
 

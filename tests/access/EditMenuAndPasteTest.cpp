@@ -7,6 +7,13 @@
 #include "access/PasteboardWriter.h"
 #include "access/ToastPresenter.h"
 #include "foundation/NotificationCenter.h"
+#include "foundation/Queues.h"
+
+#include <QSet>
+#include <QThread>
+
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -41,7 +48,10 @@ RunningApplication app(qint32 pid, const QString& bundle, ActivationPolicy polic
 class EditMenuProbeTest : public AccessTest {
 protected:
     EditMenuProbeTest() { AXMenuCommandProbe::shared().clearCache(); }
-    AXEditCommandAvailability probe(qint32 pid = kEditor) { return AXMenuCommandProbe::shared().preflightEditCommands(pid); }
+    AXEditCommandAvailability probe(qint32 pid = kEditor) { return awaitTask(AXManager::editCommandAvailability(pid)); }
+    MenuCommandPressResult pressPreflighted(SystemMenuItem command, qint32 pid = kEditor) {
+        return awaitTask(AXManager::performPreflightedEditMenuCommand(command, pid));
+    }
 };
 
 TEST_F(EditMenuProbeTest, MatchesByIdentifierCharacterAndTitle) {
@@ -75,22 +85,30 @@ TEST_F(EditMenuProbeTest, PreflightedPressLivesTwoSeconds) {
     ax().setMenuBar(kEditor, {Menu{"Edit", {}, {item("Copy"), item("Cut", {}, {}, {}, false)}}});
     probe();
     clock.scheduler.advance(2.0);
-    EXPECT_EQ(AXManager::performPreflightedEditMenuCommand(SystemMenuItem::copy, kEditor), MenuCommandPressResult::pressed);
+    EXPECT_EQ(pressPreflighted(SystemMenuItem::copy), MenuCommandPressResult::pressed);
     EXPECT_EQ(ax().actionsPerformed().size(), 1);
     EXPECT_FLOAT_EQ(ax().messagingTimeout(ax().actionsPerformed()[0].element), 0.75f);
     // A disabled command is never pressed.
-    EXPECT_EQ(AXManager::performPreflightedEditMenuCommand(SystemMenuItem::cut, kEditor), MenuCommandPressResult::notPerformed);
+    EXPECT_EQ(pressPreflighted(SystemMenuItem::cut), MenuCommandPressResult::notPerformed);
     EXPECT_EQ(ax().actionsPerformed().size(), 1);
     clock.scheduler.advance(0.01);
-    EXPECT_EQ(AXManager::performPreflightedEditMenuCommand(SystemMenuItem::copy, kEditor), MenuCommandPressResult::notPerformed);
+    EXPECT_EQ(pressPreflighted(SystemMenuItem::copy), MenuCommandPressResult::notPerformed);
     probe();
     ax().setActionResult(ax().menuItem(kEditor, "Edit", "Copy"), "AXPress", AXErrorCode::cannotComplete);
-    EXPECT_EQ(AXManager::performPreflightedEditMenuCommand(SystemMenuItem::copy, kEditor), MenuCommandPressResult::pressTimedOut);
+    EXPECT_EQ(pressPreflighted(SystemMenuItem::copy), MenuCommandPressResult::pressTimedOut);
 
+    // Sandboxed: answered at once, the probe is not touched.
+    ax().clearRecords();
     qputenv("APP_SANDBOX_CONTAINER_ID", "x");
-    EXPECT_EQ(AXManager::editCommandAvailability(kEditor), AXEditCommandAvailability{});
-    EXPECT_EQ(AXManager::performEditMenuCommand(SystemMenuItem::copy, kEditor), MenuCommandPressResult::notPerformed);
+    auto availability = AXManager::editCommandAvailability(kEditor);
+    auto press = AXManager::performEditMenuCommand(SystemMenuItem::copy, kEditor);
+    auto preflighted = AXManager::performPreflightedEditMenuCommand(SystemMenuItem::copy, kEditor);
     qunsetenv("APP_SANDBOX_CONTAINER_ID");
+    EXPECT_TRUE(availability.isReady() && press.isReady() && preflighted.isReady());
+    EXPECT_EQ(awaitTask(std::move(availability)), AXEditCommandAvailability{});
+    EXPECT_EQ(awaitTask(std::move(press)), MenuCommandPressResult::notPerformed);
+    EXPECT_EQ(awaitTask(std::move(preflighted)), MenuCommandPressResult::notPerformed);
+    EXPECT_EQ(ax().callCount(), 0);
 }
 
 class RecordingToasts : public ToastPresenter {
@@ -138,6 +156,7 @@ TEST_F(PasteBackTest, PastePressesEditPasteAfterTheDelay) {
     clock.scheduler.advance(0.19);
     EXPECT_TRUE(ax().actionsPerformed().isEmpty());
     clock.scheduler.advance(0.02);
+    settleProbe();
     ASSERT_EQ(ax().actionsPerformed().size(), 1);
     EXPECT_EQ(ax().actionsPerformed()[0].element, ax().menuItem(kOther, "Edit", "Paste"));
     EXPECT_TRUE(keys().posted().isEmpty());
@@ -147,12 +166,15 @@ TEST_F(PasteBackTest, FallbacksAndTimedOutPress) {
     // No enabled Paste item: Command-V.
     ax().setMenuBar(kEditor, {Menu{"Edit", {}, {item("Paste", {}, {}, {}, false)}}});
     PasteboardWriter::pasteIntoFrontmostApp();
+    EXPECT_TRUE(keys().posted().isEmpty());  // the main thread goes on while the probe searches
+    settleProbe();
     ASSERT_EQ(keys().posted().size(), 1);
     EXPECT_EQ(keys().posted()[0].chord, SystemChord::paste);
     // A press the application did not confirm: nothing more.
     ax().setMenuBar(kEditor, {Menu{"Edit", {}, {item("Paste")}}});
     ax().setActionResult(ax().menuItem(kEditor, "Edit", "Paste"), "AXPress", AXErrorCode::cannotComplete);
     PasteboardWriter::pasteIntoFrontmostApp();
+    settleProbe();
     EXPECT_EQ(keys().posted().size(), 1);
     // Nothing frontmost: Command-V.
     workspace().setFrontmost(std::nullopt, false);
@@ -171,8 +193,87 @@ TEST_F(PasteBackTest, TwoQuickPastesBothDeliverTheSecondText) {
     pastedTexts << *pb().stringForType(PasteboardType::string);
     clock.scheduler.advance(0.1);
     pastedTexts << *pb().stringForType(PasteboardType::string);
+    settleProbe();
     EXPECT_EQ(ax().actionsPerformed().size(), 2);
     EXPECT_EQ(pastedTexts, (QStringList{"second", "second"}));
+}
+
+// The probe is an actor: its work runs on its own thread, one operation at a time in order of
+// arrival, while callers on the main thread go on.
+class ProbeActorTest : public PasteBackTest {
+protected:
+    // The first read of "AXMenuBar" hangs like an unresponsive application until an item queued
+    // on the main thread now has run there (or 5 s passed): only a main thread that is not
+    // blocked by the call can run it.
+    void hangFirstMenuBarReadUntilMainThreadRuns() {
+        ax().setCallHook([this](const AXElementRef& element, const QString& attribute) {
+            std::unique_lock lock(mutex);
+            calls << Call{QThread::currentThread(), ax().pid(element).value, attribute};
+            if (attribute != "AXMenuBar" || hung) return;
+            hung = true;
+            releasedByMainThread = released.wait_for(lock, std::chrono::seconds(5), [this] { return mainItemRan; });
+        });
+        MainQueue::async([this] {
+            std::lock_guard lock(mutex);
+            mainItemRan = true;
+            released.notify_all();
+        });
+    }
+    ~ProbeActorTest() override {
+        settleProbe();
+        ax().setCallHook({});
+    }
+    struct Call {
+        QThread* thread;
+        qint32 pid;
+        QString attribute;
+    };
+    std::mutex mutex;
+    std::condition_variable released;
+    bool hung = false;
+    bool mainItemRan = false;
+    bool releasedByMainThread = false;
+    QList<Call> calls;
+};
+
+TEST_F(ProbeActorTest, MainThreadRunsWhileTheApplicationHangs) {
+    ax().setMenuBar(kEditor, {Menu{"Edit", {}, {item("Copy"), item("Paste", {}, {}, {}, false)}}});
+    hangFirstMenuBarReadUntilMainThreadRuns();
+    auto availability = AXManager::editCommandAvailability(kEditor);
+    EXPECT_FALSE(availability.isReady());
+    EXPECT_EQ(awaitTask(std::move(availability)), (AXEditCommandAvailability{A::enabled, A::disabled, A::disabled}));
+    EXPECT_TRUE(releasedByMainThread);
+    for (const Call& call : calls) EXPECT_NE(call.thread, QThread::currentThread());
+}
+
+TEST_F(ProbeActorTest, OperationsRunOneAfterAnotherInOrderOfArrival) {
+    ax().setMenuBar(kEditor, {Menu{"Edit", {}, {item("Paste")}}});
+    ax().setMenuBar(kOther, {Menu{"Edit", {}, {item("Copy")}}});
+    const AXElementRef field = ax().addFocusedTextField(kOther, "abc", "b");
+    AXManager manager;
+    // The first hangs; the others arrive meanwhile and wait for it.
+    hangFirstMenuBarReadUntilMainThreadRuns();
+    auto press = AXManager::performEditMenuCommand(SystemMenuItem::paste, kEditor);
+    auto availability = AXManager::editCommandAvailability(kOther);
+    auto target = manager.capturePasteTarget(app(kOther, "org.example.other"));
+    const ClipboardHistoryPasteTarget captured = awaitTask(std::move(target));
+    ASSERT_TRUE(captured.focusedTextElement);
+    EXPECT_EQ((*captured.focusedTextElement)->element(), field);
+    EXPECT_EQ(awaitTask(std::move(availability)).copy, A::enabled);
+    EXPECT_EQ(awaitTask(std::move(press)), MenuCommandPressResult::pressed);
+    EXPECT_TRUE(releasedByMainThread);
+
+    // One thread; the press (through its AXPress) before the second search, before the focus read.
+    QStringList order;
+    QSet<QThread*> threads;
+    for (const Call& call : calls) {
+        threads << call.thread;
+        if (call.attribute == "AXMenuBar" || call.attribute == "AXPress" || call.attribute == "AXFocusedUIElement")
+            order << QStringLiteral("%1 %2").arg(call.attribute).arg(call.pid);
+    }
+    EXPECT_EQ(order, (QStringList{"AXMenuBar 300", "AXPress 300", "AXMenuBar 301", "AXFocusedUIElement 301"}));
+    EXPECT_EQ(threads.size(), 1);
+    EXPECT_FALSE(threads.contains(QThread::currentThread()));
 }
 
 TEST_F(PasteBackTest, ReactivationRules) {
@@ -203,6 +304,7 @@ TEST_F(PasteBackTest, BasicModeWritesAndTells) {
 TEST_F(PasteBackTest, CutPressesCutOrPostsCommandX) {
     ax().setMenuBar(kEditor, {Menu{"Edit", {}, {item("Cut")}}});
     PasteboardWriter::cutTextInActiveApp("selected");
+    settleProbe();
     EXPECT_EQ(ax().actionsPerformed().size(), 1);
     EXPECT_TRUE(suppression.hasTimedSuppression("selfInitiatedCutAction"));
     pb().setExternalString("the application's cut");
@@ -212,6 +314,7 @@ TEST_F(PasteBackTest, CutPressesCutOrPostsCommandX) {
 
     ax().setMenuBar(kEditor, {Menu{"Edit", {}, {}}});
     PasteboardWriter::cutTextInActiveApp("selected");
+    settleProbe();
     ASSERT_EQ(keys().posted().size(), 1);
     EXPECT_EQ(keys().posted()[0].events.size(), 2);
     std::lock_guard guard(InjectedShortcutEventLedger::lock());

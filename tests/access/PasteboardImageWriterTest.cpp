@@ -130,6 +130,7 @@ TEST_F(PasteboardImageWriterTest, ReplaceSelectionDeletesOnlyIntoTheSourcesEdita
     ASSERT_EQ(keys().posted().size(), 1);
     EXPECT_EQ(keys().posted()[0].events.first().keyCode, 51);
     clock.scheduler.advance(0.08);
+    settleProbe();
     EXPECT_EQ(keys().posted().size(), 2);  // no Edit menu: Command-V
     ASSERT_EQ(toasts.shown.size(), 1);
 
@@ -138,6 +139,7 @@ TEST_F(PasteboardImageWriterTest, ReplaceSelectionDeletesOnlyIntoTheSourcesEdita
     workspace().setFrontmost(701, false);
     W::replaceSelectionWithImage(pngBytes(), QString("org.gnome.Nautilus"), std::nullopt);
     clock.scheduler.advance(0.3);
+    settleProbe();
     ASSERT_EQ(keys().posted().size(), 1);
     EXPECT_EQ(keys().posted()[0].chord, SystemChord::paste);
 

@@ -51,6 +51,7 @@ AXElementRef FakeAccessibility::application(qint32 pid) {
 }
 
 AXResult<AXValue> FakeAccessibility::copyAttributeValue(const AXElementRef& element, const QString& attribute) {
+    if (hook_) hook_(element, attribute);
     ++calls_;
     if (!trusted_) return {AXErrorCode::apiDisabled, {}};
     Node* n = node(element);
@@ -84,6 +85,7 @@ AXResult<QStringList> FakeAccessibility::copyAttributeNames(const AXElementRef& 
 }
 
 AXResult<bool> FakeAccessibility::isAttributeSettable(const AXElementRef& element, const QString& attribute) {
+    if (hook_) hook_(element, attribute);
     ++calls_;
     Node* n = node(element);
     if (!n) return {AXErrorCode::invalidUIElement, false};
@@ -119,6 +121,7 @@ AXResult<QStringList> FakeAccessibility::copyActionNames(const AXElementRef& ele
 }
 
 qint32 FakeAccessibility::performAction(const AXElementRef& element, const QString& action) {
+    if (hook_) hook_(element, action);
     ++calls_;
     Node* n = node(element);
     if (!n) return AXErrorCode::invalidUIElement;

@@ -5,6 +5,8 @@
 #include <QMap>
 #include <QSet>
 
+#include <atomic>
+#include <functional>
 #include <map>
 
 // A scriptable accessibility tree. Tests place applications' elements with attribute values,
@@ -97,6 +99,9 @@ public:
     float messagingTimeout(const AXElementRef& element) const;
     int callCount() const { return calls_; }
     void clearRecords();
+    // Called at the start of every attribute read, settable test and action, on the caller's
+    // thread (tests of callers on other threads: block it to play a hung application).
+    void setCallHook(std::function<void(const AXElementRef&, const QString&)> hook) { hook_ = std::move(hook); }
 
 private:
     struct Node {
@@ -131,5 +136,6 @@ private:
     ObserverId nextObserver_ = 1;
     QList<Write> writes_;
     QList<Action> actions_;
-    int calls_ = 0;
+    std::atomic<int> calls_{0};  // also counted by callers on other threads
+    std::function<void(const AXElementRef&, const QString&)> hook_;
 };

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -26,6 +27,31 @@ bool waitUntil(const std::function<bool()>& condition, double seconds = 10.0) {
         QThread::msleep(20);
     }
     return true;
+}
+
+template <class T>
+QCoro::Task<void> drive(QCoro::Task<T>& task, std::optional<T>& value, std::exception_ptr& error, QEventLoop& loop, bool& done) {
+    try {
+        T result = co_await task;
+        value.emplace(std::move(result));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    done = true;
+    loop.quit();
+}
+
+// Runs the event loop until the task finished (the Edit-menu probe answers from its own thread).
+template <class T>
+T awaitTask(QCoro::Task<T> task) {
+    QEventLoop loop;
+    bool done = false;
+    std::optional<T> value;
+    std::exception_ptr error;
+    drive(task, value, error, loop, done);
+    if (!done) loop.exec();
+    if (error) std::rethrow_exception(error);
+    return std::move(*value);
 }
 
 void xdotool(const QStringList& arguments) {
@@ -83,7 +109,7 @@ TEST(AccessX11Test, SelectReadAndPasteBackInGtkEditor) {
     std::optional<AXManager::SelectedText> selection;
     ASSERT_TRUE(waitUntil([&] {
         try {
-            selection = manager.selectedText(QPointF(0, 0), true);
+            selection = awaitTask(manager.selectedText(QPointF(0, 0), true));
             return selection->text == QLatin1String("hello");
         } catch (const AXManager::NoValueError&) {
             return false;
