@@ -70,6 +70,9 @@ public:
     virtual bool openApplication(const QString& applicationDesktopEntry) = 0;
     // Shows the files selected in the file manager.
     virtual bool activateFileViewerSelecting(const QList<QUrl>& fileUrls) = 0;
+    // Opens the desktop's accessibility settings, where the user switches assistive technologies
+    // on (we never do that for them). False when no such settings program is installed.
+    virtual bool openAccessibilitySettings() = 0;
 
     virtual ObserverToken addObserver(Observer observer) = 0;
     virtual void removeObserver(ObserverToken token) = 0;

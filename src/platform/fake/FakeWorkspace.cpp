@@ -85,6 +85,11 @@ bool FakeWorkspace::activateFileViewerSelecting(const QList<QUrl>& fileUrls) {
     return openSucceeds_;
 }
 
+bool FakeWorkspace::openAccessibilitySettings() {
+    ++accessibilitySettingsOpened_;
+    return accessibilitySettingsAvailable_;
+}
+
 Workspace::ObserverToken FakeWorkspace::addObserver(Observer observer) {
     const ObserverToken token = nextToken_++;
     observers_[token] = std::move(observer);

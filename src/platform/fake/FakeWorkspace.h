@@ -24,6 +24,7 @@ public:
     bool openURLs(const QList<QUrl>& urls, const QString& applicationDesktopEntry) override;
     bool openApplication(const QString& applicationDesktopEntry) override;
     bool activateFileViewerSelecting(const QList<QUrl>& fileUrls) override;
+    bool openAccessibilitySettings() override;
     ObserverToken addObserver(Observer observer) override;
     void removeObserver(ObserverToken token) override;
 
@@ -37,6 +38,9 @@ public:
     void setApplicationURL(const QString& bundleIdentifier, const QString& desktopEntry) { appURLs_[bundleIdentifier] = desktopEntry; }
     void setDefaultApplication(const QString& schemeOrSuffix, const QString& desktopEntry) { defaults_[schemeOrSuffix] = desktopEntry; }
     void setOpenSucceeds(bool succeeds) { openSucceeds_ = succeeds; }
+    // Whether a settings program for accessibility is "installed" (the answer of the call).
+    void setAccessibilitySettingsAvailable(bool available) { accessibilitySettingsAvailable_ = available; }
+    int accessibilitySettingsOpenCount() const { return accessibilitySettingsOpened_; }
 
     struct OpenRequest {
         QList<QUrl> urls;
@@ -56,6 +60,8 @@ private:
     QMap<QString, QString> appURLs_;
     QMap<QString, QString> defaults_;
     bool openSucceeds_ = true;
+    bool accessibilitySettingsAvailable_ = true;
+    int accessibilitySettingsOpened_ = 0;
     QList<OpenRequest> opened_;
     QList<QList<QUrl>> revealed_;
     QList<qint32> activated_;

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -398,3 +399,37 @@ Workspace::ObserverToken X11Workspace::addObserver(Observer observer) {
 }
 
 void X11Workspace::removeObserver(ObserverToken token) { observers_.erase(token); }
+
+QStringList X11Workspace::accessibilitySettingsCommand(const QStringList& currentDesktops,
+                                                       const std::function<bool(const QString& program)>& isInstalled) {
+    struct Candidate {
+        QStringList desktops;  // XDG_CURRENT_DESKTOP names of the desktop the program belongs to
+        QStringList command;
+    };
+    // GNOME's panel has kept the id "universal-access" since GNOME 3 (43 on Debian 12 and later).
+    static const QList<Candidate> candidates{
+        {{QStringLiteral("GNOME"), QStringLiteral("Unity")},
+         {QStringLiteral("gnome-control-center"), QStringLiteral("universal-access")}},
+        {{QStringLiteral("KDE")}, {QStringLiteral("systemsettings"), QStringLiteral("kcm_access")}},
+        {{QStringLiteral("KDE")}, {QStringLiteral("systemsettings5"), QStringLiteral("kcm_access")}},
+        {{QStringLiteral("XFCE")}, {QStringLiteral("xfce4-accessibility-settings")}},
+        {{QStringLiteral("MATE")}, {QStringLiteral("mate-at-properties")}},
+    };
+    auto belongsToRunningDesktop = [&](const Candidate& candidate) {
+        for (const QString& desktop : currentDesktops)
+            if (candidate.desktops.contains(desktop.trimmed(), Qt::CaseInsensitive)) return true;
+        return false;
+    };
+    for (const Candidate& candidate : candidates)
+        if (belongsToRunningDesktop(candidate) && isInstalled(candidate.command.first())) return candidate.command;
+    for (const Candidate& candidate : candidates)
+        if (isInstalled(candidate.command.first())) return candidate.command;
+    return {};
+}
+
+bool X11Workspace::openAccessibilitySettings() {
+    const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    const QStringList command = accessibilitySettingsCommand(
+        desktops, [](const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); });
+    return startDetached(command);
+}

@@ -6,6 +6,7 @@
 
 #include <xcb/xcb.h>
 
+#include <functional>
 #include <map>
 
 class QSocketNotifier;
@@ -34,8 +35,14 @@ public:
     bool openURLs(const QList<QUrl>& urls, const QString& applicationDesktopEntry) override;
     bool openApplication(const QString& applicationDesktopEntry) override;
     bool activateFileViewerSelecting(const QList<QUrl>& fileUrls) override;
+    bool openAccessibilitySettings() override;
     ObserverToken addObserver(Observer observer) override;
     void removeObserver(ObserverToken token) override;
+
+    // The argument vector that opens the accessibility settings: the settings program of a running
+    // desktop (XDG_CURRENT_DESKTOP entries) first, else the first one installed; empty when none is.
+    static QStringList accessibilitySettingsCommand(const QStringList& currentDesktops,
+                                                    const std::function<bool(const QString& program)>& isInstalled);
 
     // Delay between a root property change and the notifications it causes.
     static constexpr double debounceSeconds = 0.05;
