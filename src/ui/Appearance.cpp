@@ -196,6 +196,8 @@ QColor color(Name name, const Appearance& appearance)
     case Name::controlBackground: return dark ? rgb(30, 30, 30) : rgb(255, 255, 255);
     case Name::textBackground: return dark ? rgb(30, 30, 30) : rgb(255, 255, 255);
     case Name::text: return dark ? white() : black();
+    case Name::quaternaryLabel: return dark ? white(0.1) : black(0.1);
+    case Name::underPageBackground: return dark ? rgb(40, 40, 40) : rgb(228, 228, 228);
     }
     return black();
 }

@@ -60,7 +60,8 @@ public:
 // The system's named colours, as fixed tables for each appearance.
 namespace SystemColors {
 enum class Name { red, green, blue, purple, indigo, teal, cyan, pink, orange, label, secondaryLabel,
-                  tertiaryLabel, windowBackground, controlBackground, textBackground, text };
+                  tertiaryLabel, windowBackground, controlBackground, textBackground, text, quaternaryLabel,
+                  underPageBackground };
 QColor color(Name name, const Appearance& appearance);
 QColor color(Name name, const QWidget* widget);
 inline QColor white(double alpha = 1.0) { QColor c(255, 255, 255); c.setAlphaF(alpha); return c; }

@@ -16,7 +16,9 @@ const QHash<QString, QString>& table()
         for (const char* n : {"xmark", "info.circle", "trash", "gearshape.fill", "line.3.horizontal", "plus", "checkmark",
                               "checkmark.circle", "house", "folder", "folder.badge.plus", "slider.horizontal.3",
                               "photo.on.rectangle.angled", "arrow.triangle.2.circlepath", "doc.text.magnifyingglass",
-                              "keyboard", "bolt.fill", "sparkles", "globe", "doc.on.doc"})
+                              "keyboard", "bolt.fill", "sparkles", "globe", "doc.on.doc", "hand.raised.fill",
+                              "hand.point.up.left", "eye.slash", "scissors", "magnifyingglass", "chevron.left",
+                              "chevron.right", "minus"})
             h.insert(QLatin1String(n), QStringLiteral(":/quivyx/symbols/%1.svg").arg(QLatin1String(n)));
         return h;
     }();
