@@ -1,6 +1,7 @@
 #include "access/PasteboardResourceExtractor.h"
 
 #include "access/PrivateTemporaryFolder.h"
+#include "foundation/PropertyList.h"
 #include "input/model/SelectionFileDetection.h"
 
 #include <QDir>
@@ -109,6 +110,55 @@ std::optional<QUrl> materializeDataBacked(const std::function<std::optional<QByt
     return std::nullopt;
 }
 
+// A resource of a web archive: written to a file when it carries data of a known kind, else its
+// URL is taken as a reference. An archive is a saved web page and names what the page named, so,
+// as with references in HTML, only http(s) URLs are taken: a file URL (file:///etc/passwd as an
+// image of the page) never becomes a local file offered to actions.
+void collectWebResource(const PropertyList& resource, Accumulator& acc) {
+    std::optional<QUrl> url;
+    if (const PropertyList* value = resource.value(QStringLiteral("WebResourceURL")); value && value->isString()) {
+        const QUrl parsed(value->toString(), QUrl::StrictMode);
+        if (parsed.isValid() && !parsed.isEmpty()) url = parsed;
+    }
+    std::optional<QString> mimeType;
+    if (const PropertyList* value = resource.value(QStringLiteral("WebResourceMIMEType")); value && value->isString())
+        mimeType = value->toString();
+    const PropertyList* data = resource.value(QStringLiteral("WebResourceData"));
+    if (data && data->isData() && !data->toData().isEmpty()) {
+        if (std::optional<QString> extension = fileExtensionForWebResource(mimeType, url)) {
+            const QString label = webResourceBaseName(url).value_or(QStringLiteral("webarchive-resource"));
+            if (std::optional<QUrl> file = writeTemporaryResource(data->toData(), *extension, label)) {
+                acc.local << *file;
+                acc.didMaterializeData = true;
+                return;
+            }
+        }
+    }
+    if (url && SelectionFileDetection::isRemoteFileURL(*url)) acc.remote << *url;
+}
+
+void collectWebArchiveResources(const PropertyList& archive, Accumulator& acc, int depth) {
+    if (depth > maxSubframeArchiveDepth) return;
+    if (const PropertyList* main = archive.value(QStringLiteral("WebMainResource")); main && main->isDictionary())
+        collectWebResource(*main, acc);
+    if (const PropertyList* subresources = archive.value(QStringLiteral("WebSubresources")))
+        for (const PropertyList& resource : subresources->toArray())
+            if (resource.isDictionary()) collectWebResource(resource, acc);
+    if (const PropertyList* subframes = archive.value(QStringLiteral("WebSubframeArchives")))
+        for (const PropertyList& subframe : subframes->toArray())
+            if (subframe.isDictionary()) collectWebArchiveResources(subframe, acc, depth + 1);
+}
+
+// The web archives of an item, or of the pasteboard as a whole.
+void collectWebArchives(const std::function<std::optional<QByteArray>(const QString&)>& read, Accumulator& acc) {
+    for (const QString& type : webArchiveTypes()) {
+        const std::optional<QByteArray> data = read(type);
+        if (!data || data->isEmpty()) continue;
+        const std::optional<PropertyList> archive = PropertyList::read(*data);
+        if (archive && archive->isDictionary()) collectWebArchiveResources(*archive, acc, 0);
+    }
+}
+
 int nonEmptyLineCount(const QString& text) {
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -139,6 +189,11 @@ const QStringList& plainTextTypes() {
     return t;
 }
 
+const QStringList& webArchiveTypes() {
+    static const QStringList t{QStringLiteral("com.apple.webarchive"), QStringLiteral("Apple Web Archive pasteboard type")};
+    return t;
+}
+
 const QStringList& htmlTypes() {
     static const QStringList t{PasteboardType::html, "com.trolltech.anymime.text--html"};
     return t;
@@ -164,7 +219,7 @@ Result extract(const QList<PasteboardItem>& items, bool acceptsAny) {
     for (const PasteboardItem& item : items) {
         collectURLTypeReferences(item, acceptsAny, acc);
         collectHTMLReferences(item, acceptsAny, structured, acc);
-        // Web archives are a macOS pasteboard format; no X11 owner offers them.
+        collectWebArchives([&](const QString& t) { return item.dataForType(t); }, acc);
         if (!structured) {
             if (std::optional<QUrl> file = materializeDataBacked([&](const QString& t) { return item.dataForType(t); })) {
                 acc.local << *file;
@@ -172,6 +227,7 @@ Result extract(const QList<PasteboardItem>& items, bool acceptsAny) {
             }
         }
     }
+    collectWebArchives([&](const QString& t) { return dataForType(items, t); }, acc);
     if (!structured && !acc.didMaterializeData) {
         if (std::optional<QUrl> file = materializeDataBacked([&](const QString& t) { return dataForType(items, t); })) {
             acc.local << *file;
@@ -379,6 +435,28 @@ std::optional<QString> fileExtensionForDataURLHeader(const QString& header) {
     for (const auto& [prefix, extension] : table)
         if (lower.startsWith(prefix)) return extension;
     return std::nullopt;
+}
+
+std::optional<QString> fileExtensionForWebResource(const std::optional<QString>& mimeType, const std::optional<QUrl>& url) {
+    if (mimeType)
+        if (std::optional<QString> extension = fileExtensionForMIMEType(*mimeType)) return extension;
+    if (!url) return std::nullopt;
+    static const QStringList known{"png", "jpg", "jpeg", "tif", "tiff", "gif", "heic", "heif", "webp", "bmp", "svg",
+                                   "pdf", "ppt", "pptx", "key", "doc", "docx", "xls", "xlsx", "pages", "numbers", "zip"};
+    const QString extension = pathExtensionLower(*url);
+    if (!known.contains(extension)) return std::nullopt;
+    return extension == QLatin1String("jpeg") ? QStringLiteral("jpg") : extension;
+}
+
+std::optional<QString> webResourceBaseName(const std::optional<QUrl>& url) {
+    if (!url) return std::nullopt;
+    QString path = url->path();
+    while (path.endsWith(QLatin1Char('/'))) path.chop(1);
+    QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0 && dot < name.size() - 1) name.truncate(dot);
+    if (name.isEmpty()) return std::nullopt;
+    return name;
 }
 
 QList<QUrl> pruneRedundantTIFFs(const QList<QUrl>& files, bool didMaterializeData) {

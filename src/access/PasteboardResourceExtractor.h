@@ -37,6 +37,10 @@ inline const QString temporaryFolderName = QStringLiteral("QuivyxSelectedResourc
 const QList<DataBackedType>& dataBackedTypes();
 const QStringList& plainTextTypes();
 const QStringList& htmlTypes();
+// Web archives a browser puts on the pasteboard: binary or XML property lists.
+const QStringList& webArchiveTypes();
+// Subframe archives are walked this many levels deep at most.
+inline constexpr int maxSubframeArchiveDepth = 16;
 
 Result extract(Pasteboard& pasteboard, bool acceptsAnyRemoteURL);
 Result extract(const QList<PasteboardItem>& items, bool acceptsAnyRemoteURL);
@@ -52,6 +56,11 @@ std::optional<QUrl> writeTemporaryResource(const QByteArray& data, const QString
 QString stableDataHashHex(const QByteArray& data);
 std::optional<QString> fileExtensionForMIMEType(const QString& mimeType);
 std::optional<QString> fileExtensionForDataURLHeader(const QString& header);
+// The extension a web-archive resource is written with: from its MIME type, else from a known
+// extension of its URL's path (jpeg given as jpg).
+std::optional<QString> fileExtensionForWebResource(const std::optional<QString>& mimeType, const std::optional<QUrl>& url);
+// The last path component of the URL without its extension; absent when that is empty.
+std::optional<QString> webResourceBaseName(const std::optional<QUrl>& url);
 QList<QUrl> pruneRedundantTIFFs(const QList<QUrl>& files, bool didMaterializeData);
 
 // "As a whole": the first item that holds the type answers.

@@ -211,6 +211,10 @@ PropertyList PropertyList::fromDateTime(const QDateTime& value)
     return fromDate(double(value.toMSecsSinceEpoch() - referenceDateUnixSeconds * 1000) / 1000.0);
 }
 
+PropertyList PropertyList::fromArray() { return fromArray(Array()); }
+
+PropertyList PropertyList::fromDictionary() { return fromDictionary(Dictionary()); }
+
 PropertyList PropertyList::fromArray(Array values)
 {
     PropertyList p;
@@ -658,7 +662,7 @@ public:
                         return fail(error, QStringLiteral("more than one root value"));
                     root = readValue(0);
                     if (!root)
-                        return fail(error, m_error.isEmpty() ? QStringLiteral("malformed XML property list") : m_error);
+                        return fail(error, m_error.isEmpty() ? QStringLiteral("malformed XML: ") + m_xml.errorString() : m_error);
                     continue;
                 }
                 if (token == QXmlStreamReader::EndElement && inPlist && !plistClosed) {
@@ -1118,12 +1122,19 @@ public:
             m_out += '\n';
         }
 
-        // Control characters other than tab and line breaks cannot be written in XML.
+        // XML 1.0 cannot carry control characters other than tab and line breaks, U+FFFE, U+FFFF
+        // or unpaired surrogates: such a string is refused rather than written unreadable.
         static std::optional<QByteArray> escaped(const QString& text)
         {
-            for (QChar c : text) {
-                const char16_t u = c.unicode();
-                if (u < 0x20 && u != '\t' && u != '\n' && u != '\r')
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const char16_t u = text[i].unicode();
+                if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFE || u == 0xFFFF)
+                    return std::nullopt;
+                if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+                    ++i;
+                    continue;
+                }
+                if (QChar::isSurrogate(u))
                     return std::nullopt;
             }
             QString s = text;

@@ -53,9 +53,11 @@ public:
     static PropertyList fromData(const QByteArray& value);
     static PropertyList fromDate(double secondsSinceReferenceDate);
     static PropertyList fromDateTime(const QDateTime& value);
-    static PropertyList fromArray(Array values = {});
+    static PropertyList fromArray();  // empty
+    static PropertyList fromArray(Array values);
     static PropertyList fromStringList(const QStringList& values);
-    static PropertyList fromDictionary(Dictionary entries = {});  // a later duplicate key replaces the earlier value
+    static PropertyList fromDictionary();  // empty
+    static PropertyList fromDictionary(Dictionary entries);  // a later duplicate key replaces the earlier value
 
     Type type() const { return m_type; }
     bool isBool() const { return m_type == Type::boolean; }
@@ -97,7 +99,8 @@ public:
                                                const Limits& limits = Limits());
 
     // Absent when the value nests deeper than maxNestingDepth; the XML form is also absent for
-    // strings with control characters other than tab and line breaks, and for dates that are not
+    // strings XML cannot carry (control characters other than tab and line breaks, U+FFFE, U+FFFF,
+    // unpaired surrogates), and for dates that are not
     // finite or fall outside the years 1 to 9999. Like plistlib, XML turns "\r\n" and "\r" into
     // "\n" and keeps whole seconds of dates.
     std::optional<QByteArray> toBinary() const;

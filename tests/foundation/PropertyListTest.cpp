@@ -234,6 +234,8 @@ TEST(PropertyList, WritersRefuseWhatTheFormatCannotCarry)
 {
     EXPECT_FALSE(P::fromString(QStringLiteral("bell\a")).toXML());
     EXPECT_TRUE(P::fromString(QStringLiteral("bell\a")).toBinary());
+    EXPECT_FALSE(P::fromString(QString(QChar(0xFFFF))).toXML());
+    EXPECT_FALSE(P::fromString(QString(QChar(0xD800)) + QStringLiteral("x")).toXML());
     EXPECT_FALSE(P::fromDate(std::numeric_limits<double>::infinity()).toXML());
     EXPECT_FALSE(P::fromDate(-7.0e10).toXML());  // before the year 1
     P deep = P::fromArray();
