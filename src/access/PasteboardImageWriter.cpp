@@ -9,6 +9,7 @@
 #include "access/PrivateTemporaryFolder.h"
 #include "access/ToastPresenter.h"
 #include "foundation/Localization.h"
+#include "foundation/PropertyList.h"
 #include "foundation/Queues.h"
 #include "foundation/Scheduler.h"
 #include "foundation/Uuid.h"
@@ -140,11 +141,12 @@ bool writeFileURLToPasteboard(const QUrl& fileURL) {
         pb->clearContents();
         return false;
     }
-    const QString plist = QStringLiteral(
-                              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<array>\n"
-                              "\t<string>%1</string>\n</array>\n</plist>\n")
-                              .arg(fileURL.toLocalFile().toHtmlEscaped());
-    pb->setData(plist.toUtf8(), QStringLiteral("NSFilenamesPboardType"));
+    // The legacy file-name list as well; left out for a path that XML would not carry unchanged
+    // (a carriage return becomes a line feed, control characters cannot be written).
+    const QString path = fileURL.toLocalFile();
+    if (!path.contains(QLatin1Char('\r')))
+        if (std::optional<QByteArray> plist = PropertyList::fromStringList({path}).toXML())
+            pb->setData(*plist, QStringLiteral("NSFilenamesPboardType"));
     return true;
 }
 

@@ -1,12 +1,12 @@
 #include "access/PasteboardReading.h"
 
 #include "access/PasteboardResourceExtractor.h"
+#include "foundation/PropertyList.h"
 #include "input/model/SelectionFileDetection.h"
 
 #include <QDir>
 #include <QRegularExpression>
 #include <QSet>
-#include <QXmlStreamReader>
 
 namespace PasteboardReading {
 
@@ -17,21 +17,11 @@ QString normalizedLineBreaks(QString text) {
     return text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
-// The legacy file-name list: an XML property list holding an array of strings.
+// The legacy file-name list: a property list (binary or XML) holding an array of strings.
 std::optional<QStringList> stringArrayFromPropertyList(const QByteArray& data) {
-    QXmlStreamReader xml(data);
-    QStringList strings;
-    bool inArray = false;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            if (xml.name() == QLatin1String("array")) inArray = true;
-            else if (xml.name() == QLatin1String("string") && inArray) strings << xml.readElementText();
-            else if (xml.name() != QLatin1String("plist")) return std::nullopt;
-        }
-    }
-    if (xml.hasError() || !inArray) return std::nullopt;
-    return strings;
+    const std::optional<PropertyList> list = PropertyList::read(data);
+    if (!list) return std::nullopt;
+    return list->toStringList();
 }
 
 bool usable(const QString& s) {
