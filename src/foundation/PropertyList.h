@@ -10,7 +10,8 @@
 #include <vector>
 
 // A property-list value (bool, integer, real, string, data, date, array, dictionary with string
-// keys) with a reader for binary ("bplist00") and XML property lists and writers for both.
+// keys) with a reader for binary ("bplist00"), XML and old-style (OpenStep) property lists and
+// writers for binary and XML.
 //
 // The reader takes outside input (pasteboards, files): every offset, reference and count is
 // checked against the input, nesting is bounded, cyclic references are refused, and the total
@@ -89,7 +90,7 @@ public:
     void append(PropertyList value);
     void insert(const QString& key, PropertyList value);
 
-    // Reads a binary or XML property list; absent (with a reason in `error`) when the input is
+    // Reads a binary, XML or old-style property list; absent (with a reason in `error`) when the input is
     // malformed, exceeds the limits or holds something a property list cannot.
     static std::optional<PropertyList> read(const QByteArray& data, QString* error = nullptr,
                                             const Limits& limits = Limits());
@@ -97,6 +98,10 @@ public:
                                                   const Limits& limits = Limits());
     static std::optional<PropertyList> readXML(const QByteArray& data, QString* error = nullptr,
                                                const Limits& limits = Limits());
+    // The old-style text form ({ key = value; }, ( a, b ), <0fbd>, strings): strings, data,
+    // arrays and dictionaries only.
+    static std::optional<PropertyList> readOpenStep(const QByteArray& data, QString* error = nullptr,
+                                                    const Limits& limits = Limits());
 
     // Absent when the value nests deeper than maxNestingDepth; the XML form is also absent for
     // strings XML cannot carry (control characters other than tab and line breaks, U+FFFE, U+FFFF,

@@ -272,7 +272,7 @@ TEST(PropertyList, RefusesMalformedInput)
         const char* reason;  // a part of the error text
     };
     const QList<Case> cases{
-        {"empty", QByteArray(), "malformed"},
+        {"empty", QByteArray(), "missing value"},
         {"header only", QByteArray("bplist00"), "not a binary"},
         {"truncated trailer", valid.left(valid.size() - 1), "trailer"},
         {"truncated objects", valid.left(20) + valid.right(32), "out of range"},
@@ -301,7 +301,13 @@ TEST(PropertyList, RefusesMalformedInput)
         {"non-ASCII byte in an ASCII string", craft({QByteArray("\x51\xE9", 2)}), "non-ASCII"},
         {"exponential expansion", craft(doubling), "limit"},
         {"deep nesting", nestedBinary(5000), "too deep"},
-        {"XML: not XML", QByteArray("{ this is not a plist }"), "malformed"},
+        {"old style: not a plist", QByteArray("{ this is not a plist }"), "expected '='"},
+        {"old style: unterminated string", QByteArray("( \"abc"), "unterminated string"},
+        {"old style: missing semicolon", QByteArray("{ a = b }"), "expected ';'"},
+        {"old style: odd hex digits", QByteArray("<0fb>"), "malformed"},
+        {"old style: unterminated comment", QByteArray("( a /* b"), "unterminated comment"},
+        {"old style: trailing text", QByteArray("( a ) b"), "after the value"},
+        {"old style: deep nesting", QByteArray("(").repeated(5000), "too deep"},
         {"XML: unclosed", QByteArray("<plist><array><string>a</string>"), "malformed"},
         {"XML: entity declaration",
          QByteArray("<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
@@ -358,4 +364,25 @@ TEST(PropertyList, ReadsLenientXMLForms)
     EXPECT_EQ(a[4].secondsSinceReferenceDate(), 86400.0);
     EXPECT_EQ(a[5].toData(), QByteArray("\x00\x01\x02\xff", 4));
     EXPECT_EQ(a[6].toString(), QString());
+}
+
+TEST(PropertyList, ReadsOldStyleForm)
+{
+    QString error;
+    const std::optional<P> value = P::read("// a comment\n{ \"quoted key\" = bare/value-1.0;\n"
+                                           "  list = ( a, \"b c\", <0fbd 12>, ); /* block */ empty = ();\n"
+                                           "  nested = { x = \"\\U00e9\\n\\101\\\"\"; }; }",
+                                           &error);
+    ASSERT_TRUE(value) << error.toStdString();
+    EXPECT_EQ(value->value("quoted key")->toString(), "bare/value-1.0");
+    const P::Array& list = value->value("list")->toArray();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[1].toString(), "b c");
+    EXPECT_EQ(list[2].toData(), QByteArray("\x0f\xbd\x12", 3));
+    EXPECT_TRUE(value->value("empty")->isArray());
+    EXPECT_EQ(value->value("nested")->value("x")->toString(), QString::fromUtf8("é\nA\""));
+    EXPECT_EQ(value->toDictionary()[0].key, "quoted key");
+    // Data at the root looks like markup, and is still read.
+    EXPECT_EQ(P::read("<0fbd>")->toData(), QByteArray("\x0f\xbd", 2));
+    EXPECT_EQ(P::read("\"just text\"")->toString(), "just text");
 }
