@@ -13,19 +13,8 @@
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "access_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = qobject_cast<QApplication*>(QCoreApplication::instance())
-                                        ? qobject_cast<QApplication*>(QCoreApplication::instance())
-                                        : new QApplication(argc, argv);
-    return *instance;
-}
-
 class PermissionWindowTest : public AccessTest {
 protected:
-    PermissionWindowTest() { app(); }
     ~PermissionWindowTest() override { UiAnimations::setEnabled(false); }
 
     void tick() {

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "foundation/AppGroupContainer.h"
 #include "foundation/Json.h"
+#include "foundation/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,7 @@
 namespace {
 QCoreApplication& app()
 {
-    static int argc = 1;
-    static char name[] = "app_process_tests";
-    static char* argv[] = {name, nullptr};
-    static auto* instance = new QCoreApplication(argc, argv);
-    return *instance;
+    return testApplication("app_process_tests");
 }
 
 class AppProcess : public ::testing::Test {

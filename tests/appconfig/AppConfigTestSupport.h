@@ -11,6 +11,7 @@
 #include "appconfig/AppConfigManager.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Scheduler.h"
+#include "foundation/TestSupport.h"
 #include "foundation/UserDefaults.h"
 #include "platform/Platform.h"
 #include "platform/fake/FakeKeychain.h"
@@ -18,11 +19,7 @@
 
 inline QCoreApplication& appConfigTestApp()
 {
-    static int argc = 1;
-    static char name[] = "appconfig_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
-    return *app;
+    return testApplication("appconfig_tests");
 }
 
 // A private home, a virtual clock, fresh settings suites and a store over files in a temporary folder.

@@ -3,6 +3,7 @@
 #include "core/ActionExecuting.h"
 #include "core/ActionProgressStream.h"
 #include "foundation/Scheduler.h"
+#include "foundation/TestSupport.h"
 #include "foundation/UserDefaults.h"
 #include "foundation/Uuid.h"
 
@@ -15,11 +16,7 @@
 // One application object for the whole executable (the scheduler and coroutines need one).
 inline QCoreApplication& coreTestApp()
 {
-    static int argc = 1;
-    static char name[] = "core_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
-    return *app;
+    return testApplication("core_tests");
 }
 
 // A fresh, empty defaults suite of its own for one test.

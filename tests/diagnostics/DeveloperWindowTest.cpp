@@ -15,16 +15,11 @@
 #include "diagnostics/DeveloperViewController.h"
 #include "diagnostics/DiagnosticCheckupRegistry.h"
 #include "foundation/Localization.h"
+#include "foundation/TestSupport.h"
 
 namespace {
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "developer_window_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+QApplication& application() { return testApplication<QApplication>("developer_window_tests"); }
 
 LogEntry entry(LogLevel level, const QString& category, const QString& message,
                std::optional<QString> source = std::nullopt, std::optional<QString> bundle = std::nullopt) {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QUuid>
 
+#include "foundation/TestSupport.h"
 #include "platform/Platform.h"
 #include "platform/x11/SecretServiceKeychain.h"
 #include "settings/KeychainHelper.h"
@@ -12,11 +13,7 @@ namespace {
 
 QCoreApplication& app()
 {
-    static int argc = 1;
-    static char name[] = "settings_keychain_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* instance = new QCoreApplication(argc, argv);
-    return *instance;
+    return testApplication("settings_keychain_tests");
 }
 
 class RealKeychain : public ::testing::Test {

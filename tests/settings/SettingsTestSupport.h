@@ -9,6 +9,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "foundation/Scheduler.h"
+#include "foundation/TestSupport.h"
 #include "foundation/UserDefaults.h"
 #include "platform/Platform.h"
 #include "platform/fake/FakeKeychain.h"
@@ -16,11 +17,7 @@
 
 inline QCoreApplication& settingsTestApp()
 {
-    static int argc = 1;
-    static char name[] = "settings_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
-    return *app;
+    return testApplication("settings_tests");
 }
 
 // Every notification posted while it lives, by name, in order.

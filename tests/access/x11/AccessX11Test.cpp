@@ -3,6 +3,7 @@
 #include "access/AXManager.h"
 #include "access/AccessibilityManager.h"
 #include "access/PasteboardWriter.h"
+#include "foundation/TestSupport.h"
 #include "platform/AccessibilityService.h"
 #include "platform/Platform.h"
 #include "platform/x11/X11Platform.h"
@@ -29,31 +30,6 @@ bool waitUntil(const std::function<bool()>& condition, double seconds = 10.0) {
     return true;
 }
 
-template <class T>
-QCoro::Task<void> drive(QCoro::Task<T>& task, std::optional<T>& value, std::exception_ptr& error, QEventLoop& loop, bool& done) {
-    try {
-        T result = co_await task;
-        value.emplace(std::move(result));
-    } catch (...) {
-        error = std::current_exception();
-    }
-    done = true;
-    loop.quit();
-}
-
-// Runs the event loop until the task finished (the Edit-menu probe answers from its own thread).
-template <class T>
-T awaitTask(QCoro::Task<T> task) {
-    QEventLoop loop;
-    bool done = false;
-    std::optional<T> value;
-    std::exception_ptr error;
-    drive(task, value, error, loop, done);
-    if (!done) loop.exec();
-    if (error) std::rethrow_exception(error);
-    return std::move(*value);
-}
-
 void xdotool(const QStringList& arguments) {
     QProcess p;
     p.start(QStringLiteral("xdotool"), arguments);
@@ -61,10 +37,7 @@ void xdotool(const QStringList& arguments) {
 }
 
 TEST(AccessX11Test, SelectReadAndPasteBackInGtkEditor) {
-    static int argc = 1;
-    static char name[] = "access_x11_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    testApplication<QApplication>("access_x11_test");
     X11Platform platform;
     platform.install();
     AccessibilityService& ax = *Platform::current().accessibility;
