@@ -38,11 +38,19 @@ TEST(KeychainUnavailable, EveryCallFailsClearlyAndNothingIsWritten) {
 #include "platform/x11/AtspiAccessibility.h"
 
 TEST(AccessibilityUnavailable, AnswersNoValueWithoutAnAccessibilityBus) {
+    // The display is shared with the desktop tests: once one of their programs starts the
+    // accessibility bus, its address sits on the root window and libatspi would find it there.
+    // Naming a missing bus keeps this one without any.
+    qputenv("AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent/quivyx-no-accessibility-bus");
     AtspiAccessibility accessibility;
+    // A loaded machine may keep the layer's thread waiting; a time-out is a different answer.
+    ASSERT_EQ(accessibility.setMessagingTimeout(accessibility.systemWide(), 60.f), AXErrorCode::success);
     auto focused = accessibility.copyAttributeValue(accessibility.systemWide(), QStringLiteral("AXFocusedUIElement"));
-    EXPECT_FALSE(focused.ok());
+    EXPECT_EQ(focused.error, AXErrorCode::noValue);
     auto app = accessibility.copyAttributeValue(accessibility.application(1), QStringLiteral("AXFocusedUIElement"));
-    EXPECT_FALSE(app.ok());
-    EXPECT_EQ(accessibility.copyAttributeValue(accessibility.application(1), QStringLiteral("AXRole")).value.get<QString>()->toStdString(),
-              "AXApplication");
+    EXPECT_EQ(app.error, AXErrorCode::noValue);
+    auto role = accessibility.copyAttributeValue(accessibility.application(1), QStringLiteral("AXRole"));
+    ASSERT_EQ(role.error, AXErrorCode::success);
+    ASSERT_NE(role.value.get<QString>(), nullptr);
+    EXPECT_EQ(role.value.get<QString>()->toStdString(), "AXApplication");
 }
