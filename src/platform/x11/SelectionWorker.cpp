@@ -25,7 +25,7 @@ xcb_atom_t propertyTypeForTarget(const QByteArray& target, xcb_atom_t targetAtom
 }
 }  // namespace
 
-SelectionWorker::SelectionWorker() {
+SelectionWorker::SelectionWorker(OnChange onChange) : m_onChange(std::move(onChange)) {
     m_c = X11Connection::open();
     if (!m_c) return;
     xcb_screen_t* screen = X11Connection::screen(m_c);

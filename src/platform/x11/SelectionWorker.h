@@ -32,8 +32,14 @@ public:
         quint32 owner = 0;
     };
     using ReadDone = std::function<void(ReadResult)>;  // runs on the worker thread
+    // Runs on the worker thread after an owner change (not our own).
+    using OnChange = std::function<void(Selection, qint64 count, quint32 timestamp)>;
 
-    SelectionWorker();
+    // `onChange` is fixed before the thread starts and kept until it has stopped: the thread may
+    // be calling it at any moment in between, so it is never replaced.
+    explicit SelectionWorker(OnChange onChange = {});
+    // Stops and joins the thread, then tells pending callers that nothing will come. Never on the
+    // worker thread itself (a callback must not own its worker).
     ~SelectionWorker();
 
     bool isRunning() const { return m_running; }
@@ -57,9 +63,6 @@ public:
     quint32 ownerTimestamp(Selection s) const { return m_ownerTime[int(s)].load(); }
     quint32 owner(Selection s) const { return m_owner[int(s)].load(); }
     bool ownedByUs(Selection s) const { return m_ours[int(s)].load(); }
-
-    // Called on the worker thread after an owner change (not our own).
-    void setOnChange(std::function<void(Selection, qint64 count, quint32 timestamp)> fn) { m_onChange = std::move(fn); }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -144,5 +147,5 @@ private:
     std::atomic<quint32> m_ownerTime[3] = {};
     std::atomic<quint32> m_owner[3] = {};
     std::atomic<bool> m_ours[3] = {};
-    std::function<void(Selection, qint64, quint32)> m_onChange;
+    const OnChange m_onChange;
 };

@@ -76,20 +76,23 @@ private:
     X11Pasteboard* m_owner;
 };
 
-X11Pasteboard::X11Pasteboard(QObject* parent) : QObject(parent), m_worker(std::make_shared<SelectionWorker>()) {
-    m_drag = std::make_unique<DragPasteboard>(this);
-    QPointer<X11Pasteboard> self(this);
-    m_worker->setOnChange([self](Sel s, qint64 count, quint32 timestamp) {
-        if (!self) return;
-        QMetaObject::invokeMethod(self, [self, s, count, timestamp] {
-            if (!self) return;
-            if (s == Sel::clipboard) Q_EMIT self->changed(count);
-            else if (s == Sel::primary) Q_EMIT self->primaryChanged(count, timestamp);
+X11Pasteboard::X11Pasteboard(QObject* parent) : QObject(parent) {
+    // The worker thread calls this until it is joined, which happens before our QObject part goes,
+    // so posting to `this` is safe; what is still queued when we go is dropped with us.
+    m_worker = std::make_unique<SelectionWorker>([this](Sel s, qint64 count, quint32 timestamp) {
+        QMetaObject::invokeMethod(this, [this, s, count, timestamp] {
+            if (s == Sel::clipboard) Q_EMIT changed(count);
+            else if (s == Sel::primary) Q_EMIT primaryChanged(count, timestamp);
         }, Qt::QueuedConnection);
     });
+    m_drag = std::make_unique<DragPasteboard>(this);
 }
 
-X11Pasteboard::~X11Pasteboard() { m_worker->setOnChange({}); }
+X11Pasteboard::~X11Pasteboard() {
+    // First of all: the thread may be running a callback that posts to us right now. Pending
+    // readers are answered "nothing" here, on this thread; what they post dies with us.
+    m_worker.reset();
+}
 
 bool X11Pasteboard::isAvailable() const { return m_worker->isRunning(); }
 
@@ -220,7 +223,9 @@ void X11Pasteboard::readPrimarySelectionAsync(std::function<void(std::optional<S
         QMetaObject::invokeMethod(this, [done, s] { done(s); }, Qt::QueuedConnection);
         return;
     }
-    std::shared_ptr<SelectionWorker> worker = m_worker;
+    // The callback runs on the worker's thread (or, with no result, in its destructor): never
+    // after the worker, and it must not own it (the last owner would join its own thread).
+    SelectionWorker* worker = m_worker.get();
     m_worker->read(Sel::primary, SelectionWorker::ReadKind::text, timeout(),
                    [self, worker, done = std::move(done)](SelectionWorker::ReadResult r) {
                        if (!self) return;

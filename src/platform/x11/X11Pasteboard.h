@@ -47,7 +47,8 @@ Q_SIGNALS:
 private:
     friend class SelectionWorker;
     class DragPasteboard;
-    std::shared_ptr<SelectionWorker> m_worker;
+    // Ours alone: its thread posts to this object, so it stops before this object goes.
+    std::unique_ptr<SelectionWorker> m_worker;
     std::unique_ptr<DragPasteboard> m_drag;
     // Guards the cache and our own items: reads may come from any thread.
     mutable std::mutex m_mutex;

@@ -21,8 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <iostream>
+#include <thread>
 
 using namespace KeyCodes;
 
@@ -442,6 +444,24 @@ TEST_F(X11InputFamilies, HotKeyFiresAlsoWithNumLockAndConflictsAreSynchronous) {
     EXPECT_TRUE(waitUntil([&] { return hotKeys.registerHotKey(38, commandFlag | optionFlag, [] {}).ok(); }, 3));
 }
 
+TEST_F(X11InputFamilies, AHotKeyHandlerUnregisteredByAnEarlierOneOfTheSamePressIsNotCalled) {
+    X11HotKeyCenter hotKeys;
+    int first = 0, second = 0;
+    HotKeyCenter::Id secondId = 0;
+    const auto a = hotKeys.registerHotKey(40, commandFlag | shiftFlag, [&] {  // Ctrl+Shift+K
+        ++first;
+        hotKeys.unregisterHotKey(secondId);
+    });
+    const auto b = hotKeys.registerHotKey(40, commandFlag | shiftFlag, [&] { ++second; });
+    ASSERT_TRUE(a.ok());
+    ASSERT_TRUE(b.ok());
+    secondId = b.id;
+    run("xdotool", {"key", "ctrl+shift+k"});
+    ASSERT_TRUE(waitUntil([&] { return first == 1; }, 3));
+    settle(200);
+    EXPECT_EQ(second, 0);
+}
+
 TEST_F(X11InputFamilies, PrimaryOfAnotherProgramWithItsTimestamp) {
     X11Pasteboard pb;
     const qint64 before = pb.primaryChangeCount();
@@ -464,6 +484,55 @@ TEST_F(X11InputFamilies, PrimaryOfAnotherProgramWithItsTimestamp) {
     // Its owner gone: no selected text.
     ASSERT_TRUE(waitUntil([&] { return pb.primaryChangeCount() > before + 1; }, 3));
     EXPECT_FALSE(pb.primarySelection().has_value());
+}
+
+TEST_F(X11InputFamilies, APasteboardGoesSafelyWhileOwnersChangeAndAReadIsPending) {
+    // Another client takes CLIPBOARD and PRIMARY over and over: each pasteboard's thread is busy
+    // reporting owner changes while the pasteboard is torn down.
+    {
+        SelectionWorker other;
+        std::atomic<bool> stop{false};
+        std::thread churn([&] {
+            for (int i = 0; !stop; ++i) {
+                PasteboardItem item;
+                item.setString(PasteboardType::string, QString::number(i));
+                other.own(SelectionWorker::Selection::clipboard, PasteboardTypes::offerForItems({item}), true);
+                other.own(SelectionWorker::Selection::primary, PasteboardTypes::offerForItems({item}), true);
+            }
+        });
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; t.elapsed() < 1500; ++i) {
+            X11Pasteboard pb;
+            QThread::usleep(i % 300);
+        }
+        stop = true;
+        churn.join();
+    }
+
+    // A read of a frozen owner still pending when its pasteboard goes: nothing is answered later.
+    QProcess owner;
+    owner.start("xclip", {"-quiet", "-i", "-selection", "primary"});
+    owner.waitForStarted();
+    owner.write("frozen");
+    owner.closeWriteChannel();
+    {
+        X11Pasteboard pb;
+        ASSERT_TRUE(waitUntil([&] {
+            const auto text = pb.primarySelection();
+            return text && text->text == QStringLiteral("frozen");
+        }, 5));
+        ::kill(pid_t(owner.processId()), SIGSTOP);
+        pb.setTimeout(0.3);
+        bool answered = false;
+        pb.readPrimarySelectionAsync([&](std::optional<SelectionText>) { answered = true; });
+        settle(50);
+        EXPECT_FALSE(answered);
+    }
+    settle(600);
+    ::kill(pid_t(owner.processId()), SIGCONT);
+    owner.kill();
+    owner.waitForFinished();
 }
 
 TEST_F(X11InputFamilies, TerminalClipboardIsReadWithoutMetaTargets) {
