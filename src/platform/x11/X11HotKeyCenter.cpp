@@ -151,10 +151,15 @@ bool X11HotKeyCenter::nativeEventFilter(const QByteArray& eventType, void* messa
     }
     if (it->down) return true;  // auto-repeat
     it->down = true;
-    QList<std::function<void()>> handlers;
+    // Queued, so the handlers run after the event filter returned. Each is looked up again when its
+    // turn comes: one unregistered in the meantime (by an earlier handler of this press, say) is
+    // not called, nor any once we are gone.
     for (Id id : it->ids)
-        if (m_handlers.contains(id)) handlers.append(m_handlers.value(id));
-    // Queued, so the handlers run after the event filter returned.
-    for (const auto& h : handlers) QMetaObject::invokeMethod(QCoreApplication::instance(), h, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&m_calls, [this, id] {
+            const auto handler = m_handlers.constFind(id);
+            if (handler == m_handlers.constEnd()) return;
+            const std::function<void()> call = *handler;  // it may unregister itself
+            call();
+        }, Qt::QueuedConnection);
     return true;
 }

@@ -5,6 +5,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QList>
 #include <QMap>
+#include <QObject>
 
 // Hot keys as passive key grabs on the root window (one grab per lock-key variant: none, Caps
 // Lock, NumLock, ScrollLock and their combinations), received through a native event filter on
@@ -36,4 +37,6 @@ private:
     QMap<quint32, Grab> m_grabs;  // (keycode << 16 | state)
     Id m_next = 1;
     bool m_filterInstalled = false;
+    // Receiver of the queued handler calls: those still queued when we go are dropped with it.
+    QObject m_calls;
 };
