@@ -245,20 +245,34 @@ std::optional<QList<Window>> stackedWindows(xcb_connection_t* c) {
     return windows;
 }
 
+namespace {
+// The window manager's list of managed clients, bottom to top; none when it publishes no list.
+std::optional<QList<xcb_window_t>> publishedClientList(xcb_connection_t* c) {
+    auto p = X11Connection::property(c, X11Connection::screen(c)->root, atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+    if (!p) p = X11Connection::property(c, X11Connection::screen(c)->root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+    if (!p) return std::nullopt;
+    QList<xcb_window_t> list;
+    for (quint32 w : p->values32()) list.append(w);
+    return list;
+}
+}  // namespace
+
 xcb_window_t activeClient(xcb_connection_t* c) {
     if (!c) return XCB_NONE;
     auto p = X11Connection::property(c, X11Connection::screen(c)->root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
-    if (p && !p->values32().isEmpty() && p->values32().first() != XCB_NONE) return p->values32().first();
+    if (p && !p->values32().isEmpty() && p->values32().first() != XCB_NONE) {
+        const xcb_window_t active = p->values32().first();
+        // Until the window manager catches up with a closed window, the property still names its
+        // id, which the X server may already have given to a new window it does not manage yet.
+        const auto managed = publishedClientList(c);
+        return !managed || managed->contains(active) ? active : XCB_NONE;
+    }
     return X11Connection::focusedClientWindow(c);
 }
 
 QList<xcb_window_t> clientList(xcb_connection_t* c) {
-    QList<xcb_window_t> list;
-    if (!c) return list;
-    auto p = X11Connection::property(c, X11Connection::screen(c)->root, atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
-    if (!p) p = X11Connection::property(c, X11Connection::screen(c)->root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
-    if (p) for (quint32 w : p->values32()) list.append(w);
-    return list;
+    if (!c) return {};
+    return publishedClientList(c).value_or(QList<xcb_window_t>{});
 }
 
 QString executableOf(qint32 pid) {

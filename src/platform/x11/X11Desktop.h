@@ -34,7 +34,8 @@ std::optional<QList<Window>> stackedWindows(xcb_connection_t* c);
 std::optional<Window> describe(xcb_connection_t* c, xcb_window_t topLevel, bool requireViewable = true);
 // The frame of a client window (decorations included) in X pixels.
 std::optional<QRect> frameOf(xcb_connection_t* c, xcb_window_t client);
-// _NET_ACTIVE_WINDOW of the root, else the window with the input focus; resolved to its client.
+// _NET_ACTIVE_WINDOW of the root while the window manager lists it as managed, else (no active
+// window) the window with the input focus, resolved to its client.
 xcb_window_t activeClient(xcb_connection_t* c);
 // _NET_WM_PID, else the X-Resource extension's answer for the window's client; -1 when unknown.
 qint32 pidOf(xcb_connection_t* c, xcb_window_t window);

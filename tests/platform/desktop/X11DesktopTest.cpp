@@ -188,6 +188,39 @@ TEST_F(X11Desktop, XtermIsFrontmostWithIdentityFrameAndWindowListEntry) {
     EXPECT_TRUE(accessibility.isProcessTrusted());
 }
 
+// Until the window manager catches up with a closed active window, _NET_ACTIVE_WINDOW still names
+// its id, which the X server may already have given to a new window: one it does not manage yet.
+TEST_F(X11Desktop, AnActiveWindowTheWindowManagerDoesNotListIsNotFrontmost) {
+    X11Workspace workspace;
+    X11WindowServer windowServer;
+    xcb_connection_t* c = X11Connection::open();
+    ASSERT_TRUE(c);
+    xcb_screen_t* screen = X11Connection::screen(c);
+    const xcb_atom_t activeAtom = X11Connection::atom("_NET_ACTIVE_WINDOW");
+    const xcb_window_t unmanaged = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, unmanaged, screen->root, 40, 40, 200, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, 0, nullptr);
+    const uint32_t pid = uint32_t(QCoreApplication::applicationPid());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, unmanaged, X11Connection::atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+    const auto previous = X11Connection::property(c, screen->root, activeAtom, XCB_ATOM_WINDOW);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, activeAtom, XCB_ATOM_WINDOW, 32, 1, &unmanaged);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // done before the reads below
+
+    auto front = workspace.frontmostApplication();
+    EXPECT_FALSE(front && front->processIdentifier == qint32(pid));
+    EXPECT_FALSE(windowServer.frontmostWindowFrame());
+
+    if (previous && !previous->values32().isEmpty()) {
+        const uint32_t value = previous->values32().first();
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, activeAtom, XCB_ATOM_WINDOW, 32, 1, &value);
+    } else {
+        xcb_delete_property(c, screen->root, activeAtom);
+    }
+    xcb_destroy_window(c, unmanaged);
+    xcb_flush(c);
+    xcb_disconnect(c);
+}
+
 TEST_F(X11Desktop, WorkspaceReportsLaunchActivationAndQuitAndActivates) {
     X11Workspace workspace;
     QStringList events;
