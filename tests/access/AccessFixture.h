@@ -10,6 +10,9 @@
 #include "platform/fake/FakeWorkspace.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -41,4 +44,18 @@ protected:
 
     ScopedVirtualScheduler clock;
     FakePlatform platform;
+};
+
+// The fake desktop with a temporary directory of its own (TMPDIR), where the private resource
+// folders are made.
+class AccessTestWithTemporaryFolder : public AccessTest {
+protected:
+    AccessTestWithTemporaryFolder() : oldTmp(qgetenv("TMPDIR")) { qputenv("TMPDIR", tmp.path().toUtf8()); }
+    ~AccessTestWithTemporaryFolder() override { qputenv("TMPDIR", oldTmp); }
+    QString resourcesFolder() const {
+        return tmp.path() + "/quivyx-" + QString::number(::getuid()) + "/QuivyxSelectedResources";
+    }
+
+    QTemporaryDir tmp;
+    QByteArray oldTmp;
 };

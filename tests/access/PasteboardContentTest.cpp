@@ -23,19 +23,7 @@ PasteboardItem item(const QList<QPair<QString, QByteArray>>& entries) {
     return i;
 }
 
-class PasteboardContentTest : public AccessTest {
-protected:
-    PasteboardContentTest() {
-        oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", tmp.path().toUtf8());
-    }
-    ~PasteboardContentTest() override { qputenv("TMPDIR", oldTmp); }
-    QString resourcesFolder() const {
-        return tmp.path() + "/quivyx-" + QString::number(::getuid()) + "/QuivyxSelectedResources";
-    }
-    QTemporaryDir tmp;
-    QByteArray oldTmp;
-};
+class PasteboardContentTest : public AccessTestWithTemporaryFolder {};
 
 TEST(PasteboardResourceHelpersTest, HashEntitiesAndTables) {
     EXPECT_EQ(PRE::stableDataHashHex({}), "14650fb0739d0383");

@@ -33,16 +33,13 @@ public:
     QStringList shown;
 };
 
-class PasteboardImageWriterTest : public AccessTest {
+class PasteboardImageWriterTest : public AccessTestWithTemporaryFolder {
 protected:
     PasteboardImageWriterTest() {
-        oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", tmp.path().toUtf8());
         ToastPresenter::install(&toasts);
         ClipboardMonitorSuppression::install(&suppression);
     }
     ~PasteboardImageWriterTest() override {
-        qputenv("TMPDIR", oldTmp);
         ToastPresenter::install(nullptr);
         ClipboardMonitorSuppression::install(nullptr);
     }
@@ -51,8 +48,6 @@ protected:
         AccessibilityManager::shared().refreshTrust();
         clock.scheduler.runDue();
     }
-    QTemporaryDir tmp;
-    QByteArray oldTmp;
     Toasts toasts;
     ClipboardMonitorSuppression suppression;
 };

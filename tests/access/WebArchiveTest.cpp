@@ -44,16 +44,10 @@ PasteboardItem itemWith(const QString& type, const QByteArray& data) {
     return item;
 }
 
-class WebArchiveTest : public AccessTest {
+class WebArchiveTest : public AccessTestWithTemporaryFolder {
 protected:
-    WebArchiveTest() {
-        oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", tmp.path().toUtf8());
-    }
-    ~WebArchiveTest() override { qputenv("TMPDIR", oldTmp); }
     QString written(const QString& label, const QByteArray& data, const QString& extension) const {
-        return tmp.path() + "/quivyx-" + QString::number(::getuid()) + "/QuivyxSelectedResources/" + label + "-" +
-               PRE::stableDataHashHex(data) + "." + extension;
+        return resourcesFolder() + "/" + label + "-" + PRE::stableDataHashHex(data) + "." + extension;
     }
     static QStringList paths(const QList<QUrl>& urls) {
         QStringList list;
@@ -65,8 +59,6 @@ protected:
         for (const QUrl& url : urls) list << url.toString();
         return list;
     }
-    QTemporaryDir tmp;
-    QByteArray oldTmp;
 };
 
 TEST(WebArchiveHelpersTest, ExtensionAndBaseName) {
