@@ -6,35 +6,17 @@
 #include "foundation/TestSupport.h"
 #include "platform/AccessibilityService.h"
 #include "platform/Platform.h"
+#include "platform/desktop/DesktopTestSupport.h"
 #include "platform/x11/X11Platform.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& condition, double seconds = 10.0) {
-    QDeadlineTimer deadline(qint64(seconds * 1000));
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-    return true;
-}
-
-void xdotool(const QStringList& arguments) {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), arguments);
-    p.waitForFinished(10000);
-}
 
 TEST(AccessX11Test, SelectReadAndPasteBackInGtkEditor) {
     testApplication<QApplication>("access_x11_test");
@@ -62,19 +44,8 @@ TEST(AccessX11Test, SelectReadAndPasteBackInGtkEditor) {
         if (!zenity.waitForFinished(3000)) zenity.kill();
     });
 
-    AXElementRef focused;
-    ASSERT_TRUE(waitUntil([&] {
-        auto value = ax.copyAttributeValue(ax.systemWide(), QStringLiteral("AXFocusedUIElement"));
-        if (value.ok() && value.value.get<AXElementRef>()) {
-            auto role = ax.copyAttributeValue(*value.value.get<AXElementRef>(), QStringLiteral("AXRole"));
-            if (role.ok() && *role.value.get<QString>() == QLatin1String("AXTextArea")) {
-                focused = *value.value.get<AXElementRef>();
-                return true;
-            }
-        }
-        xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
-        return false;
-    }, 20)) << "no focused text area";
+    const AXElementRef focused = waitForFocusedRole(ax, QStringLiteral("AXTextArea"));
+    ASSERT_TRUE(focused) << "no focused text area";
     ASSERT_EQ(ax.pid(focused).value, pid);
 
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+Home"), QStringLiteral("shift+ctrl+Right")});

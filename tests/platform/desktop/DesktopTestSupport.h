@@ -1,5 +1,8 @@
 #pragma once
 
+#include "foundation/TestSupport.h"
+#include "platform/AccessibilityService.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -11,11 +14,7 @@
 // One QApplication for the whole test program (created on first use, on the xcb platform when
 // the test runs with a display).
 inline QApplication& testApplication() {
-    static int argc = 1;
-    static char name[] = "platform_desktop_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
+    return testApplication<QApplication>("platform_desktop_test");
 }
 
 // Processes events until `condition` holds or `seconds` pass. Tests only: waits on real programs.
@@ -34,4 +33,25 @@ inline QString runTool(const QString& program, const QStringList& arguments) {
     process.start(program, arguments);
     process.waitForFinished(10000);
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+inline QString xdotool(const QStringList& arguments) { return runTool(QStringLiteral("xdotool"), arguments); }
+
+// The focused element of the frontmost application once its role is `role` (Tab moves the focus
+// on); null when it never comes within `seconds`.
+inline AXElementRef waitForFocusedRole(AccessibilityService& accessibility, const QString& role, double seconds = 20) {
+    AXElementRef found;
+    waitUntil([&] {
+        auto value = accessibility.copyAttributeValue(accessibility.systemWide(), QStringLiteral("AXFocusedUIElement"));
+        if (value.ok() && value.value.get<AXElementRef>()) {
+            auto current = accessibility.copyAttributeValue(*value.value.get<AXElementRef>(), QStringLiteral("AXRole"));
+            if (current.ok() && current.value.get<QString>() && *current.value.get<QString>() == role) {
+                found = *value.value.get<AXElementRef>();
+                return true;
+            }
+        }
+        xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+        return false;
+    }, seconds);
+    return found;
 }

@@ -86,25 +86,6 @@ bool frontmostIs(X11Workspace& workspace, qint32 pid) {
     return front && front->processIdentifier == pid;
 }
 
-QString xdotool(const QStringList& arguments) { return runTool(QStringLiteral("xdotool"), arguments); }
-
-// The focused element of the frontmost application once its role is `role` (Tab moves the focus on).
-AXElementRef waitForFocusedRole(AtspiAccessibility& accessibility, const QString& role) {
-    AXElementRef found;
-    waitUntil([&] {
-        auto value = accessibility.copyAttributeValue(accessibility.systemWide(), QStringLiteral("AXFocusedUIElement"));
-        if (value.ok()) {
-            auto current = accessibility.copyAttributeValue(*value.value.get<AXElementRef>(), QStringLiteral("AXRole"));
-            if (current.ok() && *current.value.get<QString>() == role) {
-                found = *value.value.get<AXElementRef>();
-                return true;
-            }
-        }
-        xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
-        return false;
-    }, 20);
-    return found;
-}
 
 }  // namespace
 
@@ -313,18 +294,8 @@ TEST_F(X11Desktop, AtspiReadsFocusedElementAndSelectedTextOfGtkEditor) {
     // Put the caret in the text and select the first word with the keyboard.
     const QString id = xdotool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("quivyx-zenity")}).section(QLatin1Char('\n'), 0, 0);
     AXElementRef systemWide = accessibility.systemWide();
-    AXElementRef focused;
-    ASSERT_TRUE(waitUntil([&] {
-        auto value = accessibility.copyAttributeValue(systemWide, QStringLiteral("AXFocusedUIElement"));
-        if (!value.ok()) return false;
-        auto role = accessibility.copyAttributeValue(*value.value.get<AXElementRef>(), QStringLiteral("AXRole"));
-        if (role.ok() && *role.value.get<QString>() == QLatin1String("AXTextArea")) {
-            focused = *value.value.get<AXElementRef>();
-            return true;
-        }
-        xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
-        return false;
-    }, 20)) << "no focused text area";
+    const AXElementRef focused = waitForFocusedRole(accessibility, QStringLiteral("AXTextArea"));
+    ASSERT_TRUE(focused) << "no focused text area";
 
     const qint32 pid = zenity.pid();
     EXPECT_EQ(accessibility.pid(focused).value, pid);
