@@ -1038,7 +1038,9 @@ AXResult<T> onWorker(Shared& s, const AXElementRef& element, std::function<AXRes
     // The element travels with the work: a call that times out may still run after the caller left.
     auto result = s.worker.call<AXResult<T>>([&s, timeout, element, fn = std::move(fn)]() -> AXResult<T> {
         s.ensureInit();  // without the accessibility bus only the window manager's answers remain
-        atspi_set_timeout(int(timeout * 1000), 15000);
+        // A program that started a moment ago gets no longer: libatspi's longer start-up wait
+        // (15 s by default) would hold this one thread, and every later call, long after our caller left.
+        atspi_set_timeout(int(timeout * 1000), int(timeout * 1000));
         return fn(*elementOf(element));
     }, timeout + 0.25);
     if (!result) return {AXErrorCode::cannotComplete, T{}};
