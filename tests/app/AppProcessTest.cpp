@@ -63,8 +63,28 @@ protected:
         return false;
     }
 
+    // Whether the process has installed its own handler for the signal yet (SigCgt in /proc):
+    // on a loaded machine a signal sent earlier still meets the default action and kills it.
+    static bool catchesSignal(qint64 pid, int signalNumber)
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly)) return false;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (!line.startsWith("SigCgt:")) continue;
+            bool ok = false;
+            const qulonglong mask = line.mid(7).trimmed().toULongLong(&ok, 16);
+            return ok && (mask >> (signalNumber - 1)) & 1;
+        }
+        return false;
+    }
+
     static int terminate(QProcess& p, int signalNumber = SIGTERM)
     {
+        // kill(0, …) would signal this whole process group.
+        if (p.processId() <= 0) return -1;
+        const QDeadlineTimer ready(10000);
+        while (p.state() == QProcess::Running && !catchesSignal(p.processId(), signalNumber) && !ready.hasExpired())
+            QThread::msleep(20);
         ::kill(pid_t(p.processId()), signalNumber);
         if (!p.waitForFinished(10000)) {
             p.kill();
