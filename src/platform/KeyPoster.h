@@ -19,9 +19,13 @@ struct KeyEventSpec {
 enum class SystemChord { copy, cut, paste, selectAll };
 QString toString(SystemChord);
 
+// What the focused window is, as far as it can be told. Ctrl+C in a terminal interrupts the
+// program running in it, so a window that cannot be told apart from a terminal is treated as one.
+enum class FocusedWindowKind { terminal, notTerminal, unknown };
+
 enum class PostResult {
     posted,
-    refusedTerminal,  // the focused window is a terminal: no synthetic Ctrl chord goes there
+    refusedTerminal,  // the focused window is a terminal, or unknown: no synthetic Ctrl chord goes there
     unavailable,      // key posting does not work on this display
 };
 
@@ -41,7 +45,9 @@ public:
     // The Ctrl chord of an edit command, by keysym.
     virtual PostResult postSystemChord(SystemChord chord) = 0;
 
-    // Whether the focused window belongs to a known terminal (cut and paste are not offered there).
-    virtual bool isFocusedWindowTerminal() const = 0;
+    virtual FocusedWindowKind focusedWindowKind() const = 0;
+    // A terminal, or a window that cannot be told apart from one: it gets no synthetic Ctrl chord,
+    // its selection is PRIMARY, and cut and paste are not offered there.
+    bool isFocusedWindowTerminal() const { return focusedWindowKind() != FocusedWindowKind::notTerminal; }
     virtual bool isAvailable() const = 0;
 };

@@ -9,7 +9,7 @@ PostResult FakeKeyPoster::post(Posted posted) {
     for (const KeyEventSpec& e : posted.events)
         if ((e.flags & KeyCodes::commandFlag) || e.keyCode == KeyCodes::kCommand || e.keyCode == KeyCodes::kRightCommand)
             control = true;
-    if (control && m_terminal) return PostResult::refusedTerminal;
+    if (control && isFocusedWindowTerminal()) return PostResult::refusedTerminal;
     m_posted.append(posted);
     if (m_echo && m_monitor) {
         for (const KeyEventSpec& e : posted.events) {

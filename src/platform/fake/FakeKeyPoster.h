@@ -18,13 +18,16 @@ public:
     PostResult postKeyStroke(quint16 keyCode, quint64 flags) override;
     PostResult postKeyEvents(const QList<KeyEventSpec>& events) override;
     PostResult postSystemChord(SystemChord chord) override;
-    bool isFocusedWindowTerminal() const override { return m_terminal; }
+    FocusedWindowKind focusedWindowKind() const override { return m_kind; }
     bool isAvailable() const override { return m_available; }
 
     // --- scripting ---
     void setInputMonitor(FakeInputMonitor* monitor) { m_monitor = monitor; }
     void setEchoToMonitor(bool echo) { m_echo = echo; }
-    void setFocusedWindowTerminal(bool terminal) { m_terminal = terminal; }
+    void setFocusedWindowTerminal(bool terminal) {
+        m_kind = terminal ? FocusedWindowKind::terminal : FocusedWindowKind::notTerminal;
+    }
+    void setFocusedWindowKind(FocusedWindowKind kind) { m_kind = kind; }
     void setAvailable(bool available) { m_available = available; }
     // Runs after each accepted post, with what was posted.
     void setOnPost(std::function<void(const Posted&)> fn) { m_onPost = std::move(fn); }
@@ -38,7 +41,7 @@ private:
 
     FakeInputMonitor* m_monitor = nullptr;
     bool m_echo = true;
-    bool m_terminal = false;
+    FocusedWindowKind m_kind = FocusedWindowKind::notTerminal;
     bool m_available = true;
     std::function<void(const Posted&)> m_onPost;
     QList<Posted> m_posted;

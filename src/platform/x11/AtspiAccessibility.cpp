@@ -1080,6 +1080,24 @@ AXElementRef AtspiAccessibility::systemWide() {
 
 AXElementRef AtspiAccessibility::application(qint32 pid) { return makeApplicationRef(*s_, pid); }
 
+std::optional<int> AtspiAccessibility::focusedRole(qint32 pid, double timeoutSeconds) {
+    Shared& s = *s_;
+    auto role = s.worker.call<std::optional<int>>([&s, pid, timeoutSeconds]() -> std::optional<int> {
+        if (!s.ensureInit()) return std::nullopt;
+        atspi_set_timeout(int(timeoutSeconds * 1000), int(timeoutSeconds * 1000));
+        Ref<AtspiAccessible> focused(focusedObject(s, pid));
+        if (!focused) return std::nullopt;
+        GError* error = nullptr;
+        const AtspiRole value = atspi_accessible_get_role(focused.get(), &error);
+        if (error) {
+            g_error_free(error);
+            return std::nullopt;
+        }
+        return int(value);
+    }, timeoutSeconds);
+    return role ? *role : std::nullopt;
+}
+
 AXResult<AXValue> AtspiAccessibility::copyAttributeValue(const AXElementRef& element, const QString& attribute) {
     Shared& s = *s_;
     return onWorker<AXValue>(s, element, [&s, attribute](AtspiElement& e) { return read(s, e, attribute); });

@@ -3,6 +3,7 @@
 #include "platform/AccessibilityService.h"
 
 #include <memory>
+#include <optional>
 
 // The accessibility interface over AT-SPI2. libatspi is not thread safe: every AT-SPI call runs
 // on one thread of the layer, which also runs libatspi's event dispatch; callers wait for each
@@ -35,6 +36,10 @@ public:
     qint32 removeNotification(ObserverId observer, const AXElementRef& element, const QString& notification) override;
     void setObserverRunning(ObserverId observer, bool running) override;
     void destroyObserver(ObserverId observer) override;
+
+    // The AT-SPI role (AtspiRole) of the focused object of a process; absent when it exposes none
+    // or gives no answer within `timeoutSeconds`.
+    std::optional<int> focusedRole(qint32 pid, double timeoutSeconds);
 
     static constexpr float defaultMessagingTimeout = 2.0f;
 

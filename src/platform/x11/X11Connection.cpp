@@ -215,6 +215,8 @@ xcb_window_t X11Connection::focusedClientWindow(xcb_connection_t* c) {
     const xcb_window_t focus = reply->focus;
     free(reply);
     if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT) return XCB_NONE;
+    // The root is no client's window: searching down from it would pick any window.
+    if (xcb_screen_t* s = screen(c); s && focus == s->root) return XCB_NONE;
     return clientWindowFor(c, focus);
 }
 

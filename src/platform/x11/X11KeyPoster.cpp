@@ -1,11 +1,16 @@
 #include "platform/x11/X11KeyPoster.h"
 
 #include "platform/KeyCodes.h"
+#include "platform/x11/AtspiAccessibility.h"
+#include "platform/x11/TerminalRecognition.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11Desktop.h"
 #include "platform/x11/X11InputMonitor.h"
 #include "platform/x11/X11Keyboard.h"
 
 #include <xcb/xtest.h>
+
+#include <QCoreApplication>
 
 #include <X11/keysym.h>
 
@@ -61,12 +66,34 @@ bool X11KeyPoster::isAvailable() const {
     return ext && ext->present && X11Keyboard::isAvailable();
 }
 
-bool X11KeyPoster::isFocusedWindowTerminal() const {
+FocusedWindowKind X11KeyPoster::focusedWindowKind() const {
     xcb_connection_t* c = X11Connection::gui();
+    if (!c) return FocusedWindowKind::unknown;
+    // Only a window the window manager manages is one we can tell: PointerRoot sends keys to
+    // whatever is under the pointer, and the manager's own focus window says nothing.
     const xcb_window_t w = X11Connection::focusedClientWindow(c);
-    if (!w) return false;
-    const auto [instance, className] = X11Connection::wmClass(c, w);
-    return isTerminalClass(instance, className);
+    const bool managed = w && X11Connection::property(c, w, X11Connection::atom("WM_STATE"));
+    qint64 pid = -1;
+    auto processId = [&] {
+        if (pid < 0) {
+            // The server's answer first: _NET_WM_PID is whatever the client wrote.
+            pid = X11Connection::clientPid(c, w);
+            if (!pid) pid = qMax(0, X11Desktop::pidOf(c, w));
+        }
+        return pid;
+    };
+    TerminalRecognition::Probes probes;
+    probes.hasKnownName = [&] {
+        const auto [instance, className] = X11Connection::wmClass(c, w);
+        return isTerminalClass(instance, className);
+    };
+    probes.focusedRole = [&]() -> std::optional<int> {
+        // Our own process answers AT-SPI on this very thread, which is waiting here.
+        if (!m_accessibility || processId() <= 0 || processId() == QCoreApplication::applicationPid()) return std::nullopt;
+        return m_accessibility->focusedRole(qint32(processId()), roleTimeoutSeconds);
+    };
+    probes.holdsPtyMaster = [&] { return TerminalRecognition::holdsPtyMaster(processId()); };
+    return TerminalRecognition::classify(managed, probes);
 }
 
 QList<X11KeyPoster::XKey> X11KeyPoster::releaseHeldModifiers() {

@@ -24,6 +24,7 @@ X11Platform::X11Platform()
     m_keyPoster->setInputMonitor(m_inputMonitor.get());
     // Desktop families.
     m_accessibility = std::make_unique<AtspiAccessibility>();
+    m_keyPoster->setAccessibility(m_accessibility.get());
     m_windowServer = std::make_unique<X11WindowServer>();
     m_workspace = std::make_unique<X11Workspace>();
     m_keychain = std::make_unique<SecretServiceKeychain>();

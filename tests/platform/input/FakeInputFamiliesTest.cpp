@@ -229,6 +229,10 @@ TEST(FakeKeyPoster, PostsEchoAndRefusesTerminals) {
     EXPECT_EQ(platform.keyPoster().postSystemChord(SystemChord::paste), PostResult::refusedTerminal);
     EXPECT_EQ(platform.keyPoster().postKeyEvents({{kCommand, true, commandFlag, 0}}), PostResult::refusedTerminal);
     EXPECT_EQ(platform.keyPoster().postKeyStroke(kA, shiftFlag), PostResult::posted);
+    // A window that cannot be told apart from a terminal takes the terminal's path.
+    platform.keyPoster().setFocusedWindowKind(FocusedWindowKind::unknown);
+    EXPECT_TRUE(platform.keyPoster().isFocusedWindowTerminal());
+    EXPECT_EQ(platform.keyPoster().postSystemChord(SystemChord::copy), PostResult::refusedTerminal);
 }
 
 TEST(FakeHotKeyCenter, SharedKeysConflictsAndCapsLock) {

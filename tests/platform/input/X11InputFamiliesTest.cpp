@@ -1,6 +1,8 @@
 // End to end against real programs on the test session's X display: pasteboard, PRIMARY, input
 // monitor, key posting and hot keys.
 #include "platform/KeyCodes.h"
+#include "platform/x11/AtspiAccessibility.h"
+#include "platform/x11/TerminalRecognition.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11HotKeyCenter.h"
 #include "platform/x11/X11InputMonitor.h"
@@ -407,6 +409,133 @@ TEST_F(X11InputFamilies, PostedCopyReachesAGtkEditorAndTheMonitorSeesOnlyTheChor
     stopProgram(editor);
 }
 
+// A shell in xterm that notes every SIGINT it gets in `mark` and keeps running.
+std::unique_ptr<QProcess> startShellInXterm(const QStringList& xtermArgs, const QString& title, const QString& mark) {
+    return startProgram("xterm", xtermArgs + QStringList{"-T", title, "-geometry", "60x8+300+300", "-e", "sh", "-c",
+                                                         "trap 'echo INT >> \"$0\"' INT; while :; do sleep 0.1; done", mark});
+}
+
+TEST_F(X11InputFamilies, ATerminalByAnotherNameGetsNoCtrlChordAndItsShellNoInterrupt) {
+    QTemporaryDir dir;
+    const QString mark = dir.filePath("sigint");
+    AtspiAccessibility accessibility;
+    X11KeyPoster poster;
+    poster.setAccessibility(&accessibility);
+    // A name the list does not know: only what the window is tells it apart.
+    auto xterm = startShellInXterm({"-name", "quivyxshell", "-class", "QuivyxShell"}, "QuivyxRenamedTerm", mark);
+    const QString id = findWindow("QuivyxRenamedTerm");
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_EQ(X11Connection::wmClass(X11Connection::gui(), id.toUInt()),
+              (std::pair<QString, QString>{"quivyxshell", "QuivyxShell"}));
+    ASSERT_FALSE(X11KeyPoster::isTerminalClass("quivyxshell", "QuivyxShell"));
+    run("xdotool", {"windowactivate", "--sync", id});
+    ASSERT_TRUE(waitUntil([&] { return X11Connection::focusedClientWindow(X11Connection::gui()) == id.toUInt(); }, 5));
+
+    EXPECT_EQ(poster.focusedWindowKind(), FocusedWindowKind::terminal);
+    EXPECT_EQ(poster.postSystemChord(SystemChord::copy), PostResult::refusedTerminal);
+    EXPECT_EQ(poster.postKeyStroke(kC, commandFlag), PostResult::refusedTerminal);
+    settle(500);
+    EXPECT_FALSE(QFile::exists(mark)) << "the shell got SIGINT";
+    EXPECT_EQ(xterm->state(), QProcess::Running);
+    // The same chord typed by the user does interrupt: the mark shows a SIGINT when one comes.
+    run("xdotool", {"key", "ctrl+c"});
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(mark); }, 5));
+    stopProgram(xterm);
+}
+
+TEST_F(X11InputFamilies, NoCtrlChordWhenTheFocusCannotBeIdentified) {
+    QTemporaryDir dir;
+    const QString mark = dir.filePath("sigint");
+    X11KeyPoster poster;
+    xcb_connection_t* c = X11Connection::gui();
+    // A terminal under the pointer by another name: with PointerRoot focus its keys would go there.
+    auto xterm = startShellInXterm({"-name", "quivyxpointed", "-class", "QuivyxPointed"}, "QuivyxPointedTerm", mark);
+    const QString id = findWindow("QuivyxPointedTerm");
+    ASSERT_FALSE(id.isEmpty());
+    settle(300);
+    const QRect g = windowGeometry(id);
+    run("xdotool", {"mousemove", QString::number(g.center().x()), QString::number(g.center().y())});
+    // A window of ours that no window manager manages.
+    QWindow unmanaged;
+    unmanaged.setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    unmanaged.setGeometry(50, 50, 100, 60);
+    unmanaged.show();
+    ASSERT_TRUE(waitUntil([&] { return unmanaged.isExposed(); }, 5));
+
+    const struct {
+        const char* name;
+        xcb_window_t focus;
+    } cases[] = {
+        {"PointerRoot", XCB_INPUT_FOCUS_POINTER_ROOT},
+        {"the root window", X11Connection::root()},
+        {"an unmanaged window", xcb_window_t(unmanaged.winId())},
+    };
+    for (const auto& k : cases) {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, k.focus, XCB_CURRENT_TIME);
+        xcb_get_input_focus_reply_t* now = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+        ASSERT_TRUE(now);
+        const xcb_window_t focused = now->focus;
+        free(now);
+        ASSERT_EQ(focused, k.focus) << k.name;
+        EXPECT_EQ(poster.focusedWindowKind(), FocusedWindowKind::unknown) << k.name;
+        EXPECT_TRUE(poster.isFocusedWindowTerminal()) << k.name;
+        EXPECT_EQ(poster.postSystemChord(SystemChord::copy), PostResult::refusedTerminal) << k.name;
+        EXPECT_EQ(poster.postKeyStroke(kC, commandFlag), PostResult::refusedTerminal) << k.name;
+    }
+    settle(500);
+    EXPECT_FALSE(QFile::exists(mark)) << "the shell got SIGINT";
+    stopProgram(xterm);
+}
+
+TEST_F(X11InputFamilies, AGtkEditorWhoseProcessHoldsAPtyGetsCtrlChordsWhileItsTextHasFocus) {
+    const QString program = qEnvironmentVariable("QUIVYX_SOURCE_DIR") + "/tests/platform/input/gtk_pty_editor.py";
+    X11Pasteboard pb;
+    AtspiAccessibility accessibility;
+    X11KeyPoster poster;
+    poster.setAccessibility(&accessibility);
+    const struct {
+        const char* name;
+        QStringList flags;
+        bool pty;
+        TerminalRecognition::Role focusedRole;
+        FocusedWindowKind expected;
+    } cases[] = {
+        {"editor text beside a terminal panel", {}, true, TerminalRecognition::Role::text, FocusedWindowKind::notTerminal},
+        {"the terminal panel", {"--focus-panel"}, true, TerminalRecognition::Role::terminal, FocusedWindowKind::terminal},
+        {"a terminal by its role alone", {"--no-pty", "--focus-panel"}, false, TerminalRecognition::Role::terminal,
+         FocusedWindowKind::terminal},
+    };
+    int n = 0;
+    for (const auto& k : cases) {
+        const QString title = QStringLiteral("QuivyxPtyEditor%1").arg(++n);
+        const QString text = QStringLiteral("editor text %1").arg(n);
+        // The system's Python: its GObject bindings come with the distribution.
+        auto editor = startProgram("/usr/bin/python3", QStringList{program, title, text} + k.flags);
+        const QString id = findWindow(title);
+        ASSERT_FALSE(id.isEmpty()) << k.name << editor->readAllStandardError().constData();
+        run("xdotool", {"windowactivate", "--sync", id});
+        const qint32 pid = qint32(editor->processId());
+        ASSERT_EQ(TerminalRecognition::holdsPtyMaster(pid), std::optional<bool>(k.pty)) << k.name;
+        ASSERT_TRUE(waitUntil([&] {
+            const auto role = accessibility.focusedRole(pid, 2.0);
+            return role && TerminalRecognition::roleKind(*role) == k.focusedRole;
+        }, 15)) << k.name << ": the focused object never had the role";
+
+        EXPECT_EQ(poster.focusedWindowKind(), k.expected) << k.name;
+        if (k.expected == FocusedWindowKind::notTerminal) {
+            const qint64 before = pb.changeCount();
+            EXPECT_EQ(poster.postSystemChord(SystemChord::selectAll), PostResult::posted) << k.name;
+            settle(100);
+            EXPECT_EQ(poster.postSystemChord(SystemChord::copy), PostResult::posted) << k.name;
+            ASSERT_TRUE(waitUntil([&] { return pb.changeCount() > before && !pb.ownsContent(); }, 5)) << k.name;
+            EXPECT_EQ(pb.stringForType(PasteboardType::string), text) << k.name;
+        } else {
+            EXPECT_EQ(poster.postSystemChord(SystemChord::copy), PostResult::refusedTerminal) << k.name;
+        }
+        stopProgram(editor);
+    }
+}
+
 TEST_F(X11InputFamilies, HotKeyFiresAlsoWithNumLockAndConflictsAreSynchronous) {
     X11HotKeyCenter hotKeys;
     int first = 0, second = 0;
@@ -675,6 +804,12 @@ TEST_F(X11InputFamilies, SystemChordsGoByKeysymOnDvorakAndReportTheCommandKey) {
     X11InputMonitor monitor;
     X11KeyPoster poster;
     poster.setInputMonitor(&monitor);
+    // Chords go only into a window that can be identified (and input into ours is not reported).
+    auto target = startProgram("zenity", {"--text-info", "--title=QuivyxDvorakTarget"});
+    const QString id = findWindow("QuivyxDvorakTarget");
+    ASSERT_FALSE(id.isEmpty());
+    run("xdotool", {"windowactivate", "--sync", id});
+    ASSERT_TRUE(waitUntil([&] { return poster.focusedWindowKind() == FocusedWindowKind::notTerminal; }, 5));
     QList<InputEvent> downs;
     monitor.addGlobalMonitor(InputEventMask::keyDown, [&](const InputEvent& e) { downs.append(e); });
     run("setxkbmap", {"-layout", "us", "-variant", "dvorak"});
@@ -696,6 +831,7 @@ TEST_F(X11InputFamilies, SystemChordsGoByKeysymOnDvorakAndReportTheCommandKey) {
     run("setxkbmap", {"-layout", "us"});
     settle(200);
     EXPECT_EQ(X11Keyboard::macKeyCodeForXKeycode(X11Keyboard::keycodeForKeysym(0x63)->keycode), kC);
+    stopProgram(target);
 }
 
 TEST_F(X11InputFamilies, ChordPostedFromAHotKeyHandlerReachesTheEditorNotUs) {
