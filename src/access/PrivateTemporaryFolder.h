@@ -6,12 +6,13 @@
 
 #include <optional>
 
-// Folders for files made from pasteboard data, inside a private folder of this user in the
-// temporary directory (0700, owned by us, no links followed), so another user can neither plant
-// nor read them.
+// Folders for files made from pasteboard data, inside a private folder of this user (0700, owned
+// by us, no links followed), so another user can neither plant nor read them.
 namespace PrivateTemporaryFolder {
-// "<tmp>/quivyx-<uid>/<name>", created 0700 when missing; absent when it or its parent is not a
-// real folder of ours with no access for others.
+// "$XDG_RUNTIME_DIR/quivyx/<name>" when the runtime folder is ours and closed to others, else
+// "<tmp>/quivyx-<uid>/<name>"; created 0700 when missing; absent when it or its parent is not a
+// real folder of ours with no access for others. The first call for a parent in a process removes
+// the files in it not modified for a day (left by earlier runs).
 std::optional<QString> folder(const QString& name);
 // Writes the bytes as `fileName` inside `folderPath` without following links. An existing file
 // is reused only when its bytes are equal; otherwise it is replaced atomically.

@@ -53,10 +53,25 @@ struct SelectionText {
     quint32 owner = 0;      // owner window (0: none)
 };
 
+// Why a read of another application's content brought nothing.
+enum class PasteboardReadError {
+    unavailable,  // nobody owns it, or the owner refused
+    timedOut,     // not done within the read's timeout, however the owner paced its data
+    tooLarge,     // the owner sent (or announced) more bytes than the read's limit
+};
+
+// What a read of the items brought: the items, or why there are none.
+struct PasteboardRead {
+    QList<PasteboardItem> items;
+    std::optional<PasteboardReadError> error;  // set when the read failed (no items then)
+    bool ok() const { return !error; }
+};
+
 // A pasteboard in the macOS sense: a list of items with a change count that moves on every
 // change by anyone. The general pasteboard is the X CLIPBOARD; the drag pasteboard of a file drag
 // is the XDND selection (read only). Synchronous calls may block their thread up to timeout()
-// seconds when another application owns the content (a frozen owner never blocks longer).
+// seconds in all when another application owns the content, however it paces its data; a read
+// also gives up once the data passes maxReadBytes().
 class Pasteboard {
 public:
     virtual ~Pasteboard() = default;
@@ -64,16 +79,17 @@ public:
     // Grows on every change of owner or content, ours included. Never blocks.
     virtual qint64 changeCount() const = 0;
 
-    // Reading: the items with all their data.
-    virtual QList<PasteboardItem> items() = 0;
+    // Reading: the items with all their data, or why the read failed.
+    virtual PasteboardRead readItems() = 0;
+    // The items alone (empty when the read failed).
+    QList<PasteboardItem> items() { return readItems().items; }
     // Union of the item types, in first-seen order.
     virtual QStringList types();
     // The first item that holds the type answers.
     virtual std::optional<QByteArray> dataForType(const QString& type);
     virtual std::optional<QString> stringForType(const QString& type);
-    // Same as items(), but on a worker thread; `done` runs on the main thread. Absent on timeout
-    // or when the owner refused.
-    virtual void readItemsAsync(std::function<void(std::optional<QList<PasteboardItem>>)> done) = 0;
+    // Same as readItems(), but on a worker thread; `done` runs on the main thread.
+    virtual void readItemsAsync(std::function<void(PasteboardRead)> done) = 0;
 
     // Writing: clearContents() empties the pasteboard and answers the new change count; the write
     // calls replace the content with the given items (types unknown to X stay readable by us).
@@ -104,9 +120,16 @@ public:
 
     double timeout() const { return m_timeout; }
     void setTimeout(double seconds) { m_timeout = seconds; }
+    // All the data of one read together (every type of every item). The default holds an
+    // uncompressed 8K RGBA image (7680 x 4320 x 4 bytes = 127 MiB) with room for the encoded copy
+    // read beside it (of an owner's image forms, the first and PNG are read).
+    static constexpr qsizetype defaultMaxReadBytes = qsizetype(256) * 1024 * 1024;
+    qsizetype maxReadBytes() const { return m_maxReadBytes; }
+    void setMaxReadBytes(qsizetype bytes) { m_maxReadBytes = bytes; }
 
 private:
     double m_timeout = 1.0;
+    qsizetype m_maxReadBytes = defaultMaxReadBytes;
 };
 
 // Uniform type ↔ MIME type table for X selections.

@@ -10,6 +10,8 @@
 #include "platform/fake/FakeWorkspace.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -46,16 +48,26 @@ protected:
     FakePlatform platform;
 };
 
-// The fake desktop with a temporary directory of its own (TMPDIR), where the private resource
-// folders are made.
+// The fake desktop with a temporary directory of its own (TMPDIR) and a runtime folder of its own
+// inside it (XDG_RUNTIME_DIR), where the private resource folders are made.
 class AccessTestWithTemporaryFolder : public AccessTest {
 protected:
-    AccessTestWithTemporaryFolder() : oldTmp(qgetenv("TMPDIR")) { qputenv("TMPDIR", tmp.path().toUtf8()); }
-    ~AccessTestWithTemporaryFolder() override { qputenv("TMPDIR", oldTmp); }
-    QString resourcesFolder() const {
-        return tmp.path() + "/quivyx-" + QString::number(::getuid()) + "/QuivyxSelectedResources";
+    AccessTestWithTemporaryFolder()
+        : oldTmp(qgetenv("TMPDIR")), oldRuntime(qgetenv("XDG_RUNTIME_DIR")),
+          hadRuntime(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+        QDir().mkdir(runtimeFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("TMPDIR", tmp.path().toUtf8());
+        qputenv("XDG_RUNTIME_DIR", runtimeFolder().toUtf8());
     }
+    ~AccessTestWithTemporaryFolder() override {
+        qputenv("TMPDIR", oldTmp);
+        if (hadRuntime) qputenv("XDG_RUNTIME_DIR", oldRuntime);
+        else qunsetenv("XDG_RUNTIME_DIR");
+    }
+    QString runtimeFolder() const { return tmp.path() + "/run"; }
+    QString resourcesFolder() const { return runtimeFolder() + "/quivyx/QuivyxSelectedResources"; }
 
     QTemporaryDir tmp;
-    QByteArray oldTmp;
+    QByteArray oldTmp, oldRuntime;
+    bool hadRuntime;
 };

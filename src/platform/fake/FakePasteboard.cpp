@@ -7,20 +7,13 @@ void FakePasteboard::changed(bool ours) {
     if (!m_readWaits.isEmpty()) expireContentReadWaits();
 }
 
-QList<PasteboardItem> FakePasteboard::items() {
+PasteboardRead FakePasteboard::readItems() {
     ++m_readCount;
-    if (m_frozen && !m_owned) return {};
-    return m_items;
+    if (m_frozen && !m_owned) return {{}, PasteboardReadError::timedOut};
+    return {m_items, std::nullopt};
 }
 
-void FakePasteboard::readItemsAsync(std::function<void(std::optional<QList<PasteboardItem>>)> done) {
-    ++m_readCount;
-    if (m_frozen && !m_owned) {
-        done(std::nullopt);
-        return;
-    }
-    done(m_items);
-}
+void FakePasteboard::readItemsAsync(std::function<void(PasteboardRead)> done) { done(readItems()); }
 
 qint64 FakePasteboard::clearContents() {
     m_items.clear();

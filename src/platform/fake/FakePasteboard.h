@@ -11,8 +11,8 @@
 class FakePasteboard : public Pasteboard {
 public:
     qint64 changeCount() const override { return m_changeCount; }
-    QList<PasteboardItem> items() override;
-    void readItemsAsync(std::function<void(std::optional<QList<PasteboardItem>>)> done) override;
+    PasteboardRead readItems() override;
+    void readItemsAsync(std::function<void(PasteboardRead)> done) override;
     qint64 clearContents() override;
     bool writeItems(const QList<PasteboardItem>& items) override;
     bool setData(const QByteArray& data, const QString& type) override;
@@ -32,7 +32,7 @@ public:
     void setExternalString(const QString& text);
     // Another application selects text (PRIMARY), or nobody owns PRIMARY (absent).
     void setPrimarySelection(const std::optional<QString>& text, quint32 timestamp = 0);
-    // A frozen owner: reads give nothing (as after the timeout).
+    // A frozen owner: reads give nothing and time out.
     void setOwnerFrozen(bool frozen) { m_frozen = frozen; }
     // Called after each of our writes and clears (e.g. to let an application paste or copy).
     void setOnWrite(std::function<void()> fn) { m_onWrite = std::move(fn); }

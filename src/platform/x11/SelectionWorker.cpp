@@ -1,9 +1,11 @@
 #include "platform/x11/SelectionWorker.h"
 
+#include "platform/x11/SelectionLog.h"
 #include "platform/x11/X11Connection.h"
 
 #include <xcb/xfixes.h>
 
+#include <cstring>
 #include <future>
 
 #include <poll.h>
@@ -28,12 +30,8 @@ xcb_atom_t propertyTypeForTarget(const QByteArray& target, xcb_atom_t targetAtom
 SelectionWorker::SelectionWorker(OnChange onChange) : m_onChange(std::move(onChange)) {
     m_c = X11Connection::open();
     if (!m_c) return;
-    xcb_screen_t* screen = X11Connection::screen(m_c);
-    m_window = xcb_generate_id(m_c);
-    const uint32_t mask = XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK;
-    const uint32_t values[] = {1, XCB_EVENT_MASK_PROPERTY_CHANGE};
-    xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, screen->root, -10, -10, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, mask, values);
+    m_window = createHiddenWindow();
+    m_requestor = createHiddenWindow();
     for (int i = 0; i < 3; ++i) m_selAtoms[i] = X11Connection::atom(kSelectionNames[i]);
     for (int i = 0; i < 8; ++i) m_properties[i] = X11Connection::atom(QByteArray("QUIVYX_SELECTION_") + QByteArray::number(i));
     m_property = m_properties[0];
@@ -74,11 +72,16 @@ SelectionWorker::~SelectionWorker() {
         m_thread.join();
     }
     // Pending callers learn that nothing will come.
-    for (Job& job : m_jobs)
-        if (job.done) job.done(ReadResult{});
+    for (Job& job : m_jobs) {
+        ReadResult none;
+        none.error = PasteboardReadError::unavailable;
+        if (job.done) job.done(none);
+    }
     for (ReadWaiter& w : m_waiters)
         if (w.done) w.done(false);
     if (m_c) {
+        for (xcb_window_t retired : m_retired) xcb_destroy_window(m_c, retired);
+        xcb_destroy_window(m_c, m_requestor);
         xcb_destroy_window(m_c, m_window);
         xcb_disconnect(m_c);
     }
@@ -124,6 +127,15 @@ void SelectionWorker::run() {
     }
 }
 
+xcb_window_t SelectionWorker::createHiddenWindow() {
+    const xcb_window_t window = xcb_generate_id(m_c);
+    const uint32_t mask = XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK;
+    const uint32_t values[] = {1, XCB_EVENT_MASK_PROPERTY_CHANGE};
+    xcb_create_window(m_c, XCB_COPY_FROM_PARENT, window, X11Connection::screen(m_c)->root, -10, -10, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, mask, values);
+    return window;
+}
+
 int SelectionWorker::selectionIndex(xcb_atom_t atom) const {
     for (int i = 0; i < 3; ++i)
         if (m_selAtoms[i] == atom) return i;
@@ -132,16 +144,22 @@ int SelectionWorker::selectionIndex(xcb_atom_t atom) const {
 
 // ---- reading ----
 
-void SelectionWorker::read(Selection selection, ReadKind kind, double timeoutSeconds, ReadDone done) {
+void SelectionWorker::read(Selection selection, ReadKind kind, double timeoutSeconds, qsizetype maxBytes,
+                           ReadDone done) {
     if (!m_running) {
-        done(ReadResult{});
+        ReadResult none;
+        none.error = PasteboardReadError::unavailable;
+        done(none);
         return;
     }
-    post([this, selection, kind, timeoutSeconds, done = std::move(done)]() mutable {
+    // From the caller's point of view: time spent queued behind other reads counts.
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(qint64(timeoutSeconds * 1000));
+    post([this, selection, kind, deadline, maxBytes, done = std::move(done)]() mutable {
         Job job;
         job.selection = selection;
         job.kind = kind;
-        job.timeout = timeoutSeconds;
+        job.deadline = deadline;
+        job.maxBytes = maxBytes;
         job.done = std::move(done);
         m_jobs.push_back(std::move(job));
         if (m_jobs.size() == 1) startNextJob();
@@ -152,6 +170,15 @@ void SelectionWorker::startNextJob() {
     while (!m_jobs.empty()) {
         Job& job = m_jobs.front();
         const int s = int(job.selection);
+        if (Clock::now() >= job.deadline) {
+            ReadResult late;
+            late.error = PasteboardReadError::timedOut;
+            auto done = std::move(job.done);
+            m_jobs.pop_front();
+            qCDebug(lcSelection) << "read of" << kSelectionNames[s] << "timed out while queued";
+            if (done) done(late);
+            continue;
+        }
         if (m_owner[s] == XCB_NONE) {
             // Nobody owns it: nothing to read, no need to ask.
             xcb_get_selection_owner_reply_t* r =
@@ -161,6 +188,8 @@ void SelectionWorker::startNextJob() {
             m_owner[s] = owner;
             if (owner == XCB_NONE) {
                 ReadResult empty;
+                empty.error = PasteboardReadError::unavailable;
+                qCDebug(lcSelection) << "read of" << kSelectionNames[s] << ": no owner";
                 auto done = std::move(job.done);
                 m_jobs.pop_front();
                 if (done) done(empty);
@@ -183,18 +212,19 @@ void SelectionWorker::startNextJob() {
 void SelectionWorker::convertNext() {
     Job& job = m_jobs.front();
     if (job.pending.isEmpty()) {
-        finishJob(true);
+        finishJob(std::nullopt);
         return;
     }
     const QString target = job.pending.front();
     Conversion conv;
     conv.target = X11Connection::atom(target.toUtf8());
-    conv.deadline = Clock::now() + std::chrono::milliseconds(qint64(job.timeout * 1000));
     m_conversion = conv;
     m_property = m_properties[m_nextProperty];
     m_nextProperty = (m_nextProperty + 1) % 8;
-    xcb_delete_property(m_c, m_window, m_property);
-    xcb_convert_selection(m_c, m_window, selectionAtom(job.selection), conv.target, m_property, XCB_CURRENT_TIME);
+    qCDebug(lcSelection) << "converting" << kSelectionNames[int(job.selection)] << "to" << target << "from owner"
+                         << Qt::hex << Qt::showbase << job.result.owner;
+    xcb_delete_property(m_c, m_requestor, m_property);
+    xcb_convert_selection(m_c, m_requestor, selectionAtom(job.selection), conv.target, m_property, XCB_CURRENT_TIME);
     xcb_flush(m_c);
 }
 
@@ -203,10 +233,12 @@ void SelectionWorker::finishConversion(std::optional<QByteArray> data) {
     if (m_jobs.empty()) return;
     Job& job = m_jobs.front();
     const QString target = job.pending.takeFirst();
+    if (data) job.received += data->size();
+    qCDebug(lcSelection) << target << (data ? "read," : "refused") << (data ? data->size() : 0) << "bytes";
     if (job.stage == 0) {
         // TARGETS answered (or refused).
         if (!data) {
-            finishJob(false);
+            finishJob(PasteboardReadError::unavailable);
             return;
         }
         const auto* atoms = reinterpret_cast<const xcb_atom_t*>(data->constData());
@@ -215,7 +247,7 @@ void SelectionWorker::finishConversion(std::optional<QByteArray> data) {
             if (!name.isEmpty()) job.result.offered.append(QString::fromUtf8(name));
         }
         if (job.kind == ReadKind::offer) {
-            finishJob(true);
+            finishJob(std::nullopt);
             return;
         }
         job.stage = 1;
@@ -233,14 +265,84 @@ void SelectionWorker::finishConversion(std::optional<QByteArray> data) {
     convertNext();
 }
 
-void SelectionWorker::finishJob(bool ok) {
-    m_conversion.reset();
+void SelectionWorker::finishJob(std::optional<PasteboardReadError> error) {
+    if (m_conversion) abandonConversion();
     if (m_jobs.empty()) return;
     Job job = std::move(m_jobs.front());
     m_jobs.pop_front();
-    job.result.ok = ok && (job.kind != ReadKind::text || !job.result.data.isEmpty());
+    if (!error && job.kind == ReadKind::text && job.result.data.isEmpty()) error = PasteboardReadError::unavailable;
+    job.result.ok = !error;
+    job.result.error = error;
+    if (error) {
+        job.result.targets.clear();
+        job.result.data.clear();
+    }
+    qCDebug(lcSelection) << "read of" << kSelectionNames[int(job.selection)]
+                         << (!error                                         ? "done"
+                             : *error == PasteboardReadError::timedOut      ? "timed out"
+                             : *error == PasteboardReadError::tooLarge      ? "too large"
+                                                                            : "gave nothing")
+                         << "after" << job.received << "bytes";
     if (job.done) job.done(std::move(job.result));
     startNextJob();
+}
+
+void SelectionWorker::abandonConversion() {
+    m_conversion.reset();
+    // Selections have no way to call a transfer off. Deleting the property would ask an INCR owner
+    // for its next chunk, and a window that is gone makes the owner's late answer fail, which ends
+    // some owners (xclip exits). So the window is retired: we stop listening to it and never touch
+    // its properties again, the owner meets a requestor that stopped reading and gives up by its
+    // own timeout, and nothing it sends late can land in a later read. Only the oldest of many
+    // retired windows is destroyed.
+    qCDebug(lcSelection) << "abandoning the transfer on window" << Qt::hex << Qt::showbase << m_requestor;
+    const uint32_t noEvents = 0;
+    xcb_change_window_attributes(m_c, m_requestor, XCB_CW_EVENT_MASK, &noEvents);
+    m_retired.push_back(m_requestor);
+    if (m_retired.size() > kMaxRetiredWindows) {
+        xcb_destroy_window(m_c, m_retired.front());
+        m_retired.pop_front();
+    }
+    m_requestor = createHiddenWindow();
+    xcb_flush(m_c);
+}
+
+qsizetype SelectionWorker::bytesLeft() const {
+    if (m_jobs.empty()) return 0;
+    const Job& job = m_jobs.front();
+    return job.maxBytes - job.received - (m_conversion ? m_conversion->data.size() : 0);
+}
+
+SelectionWorker::Chunk SelectionWorker::takeProperty(xcb_atom_t property, qsizetype room) {
+    Chunk chunk;
+    uint32_t offset = 0;  // in 32-bit units
+    for (;;) {
+        const qsizetype left = room - chunk.value.size();
+        // One word more than is left, so a longer value shows without being read.
+        const uint32_t words = uint32_t(std::clamp<qsizetype>(left / 4 + 1, 1, 1 << 20));
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_c, xcb_get_property(m_c, 0, m_requestor, property, XCB_ATOM_ANY, offset, words), nullptr);
+        if (!reply) break;
+        if (reply->type == XCB_NONE) {
+            free(reply);
+            break;
+        }
+        chunk.exists = true;
+        chunk.type = reply->type;
+        const qsizetype length = xcb_get_property_value_length(reply);
+        const qsizetype after = reply->bytes_after;
+        if (length > left || after > left - length) {
+            free(reply);
+            chunk.tooLarge = true;
+            chunk.value.clear();
+            return chunk;
+        }
+        chunk.value.append(static_cast<const char*>(xcb_get_property_value(reply)), length);
+        offset += uint32_t(length / 4);
+        free(reply);
+        if (after == 0) break;
+    }
+    return chunk;
 }
 
 // ---- owning ----
@@ -408,38 +510,59 @@ void SelectionWorker::handleEvent(xcb_generic_event_t* event) {
     switch (type) {
     case XCB_SELECTION_NOTIFY: {
         auto* e = reinterpret_cast<xcb_selection_notify_event_t*>(event);
-        if (!m_conversion || m_jobs.empty() || e->requestor != m_window || e->target != m_conversion->target ||
+        if (!m_conversion || m_jobs.empty() || e->requestor != m_requestor || e->target != m_conversion->target ||
             (e->property != XCB_NONE && e->property != m_property))
             return;
         if (e->property == XCB_NONE) {
             finishConversion(std::nullopt);
             return;
         }
-        auto prop = X11Connection::property(m_c, m_window, e->property, XCB_ATOM_ANY, true);
-        if (!prop) {
+        const Chunk prop = takeProperty(e->property, bytesLeft());
+        if (prop.tooLarge) {
+            finishJob(PasteboardReadError::tooLarge);
+            return;
+        }
+        if (!prop.exists) {
             finishConversion(std::nullopt);
             return;
         }
-        if (prop->type == X11Connection::atom("INCR")) {
+        if (prop.type == X11Connection::atom("INCR")) {
+            // The owner's lower bound of the size: a transfer that cannot fit is never started
+            // (deleting this property is what starts it).
+            quint32 announced = 0;
+            if (prop.value.size() >= 4) std::memcpy(&announced, prop.value.constData(), 4);
+            qCDebug(lcSelection) << "incremental transfer of at least" << announced << "bytes";
+            if (qsizetype(announced) > bytesLeft()) {
+                finishJob(PasteboardReadError::tooLarge);
+                return;
+            }
             m_conversion->incr = true;
-            m_conversion->deadline = Clock::now() + std::chrono::milliseconds(qint64(m_jobs.front().timeout * 1000));
+            xcb_delete_property(m_c, m_requestor, e->property);
             xcb_flush(m_c);
             return;
         }
-        finishConversion(prop->value);
+        xcb_delete_property(m_c, m_requestor, e->property);
+        finishConversion(prop.value);
         return;
     }
     case XCB_PROPERTY_NOTIFY: {
         auto* e = reinterpret_cast<xcb_property_notify_event_t*>(event);
-        if (e->window == m_window && e->atom == m_property && e->state == XCB_PROPERTY_NEW_VALUE && m_conversion &&
+        if (e->window == m_requestor && e->atom == m_property && e->state == XCB_PROPERTY_NEW_VALUE && m_conversion &&
             m_conversion->incr) {
-            auto prop = X11Connection::property(m_c, m_window, m_property, XCB_ATOM_ANY, true);
-            if (!prop || prop->value.isEmpty()) {
+            const Chunk chunk = takeProperty(m_property, bytesLeft());
+            if (chunk.tooLarge) {
+                finishJob(PasteboardReadError::tooLarge);
+                return;
+            }
+            if (!chunk.exists) return;  // already taken on an earlier notification
+            // Deleting the chunk asks for the next one; the zero-length chunk ends the transfer.
+            xcb_delete_property(m_c, m_requestor, m_property);
+            xcb_flush(m_c);
+            if (chunk.value.isEmpty()) {
                 finishConversion(m_conversion->data);
                 return;
             }
-            m_conversion->data.append(prop->value);
-            m_conversion->deadline = Clock::now() + std::chrono::milliseconds(qint64(m_jobs.front().timeout * 1000));
+            m_conversion->data.append(chunk.value);
             return;
         }
         if (e->state == XCB_PROPERTY_DELETE) {
@@ -481,10 +604,16 @@ void SelectionWorker::handleEvent(xcb_generic_event_t* event) {
 
 void SelectionWorker::checkDeadlines() {
     const auto now = Clock::now();
-    if (m_conversion && now >= m_conversion->deadline) {
-        // The owner stopped answering: this read is over.
-        finishJob(false);
+    // Reads past their deadline end, however far their owners got; queued ones too.
+    for (size_t i = m_jobs.size(); i-- > 1;) {
+        if (now < m_jobs[i].deadline) continue;
+        ReadResult late;
+        late.error = PasteboardReadError::timedOut;
+        auto done = std::move(m_jobs[i].done);
+        m_jobs.erase(m_jobs.begin() + qsizetype(i));
+        if (done) done(late);
     }
+    if (!m_jobs.empty() && now >= m_jobs.front().deadline) finishJob(PasteboardReadError::timedOut);
     for (auto it = m_outgoing.begin(); it != m_outgoing.end();) {
         if (now >= it->second.deadline) it = m_outgoing.erase(it);
         else ++it;
@@ -502,7 +631,7 @@ void SelectionWorker::checkDeadlines() {
 
 int SelectionWorker::msUntilNextDeadline() const {
     auto next = Clock::now() + std::chrono::seconds(1);
-    if (m_conversion) next = std::min(next, m_conversion->deadline);
+    for (const Job& job : m_jobs) next = std::min(next, job.deadline);
     for (const auto& [key, out] : m_outgoing) next = std::min(next, out.deadline);
     for (const ReadWaiter& w : m_waiters) next = std::min(next, w.deadline);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();

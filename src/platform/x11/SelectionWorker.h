@@ -18,14 +18,15 @@
 #include <thread>
 
 // The thread that does all selection traffic of the pasteboard on its own connection: converts
-// other owners' data (INCR included) with an inactivity timeout, owns and serves our content,
-// and follows owner changes of CLIPBOARD, PRIMARY and XdndSelection through XFixes.
+// other owners' data (INCR included) within a deadline and a byte limit per read, owns and serves
+// our content, and follows owner changes of CLIPBOARD, PRIMARY and XdndSelection through XFixes.
 class SelectionWorker {
 public:
     enum class Selection { clipboard, primary, drag };
 
     struct ReadResult {
-        bool ok = false;                // false: no owner, refused or timed out
+        bool ok = false;
+        std::optional<PasteboardReadError> error;  // why, when not ok
         QStringList offered;            // the owner's targets, unfiltered
         QStringList targets;            // the targets read
         QList<QByteArray> data;         // parallel to targets (empty for a refused target)
@@ -45,8 +46,11 @@ public:
     bool isRunning() const { return m_running; }
 
     // Reads: all data targets (after filtering), only the given targets, or only the offer.
+    // A read ends `timeoutSeconds` after this call whatever the owner sends meanwhile, and as soon
+    // as its data, all targets together, would pass `maxBytes`; the transfer under way is then
+    // abandoned.
     enum class ReadKind { items, text, offer };
-    void read(Selection selection, ReadKind kind, double timeoutSeconds, ReadDone done);
+    void read(Selection selection, ReadKind kind, double timeoutSeconds, qsizetype maxBytes, ReadDone done);
 
     // Takes the selection with this offer (empty offer: owned and empty). Blocks until the server
     // answered; false when the selection could not be taken.
@@ -70,7 +74,9 @@ private:
     struct Job {
         Selection selection;
         ReadKind kind;
-        double timeout;
+        Clock::time_point deadline;  // of the whole read; nothing the owner sends moves it
+        qsizetype maxBytes;
+        qsizetype received = 0;  // bytes kept so far, all targets together
         ReadDone done;
         ReadResult result;
         int stage = 0;  // 0: TARGETS, 1: data
@@ -81,7 +87,14 @@ private:
         xcb_atom_t target = XCB_NONE;
         bool incr = false;
         QByteArray data;
-        Clock::time_point deadline;
+    };
+    // A property of the requestor window as read (not deleted), if no longer than the bytes the
+    // read has left.
+    struct Chunk {
+        bool exists = false;
+        bool tooLarge = false;  // longer than the bytes left: not read, not deleted
+        xcb_atom_t type = XCB_NONE;
+        QByteArray value;
     };
     struct OutgoingIncr {
         quint32 requestorPid;
@@ -107,7 +120,11 @@ private:
     void startNextJob();
     void convertNext();
     void finishConversion(std::optional<QByteArray> data);
-    void finishJob(bool ok);
+    void finishJob(std::optional<PasteboardReadError> error);
+    void abandonConversion();
+    xcb_window_t createHiddenWindow();
+    Chunk takeProperty(xcb_atom_t property, qsizetype room);
+    qsizetype bytesLeft() const;
     void serveRequest(const xcb_selection_request_event_t* request);
     void sendIncrChunk(OutgoingIncr& out);
     void contentWasRead(quint64 generation, quint32 readerPid);
@@ -117,7 +134,10 @@ private:
     int selectionIndex(xcb_atom_t atom) const;
 
     xcb_connection_t* m_c = nullptr;
-    xcb_window_t m_window = XCB_NONE;
+    xcb_window_t m_window = XCB_NONE;     // owns our selections
+    xcb_window_t m_requestor = XCB_NONE;  // receives other owners' data; replaced when a read is abandoned
+    static constexpr size_t kMaxRetiredWindows = 8;
+    std::deque<xcb_window_t> m_retired;  // requestors of abandoned reads, oldest first
     xcb_atom_t m_selAtoms[3] = {};
     // One property per conversion in turn, so a late answer to an abandoned conversion is never
     // taken for the current one.

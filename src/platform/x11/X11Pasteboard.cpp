@@ -33,31 +33,38 @@ QList<PasteboardItem> itemsFromMimeData(const QMimeData* mime) {
     return PasteboardTypes::itemsFromTargets(targets, data);
 }
 
-// The drag pasteboard (XDND selection): read only.
+PasteboardRead itemsRead(const SelectionWorker::ReadResult& r) {
+    if (!r.ok) return {{}, r.error.value_or(PasteboardReadError::unavailable)};
+    return {PasteboardTypes::itemsFromTargets(r.targets, r.data), std::nullopt};
+}
+
+std::optional<QString> selectionText(const SelectionWorker::ReadResult& r) {
+    if (!r.ok || r.data.isEmpty()) return std::nullopt;
+    return r.targets.first() == QStringLiteral("STRING") ? QString::fromLatin1(r.data.first())
+                                                         : QString::fromUtf8(r.data.first());
+}
 }  // namespace
+
+// The drag pasteboard (XDND selection): read only.
 
 class X11Pasteboard::DragPasteboard : public Pasteboard {
 public:
     explicit DragPasteboard(X11Pasteboard* owner) : m_owner(owner) {}
     qint64 changeCount() const override { return m_owner->m_worker->changeCount(Sel::drag); }
-    QList<PasteboardItem> items() override {
+    PasteboardRead readItems() override {
         std::promise<SelectionWorker::ReadResult> promise;
         auto future = promise.get_future();
-        m_owner->m_worker->read(Sel::drag, SelectionWorker::ReadKind::items, timeout(),
+        m_owner->m_worker->read(Sel::drag, SelectionWorker::ReadKind::items, timeout(), maxReadBytes(),
                                 [&](SelectionWorker::ReadResult r) { promise.set_value(std::move(r)); });
-        const auto r = future.get();
-        if (!r.ok) return {};
-        return PasteboardTypes::itemsFromTargets(r.targets, r.data);
+        return itemsRead(future.get());
     }
-    void readItemsAsync(std::function<void(std::optional<QList<PasteboardItem>>)> done) override {
+    void readItemsAsync(std::function<void(PasteboardRead)> done) override {
         QPointer<X11Pasteboard> owner(m_owner);
-        m_owner->m_worker->read(Sel::drag, SelectionWorker::ReadKind::items, timeout(),
+        m_owner->m_worker->read(Sel::drag, SelectionWorker::ReadKind::items, timeout(), maxReadBytes(),
                                 [owner, done = std::move(done)](SelectionWorker::ReadResult r) {
                                     if (!owner) return;
-                                    QMetaObject::invokeMethod(owner, [done, r] {
-                                        if (!r.ok) done(std::nullopt);
-                                        else done(PasteboardTypes::itemsFromTargets(r.targets, r.data));
-                                    }, Qt::QueuedConnection);
+                                    QMetaObject::invokeMethod(owner, [done, r] { done(itemsRead(r)); },
+                                                              Qt::QueuedConnection);
                                 });
     }
     qint64 clearContents() override { return changeCount(); }
@@ -100,60 +107,57 @@ qint64 X11Pasteboard::changeCount() const { return m_worker->changeCount(Sel::cl
 
 bool X11Pasteboard::ownsContent() const { return m_worker->ownedByUs(Sel::clipboard); }
 
-QList<PasteboardItem> X11Pasteboard::items() {
+PasteboardRead X11Pasteboard::readItems() {
     if (ownsContent()) {
         std::lock_guard lock(m_mutex);
-        return m_ownItems;
+        return {m_ownItems, std::nullopt};
     }
-    if (QClipboard* cb = qtClipboardOwning(QClipboard::Clipboard)) return itemsFromMimeData(cb->mimeData(QClipboard::Clipboard));
+    if (QClipboard* cb = qtClipboardOwning(QClipboard::Clipboard))
+        return {itemsFromMimeData(cb->mimeData(QClipboard::Clipboard)), std::nullopt};
     const qint64 count = changeCount();
     {
         std::lock_guard lock(m_mutex);
-        if (count == m_cacheCount) return m_cache;
+        if (count == m_cacheCount) return {m_cache, std::nullopt};
     }
     std::promise<SelectionWorker::ReadResult> promise;
     auto future = promise.get_future();
-    m_worker->read(Sel::clipboard, SelectionWorker::ReadKind::items, timeout(),
+    m_worker->read(Sel::clipboard, SelectionWorker::ReadKind::items, timeout(), maxReadBytes(),
                    [&](SelectionWorker::ReadResult r) { promise.set_value(std::move(r)); });
-    const SelectionWorker::ReadResult r = future.get();
-    if (!r.ok) return {};
-    QList<PasteboardItem> list = PasteboardTypes::itemsFromTargets(r.targets, r.data);
+    PasteboardRead read = itemsRead(future.get());
+    if (!read.ok()) return read;
     std::lock_guard lock(m_mutex);
     if (changeCount() == count) {
         m_cacheCount = count;
-        m_cache = list;
+        m_cache = read.items;
     }
-    return list;
+    return read;
 }
 
-void X11Pasteboard::readItemsAsync(std::function<void(std::optional<QList<PasteboardItem>>)> done) {
+void X11Pasteboard::readItemsAsync(std::function<void(PasteboardRead)> done) {
     QPointer<X11Pasteboard> self(this);
     if (ownsContent()) {
         std::unique_lock lock(m_mutex);
-        const auto own = m_ownItems;
+        const PasteboardRead own{m_ownItems, std::nullopt};
         lock.unlock();
         QMetaObject::invokeMethod(this, [done, own] { done(own); }, Qt::QueuedConnection);
         return;
     }
     if (QClipboard* cb = qtClipboardOwning(QClipboard::Clipboard)) {
-        const auto own = itemsFromMimeData(cb->mimeData(QClipboard::Clipboard));
+        const PasteboardRead own{itemsFromMimeData(cb->mimeData(QClipboard::Clipboard)), std::nullopt};
         QMetaObject::invokeMethod(this, [done, own] { done(own); }, Qt::QueuedConnection);
         return;
     }
-    m_worker->read(Sel::clipboard, SelectionWorker::ReadKind::items, timeout(),
+    m_worker->read(Sel::clipboard, SelectionWorker::ReadKind::items, timeout(), maxReadBytes(),
                    [self, done = std::move(done)](SelectionWorker::ReadResult r) {
                        if (!self) return;
-                       QMetaObject::invokeMethod(self, [done, r] {
-                           if (!r.ok) done(std::nullopt);
-                           else done(PasteboardTypes::itemsFromTargets(r.targets, r.data));
-                       }, Qt::QueuedConnection);
+                       QMetaObject::invokeMethod(self, [done, r] { done(itemsRead(r)); }, Qt::QueuedConnection);
                    });
 }
 
 QStringList X11Pasteboard::offeredTargets() {
     std::promise<SelectionWorker::ReadResult> promise;
     auto future = promise.get_future();
-    m_worker->read(Sel::clipboard, SelectionWorker::ReadKind::offer, timeout(),
+    m_worker->read(Sel::clipboard, SelectionWorker::ReadKind::offer, timeout(), maxReadBytes(),
                    [&](SelectionWorker::ReadResult r) { promise.set_value(std::move(r)); });
     return future.get().offered;
 }
@@ -207,13 +211,12 @@ std::optional<SelectionText> X11Pasteboard::primarySelection() {
         return SelectionText{cb->text(QClipboard::Selection), primaryTimestamp(), m_worker->owner(Sel::primary)};
     std::promise<SelectionWorker::ReadResult> promise;
     auto future = promise.get_future();
-    m_worker->read(Sel::primary, SelectionWorker::ReadKind::text, timeout(),
+    m_worker->read(Sel::primary, SelectionWorker::ReadKind::text, timeout(), maxReadBytes(),
                    [&](SelectionWorker::ReadResult r) { promise.set_value(std::move(r)); });
     const SelectionWorker::ReadResult r = future.get();
-    if (!r.ok || r.data.isEmpty()) return std::nullopt;
-    const QString text = r.targets.first() == QStringLiteral("STRING") ? QString::fromLatin1(r.data.first())
-                                                                       : QString::fromUtf8(r.data.first());
-    return SelectionText{text, primaryTimestamp(), r.owner};
+    const std::optional<QString> text = selectionText(r);
+    if (!text) return std::nullopt;
+    return SelectionText{*text, primaryTimestamp(), r.owner};
 }
 
 void X11Pasteboard::readPrimarySelectionAsync(std::function<void(std::optional<SelectionText>)> done) {
@@ -226,16 +229,12 @@ void X11Pasteboard::readPrimarySelectionAsync(std::function<void(std::optional<S
     // The callback runs on the worker's thread (or, with no result, in its destructor): never
     // after the worker, and it must not own it (the last owner would join its own thread).
     SelectionWorker* worker = m_worker.get();
-    m_worker->read(Sel::primary, SelectionWorker::ReadKind::text, timeout(),
+    m_worker->read(Sel::primary, SelectionWorker::ReadKind::text, timeout(), maxReadBytes(),
                    [self, worker, done = std::move(done)](SelectionWorker::ReadResult r) {
                        if (!self) return;
                        std::optional<SelectionText> result;
-                       if (r.ok && !r.data.isEmpty()) {
-                           const QString text = r.targets.first() == QStringLiteral("STRING")
-                                                    ? QString::fromLatin1(r.data.first())
-                                                    : QString::fromUtf8(r.data.first());
-                           result = SelectionText{text, worker->ownerTimestamp(Sel::primary), r.owner};
-                       }
+                       if (const std::optional<QString> text = selectionText(r))
+                           result = SelectionText{*text, worker->ownerTimestamp(Sel::primary), r.owner};
                        QMetaObject::invokeMethod(self, [done, result] { done(result); }, Qt::QueuedConnection);
                    });
 }

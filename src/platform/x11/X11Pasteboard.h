@@ -13,7 +13,8 @@ class SelectionWorker;
 // The general pasteboard on the X CLIPBOARD selection, PRIMARY as the selected text, and the XDND
 // selection as the drag pasteboard. All selection traffic runs on one worker thread with its own
 // connection: it owns our content and serves it (INCR for large data) for as long as we are the
-// owner, converts other owners' data with a timeout, and counts changes from XFixes.
+// owner, converts other owners' data within timeout() and maxReadBytes(), and counts changes from
+// XFixes.
 class X11Pasteboard : public QObject, public Pasteboard {
     Q_OBJECT
 public:
@@ -23,8 +24,8 @@ public:
     bool isAvailable() const;
 
     qint64 changeCount() const override;
-    QList<PasteboardItem> items() override;
-    void readItemsAsync(std::function<void(std::optional<QList<PasteboardItem>>)> done) override;
+    PasteboardRead readItems() override;
+    void readItemsAsync(std::function<void(PasteboardRead)> done) override;
     qint64 clearContents() override;
     bool writeItems(const QList<PasteboardItem>& items) override;
     bool setData(const QByteArray& data, const QString& type) override;

@@ -144,9 +144,10 @@ TEST(FakePasteboard, ChangeCountOwnershipAndReads) {
     pb.setOwnerFrozen(true);
     pb.setExternalString("frozen");
     EXPECT_TRUE(pb.items().isEmpty());
-    std::optional<QList<PasteboardItem>> async = QList<PasteboardItem>{};
-    pb.readItemsAsync([&](auto r) { async = r; });
-    EXPECT_FALSE(async.has_value());
+    EXPECT_EQ(pb.readItems().error, PasteboardReadError::timedOut);
+    PasteboardRead async;
+    pb.readItemsAsync([&](PasteboardRead r) { async = r; });
+    EXPECT_EQ(async.error, PasteboardReadError::timedOut);
 }
 
 TEST(FakePasteboard, ContentReadWaitsAndPrimary) {

@@ -239,15 +239,104 @@ TEST_F(X11InputFamilies, FrozenOwnerCostsOnlyTheTimeout) {
     EXPECT_TRUE(pb.items().isEmpty());
     EXPECT_LT(t.elapsed(), 1500);
     bool answered = false;
-    pb.readItemsAsync([&](std::optional<QList<PasteboardItem>> items) {
+    pb.readItemsAsync([&](PasteboardRead read) {
         answered = true;
-        EXPECT_FALSE(items.has_value());
+        EXPECT_EQ(read.error, PasteboardReadError::timedOut);
     });
     EXPECT_TRUE(waitUntil([&] { return answered; }, 3));
     ::kill(pid_t(owner->processId()), SIGCONT);
     pb.setTimeout(3);
     EXPECT_EQ(pb.stringForType(PasteboardType::string), QStringLiteral("frozen"));
     stopProgram(owner);
+}
+
+// The test owner of CLIPBOARD that serves UTF8_STRING incrementally (input/IncrOwner.cpp), and
+// what it said so far.
+struct IncrOwner {
+    explicit IncrOwner(const QStringList& args) {
+        process.start(qEnvironmentVariable("QUIVYX_INCR_OWNER"), args);
+        ready = waitUntil([&] { return said("ready"); }, 10);
+    }
+    ~IncrOwner() {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+    QList<QByteArray> lines() {
+        output += process.readAllStandardOutput();
+        return output.split('\n');
+    }
+    bool said(const QByteArray& line) { return lines().contains(line); }
+    // Bytes sent so far (the last "sent N").
+    qsizetype bytesSent() {
+        qsizetype sent = 0;
+        for (const QByteArray& line : lines())
+            if (line.startsWith("sent ")) sent = line.mid(5).toLongLong();
+        return sent;
+    }
+    QProcess process;
+    QByteArray output;
+    bool ready = false;
+};
+
+TEST_F(X11InputFamilies, IncrementalReadsEndAtTheirByteLimit) {
+    constexpr qsizetype MiB = 1024 * 1024;
+    QByteArray text(8 * MiB, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) text[i] = char('a' + i % 26);
+    struct Case {
+        const char* name;
+        QStringList ownerArgs;
+        qsizetype limit;
+        std::optional<PasteboardReadError> error;
+    };
+    const Case cases[] = {
+        {"8 MiB under a 16 MiB limit", {"--size", "8388608"}, 16 * MiB, std::nullopt},
+        {"8 MiB announced to a 1 MiB limit", {"--size", "8388608"}, MiB, PasteboardReadError::tooLarge},
+        {"8 MiB sent after announcing 1 byte", {"--size", "8388608", "--announce", "1"}, MiB,
+         PasteboardReadError::tooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        X11Pasteboard pb;
+        pb.setTimeout(20);
+        pb.setMaxReadBytes(c.limit);
+        const qint64 start = pb.changeCount();
+        IncrOwner owner(c.ownerArgs);
+        ASSERT_TRUE(owner.ready);
+        ASSERT_TRUE(waitUntil([&] { return pb.changeCount() > start; }, 5));
+        const PasteboardRead read = pb.readItems();
+        EXPECT_EQ(read.error, c.error);
+        if (!c.error) {
+            ASSERT_EQ(read.items.size(), 1);
+            EXPECT_TRUE(read.items[0].dataForType(PasteboardType::string) == text);
+            continue;
+        }
+        // We stopped asking for chunks at the limit (an announced size over it: before the first).
+        settle(300);
+        EXPECT_LE(owner.bytesSent(), c.ownerArgs.contains("--announce") ? c.limit : 0);
+    }
+}
+
+TEST_F(X11InputFamilies, EndlessSlowTransferEndsAtTheReadsDeadline) {
+    X11Pasteboard pb;
+    pb.setTimeout(1.0);
+    const qint64 start = pb.changeCount();
+    // A small chunk every 100 ms and never the last one.
+    IncrOwner owner({"--forever", "--chunk", "1000", "--interval-ms", "100"});
+    ASSERT_TRUE(owner.ready);
+    ASSERT_TRUE(waitUntil([&] { return pb.changeCount() > start; }, 5));
+    QElapsedTimer t;
+    t.start();
+    std::optional<PasteboardRead> read;
+    pb.readItemsAsync([&](PasteboardRead r) { read = r; });
+    ASSERT_TRUE(waitUntil([&] { return read.has_value(); }, 10));
+    EXPECT_EQ(read->error, PasteboardReadError::timedOut);
+    EXPECT_GE(t.elapsed(), 900);
+    EXPECT_LT(t.elapsed(), 2500);
+    // It kept its pace until we left, and we took nothing after: at most the chunk under way came.
+    const qsizetype sent = owner.bytesSent();
+    EXPECT_GE(sent, 5 * 1000);
+    settle(500);
+    EXPECT_LE(owner.bytesSent(), sent + 1000);
 }
 
 TEST_F(X11InputFamilies, DragSelectInXtermIsMonitoredAndLandsInPrimary) {

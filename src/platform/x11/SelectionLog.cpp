@@ -1,0 +1,3 @@
+#include "platform/x11/SelectionLog.h"
+
+Q_LOGGING_CATEGORY(lcSelection, "quivyx.platform.selection", QtInfoMsg)
