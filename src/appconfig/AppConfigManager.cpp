@@ -172,48 +172,80 @@ UserDefaults& AppConfigManager::defaults() const
 
 // MARK: Files
 
-void AppConfigManager::reportUnreadableFile(const QString& path, bool moveAside) const
+bool AppConfigManager::reportUnusableFile(const QString& path, bool opened) const
 {
-    // Keep the damaged file's content: the next save of the layer would replace it.
-    const QString stamp = Scheduler::shared().now().toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString aside = path + QLatin1Char('.') + stamp + QStringLiteral(".corrupt");
-    const bool kept = moveAside ? QFile::rename(path, aside) : QFile::copy(path, aside);
-    const QString message = QStringLiteral("CONFIG-LOAD file=%1 result=undecodable keptCopy=%2")
-                                .arg(QFileInfo(path).fileName(), kept ? aside : QStringLiteral("none"));
+    // Keep the damaged file's content: the next save of the layer would replace it. A name already
+    // taken (a second failure in the same second) gets a number, so no earlier copy is lost.
+    QString kept;
+    if (opened) {
+        const QString stem = path + QLatin1Char('.')
+                             + Scheduler::shared().now().toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        QString aside = stem + QStringLiteral(".corrupt");
+        for (int n = 2; QFileInfo::exists(aside); ++n)
+            aside = stem + QLatin1Char('-') + QString::number(n) + QStringLiteral(".corrupt");
+        if (QFile::copy(path, aside))
+            kept = aside;
+    }
+    const QString message = QStringLiteral("CONFIG-LOAD file=%1 result=%2 keptCopy=%3%4")
+                                .arg(QFileInfo(path).fileName(), opened ? QStringLiteral("undecodable") : QStringLiteral("unreadable"),
+                                     kept.isEmpty() ? QStringLiteral("none") : kept,
+                                     kept.isEmpty() ? QStringLiteral(" (the file will not be overwritten)") : QString());
     // Outside a recording session the diagnostic log keeps nothing, so the system log hears it too.
     systemLog(message);
     LogManager::logDiagnostic(message, QStringLiteral("ConfigurationSnapshot"), std::nullopt, true);
+    return !kept.isEmpty();
 }
 
 void AppConfigManager::loadConfigurations()
 {
-    auto readFile = [](const QString& path) -> std::optional<QByteArray> {
+    // A file that exists but cannot be read, or whose content could not be kept aside, blocks every
+    // write of its layer: the only copy of the user's rules is never replaced by defaults.
+    struct LayerFile {
+        std::optional<QByteArray> data;
+        bool unreadable = false;
+    };
+    auto readFile = [](const QString& path) -> LayerFile {
+        if (!QFileInfo::exists(path))
+            return {};
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        return file.readAll();
+            return {std::nullopt, true};
+        QByteArray data = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return {std::nullopt, true};
+        return {std::move(data), false};
     };
-    if (const auto data = readFile(environment_.localFilePath)) {
-        if (const auto configs = AppConfig::decodeDictionary(*data)) {
+    const LayerFile local = readFile(environment_.localFilePath);
+    if (local.unreadable) {
+        localWriteBlocked_ = !reportUnusableFile(environment_.localFilePath, false);
+    } else if (local.data) {
+        if (const auto configs = AppConfig::decodeDictionary(*local.data)) {
             localConfigs = *configs;
         } else {
             localConfigs.clear();
-            reportUnreadableFile(environment_.localFilePath, false);
+            localWriteBlocked_ = !reportUnusableFile(environment_.localFilePath, true);
         }
     }
-    if (const auto data = readFile(environment_.subscriptionFilePath)) {
-        if (const auto configs = AppConfig::decodeDictionary(*data)) {
+    // Never written: not ours.
+    const LayerFile subscription = readFile(environment_.subscriptionFilePath);
+    if (subscription.unreadable) {
+        reportUnusableFile(environment_.subscriptionFilePath, false);
+    } else if (subscription.data) {
+        if (const auto configs = AppConfig::decodeDictionary(*subscription.data)) {
             subscriptionConfigs = *configs;
         } else {
             subscriptionConfigs.clear();
-            reportUnreadableFile(environment_.subscriptionFilePath, false);  // never moved: not ours to write
+            reportUnusableFile(environment_.subscriptionFilePath, true);
         }
     }
-    if (const auto data = readFile(environment_.globalFilePath)) {
-        if (const auto config = AppConfig::decode(*data))
+    const LayerFile global = readFile(environment_.globalFilePath);
+    if (global.unreadable) {
+        globalWriteBlocked_ = !reportUnusableFile(environment_.globalFilePath, false);
+    } else if (global.data) {
+        if (const auto config = AppConfig::decode(*global.data))
             globalConfig = *config;
         else
-            reportUnreadableFile(environment_.globalFilePath, false);
+            globalWriteBlocked_ = !reportUnusableFile(environment_.globalFilePath, true);
     }
 }
 
@@ -237,16 +269,20 @@ QByteArray AppConfigManager::encodedLocalConfigs() const
     return encodeAppConfigJson(AppConfig::dictionaryToJson(localConfigs));
 }
 
-void AppConfigManager::saveGlobalConfig()
+bool AppConfigManager::saveGlobalConfig()
 {
-    if (writeFile(environment_.globalFilePath, encodedGlobalConfig()))
-        NotificationCenter::defaultCenter().post(appConfigDidChange);
+    if (globalWriteBlocked_ || !writeFile(environment_.globalFilePath, encodedGlobalConfig()))
+        return false;
+    NotificationCenter::defaultCenter().post(appConfigDidChange);
+    return true;
 }
 
-void AppConfigManager::saveLocalConfigurations()
+bool AppConfigManager::saveLocalConfigurations()
 {
-    if (writeFile(environment_.localFilePath, encodedLocalConfigs()))
-        NotificationCenter::defaultCenter().post(appConfigDidChange);
+    if (localWriteBlocked_ || !writeFile(environment_.localFilePath, encodedLocalConfigs()))
+        return false;
+    NotificationCenter::defaultCenter().post(appConfigDidChange);
+    return true;
 }
 
 void AppConfigManager::applySyncedConfigData(const std::optional<QByteArray>& globalData,
@@ -365,8 +401,8 @@ void AppConfigManager::migrateLegacyAppRules()
         config.isUserCreated = true;
         localConfigs.insert(rule.bundleID, config);
     }
-    saveLocalConfigurations();
-    preferences().setAppRules({});
+    if (saveLocalConfigurations())
+        preferences().setAppRules({});
 }
 
 void AppConfigManager::migrateLegacyToolbarTriggerKey()
@@ -381,8 +417,8 @@ void AppConfigManager::migrateLegacyToolbarTriggerKey()
     if (b.doubleClickTriggerKey || b.slideSelectionTriggerKey || b.swipeLeftTriggerKey || b.swipeRightTriggerKey)
         return;
     b.doubleClickTriggerKey = b.slideSelectionTriggerKey = b.swipeLeftTriggerKey = b.swipeRightTriggerKey = *key;
-    saveGlobalConfig();
-    defaults().set(PreferencesKey::toolbarTriggerKey, QStringLiteral("none"));
+    if (saveGlobalConfig())
+        defaults().set(PreferencesKey::toolbarTriggerKey, QStringLiteral("none"));
 }
 
 void AppConfigManager::migrateLegacyTriggerShortcut()
@@ -394,8 +430,8 @@ void AppConfigManager::migrateLegacyTriggerShortcut()
         return;
     globalConfig.behavior.triggerBypassShortcutMode = TriggerBypassShortcutMode::custom;
     globalConfig.behavior.triggerBypassHoldShortcut = modifierOnly;
-    saveGlobalConfig();
-    preferences().setTriggerBypassHoldShortcut(std::nullopt);
+    if (saveGlobalConfig())
+        preferences().setTriggerBypassHoldShortcut(std::nullopt);
 }
 
 void AppConfigManager::migrateFileDragFlagsOfDisabledApps()

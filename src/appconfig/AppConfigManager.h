@@ -103,8 +103,9 @@ public:
 
     // MARK: Files
     void loadConfigurations();
-    void saveGlobalConfig();
-    void saveLocalConfigurations();
+    // False when nothing was written: a failed write, or a layer whose file could not be read.
+    bool saveGlobalConfig();
+    bool saveLocalConfigurations();
     void applySyncedConfigData(const std::optional<QByteArray>& globalData, const std::optional<QByteArray>& localData);
     QByteArray encodedGlobalConfig() const;
     QByteArray encodedLocalConfigs() const;
@@ -189,9 +190,13 @@ private:
     std::optional<ShortcutRecord> globalQuickPasteShortcut() const;
     std::optional<ShortcutRecord> globalBypassShortcut() const;
     bool writeFile(const QString& path, const QByteArray& data) const;
-    void reportUnreadableFile(const QString& path, bool moveAside) const;
+    // Logs a layer file that could not be read (or, opened, not decoded) after keeping a copy of
+    // its bytes; true when the copy was kept.
+    bool reportUnusableFile(const QString& path, bool opened) const;
 
     Environment environment_;
+    bool localWriteBlocked_ = false;
+    bool globalWriteBlocked_ = false;
 };
 
 // Every configured application's configuration in force, or the global one where none resolves.

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "foundation/Crypto.h"
 #include "foundation/SystemLog.h"
+#include "foundation/Text.h"
 #include "platform/Platform.h"
 #include "settings/RecordCoding.h"
 #include "settings/SettingsNormalizers.h"
@@ -93,18 +93,15 @@ std::optional<std::pair<QString, QString>> parsePluginSecretAccount(const QStrin
 
 QString normalizeAIProviderIdentifier(const QString& providerIdentifier)
 {
-    const QString trimmedId = trimmed(providerIdentifier);
+    // Spellings of one provider ("OpenAI", "open-ai") share one account on purpose. The result is
+    // its own normal form, so a listed account reads and deletes as itself.
     QString result;
-    for (const QChar ch : trimmedId.toLower())
-        if (ch.isLetterOrNumber())
-            result.append(ch);
-    if (result.isEmpty())
-        result = QStringLiteral("unknown");
-    if (result != trimmedId && !trimmedId.isEmpty()) {
-        const QByteArray digest = Crypto::sha256(trimmedId.toUtf8()).toHex().left(8);
-        result += u'-' + QString::fromLatin1(digest);
+    for (const QString& character : Text::graphemes(trimmed(providerIdentifier).toLower())) {
+        const char32_t first = character.toUcs4().value(0);
+        if (QChar::isLetterOrNumber(first))
+            result += character;
     }
-    return result;
+    return result.isEmpty() ? QStringLiteral("unknown") : result;
 }
 
 std::pair<QString, QString> aiProviderItemLabels(const QString& normalizedIdentifier, const QString& displayName,

@@ -80,9 +80,8 @@ std::pair<QString, QString> pluginSecretItemLabels(const QString& pluginIdentifi
                                                    const std::optional<QString>& itemLabel);
 // (plug-in identifier, key) of an account "plugin:<id>:<key>".
 std::optional<std::pair<QString, QString>> parsePluginSecretAccount(const QString& account);
-// The account of a provider's items: its letters and digits in lower case ("unknown" when none).
-// When other characters had to be dropped, a short digest of the identifier is appended, so two
-// different providers never share one item.
+// The account of a provider's items: its letters and numbers (any script) in lower case,
+// "unknown" when none.
 QString normalizeAIProviderIdentifier(const QString& providerIdentifier);
 std::pair<QString, QString> aiProviderItemLabels(const QString& normalizedIdentifier, const QString& displayName,
                                                  bool synchronizable);

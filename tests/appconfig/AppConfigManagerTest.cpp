@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
 #include "appconfig/AppConfigDerivation.h"
 #include "diagnostics/DiagnosticRecording.h"
 #include "diagnostics/LogManager.h"
@@ -52,6 +60,70 @@ TEST(AppConfigStore, UndecodableFilesAreKeptAsideAndNeverLost)
         // The start-up rule still works and the local file is valid JSON again.
         EXPECT_TRUE(AppConfig::decodeDictionary(f.readFile(f.localPath()))) << c.name;
     }
+}
+
+namespace {
+
+// A socket where the file should be: it exists, yet no one, not even root, can open it.
+bool makeSocketAt(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    if (name.size() >= qsizetype(sizeof(address.sun_path)))
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), name.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return bound;
+}
+
+bool isSocket(const QString& path)
+{
+    struct stat st{};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+} // namespace
+
+TEST(AppConfigStore, FilesThatCannotBeOpenedAreNeverReplaced)
+{
+    for (const bool asDirectory : {true, false}) {
+        SCOPED_TRACE(asDirectory ? "directory" : "socket");
+        AppConfigFixture f;
+        const AppRule legacy{"legacy.app", true, std::nullopt};
+        f.preferences->setAppRules({legacy});
+        QDir().mkpath(f.folder);
+        for (const QString& path : {f.localPath(), f.globalPath()})
+            ASSERT_TRUE(asDirectory ? QDir().mkdir(path) : makeSocketAt(path));
+
+        AppConfigManager& store = f.store();
+        store.saveLocalConfig(appConfig("app"));
+        store.setGlobalClipboardHistoryEnabled(false);
+        for (const QString& path : {f.localPath(), f.globalPath()})
+            EXPECT_TRUE(asDirectory ? QFileInfo(path).isDir() : isSocket(path)) << path.toStdString();
+        EXPECT_EQ(f.changeCount, 0);
+        // What the migration moved lives only in memory, so its source stays for a later start.
+        EXPECT_TRUE(store.localConfigs.contains("legacy.app"));
+        EXPECT_EQ(f.preferences->appRules(), QList<AppRule>{legacy});
+    }
+}
+
+TEST(AppConfigStore, FailuresInTheSameSecondKeepOneCopyEach)
+{
+    AppConfigFixture f;
+    f.writeFile(f.localPath(), "first {");
+    f.store();
+    f.writeFile(f.localPath(), "second {");
+    f.restart();  // the virtual clock has not moved: the same second
+    QList<QByteArray> kept;
+    for (const QString& name : f.filesInFolder())
+        if (name.endsWith(".corrupt"))
+            kept.append(f.readFile(f.folder + "/" + name));
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (QList<QByteArray>{"first {", "second {"}));
 }
 
 TEST(AppConfigStore, OptOutsAndFinderCycle)

@@ -37,7 +37,10 @@ TEST(CoreActionModel, ErrorDescriptions)
     for (const auto& c : cases)
         EXPECT_EQ(c.error.errorDescription(), QString::fromUtf8(c.text));
     EXPECT_FALSE(ActionError::timedOut() == ActionError::cancelled());
-    EXPECT_TRUE(ActionError::unsupportedInput({K::url}, K::text) == ActionError::unsupportedInput({K::url}, K::text));
+    const auto unsupported = ActionError::unsupportedInput({K::url}, K::text);
+    EXPECT_EQ(unsupported.expected(), std::set<ActionInputKind>{K::url});
+    EXPECT_EQ(unsupported.actual(), K::text);
+    EXPECT_TRUE(unsupported == ActionError::unsupportedInput({K::url}, K::text));
     EXPECT_FALSE(ActionError::unsupportedInput({K::url}, K::text) == ActionError::unsupportedInput({K::url}, K::image));
 }
 
@@ -91,10 +94,17 @@ TEST(CoreActionModel, InputsKindsAndEquality)
 
 TEST(CoreActionModel, ProgressEquality)
 {
-    EXPECT_EQ(ActionProgress::running(0.5, QStringLiteral("m")), ActionProgress::running(0.5, QStringLiteral("m")));
+    const auto half = ActionProgress::running(0.5, QStringLiteral("m"));
+    EXPECT_EQ(half.kind(), ActionProgress::Case::running);
+    EXPECT_EQ(half.fractionCompleted(), 0.5);
+    EXPECT_EQ(half.message(), QStringLiteral("m"));
+    EXPECT_EQ(half, ActionProgress::running(1.0 / 2, QStringLiteral("m")));
+    EXPECT_FALSE(half == ActionProgress::running(0.5, QStringLiteral("n")));
+    EXPECT_FALSE(half == ActionProgress::running(0.5));
     EXPECT_FALSE(ActionProgress::running() == ActionProgress::running(0.0));
     EXPECT_FALSE(ActionProgress::running(std::nan("")) == ActionProgress::running(std::nan("")));
-    EXPECT_EQ(ActionProgress::queued(), ActionProgress::queued());
+    EXPECT_EQ(ActionProgress::queued().kind(), ActionProgress::Case::queued);
+    EXPECT_FALSE(ActionProgress::queued() == ActionProgress::running());
 }
 
 TEST(CorePluginModel, TranslatableStringCodingAndLookup)

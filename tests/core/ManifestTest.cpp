@@ -21,12 +21,11 @@ TEST(CoreManifest, MinimalDecodesAndRoundTrips)
     const auto m = PluginManifest::fromJson(minimalManifest());
     EXPECT_TRUE(m.actions.isEmpty());
     EXPECT_FALSE(m.permissions || m.configuration || m.requiredShortcuts || m.icon || m.iconType || m.ui || m.network || m.ai);
-    const Json encoded = m.toJson();
-    EXPECT_EQ(encoded.size(), 6u);
-    const auto again = PluginManifest::fromJson(encoded);
-    EXPECT_EQ(again.identifier, m.identifier);
-    EXPECT_EQ(again.name, m.name);
-    EXPECT_EQ(again.version, m.version);
+    EXPECT_EQ(m.toJson(), minimalManifest());
+    const auto again = PluginManifest::fromJson(m.toJson());
+    EXPECT_EQ(again.identifier, QStringLiteral("com.x"));
+    EXPECT_EQ(again.name.translations.value(QStringLiteral("en")), QStringLiteral("X"));
+    EXPECT_EQ(again.version, QStringLiteral("1"));
 }
 
 TEST(CoreManifest, StrictDecodingFailsTheWholeDocument)
@@ -76,6 +75,7 @@ TEST(CoreManifest, InputScopesAndNetworkPolicy)
     ASSERT_TRUE(m.actions[1].inputScopes.has_value());
     EXPECT_TRUE(m.actions[1].inputScopes->empty());
     EXPECT_EQ(m.network->domains->first().data, QStringList{QStringLiteral("q")});
+    EXPECT_EQ(m.network->toJson(), Json::parse(R"({"domains":[{"host":"api.x.com","data":["q"]}]})"));
     EXPECT_EQ(PluginNetworkPolicy::fromJson(m.network->toJson()), *m.network);
     EXPECT_EQ(qHash(PluginNetworkPolicy::fromJson(m.network->toJson())), qHash(*m.network));
     EXPECT_EQ(fromString<PluginType>(QStringLiteral("shellScript")), PluginType::shellScript);
@@ -139,8 +139,16 @@ TEST(CoreStoreCatalog, SourcesAndStoreEntries)
     const auto& official = PluginSource::official();
     EXPECT_EQ(official.id, QStringLiteral("00000000-0000-0000-0000-000000000000"));
     EXPECT_TRUE(official.isEnabled);
-    EXPECT_EQ(PluginSource::official(), official);
+    EXPECT_EQ(official.name, QStringLiteral("Quivyx Official"));
+    EXPECT_EQ(official.url.scheme(), QStringLiteral("https"));
+    EXPECT_EQ(official.toJson(), (Json{{"id", "00000000-0000-0000-0000-000000000000"}, {"name", "Quivyx Official"},
+                                       {"url", official.url.toString().toStdString()}, {"isEnabled", true}}));
     EXPECT_EQ(PluginSource::fromJson(official.toJson()), official);
+    const PluginSource mine = PluginSource::fromJson(
+        Json::parse(R"({"id":"abcdef01-2345-6789-abcd-ef0123456789","name":"Mine","url":"https://m/c.json","isEnabled":false})"));
+    EXPECT_EQ(mine.id, QStringLiteral("ABCDEF01-2345-6789-ABCD-EF0123456789"));
+    EXPECT_EQ(mine.url, QUrl(QStringLiteral("https://m/c.json")));
+    EXPECT_FALSE(mine.isEnabled);
     EXPECT_THROW(PluginSource::fromJson(Json::parse(R"({"id":"nope","name":"n","url":"https://a","isEnabled":true})")), ::DecodingError);
     EXPECT_THROW(PluginSource::fromJson(Json::parse(R"({"id":"00000000-0000-0000-0000-000000000001","name":"n","url":"https://a b","isEnabled":true})")), ::DecodingError);
 
@@ -154,6 +162,10 @@ TEST(CoreStoreCatalog, SourcesAndStoreEntries)
     EXPECT_EQ(a.id(), StorePlugin({remote, other, StorePluginStatus::notInstalled()}).id());
     EXPECT_FALSE(StorePluginStatus::installed(QStringLiteral("1")) == StorePluginStatus::installed(QStringLiteral("2")));
     EXPECT_FALSE(StorePluginStatus::updateAvailable("1", "2") == StorePluginStatus::updateAvailable("1", "3"));
-    EXPECT_EQ(StorePluginStatus::notInstalled(), StorePluginStatus::notInstalled());
+    EXPECT_EQ(StorePluginStatus::notInstalled().kind(), StorePluginStatus::Case::notInstalled);
+    const auto update = StorePluginStatus::updateAvailable("1", "2");
+    EXPECT_EQ(update.kind(), StorePluginStatus::Case::updateAvailable);
+    EXPECT_EQ(update.current(), QStringLiteral("1"));
+    EXPECT_EQ(update.newVersion(), QStringLiteral("2"));
     EXPECT_FALSE(StorePluginStatus::notInstalled() == StorePluginStatus::installing());
 }

@@ -186,9 +186,14 @@ TEST_F(PluginRecordTest, LegacyVocabulary)
     auto a = std::make_shared<Plugin>(manifestWithScripts({QStringLiteral("a.js")}), write(storedZip({})), QUrl());
     auto other = manifestWithScripts({});
     auto b = std::make_shared<Plugin>(other, write(storedZip({})), QUrl());
-    EXPECT_EQ(ActionType::custom(a), ActionType::custom(b));
+    EXPECT_EQ(ActionType::custom(a), ActionType::custom(b));  // one identifier, whatever the package
+    auto renamed = manifestWithScripts({});
+    renamed.identifier = QStringLiteral("com.example.other");
+    EXPECT_FALSE(ActionType::custom(a) == ActionType::custom(std::make_shared<Plugin>(renamed, write(storedZip({})), QUrl())));
     EXPECT_FALSE(ActionType::custom(a) == ActionType::builtIn());
-    EXPECT_EQ(ActionType::builtIn(), ActionType::builtIn());
+    EXPECT_FALSE(ActionType::builtIn() == ActionType::custom(a));
+    EXPECT_TRUE(ActionType::builtIn().isBuiltIn());
+    EXPECT_FALSE(ActionType::custom(a).isBuiltIn());
 
     struct TestAction : IsPluginAction {
         std::shared_ptr<Plugin> owner;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "input/model/FetchResult.h"
 #include "input/model/SelectionContext.h"
 #include "input/model/SelectionFileDetection.h"
@@ -67,9 +69,35 @@ TEST(FetchResultTest, LogDescription) {
     EXPECT_EQ(FetchResult::makeText(content).logDescription(), "text(" + content.diagnosticDescription() + ")");
     EXPECT_EQ(FetchResult::commandCFallbackAvailable().logDescription(), "commandCFallbackAvailable");
     EXPECT_EQ(FetchResult::noSelection().logDescription(), "noSelection");
-    SelectionContext context{SelectionGestureType::click(2, QPointF(1, 2)), FetchResult::makeText(content), std::nullopt,
-                             QPointF(1, 2)};
-    EXPECT_EQ(context, context);
+}
+
+TEST(SelectionContextTest, EqualWhenEveryPartIsEqual) {
+    TextContent content;
+    content.text = "a";
+    auto make = [&] {
+        return SelectionContext{SelectionGestureType::click(2, QPointF(1, 2)), FetchResult::makeText(content),
+                                std::nullopt, QPointF(1, 2)};
+    };
+    EXPECT_EQ(make(), make());
+    TextContent other = content;
+    other.text = "b";
+    const struct {
+        const char* name;
+        std::function<void(SelectionContext&)> change;
+    } cases[] = {
+        {"gesture", [](SelectionContext& c) { c.gesture = SelectionGestureType::click(3, QPointF(1, 2)); }},
+        {"fetch result", [&](SelectionContext& c) { c.fetchResult = FetchResult::makeText(other); }},
+        {"no selection", [](SelectionContext& c) { c.fetchResult = FetchResult::noSelection(); }},
+        {"source application", [](SelectionContext& c) { c.sourceAppBundleID = QStringLiteral("org.example"); }},
+        {"position", [](SelectionContext& c) { c.screenPosition = QPointF(1, 2.5); }},
+        {"no position", [](SelectionContext& c) { c.screenPosition.reset(); }},
+    };
+    for (const auto& c : cases) {
+        SelectionContext changed = make();
+        c.change(changed);
+        EXPECT_FALSE(changed == make()) << c.name;
+        EXPECT_FALSE(make() == changed) << c.name;
+    }
 }
 
 TEST(SelectionFileDetectionTest, LocalAndRemoteCandidates) {

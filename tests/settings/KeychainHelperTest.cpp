@@ -19,18 +19,55 @@ TEST(KeychainHelperLogic, LabelsAndAccounts)
     for (const char* bad : {"plugin::x", "plugin:x:", "plugin:x", "other:a:b"})
         EXPECT_FALSE(parsePluginSecretAccount(bad)) << bad;
 
-    EXPECT_EQ(normalizeAIProviderIdentifier(" openai "), "openai");
-    EXPECT_EQ(normalizeAIProviderIdentifier("Ünïcode9"), normalizeAIProviderIdentifier("Ünïcode9"));
-    // Different identifiers never share one account.
-    const QStringList ids = {"openai", "OpenAI", "open-ai", "OPENAI", "open.ai", "-._"};
-    QSet<QString> accounts;
-    for (const QString& id : ids)
-        accounts.insert(normalizeAIProviderIdentifier(id));
-    EXPECT_EQ(accounts.size(), ids.size());
-    EXPECT_TRUE(normalizeAIProviderIdentifier("-._").startsWith("unknown-"));
     EXPECT_EQ(aiProviderItemLabels("openai", " ", true).first, "Quivyx - AI Provider - openai");
     EXPECT_EQ(aiProviderItemLabels("openai", "OpenAI", false).second,
               "Stored securely on this Mac for Quivyx provider account OpenAI");
+}
+
+TEST(KeychainHelperLogic, ProviderAccountNames)
+{
+    const struct {
+        QString identifier;
+        QString account;
+    } cases[] = {
+        {"openai", "openai"},
+        {"OpenAI", "openai"},  // the spellings of one provider share its account
+        {"open-ai", "openai"},
+        {" \tOPEN.AI\n", "openai"},
+        {"azure_openai 2", "azureopenai2"},
+        {"--", "unknown"},
+        {"", "unknown"},
+        {" \n ", "unknown"},
+        {"unknown", "unknown"},
+        {QStringLiteral("Ünïcode9"), QStringLiteral("ünïcode9")},
+        {QStringLiteral("通义千问-Max"), QStringLiteral("通义千问max")},
+        {QStringLiteral("Groq \u0661\u0662"), QStringLiteral("groq\u0661\u0662")},  // Arabic-Indic digits
+        {QStringLiteral("E\u0301clair"), QStringLiteral("e\u0301clair")},           // a letter with a combining accent
+        {QStringLiteral("\U0001D400I"), QStringLiteral("\U0001D400i")},             // a letter outside the BMP
+        {QStringLiteral("a\U0001F600b"), QStringLiteral("ab")},                      // an emoji is neither
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(normalizeAIProviderIdentifier(c.identifier), c.account) << c.identifier.toStdString();
+        EXPECT_EQ(normalizeAIProviderIdentifier(c.account), c.account) << c.account.toStdString();
+    }
+}
+
+TEST(KeychainHelperLogic, EveryListedProviderAccountReadsAndDeletesAsItself)
+{
+    SettingsFixture f;
+    for (const char* identifier : {" Open-AI ", "Mistral.ai", "--"})
+        ASSERT_TRUE(helper().saveAIProviderCredential(QStringLiteral("key of ") + identifier, identifier, "", false));
+    const auto listed = helper().allAIProviderCredentials(false);
+    QStringList accounts;
+    for (const auto& item : listed)
+        accounts << item.providerIdentifier;
+    EXPECT_EQ(accounts, (QStringList{"mistralai", "openai", "unknown"}));
+    for (const auto& item : listed) {
+        EXPECT_EQ(helper().readAIProviderCredential(item.providerIdentifier, false), item.value) << item.providerIdentifier.toStdString();
+        EXPECT_TRUE(helper().deleteAIProviderCredential(item.providerIdentifier, false));
+        EXPECT_FALSE(helper().readAIProviderCredential(item.providerIdentifier, false)) << item.providerIdentifier.toStdString();
+    }
+    EXPECT_TRUE(f.keychain.items().isEmpty());
 }
 
 TEST(KeychainHelperLogic, PluginSecretsAgainstTheKeychainRules)

@@ -75,4 +75,29 @@ TEST_F(RealKeychain, DeviceOnlyAndSynchronizableItemsCoexist)
     EXPECT_TRUE(h.deleteAIProviderCredential(plugin, true));
 }
 
+TEST_F(RealKeychain, EveryListedProviderAccountReadsAndDeletesAsItself)
+{
+    const auto& h = KeychainHelper::shared();
+    // Spellings that fold into two accounts of this test's own: plugin + "alpha" and plugin + "beta".
+    const QStringList identifiers = {QStringLiteral(" ") + plugin.toUpper() + QStringLiteral("-Alpha "),
+                                     plugin + QStringLiteral(".beta"), plugin + QStringLiteral("_ALPHA")};
+    for (const QString& identifier : identifiers)
+        ASSERT_TRUE(h.saveAIProviderCredential(QStringLiteral("key of ") + identifier, identifier, "", false));
+    QList<KeychainAIProviderCredentialItem> mine;
+    for (const auto& item : h.allAIProviderCredentials(false))
+        if (item.providerIdentifier.startsWith(plugin))
+            mine.append(item);
+    ASSERT_EQ(mine.size(), 2);
+    EXPECT_EQ(mine[0].providerIdentifier, plugin + QStringLiteral("alpha"));
+    EXPECT_EQ(mine[0].value, QStringLiteral("key of ") + identifiers[2]);
+    EXPECT_EQ(mine[1].providerIdentifier, plugin + QStringLiteral("beta"));
+    for (const auto& item : mine) {
+        EXPECT_EQ(h.readAIProviderCredential(item.providerIdentifier, false), item.value);
+        EXPECT_TRUE(h.deleteAIProviderCredential(item.providerIdentifier, false));
+        EXPECT_FALSE(h.readAIProviderCredential(item.providerIdentifier, false));
+    }
+    for (const auto& item : h.allAIProviderCredentials(false))
+        EXPECT_FALSE(item.providerIdentifier.startsWith(plugin)) << item.providerIdentifier.toStdString();
+}
+
 } // namespace

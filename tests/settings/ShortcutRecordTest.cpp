@@ -48,7 +48,9 @@ TEST(ShortcutRecordTest, ConstructionNormalisesListAndTapCount)
     EXPECT_EQ(ShortcutRecord(0, cmd, std::nullopt, false, 5).tapCount, 2);
     EXPECT_EQ(ShortcutRecord(0, cmd).withTapCount(7).tapCount, 2);
     EXPECT_NE(ShortcutRecord(0, cmd), ShortcutRecord(0, cmd, Codes{55}));
-    EXPECT_EQ(qHash(ShortcutRecord(0, cmd, Codes{55})), qHash(ShortcutRecord(0, cmd, Codes{55})));
+    // Equal after normalisation, so equal hashes.
+    EXPECT_EQ(ShortcutRecord(0, cmd, Codes{55, 55}), ShortcutRecord(0, cmd, Codes{55}));
+    EXPECT_EQ(qHash(ShortcutRecord(0, cmd, Codes{55, 55})), qHash(ShortcutRecord(0, cmd, Codes{55})));
 }
 
 TEST(ShortcutRecordTest, StoredForm)

@@ -167,40 +167,72 @@ std::optional<DesktopEntries::Entry> DesktopEntries::byExecutable(const QString&
     });
 }
 
-QStringList DesktopEntries::splitExec(const QString& exec) {
-    // First the general string unescaping, then the quoting rules of the Exec key.
+namespace {
+
+struct ExecArgument {
+    QString text;
+    bool fieldCodeInQuotes = false;
+};
+
+// First the general string unescaping, then the quoting rules of the Exec key.
+QList<ExecArgument> splitExecArguments(const QString& exec) {
     const QString text = unescape(exec);
-    QStringList parts;
-    QString current;
+    QList<ExecArgument> parts;
+    ExecArgument current;
     bool quoted = false;
     bool any = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (quoted) {
             if (c == QLatin1Char('\\') && i + 1 < text.size()) {
-                current += text[++i];
+                // A backslash does not hide a field code: the '%' is read as such next.
+                if (text[i + 1] != QLatin1Char('%')) current.text += text[++i];
             } else if (c == QLatin1Char('"')) {
                 quoted = false;
+            } else if (c == QLatin1Char('%') && i + 1 < text.size() && text[i + 1] != QLatin1Char('"')) {
+                // Only "%%" may stand in quotes: an expanded value there would be read by whatever
+                // parses the quoted text (often a shell), not passed as an argument of its own.
+                if (text[i + 1] != QLatin1Char('%')) current.fieldCodeInQuotes = true;
+                current.text += c;
+                current.text += text[++i];
             } else {
-                current += c;
+                current.text += c;
             }
         } else if (c == QLatin1Char('"')) {
             quoted = true;
             any = true;
         } else if (c.isSpace()) {
-            if (any || !current.isEmpty()) parts << current;
-            current.clear();
+            if (any || !current.text.isEmpty()) parts << current;
+            current = {};
             any = false;
         } else {
-            current += c;
+            current.text += c;
         }
     }
-    if (any || !current.isEmpty()) parts << current;
+    if (any || !current.text.isEmpty()) parts << current;
     return parts;
 }
 
-QList<QStringList> DesktopEntries::commandLines(const Entry& entry, const QList<QUrl>& urls) {
-    const QStringList parts = splitExec(entry.exec);
+}  // namespace
+
+QStringList DesktopEntries::splitExec(const QString& exec) {
+    QStringList parts;
+    for (const ExecArgument& part : splitExecArguments(exec)) parts << part.text;
+    return parts;
+}
+
+QList<QStringList> DesktopEntries::commandLines(const Entry& entry, const QList<QUrl>& urls, QString* error) {
+    const QList<ExecArgument> arguments = splitExecArguments(entry.exec);
+    for (const ExecArgument& argument : arguments) {
+        if (!argument.fieldCodeInQuotes) continue;
+        if (error) {
+            *error = QStringLiteral("Desktop entry %1 is not launched: its Exec line has a field code inside a quoted argument (%2)")
+                         .arg(entry.path.isEmpty() ? entry.id : entry.path, argument.text);
+        }
+        return {};
+    }
+    QStringList parts;
+    for (const ExecArgument& argument : arguments) parts << argument.text;
     bool perUrl = false;
     for (const QString& part : parts) {
         if (part.contains(QLatin1String("%f")) || part.contains(QLatin1String("%u"))) perUrl = true;

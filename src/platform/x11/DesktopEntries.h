@@ -36,8 +36,9 @@ public:
     std::optional<Entry> byExecutable(const QString& executablePath);
 
     // The command line of an entry with its field codes expanded; the program first.
-    // One launch for %F / %U (or none); one launch per URL for %f / %u.
-    static QList<QStringList> commandLines(const Entry& entry, const QList<QUrl>& urls);
+    // One launch for %F / %U (or none); one launch per URL for %f / %u. None, with the reason in
+    // `error`, for an entry with a field code inside a quoted argument.
+    static QList<QStringList> commandLines(const Entry& entry, const QList<QUrl>& urls, QString* error = nullptr);
     static std::optional<Entry> parse(const QString& path, const QString& id);
     // Splits an Exec value by the quoting rules of desktop entries.
     static QStringList splitExec(const QString& exec);

@@ -1,6 +1,7 @@
 #include "platform/x11/X11Workspace.h"
 
 #include "foundation/Scheduler.h"
+#include "foundation/SystemLog.h"
 #include "platform/ApplicationAliases.h"
 #include "platform/x11/DesktopEntries.h"
 #include "platform/x11/X11Connection.h"
@@ -351,8 +352,14 @@ bool X11Workspace::openURL(const QUrl& url) {
 bool X11Workspace::openURLs(const QList<QUrl>& urls, const QString& applicationDesktopEntry) {
     auto entry = DesktopEntries::parse(applicationDesktopEntry, QFileInfo(applicationDesktopEntry).completeBaseName());
     if (!entry) return false;
+    QString error;
+    const QList<QStringList> commandLines = DesktopEntries::commandLines(*entry, urls, &error);
+    if (!error.isEmpty()) {
+        systemLogError(error);
+        return false;
+    }
     bool all = true;
-    for (const QStringList& commandLine : DesktopEntries::commandLines(*entry, urls)) all = startDetached(commandLine) && all;
+    for (const QStringList& commandLine : commandLines) all = startDetached(commandLine) && all;
     return all;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/x11/XdgAutostartLoginItem.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -157,6 +158,49 @@ TEST(DesktopEntries, ParsesEntriesAndExpandsFieldCodesIntoArgumentVectors) {
     link.write("[Desktop Entry]\nType=Link\nName=Link\nURL=https://example.com\n");
     link.close();
     EXPECT_FALSE(DesktopEntries::parse(link.fileName(), QStringLiteral("link")));
+}
+
+TEST(DesktopEntries, FieldCodesInsideQuotedArgumentsAreRefused) {
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("$(touch x).txt"));
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QList<QUrl> urls = {QUrl::fromLocalFile(fileName)};
+    DesktopEntries::Entry entry;
+    entry.id = QStringLiteral("runner");
+    entry.path = dir.filePath(QStringLiteral("runner.desktop"));
+
+    for (const char* exec : {"sh -c \"echo %f\"", "sh -c \"echo %U\"", "sh -c \"echo 100%% %F\"", "sh -c \"cat %u\" %f",
+                             "sh -c \"echo \\\\%f\""}) {
+        entry.exec = QString::fromLatin1(exec);
+        QString error;
+        const QList<QStringList> lines = DesktopEntries::commandLines(entry, urls, &error);
+        // Run whatever would have been launched: the file's name must not reach a shell as code.
+        for (const QStringList& line : lines) {
+            QProcess process;
+            process.setWorkingDirectory(dir.path());
+            process.start(line.first(), line.mid(1));
+            process.waitForFinished();
+        }
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x")))) << exec;
+        EXPECT_TRUE(lines.isEmpty()) << exec;
+        EXPECT_TRUE(error.contains(QStringLiteral("field code inside a quoted argument"))) << exec << " " << error.toStdString();
+        EXPECT_TRUE(error.contains(entry.path)) << exec;
+    }
+
+    // "%%" stays allowed in quotes, and a field code outside them is one argument of its own.
+    entry.exec = QStringLiteral("sh -c \"echo 100%%; echo \\\\\"\\\\$1\\\\\"\" sh %f");
+    QString error;
+    const QList<QStringList> lines = DesktopEntries::commandLines(entry, urls, &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(lines, (QList<QStringList>{{"sh", "-c", "echo 100%; echo \"$1\"", "sh", fileName}}));
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start(lines[0].first(), lines[0].mid(1));
+    ASSERT_TRUE(process.waitForFinished());
+    EXPECT_EQ(process.readAllStandardOutput(), ("100%\n" + fileName + "\n").toUtf8());
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x"))));
 }
 
 TEST(XdgAutostartLoginItem, StateIsTheEntryOnDiskAndUnregisterMasksSystemEntries) {
