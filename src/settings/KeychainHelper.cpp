@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "foundation/Crypto.h"
+#include "foundation/Localization.h"
 #include "foundation/SystemLog.h"
 #include "platform/Platform.h"
 #include "settings/RecordCoding.h"
@@ -112,8 +113,8 @@ std::pair<QString, QString> aiProviderItemLabels(const QString& normalizedIdenti
 {
     const QString name = SettingsNormalizers::trimmedNonEmpty(displayName).value_or(normalizedIdentifier);
     return {QStringLiteral("Quivyx - AI Provider - ") + name,
-            (synchronizable ? QStringLiteral("Synced securely through iCloud Keychain")
-                            : QStringLiteral("Stored securely on this Mac"))
+            Localization::linuxWording(synchronizable ? QStringLiteral("Synced securely through iCloud Keychain")
+                                                      : QStringLiteral("Stored securely on this Mac"))
                 + QStringLiteral(" for Quivyx provider account ") + name};
 }
 
