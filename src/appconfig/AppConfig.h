@@ -9,8 +9,8 @@
 
 #include "appconfig/AppBehaviorConfig.h"
 #include "appconfig/QuickTriggerConfig.h"
+#include "clipboard/model/CombinedPasteRecords.h"
 #include "foundation/Json.h"
-#include "settings/CombinedPasteRecords.h"
 #include "triggers/model/DragTriggerConfig.h"
 
 // Margins of the application window that triggers ignore, in points.

@@ -14,6 +14,7 @@
 #include "appconfig/AppConfigDerivation.h"
 #include "diagnostics/LogManager.h"
 #include "foundation/AppGroupContainer.h"
+#include "foundation/Localization.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Scheduler.h"
 #include "foundation/SystemLog.h"
@@ -572,7 +573,7 @@ bool AppConfigManager::applyFinderDefaultRule()
         return false;
     AppConfig c;
     c.bundleID = finderBundleID;
-    c.displayName = QStringLiteral("Finder");
+    c.displayName = Localization::linuxWording(QStringLiteral("Finder"));
     c.behavior.isDoubleClickDisabled = c.behavior.isSlideSelectionDisabled = true;
     c.behavior.isSwipeLeftSelectionDisabled = c.behavior.isSwipeRightSelectionDisabled = true;
     c.behavior.isClipboardTriggerDisabled = false;

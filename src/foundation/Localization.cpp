@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -16,6 +18,46 @@ Table& table()
     static Table t;
     return t;
 }
+
+// The words table: a macOS place named in an English text → the common name of its Linux
+// counterpart. A phrase matches whole words, with its case as written here; a longer phrase wins
+// over a shorter one. iCloud becomes cloud sync only where a text speaks of our own sync; Apple
+// services with no counterpart (iCloud Drive, AirDrop) and the Trash keep their names.
+const std::pair<const char*, const char*> linuxWords[] = {
+    {"System Settings", "Settings"},
+    {"this Mac", "this computer"},
+    {"Macs", "computers"},
+    {"Finder", "Files"},
+    {"iCloud Keychain", "the keyring"},
+    {"Keychain", "keyring"},
+    {"keychain", "keyring"},
+    {"the Dock", "the dock"},
+    {"Command+", "Ctrl+"},
+    {"iCloud Sync", "Cloud Sync"},
+    {"iCloud Checkup", "Cloud Sync Checkup"},
+};
+
+struct Words {
+    QHash<QString, QString> counterparts;
+    QRegularExpression pattern;
+};
+
+const Words& words()
+{
+    static const Words w = [] {
+        Words result;
+        QStringList phrases;
+        for (const auto& [mac, counterpart] : linuxWords) {
+            const QString phrase = QString::fromUtf8(mac);
+            result.counterparts.insert(phrase, QString::fromUtf8(counterpart));
+            phrases << QRegularExpression::escape(phrase) + (phrase.back().isLetterOrNumber() ? QStringLiteral("\\b") : QString());
+        }
+        std::sort(phrases.begin(), phrases.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+        result.pattern = QRegularExpression(QStringLiteral("\\b(?:") + phrases.join(u'|') + u')');
+        return result;
+    }();
+    return w;
+}
 }
 
 QString localized(const char* keyOrEnglish)
@@ -24,7 +66,7 @@ QString localized(const char* keyOrEnglish)
     if (translated != QLatin1String(keyOrEnglish)) return translated;
     const QString key = QString::fromUtf8(keyOrEnglish);
     const QString english = Localization::english(key);
-    return english.isNull() ? key : english;
+    return Localization::linuxWording(english.isNull() ? key : english);
 }
 
 QString localized(const QString& keyOrEnglish)
@@ -54,6 +96,23 @@ QString english(const QString& key)
     Table& t = table();
     std::lock_guard lock(t.mutex);
     return t.english.value(key);
+}
+
+QString linuxWording(const QString& text)
+{
+    const Words& w = words();
+    QString result;
+    qsizetype done = 0;
+    for (auto it = w.pattern.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        result += QStringView(text).mid(done, m.capturedStart() - done);
+        result += w.counterparts.value(m.captured());
+        done = m.capturedEnd();
+    }
+    if (done == 0)
+        return text;
+    result += QStringView(text).mid(done);
+    return result;
 }
 
 QString currentLanguage() { return QLocale().bcp47Name(); }

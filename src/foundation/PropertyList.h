@@ -117,7 +117,11 @@ public:
     bool operator!=(const PropertyList& other) const { return !(*this == other); }
 
 private:
-    friend class PropertyListCodec;
+    friend class PropertyListBinaryReader;
+    friend class PropertyListXMLReader;
+    friend class PropertyListOpenStepReader;
+    friend class PropertyListBinaryWriter;
+    friend class PropertyListXMLWriter;
     Type m_type = Type::dictionary;
     bool m_bool = false;
     bool m_unsigned = false;  // m_int holds the bits of a value of 2^63 or more

@@ -14,6 +14,7 @@ class Keychain;
 class UserNotifications;
 class LoginItem;
 class ScreenCapture;
+class WindowManager;
 
 struct Platform {
     Pasteboard* pasteboard = nullptr;
@@ -27,6 +28,7 @@ struct Platform {
     UserNotifications* notifications = nullptr;
     LoginItem* loginItem = nullptr;
     ScreenCapture* screenCapture = nullptr;
+    WindowManager* windowManager = nullptr;
 
     // The installed services; every member is null until an implementation is installed.
     static Platform& current();

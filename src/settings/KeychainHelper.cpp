@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "foundation/Localization.h"
 #include "foundation/SystemLog.h"
 #include "foundation/Text.h"
 #include "platform/Platform.h"
@@ -109,8 +110,8 @@ std::pair<QString, QString> aiProviderItemLabels(const QString& normalizedIdenti
 {
     const QString name = SettingsNormalizers::trimmedNonEmpty(displayName).value_or(normalizedIdentifier);
     return {QStringLiteral("Quivyx - AI Provider - ") + name,
-            (synchronizable ? QStringLiteral("Synced securely through iCloud Keychain")
-                            : QStringLiteral("Stored securely on this Mac"))
+            Localization::linuxWording(synchronizable ? QStringLiteral("Synced securely through iCloud Keychain")
+                                                      : QStringLiteral("Stored securely on this Mac"))
                 + QStringLiteral(" for Quivyx provider account ") + name};
 }
 

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "settings/CombinedPasteRecords.h"
+#include "clipboard/model/CombinedPasteRecords.h"
 #include "settings/PreferencesKeys.h"
 #include "settings/ToolbarAppearanceTypes.h"
 

@@ -1,6 +1,8 @@
 #include "ui/Appearance.h"
 
 #include "foundation/NotificationCenter.h"
+#include "platform/Platform.h"
+#include "platform/WindowManager.h"
 #include "ui/UiSettings.h"
 
 #include <QApplication>
@@ -9,10 +11,6 @@
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
-#include <QGuiApplication>
-#include <qguiapplication_platform.h>
-
-#include <xcb/xcb.h>
 
 namespace {
 const char* const kAppearanceProperty = "quivyxAppearance";
@@ -81,23 +79,8 @@ void AppearanceManager::setAppearance(QWidget* widget, std::optional<Appearance>
 
 bool AppearanceManager::compositorRunning()
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return false;
-    // The owner of _NET_WM_CM_S0 blends translucent windows.
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
-        return false;
-    xcb_connection_t* c = x11->connection();
-    static const char name[] = "_NET_WM_CM_S0";
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof(name) - 1, name), nullptr);
-    if (!atom)
-        return false;
-    xcb_get_selection_owner_reply_t* owner =
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
-    const bool running = owner && owner->owner != XCB_NONE;
-    free(owner);
-    free(atom);
-    return running;
+    WindowManager* windowManager = Platform::current().windowManager;
+    return windowManager && windowManager->compositorRunning();
 }
 
 bool AppearanceManager::reduceTransparency()

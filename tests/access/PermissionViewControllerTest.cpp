@@ -60,6 +60,7 @@ TEST_F(PermissionWindowTest, LaterClosesAtOnce) {
     ax().setTrusted(false);
     PermissionViewController view;
     view.show();
+    EXPECT_EQ(view.openButton()->text(), "Open Settings");
     view.laterButton()->click();
     EXPECT_FALSE(view.isVisible());
     EXPECT_EQ(workspace().accessibilitySettingsOpenCount(), 0);

@@ -22,6 +22,7 @@ TEST(AppConfigStore, FirstStartWritesOnlyTheFinderRule)
     EXPECT_EQ(f.filesInFolder(), QStringList{"app_configs_local.json"});
     ASSERT_TRUE(store.localConfigs.contains("com.apple.finder"));
     EXPECT_EQ(store.localConfigs["com.apple.finder"].behavior.isClipboardTriggerDisabled, false);
+    EXPECT_EQ(store.localConfigs["com.apple.finder"].displayName, "Files");
     EXPECT_EQ(f.changeCount, 1);
 
     // A second start adds nothing and writes nothing.

@@ -98,7 +98,7 @@ TEST_F(EventsTest, ClipboardCheckupFindingsInOrderWithOneLineErrors) {
     const QStringList messages = ClipboardSyncCheckupDiagnostics::snapshotFindingMessages("before", snapshot);
     ASSERT_EQ(messages.size(), 4);
     EXPECT_EQ(messages[0],
-              "CLIPBOARD-CLOUD-CHECK phase=before unsupportedReason=Clipboard History iCloud Sync requires macOS 14 or later.");
+              "CLIPBOARD-CLOUD-CHECK phase=before unsupportedReason=Clipboard History Cloud Sync requires macOS 14 or later.");
     EXPECT_EQ(messages[1], "CLIPBOARD-CLOUD-CHECK phase=before accountStatusError=line one line two three");
     EXPECT_EQ(messages[2], "CLIPBOARD-CLOUD-CHECK phase=before lastSyncError=" + QString(240, 'e'));
     EXPECT_EQ(messages[3], "CLIPBOARD-LOCAL-CHECK phase=before latestOutboxError=outbox");

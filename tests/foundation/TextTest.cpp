@@ -96,3 +96,30 @@ TEST(Text, LocalizedKeys)
     EXPECT_EQ(localizedFormat("Test_Count", {QStringLiteral("2"), QStringLiteral("5")}), QStringLiteral("2 of 5"));
     EXPECT_TRUE(Localization::english(QStringLiteral("Test_Unknown")).isNull());
 }
+
+TEST(Text, WordsOnScreenNameTheLinuxPlaces)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Open System Settings", "Open Settings"},
+        {"Stored securely on this Mac", "Stored securely on this computer"},
+        {"Synced securely through iCloud Keychain", "Synced securely through the keyring"},
+        {"Reveal in Finder", "Reveal in Files"},
+        {"Share between Macs", "Share between computers"},
+        {"Keep the keychain locked", "Keep the keyring locked"},
+        {"Hide the Dock", "Hide the dock"},
+        {"Press Command+C, then Command+V", "Press Ctrl+C, then Ctrl+V"},
+        {"Clipboard iCloud Checkup Running", "Clipboard Cloud Sync Checkup Running"},
+        {"Clipboard History iCloud Sync is off", "Clipboard History Cloud Sync is off"},
+        // Whole words only; services with no counterpart and the Trash keep their names.
+        {"this Machine, Macsween, FinderApp, Command", "this Machine, Macsween, FinderApp, Command"},
+        {"Documents and iCloud Drive", "Documents and iCloud Drive"},
+        {"AirDrop is not available", "AirDrop is not available"},
+        {"Move to Trash", "Move to Trash"},
+    };
+    for (const auto& [mac, counterpart] : cases)
+        EXPECT_EQ(Localization::linuxWording(QString::fromUtf8(mac)), QString::fromUtf8(counterpart)) << mac;
+    // localized() words keyed and plain English texts through the table.
+    Localization::addEnglish({{"Test_OpenSettings", "Open System Settings"}});
+    EXPECT_EQ(localized("Test_OpenSettings"), QStringLiteral("Open Settings"));
+    EXPECT_EQ(localized("iCloud Checkup"), QStringLiteral("Cloud Sync Checkup"));
+}

@@ -21,7 +21,9 @@ TEST(KeychainHelperLogic, LabelsAndAccounts)
 
     EXPECT_EQ(aiProviderItemLabels("openai", " ", true).first, "Quivyx - AI Provider - openai");
     EXPECT_EQ(aiProviderItemLabels("openai", "OpenAI", false).second,
-              "Stored securely on this Mac for Quivyx provider account OpenAI");
+              "Stored securely on this computer for Quivyx provider account OpenAI");
+    EXPECT_EQ(aiProviderItemLabels("openai", "Finder", true).second,
+              "Synced securely through the keyring for Quivyx provider account Finder");
 }
 
 TEST(KeychainHelperLogic, ProviderAccountNames)

@@ -7,10 +7,10 @@
 #include "actions/model/BuiltInActionCategory.h"
 #include "actions/model/BuiltInActionCloneConfig.h"
 #include "actions/model/KeyboardShortcutRelayActionConfig.h"
+#include "clipboard/model/CombinedPasteRecords.h"
 #include "clipboard/model/DirectCombinedPasteShortcut.h"
 #include "edge/model/EdgeLauncherConfiguration.h"
 #include "settings/AppRules.h"
-#include "settings/CombinedPasteRecords.h"
 #include "settings/CompressionSettings.h"
 #include "settings/FileExtensionToolbarActionsSettings.h"
 #include "settings/OpenFileWithAppSettings.h"
@@ -429,7 +429,7 @@ TEST(ModelRecords, EdgeLauncherConfiguration)
 
 } // namespace
 
-#include "shortcuts/model/ShortcutLogDescription.h"
+#include "shortcuts/ShortcutLogDescription.h"
 
 namespace {
 TEST(ModelRecords, ShortcutLogDescription)

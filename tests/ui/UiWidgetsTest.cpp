@@ -1,4 +1,6 @@
 #include "foundation/Scheduler.h"
+#include "platform/fake/FakePlatform.h"
+#include "platform/fake/FakeWindowManager.h"
 #include "ui/AdaptiveGlassEffectView.h"
 #include "ui/AdvancedTextView.h"
 #include "ui/CustomSegmentedControl.h"
@@ -18,6 +20,7 @@
 #include "ui/PreferenceStyling.h"
 #include "ui/SettingRowView.h"
 #include "ui/TooltipWindow.h"
+#include "ui/UiSettings.h"
 #include "ui/UnifiedListRowView.h"
 
 #include <QApplication>
@@ -120,6 +123,25 @@ TEST(UiLoadingIndicator, CloseButtonCancelsOnce)
     loading.show(nullptr, QPointF(0, 0));
     EXPECT_EQ(loading.cancelButton()->toolTip(), QStringLiteral("Close"));
     EXPECT_DOUBLE_EQ(loading.cancelButton()->alphaValue(), 0.70);
+    loading.hide();
+}
+
+TEST(UiWindows, TheWindowManagerDecidesTranslucencyAndKeepsPanelsOnEveryDesktop)
+{
+    FakePlatform platform;
+    platform.install();
+    AppearanceManager::setReduceTransparencyOverride(std::nullopt);
+    struct Restore {
+        ~Restore() { AppearanceManager::setReduceTransparencyOverride(true); }
+    } restore;
+    ASSERT_FALSE(UiSettings::reduceTransparencySetting());
+    EXPECT_TRUE(AppearanceManager::reduceTransparency()); // no compositor: opaque surfaces
+    platform.windowManager().setCompositorRunning(true);
+    EXPECT_FALSE(AppearanceManager::reduceTransparency());
+
+    LoadingIndicatorController loading;
+    loading.show(nullptr, QPointF(0, 0));
+    EXPECT_EQ(platform.windowManager().allDesktopWindows(), QList<quint32>{quint32(loading.window()->winId())});
     loading.hide();
 }
 

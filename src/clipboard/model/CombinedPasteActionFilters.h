@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "settings/CombinedPasteRecords.h"
+#include "clipboard/model/CombinedPasteRecords.h"
 
 // The actions that take part: normalized, without the legacy default entry and without direct
 // shortcut actions that have no shortcut and were never configured by the user.

@@ -11,6 +11,7 @@
 #include "platform/fake/FakeLoginItem.h"
 #include "platform/fake/FakeScreenCapture.h"
 #include "platform/fake/FakeUserNotifications.h"
+#include "platform/fake/FakeWindowManager.h"
 #include "platform/fake/FakeWindowServer.h"
 #include "platform/fake/FakeWorkspace.h"
 
@@ -29,6 +30,7 @@ FakePlatform::FakePlatform()
     m_notifications = std::make_unique<FakeUserNotifications>();
     m_loginItem = std::make_unique<FakeLoginItem>();
     m_screenCapture = std::make_unique<FakeScreenCapture>();
+    m_windowManager = std::make_unique<FakeWindowManager>();
 }
 
 FakePlatform::~FakePlatform() {
@@ -49,6 +51,7 @@ void FakePlatform::install() {
     services.notifications = m_notifications.get();
     services.loginItem = m_loginItem.get();
     services.screenCapture = m_screenCapture.get();
+    services.windowManager = m_windowManager.get();
     Platform::install(services);
     m_installed = true;
 }

@@ -13,6 +13,7 @@ class FakeKeychain;
 class FakeUserNotifications;
 class FakeLoginItem;
 class FakeScreenCapture;
+class FakeWindowManager;
 
 // One scriptable fake of every platform family. Tests create it, script it through the accessors
 // and install it into Platform::current(); destroying it uninstalls everything it installed.
@@ -40,6 +41,7 @@ public:
     FakeUserNotifications& notifications() { return *m_notifications; }
     FakeLoginItem& loginItem() { return *m_loginItem; }
     FakeScreenCapture& screenCapture() { return *m_screenCapture; }
+    FakeWindowManager& windowManager() { return *m_windowManager; }
 
 private:
     std::unique_ptr<FakePasteboard> m_pasteboard;
@@ -54,6 +56,7 @@ private:
     std::unique_ptr<FakeUserNotifications> m_notifications;
     std::unique_ptr<FakeLoginItem> m_loginItem;
     std::unique_ptr<FakeScreenCapture> m_screenCapture;
+    std::unique_ptr<FakeWindowManager> m_windowManager;
 
     bool m_installed = false;
 };

@@ -11,6 +11,7 @@
 #include "platform/x11/DBusUserNotifications.h"
 #include "platform/x11/QtScreenCapture.h"
 #include "platform/x11/SecretServiceKeychain.h"
+#include "platform/x11/X11WindowManager.h"
 #include "platform/x11/X11WindowServer.h"
 #include "platform/x11/X11Workspace.h"
 #include "platform/x11/XdgAutostartLoginItem.h"
@@ -31,6 +32,7 @@ X11Platform::X11Platform()
     m_notifications = std::make_unique<DBusUserNotifications>();
     m_loginItem = std::make_unique<XdgAutostartLoginItem>();
     m_screenCapture = std::make_unique<QtScreenCapture>();
+    m_windowManager = std::make_unique<X11WindowManager>();
 }
 
 X11Platform::~X11Platform() {
@@ -53,6 +55,7 @@ void X11Platform::install() {
     services.notifications = m_notifications.get();
     services.loginItem = m_loginItem.get();
     services.screenCapture = m_screenCapture.get();
+    services.windowManager = m_windowManager.get();
     Platform::install(services);
     m_installed = true;
 }

@@ -13,6 +13,7 @@ class SecretServiceKeychain;
 class DBusUserNotifications;
 class XdgAutostartLoginItem;
 class QtScreenCapture;
+class X11WindowManager;
 
 // The X11 implementation of every platform family. The application creates it after
 // QGuiApplication (on the xcb platform) and installs it into Platform::current(); destroying it
@@ -43,6 +44,7 @@ public:
     DBusUserNotifications& notifications() { return *m_notifications; }
     XdgAutostartLoginItem& loginItem() { return *m_loginItem; }
     QtScreenCapture& screenCapture() { return *m_screenCapture; }
+    X11WindowManager& windowManager() { return *m_windowManager; }
 
 private:
     std::unique_ptr<X11Pasteboard> m_pasteboard;
@@ -57,6 +59,7 @@ private:
     std::unique_ptr<DBusUserNotifications> m_notifications;
     std::unique_ptr<XdgAutostartLoginItem> m_loginItem;
     std::unique_ptr<QtScreenCapture> m_screenCapture;
+    std::unique_ptr<X11WindowManager> m_windowManager;
 
     bool m_installed = false;
 };

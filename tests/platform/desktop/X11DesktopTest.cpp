@@ -6,6 +6,7 @@
 #include "platform/x11/DBusUserNotifications.h"
 #include "platform/x11/QtScreenCapture.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11WindowManager.h"
 #include "platform/x11/X11WindowServer.h"
 #include "platform/x11/X11Workspace.h"
 
@@ -16,8 +17,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <qguiapplication_platform.h>
 
 #include <signal.h>
+#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
@@ -424,6 +427,29 @@ TEST_F(X11Desktop, ScreenCaptureWithAndWithoutOurOwnWindows) {
     EXPECT_EQ(without->size(), QSize(100, 60));
     EXPECT_NE(without->pixelColor(50, 30), QColor(Qt::red));
     EXPECT_TRUE(marker.isVisible());  // shown again after the grab
+}
+
+TEST_F(X11Desktop, WindowManagerSeesTheCompositorAndKeepsOurWindowOnEveryDesktop) {
+    X11WindowManager windowManager;
+    EXPECT_FALSE(windowManager.compositorRunning());  // openbox blends nothing
+    // A compositor is whoever owns _NET_WM_CM_S0.
+    xcb_connection_t* c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    xcb_intern_atom_reply_t* cm = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 13, "_NET_WM_CM_S0"), nullptr);
+    ASSERT_TRUE(cm);
+    QWidget owner;
+    xcb_set_selection_owner(c, xcb_window_t(owner.winId()), cm->atom, XCB_CURRENT_TIME);
+    EXPECT_TRUE(windowManager.compositorRunning());
+    xcb_set_selection_owner(c, XCB_NONE, cm->atom, XCB_CURRENT_TIME);
+    free(cm);
+    EXPECT_FALSE(windowManager.compositorRunning());
+
+    QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    panel.setGeometry(300, 300, 120, 80);
+    panel.show();
+    windowManager.showOnAllDesktops(quint32(panel.winId()));
+    EXPECT_EQ(runTool(QStringLiteral("xprop"),
+                      {QStringLiteral("-id"), QString::number(panel.winId()), QStringLiteral("_NET_WM_DESKTOP")}),
+              QStringLiteral("_NET_WM_DESKTOP(CARDINAL) = 4294967295"));
 }
 
 namespace {

@@ -1,4 +1,4 @@
-#include "settings/CombinedPasteRecords.h"
+#include "clipboard/model/CombinedPasteRecords.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "shortcuts/model/ShortcutLogDescription.h"
+#include "shortcuts/ShortcutLogDescription.h"
 
 #include <QStringList>
 

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/WindowManager.h"
+
+// EWMH on Qt's own X connection: the compositor is the owner of _NET_WM_CM_S0; a window on every
+// desktop has _NET_WM_DESKTOP 0xFFFFFFFF and the sticky state. Does nothing off the xcb platform.
+class X11WindowManager : public WindowManager {
+public:
+    bool compositorRunning() override;
+    void showOnAllDesktops(quint32 windowNumber) override;
+};
