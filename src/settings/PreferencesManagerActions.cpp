@@ -483,12 +483,12 @@ void PreferencesManager::setKeyboardShortcutRelayActions(const QList<KeyboardSho
         c.iconScale = SettingsNormalizers::normalizeIconScale(c.iconScale);
         normalized.append(c);
     }
-    std::stable_sort(normalized.begin(), normalized.end(),
-                     [](const auto& a, const auto& b) { return a.createdAt < b.createdAt; });
+    const auto& setting = RecordSettings::keyboardShortcutRelayActions;
+    normalized = setting.normalize(normalized);
     const Json json = RecordCoding::encodeList(normalized);
     if (!encodable(json))
         return;
-    writeJson(RecordSettings::keyboardShortcutRelayActions.key, json);
+    writeJson(setting.key, json);
     userDefaults.remove(RecordSettings::legacyKeyboardShortcutRelayShortcut.key);
     QSet<QString> removed = oldIdentifiers;
     for (const auto& c : normalized)

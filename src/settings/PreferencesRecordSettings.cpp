@@ -69,7 +69,8 @@ const RecordSetting<QMap<QString, BuiltInActionIconCustomization>> builtInAction
     .postsWhenUnwritten = true};
 // Written by its own setter (normalised entries, references of removed actions cleaned up).
 const RecordSetting<QList<KeyboardShortcutRelayActionConfig>> keyboardShortcutRelayActions{
-    .key = K::keyboardShortcutRelayActions, .normalize = [](const QList<KeyboardShortcutRelayActionConfig>& configs) {
+    .key = K::keyboardShortcutRelayActions,
+    .normalize = [](const QList<KeyboardShortcutRelayActionConfig>& configs) {
         QList<KeyboardShortcutRelayActionConfig> sorted = configs;
         std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.createdAt < b.createdAt; });
         return sorted;
