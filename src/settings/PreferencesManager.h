@@ -73,7 +73,9 @@ struct PluginSecretLabels {
 
 // The one settings store: every user setting of the application group's suite, its registered
 // defaults, start-up migrations, normalised accessors and change notifications. The plain
-// settings are the table of PreferencesSettings.h, read and written through value / setValue.
+// settings are the table of PreferencesSettings.h, read and written through value / setValue;
+// the record-valued ones are the rows of PreferencesRecordSettings.h, behind named accessors.
+// Defined in one file per section (PreferencesManager*.cpp).
 class PreferencesManager {
 public:
     static inline const QString suiteName = QStringLiteral("group.cn.corvane.quivyx.shared");
