@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "actions/model/ActionSection.h"
 #include "actions/model/BuiltInActionCategory.h"
 #include "actions/model/BuiltInActionCloneConfig.h"
@@ -20,7 +22,6 @@
 #include "actions/model/KeyboardShortcutRelayActionConfig.h"
 #include "clipboard/model/CombinedPasteRecords.h"
 #include "edge/model/EdgeLauncherConfiguration.h"
-#include "foundation/Json.h"
 #include "ocr/model/OCRTriggerResponseKind.h"
 #include "core/PluginSource.h"
 #include "settings/AppRules.h"
@@ -38,6 +39,8 @@
 #include "triggers/model/DragTriggerConfig.h"
 
 class UserDefaults;
+template <typename T>
+struct RecordSetting;
 
 
 enum class SelectionModifierResponseMode { instant, compatible };
@@ -70,7 +73,9 @@ struct PluginSecretLabels {
 
 // The one settings store: every user setting of the application group's suite, its registered
 // defaults, start-up migrations, normalised accessors and change notifications. The plain
-// settings are the table of PreferencesSettings.h, read and written through value / setValue.
+// settings are the table of PreferencesSettings.h, read and written through value / setValue;
+// the record-valued ones are the rows of PreferencesRecordSettings.h, behind named accessors.
+// Defined in one file per section (PreferencesManager*.cpp).
 class PreferencesManager {
 public:
     static inline const QString suiteName = QStringLiteral("group.cn.corvane.quivyx.shared");
@@ -298,14 +303,16 @@ private:
     void post(const QString& name, const QVariantMap& userInfo = {}) const;
     void postAll(const QStringList& names) const;
     std::optional<QByteArray> data(const QString& key) const;
-    template <typename Record>
-    std::optional<Record> record(const QString& key) const;
-    template <typename Record>
-    std::optional<QList<Record>> recordList(const QString& key) const;
-    template <typename Record>
-    QMap<QString, Record> recordMap(const QString& key) const;
-    void writeJson(const QString& key, const Json& json);
-    std::optional<ShortcutRecord> shortcut(const QString& key) const;
+    // The stored JSON data of a record, a list or a map of records, when it decodes.
+    template <typename T>
+    std::optional<T> decoded(const QString& key) const;
+    // A row of PreferencesRecordSettings.h, read and written (the templates are defined in
+    // PreferencesManagerPrivate.h).
+    template <typename T>
+    T record(const RecordSetting<T>& setting) const;
+    template <typename T>
+    void setRecord(const RecordSetting<T>& setting, const T& value);
+    void writeJson(const QString& key, const nlohmann::json& json);
     void removeFromInvalidated(const QString& pluginIdentifier);
     void removeStoredPluginValues(const QString& pluginIdentifier);
     void migrateLegacyKeyboardShortcutRelay();

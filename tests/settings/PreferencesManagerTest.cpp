@@ -208,6 +208,41 @@ TEST(PreferencesStore, ShortcutAccessorsAndClearedFlags)
     EXPECT_TRUE(f.suite->hasStoredValue(K::clipboardTriggerShortcut));
 }
 
+// Over a value already stored: a record with a non-finite number leaves it (some setters still
+// post), an absent shortcut is stored as null or removes the key.
+TEST(PreferencesStore, UnencodableAndEmptyRecordValues)
+{
+    DragTriggerConfig drag = DragTriggerConfig::defaultConfiguration();
+    drag.minimumDragDistance = qQNaN();
+    EdgeLauncherConfiguration edge;
+    edge.appearance.affordanceThickness = qInf();
+    BuiltInActionIconCustomization icon;
+    icon.iconName = QStringLiteral("star");
+    icon.iconScale = qQNaN();
+    const QVariant seed(json("seed"));
+    const QStringList trigger = {N::triggerSettingsDidChange};
+    struct Case { const char* name; QString key; std::function<void(PreferencesManager&)> write; QVariant stored; QStringList posted; };
+    const QList<Case> cases = {
+        {"corner", K::toolbarCornerStyle, [](auto& p) { p.setToolbarCornerStyle(ToolbarCornerStyle::makeCustom(qQNaN())); }, seed, {}},
+        {"drag", K::globalDragTriggerConfig, [&](auto& p) { p.setGlobalDragTriggerConfig(drag); }, seed, trigger},
+        {"edge", K::edgeLauncherConfiguration, [&](auto& p) { p.setEdgeLauncherConfiguration(edge); }, seed, {}},
+        {"icons", K::builtInActionIconCustomizations, [&](auto& p) { p.setBuiltInActionIconCustomizations({{"a", icon}}); },
+         seed, {N::actionPreferencesDidChange, N::appConfigDidChange}},
+        {"pause", K::pauseToggleShortcut, [](auto& p) { p.setPauseToggleShortcut(std::nullopt); }, QVariant(json("null")),
+         {N::pauseToggleShortcutDidChange}},
+        {"basic panel", K::basicPanelTriggerShortcut, [](auto& p) { p.setBasicPanelTriggerShortcut(std::nullopt); }, QVariant(), trigger},
+    };
+    for (const Case& c : cases) {
+        SettingsFixture f;
+        f.suite->set(c.key, seed);
+        auto& p = f.prefs();
+        NotificationRecorder rec;
+        c.write(p);
+        EXPECT_EQ(f.suite->object(c.key), c.stored) << c.name;
+        EXPECT_EQ(rec.names, c.posted) << c.name;
+    }
+}
+
 TEST(PreferencesStore, ClipboardHistoryAccessors)
 {
     SettingsFixture f;
