@@ -69,8 +69,8 @@ TEST(ZipInterop, ArchivesOfTheZipToolReadWithBothReaders)
         const auto tree = pluginTree();
         for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
             ASSERT_TRUE(app.entries().contains(it.key())) << qPrintable(it.key());
-            EXPECT_EQ(app.extractData(app.entries().value(it.key())), it.value()) << qPrintable(it.key());
-            EXPECT_EQ(core.extractData(core.entries().value(it.key())), it.value()) << qPrintable(it.key());
+            EXPECT_EQ(app.extractData(app.entries().value(it.key()), noMaximum), it.value()) << qPrintable(it.key());
+            EXPECT_EQ(core.extractData(core.entries().value(it.key()), noMaximum), it.value()) << qPrintable(it.key());
         }
         const quint16 method = app.entries().value("MyPlugin/main.js").compressionMethod;
         EXPECT_EQ(method, options.first() == "-0" ? 0 : 8);
