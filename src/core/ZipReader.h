@@ -38,6 +38,7 @@ constexpr quint32 endRecordSignature = 0x06054B50;
 constexpr qint64 endRecordSize = 22;
 // Fixed end record plus the longest comment.
 constexpr qint64 tailWindowSize = 22 + 65535;
+
 inline quint16 le16(const char* p)
 {
     return quint16(quint8(p[0]) | (quint16(quint8(p[1])) << 8));

@@ -204,7 +204,7 @@ void expectBombsRefused(BombBound bound, qint64 maximumSize, const ExtractEntry&
                 return caseName(e.errorCase());
             }
         });
-        EXPECT_EQ(report.outcome, QStringLiteral("decompressionFailed")) << qPrintable(row.entry) << ", maximum " << row.maximum;
+        EXPECT_EQ(report.outcome.toStdString(), "decompressionFailed") << qPrintable(row.entry) << ", maximum " << row.maximum;
         if (!limited)
             EXPECT_LT(report.peakResidentGrowth, residentBound) << qPrintable(row.entry);
     }
