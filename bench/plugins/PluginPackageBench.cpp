@@ -1,5 +1,6 @@
 // Opening a plug-in package and unpacking every entry, beside Debian's unzip on the same file.
 // The package: 10 MB made by zip from 200 files, half deflated scripts, half stored images.
+#include "plugins/format/QuivyxSourceLimits.h"
 #include "plugins/format/ZipReader.h"
 
 #include <QDir>
@@ -78,7 +79,7 @@ void BM_ZipReaderExtractAll(benchmark::State& state)
         qint64 total = 0;
         for (const ZipReader::Entry& entry : reader.entries())
             if (!entry.path.endsWith('/'))
-                total += reader.extractData(entry).size();
+                total += reader.extractData(entry, QuivyxSourceLimits::standard.maximumEntryBytes).size();
         benchmark::DoNotOptimize(total);
     }
     setCounters(state);
@@ -101,7 +102,7 @@ void BM_ZipReaderUnpackToFolder(benchmark::State& state)
             QFile::remove(target);
             QFile f(target);
             f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-            f.write(reader.extractData(entry));
+            f.write(reader.extractData(entry, QuivyxSourceLimits::standard.maximumEntryBytes));
         }
     }
     setCounters(state);

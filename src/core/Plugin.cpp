@@ -37,7 +37,7 @@ PluginCategory Plugin::computeCategory() const
             // Scripts are read whole: an entry beyond the package limits is refused, not allocated.
             if (it->uncompressedSize > maximumScriptEntryBytes || it->compressedSize > maximumScriptEntryBytes)
                 throw ZipReaderError(ZipReaderError::Case::invalidArchive);
-            bytes = m_zipReader->extractData(*it);
+            bytes = m_zipReader->extractData(*it, maximumScriptEntryBytes);
         } catch (const std::exception&) {
             DiagnosticLogBridge::emitCode(CoreDiagnosticCode::pluginCategoryReadFailed);
             continue;

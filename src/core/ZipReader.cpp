@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -136,31 +137,44 @@ std::optional<qsizetype> lastEndRecordSignature(const QByteArray& window)
     return at;
 }
 
-QByteArray inflateBounded(const QByteArray& input, qint64 size, qint64* produced)
+QByteArray inflateBounded(const QByteArray& input, qint64 declaredSize, qint64 maximumSize)
 {
-    *produced = 0;
-    if (size <= 0)
+    if (declaredSize > maximumSize || quint64(input.size()) > UINT_MAX)
+        throw ZipReaderError(ZipReaderError::Case::decompressionFailed);
+    if (declaredSize <= 0)
         return {};
-    // Unreachable sizes: the decoder would come back short, so say so without the buffer.
-    if (size > qint64(input.size()) * maximumInflateRatio + maximumInflateRatio || size > qint64(UINT_MAX))
-        return {};
-    z_stream zs {};
-    if (inflateInit2(&zs, -15) != Z_OK)
-        return {};
-    QByteArray out(qsizetype(size), Qt::Uninitialized);
+    struct Stream {
+        z_stream zs {};
+        bool open = inflateInit2(&zs, -15) == Z_OK;
+        ~Stream()
+        {
+            if (open)
+                inflateEnd(&zs);
+        }
+    } stream;
+    if (!stream.open)
+        throw ZipReaderError(ZipReaderError::Case::decompressionFailed);
+    z_stream& zs = stream.zs;
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.constData()));
     zs.avail_in = uInt(input.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = uInt(size);
-    // Stops at the end of the stream, a damaged stream, input running out, or a full buffer.
-    while (zs.avail_out > 0) {
+    // Start from a guess of what the input yields and double only while output keeps coming.
+    QByteArray out;
+    qint64 capacity = std::min(declaredSize, std::max<qint64>(qint64(64) * 1024, qint64(input.size()) * 4));
+    for (;;) {
+        out.resize(qsizetype(capacity));
+        const qint64 done = qint64(zs.total_out);
+        zs.next_out = reinterpret_cast<Bytef*>(out.data() + done);
+        zs.avail_out = uInt(std::min<qint64>(capacity - done, UINT_MAX));
+        // Stops at the end of the stream, a damaged stream, input running out (room left), or the
+        // declared size reached; otherwise the buffer is full and output may still come.
         const int rc = inflate(&zs, Z_NO_FLUSH);
-        if (rc != Z_OK)
+        if (rc != Z_OK || zs.avail_out > 0 || qint64(zs.total_out) == declaredSize)
             break;
+        if (qint64(zs.total_out) == capacity)
+            capacity = std::min(declaredSize, capacity * 2);
     }
-    *produced = qint64(zs.total_out);
-    inflateEnd(&zs);
-    out.truncate(qsizetype(*produced));
+    if (qint64(zs.total_out) != declaredSize)
+        throw ZipReaderError(ZipReaderError::Case::decompressionFailed);
     return out;
 }
 
@@ -228,7 +242,11 @@ ZipReader::ZipReader(const QUrl& fileUrl)
     : m_fileHandle(fileUrl)
 {
     m_fileSize = m_fileHandle.size();
-    readCentralDirectory();
+    try {
+        readCentralDirectory();
+    } catch (const std::bad_alloc&) {
+        throw ZipReaderError(Error::invalidArchive);
+    }
 }
 
 void ZipReader::readCentralDirectory()
@@ -303,8 +321,8 @@ std::optional<ZipReader::Entry> ZipReader::entryNamed(const QString& name) const
     return std::nullopt;
 }
 
-QByteArray ZipReader::extractData(const Entry& entry) const
-{
+QByteArray ZipReader::extractData(const Entry& entry, qint64 maximumSize) const
+try {
     if (entry.offset < 0 || m_fileSize - entry.offset < 30)
         throw ZipReaderError(Error::invalidArchive);
     const QByteArray header = m_fileHandle.read(entry.offset, 30);
@@ -321,6 +339,9 @@ QByteArray ZipReader::extractData(const Entry& entry) const
     const qint64 dataStart = nameStart + nameLength + extraLength;
     if (entry.compressedSize < 0 || entry.compressedSize > m_fileSize - dataStart)
         throw ZipReaderError(Error::invalidArchive);
+    const bool supported = entry.compressionMethod == 0 || entry.compressionMethod == 8;
+    if (supported && entry.uncompressedSize > maximumSize)
+        throw ZipReaderError(Error::decompressionFailed);
     const QByteArray data = m_fileHandle.read(dataStart, entry.compressedSize);
     if (data.size() != entry.compressedSize)
         throw ZipReaderError(Error::invalidArchive);
@@ -337,10 +358,7 @@ QByteArray ZipReader::extractData(const Entry& entry) const
             break;
         if (data.isEmpty())
             throw ZipReaderError(Error::decompressionFailed);
-        qint64 produced = 0;
-        result = inflateBounded(data, entry.uncompressedSize, &produced);
-        if (produced != entry.uncompressedSize)
-            throw ZipReaderError(Error::decompressionFailed);
+        result = inflateBounded(data, entry.uncompressedSize, maximumSize);
         break;
     }
     default:
@@ -349,6 +367,8 @@ QByteArray ZipReader::extractData(const Entry& entry) const
     if (ZipSupport::crc32(result) != entry.crc32)
         throw ZipReaderError(Error::checksumMismatch);
     return result;
+} catch (const std::bad_alloc&) {
+    throw ZipReaderError(Error::decompressionFailed);
 }
 
 }  // namespace QuivyxCore

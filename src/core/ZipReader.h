@@ -38,9 +38,6 @@ constexpr quint32 endRecordSignature = 0x06054B50;
 constexpr qint64 endRecordSize = 22;
 // Fixed end record plus the longest comment.
 constexpr qint64 tailWindowSize = 22 + 65535;
-// Raw deflate never yields more than about 1032 bytes per input byte (a 258-byte match coded in
-// two bits); a declared size beyond this cannot be reached, so no buffer of that size is made.
-constexpr qint64 maximumInflateRatio = 1032;
 
 inline quint16 le16(const char* p)
 {
@@ -63,10 +60,11 @@ inline bool isValidUtf8(const QByteArray& data) { return isValidUtf8(data.constD
 // Position of the last end-record signature in the window, or nothing.
 std::optional<qsizetype> lastEndRecordSignature(const QByteArray& window);
 
-// Raw DEFLATE into a buffer of exactly `size` bytes; the count of bytes produced is returned in
-// `produced` (a stream that would yield more is cut at the end of the buffer). A declared size
-// that the input cannot reach is answered without allocating it.
-QByteArray inflateBounded(const QByteArray& input, qint64 size, qint64* produced);
+// Raw DEFLATE of an entry that declares `declaredSize` bytes, into a buffer that grows as output
+// arrives: a declared size is never an allocation. A stream that would yield more is cut at the
+// declared size. Throws ZipReaderError decompressionFailed when the declared size is beyond
+// `maximumSize` or the stream yields fewer bytes; std::bad_alloc when the buffer cannot grow.
+QByteArray inflateBounded(const QByteArray& input, qint64 declaredSize, qint64 maximumSize);
 
 // Read-only file opened from a file URL. Reads are positioned (pread), so they never disturb one
 // another, and never ask for more than the file holds: a declared length is not an allocation.
@@ -104,8 +102,9 @@ public:
         quint32 crc32 = 0;
     };
 
-    // Opens the archive and reads its central directory. Throws ZipReaderError or the file's
-    // QuivyxError; a failed construction leaves no open file behind.
+    // Opens the archive and reads its central directory. Throws ZipReaderError (invalidArchive also
+    // when the directory cannot be held in memory) or the file's QuivyxError; a failed
+    // construction leaves no open file behind.
     explicit ZipReader(const QUrl& fileUrl);
     ZipReader(const ZipReader&) = delete;
     ZipReader& operator=(const ZipReader&) = delete;
@@ -118,8 +117,9 @@ public:
     // An entry whose path is the name or ends with "/" + name; any one of several.
     std::optional<Entry> entryNamed(const QString& name) const;
 
-    // The decoded bytes of one entry, checked against its local header and CRC-32.
-    QByteArray extractData(const Entry& entry) const;
+    // The decoded bytes of one entry, checked against its local header and CRC-32. An entry of
+    // more than `maximumSize` bytes fails with decompressionFailed, as does a failure to allocate.
+    QByteArray extractData(const Entry& entry, qint64 maximumSize) const;
 
 private:
     void readCentralDirectory();

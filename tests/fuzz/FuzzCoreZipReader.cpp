@@ -4,6 +4,9 @@
 #include "core/ZipReader.h"
 #include "foundation/QuivyxError.h"
 
+// The largest script entry the core module reads.
+constexpr qint64 maximumEntryBytes = qint64(64) << 20;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzFile file(data, size);
@@ -11,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QuivyxCore::ZipReader reader(file.url());
         for (const QuivyxCore::ZipReader::Entry& entry : reader.entries()) {
             try {
-                const QByteArray bytes = reader.extractData(entry);
+                const QByteArray bytes = reader.extractData(entry, maximumEntryBytes);
                 // Whatever comes out has the declared CRC-32 and size.
                 if (QuivyxCore::ZipSupport::crc32(bytes) != entry.crc32
                     || (entry.compressionMethod == 8 && bytes.size() != entry.uncompressedSize))

@@ -3,6 +3,7 @@
 #include "FuzzInput.h"
 
 #include "foundation/QuivyxError.h"
+#include "plugins/format/QuivyxSourceLimits.h"
 #include "plugins/format/ZipReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -12,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ZipReader reader(file.url());
         for (const ZipReader::Entry& entry : reader.entries()) {
             try {
-                const QByteArray bytes = reader.extractData(entry);
+                const QByteArray bytes = reader.extractData(entry, QuivyxSourceLimits::standard.maximumEntryBytes);
                 if (entry.compressionMethod == 8 && bytes.size() != entry.uncompressedSize)
                     __builtin_trap();
             } catch (const ZipReaderError&) {

@@ -80,7 +80,7 @@ QuivyxSourceFileMap filesFromArchive(const QUrl& archiveUrl, const QuivyxSourceL
             throw QuivyxSourceError::totalDecodedBytesExceeded(total, limits.maximumTotalDecodedBytes);
         QByteArray bytes;
         try {
-            bytes = reader->extractData(*entry);
+            bytes = reader->extractData(*entry, limits.maximumEntryBytes);
         } catch (const QuivyxSourceError&) {
             throw;
         } catch (const std::exception& error) {

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <new>
 
 using namespace QuivyxCore::ZipSupport;
 using Error = ZipReaderError::Case;
@@ -10,7 +11,11 @@ using Error = ZipReaderError::Case;
 ZipReader::ZipReader(const QUrl& fileUrl)
     : m_fileHandle(fileUrl)
 {
-    readCentralDirectory();
+    try {
+        readCentralDirectory();
+    } catch (const std::bad_alloc&) {
+        throw ZipReaderError(Error::invalidArchive);
+    }
 }
 
 void ZipReader::readCentralDirectory()
@@ -117,12 +122,15 @@ std::optional<ZipReader::Entry> ZipReader::findEntry(const QString& name) const
     return *best->entry;
 }
 
-QByteArray ZipReader::extractData(const Entry& entry) const
-{
+QByteArray ZipReader::extractData(const Entry& entry, qint64 maximumSize) const
+try {
     const QByteArray header = m_fileHandle.read(entry.offset, 30);
     if (header.size() < 30)
         throw ZipReaderError(Error::invalidArchive);
     const qint64 dataStart = entry.offset + 30 + le16(header.constData() + 26) + le16(header.constData() + 28);
+    const bool supported = entry.compressionMethod == 0 || entry.compressionMethod == 8;
+    if (supported && entry.uncompressedSize > maximumSize)
+        throw ZipReaderError(Error::decompressionFailed);
     // Never more than the file holds, whatever the directory declares.
     const QByteArray data = m_fileHandle.read(dataStart, entry.compressedSize);
 
@@ -131,14 +139,11 @@ QByteArray ZipReader::extractData(const Entry& entry) const
         if (entry.compressedSize != entry.uncompressedSize)
             throw ZipReaderError(Error::unsupportedCompression);
         return data;
-    case 8: {
-        qint64 produced = 0;
-        QByteArray result = inflateBounded(data, entry.uncompressedSize, &produced);
-        if (produced != entry.uncompressedSize)
-            throw ZipReaderError(Error::decompressionFailed);
-        return result;
-    }
+    case 8:
+        return inflateBounded(data, entry.uncompressedSize, maximumSize);
     default:
         throw ZipReaderError(Error::unsupportedCompression);
     }
+} catch (const std::bad_alloc&) {
+    throw ZipReaderError(Error::decompressionFailed);
 }

@@ -27,7 +27,7 @@ public:
     };
 
     // Throws QuivyxError when the file cannot be opened, ZipReaderError when its directory cannot
-    // be read; a failed construction leaves no open file behind.
+    // be read or held in memory; a failed construction leaves no open file behind.
     explicit ZipReader(const QUrl& fileUrl);
     ZipReader(const ZipReader&) = delete;
     ZipReader& operator=(const ZipReader&) = delete;
@@ -38,8 +38,10 @@ public:
     // Tolerant lookup by file name or path suffix, skipping macOS metadata entries.
     std::optional<Entry> findEntry(const QString& name) const;
 
-    // The decoded bytes of one entry. Reads are positioned, so a failure leaves the reader usable.
-    QByteArray extractData(const Entry& entry) const;
+    // The decoded bytes of one entry. An entry of more than `maximumSize` bytes fails with
+    // decompressionFailed, as does a failure to allocate. Reads are positioned, so a failure leaves
+    // the reader usable.
+    QByteArray extractData(const Entry& entry, qint64 maximumSize) const;
 
 private:
     void readCentralDirectory();

@@ -1,6 +1,7 @@
 // The core module's strict ZIP reader: every structural refusal and the CRC-32 check.
 #include "ZipTestSupport.h"
 
+#include "core/Plugin.h"
 #include "core/ZipReader.h"
 #include "foundation/QuivyxError.h"
 
@@ -32,12 +33,12 @@ std::optional<Case> openError(const QByteArray& bytes)
     return std::nullopt;
 }
 
-std::optional<Case> extractError(const RawArchive& archive, const QString& path)
+std::optional<Case> extractError(const RawArchive& archive, const QString& path, qint64 maximum = noMaximum)
 {
     Scratch dir;
     ZipReader reader(dir.write("a.zip", archive.bytes()));
     try {
-        reader.extractData(reader.entries().value(path));
+        reader.extractData(reader.entries().value(path), maximum);
     } catch (const ZipReaderError& e) {
         return e.errorCase();
     }
@@ -55,7 +56,7 @@ TEST(CoreZipReader, ReadsValidArchivesAndTheEmptyOne)
     ASSERT_EQ(reader.entries().size(), 2);
     const ZipReader::Entry main = reader.entries().value("main.js");
     EXPECT_EQ(main.crc32, QuivyxCore::ZipSupport::crc32(a.entries[1].content));
-    EXPECT_EQ(reader.extractData(main), a.entries[1].content);
+    EXPECT_EQ(reader.extractData(main, noMaximum), a.entries[1].content);
     EXPECT_TRUE(reader.containsEntry("manifest.json"));
     EXPECT_FALSE(reader.containsEntry("manifest"));
     EXPECT_EQ(reader.entryNamed("main.js")->path, "main.js");
@@ -145,5 +146,40 @@ TEST(CoreZipReader, ChecksEveryEntryOnExtraction)
     extra.entries[0].extra = QByteArray(9, 'z');
     Scratch dir;
     ZipReader reader(dir.write("x.zip", extra.bytes()));
-    EXPECT_EQ(reader.extractData(reader.entries().value("e")), "payload");
+    EXPECT_EQ(reader.extractData(reader.entries().value("e"), noMaximum), "payload");
+}
+
+// The caller's maximum bounds every entry: one of exactly that size is read, a larger one refused.
+TEST(CoreZipReader, CallersMaximum)
+{
+    const QByteArray text = QByteArray("0123456789").repeated(100);
+    RawArchive a;
+    a.entries = {{"stored", text}, {"deflated", text, 8}};
+    for (const QString name : {"stored", "deflated"}) {
+        EXPECT_EQ(extractError(a, name, text.size()), std::nullopt) << qPrintable(name);
+        EXPECT_EQ(extractError(a, name, text.size() - 1), Case::decompressionFailed) << qPrintable(name);
+    }
+}
+
+namespace {
+
+qint64 extractWithCore(const QUrl& url, const QString& name, qint64 maximum)
+{
+    ZipReader reader(url);
+    return reader.extractData(reader.entries().value(name), maximum).size();
+}
+
+}  // namespace
+
+// Real bombs, with the maximum that the core module gives script entries.
+TEST(CoreZipReaderBomb, RefusedUnderAnAddressSpaceLimit)
+{
+    if (addressSanitized)
+        GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+    expectBombsRefused(BombBound::addressSpace, QuivyxCore::Plugin::maximumScriptEntryBytes, extractWithCore);
+}
+
+TEST(CoreZipReaderBomb, RefusedWithinResidentMemory)
+{
+    expectBombsRefused(BombBound::residentMemory, QuivyxCore::Plugin::maximumScriptEntryBytes, extractWithCore);
 }

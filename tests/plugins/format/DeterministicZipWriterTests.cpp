@@ -104,8 +104,8 @@ TEST(DeterministicZipWriter, ReadsBackWithBothReaders)
         const auto entry = core.entries().value(it.key());
         EXPECT_EQ(entry.compressionMethod, 0);
         EXPECT_EQ(entry.crc32, DeterministicZipWriter::crc32(it.value()));
-        EXPECT_EQ(core.extractData(entry), it.value());
-        EXPECT_EQ(app.extractData(app.entries().value(it.key())), it.value());
+        EXPECT_EQ(core.extractData(entry, noMaximum), it.value());
+        EXPECT_EQ(app.extractData(app.entries().value(it.key()), noMaximum), it.value());
     }
 }
 

@@ -69,8 +69,8 @@ TEST(ZipInterop, ArchivesOfTheZipToolReadWithBothReaders)
         const auto tree = pluginTree();
         for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
             ASSERT_TRUE(app.entries().contains(it.key())) << qPrintable(it.key());
-            EXPECT_EQ(app.extractData(app.entries().value(it.key())), it.value()) << qPrintable(it.key());
-            EXPECT_EQ(core.extractData(core.entries().value(it.key())), it.value()) << qPrintable(it.key());
+            EXPECT_EQ(app.extractData(app.entries().value(it.key()), noMaximum), it.value()) << qPrintable(it.key());
+            EXPECT_EQ(core.extractData(core.entries().value(it.key()), noMaximum), it.value()) << qPrintable(it.key());
         }
         const quint16 method = app.entries().value("MyPlugin/main.js").compressionMethod;
         EXPECT_EQ(method, options.first() == "-0" ? 0 : 8);
@@ -92,7 +92,9 @@ TEST(ZipInterop, CommentHoldingTheEndSignatureIsTakenAsTheEndRecord)
     // Before: a valid archive.
     EXPECT_NO_THROW(ZipReader {url});
     QByteArray out;
-    ASSERT_EQ(run("zip", {"-q", "-z", dir.path("commented.zip")}, {}, &out, QByteArray("see PK\x05\x06 here\n", 18)), 0) << out.constData();
+    const QByteArray comment("see PK\x05\x06 here\n");
+    ASSERT_EQ(run("zip", {"-q", "-z", dir.path("commented.zip")}, {}, &out, comment), 0) << out.constData();
+    ASSERT_TRUE(dir.read("commented.zip").contains(comment.trimmed()));
     // The later signature in the comment wins; what follows it is no end record.
     EXPECT_THROW(ZipReader {url}, ZipReaderError);
     EXPECT_THROW(QuivyxCore::ZipReader {url}, QuivyxCore::ZipReaderError);

@@ -20,10 +20,10 @@ std::optional<Case> openError(const QUrl& url)
     return std::nullopt;
 }
 
-std::optional<Case> extractError(const ZipReader& reader, const QString& path)
+std::optional<Case> extractError(const ZipReader& reader, const QString& path, qint64 maximum = noMaximum)
 {
     try {
-        reader.extractData(reader.entries().value(path));
+        reader.extractData(reader.entries().value(path), maximum);
     } catch (const ZipReaderError& e) {
         return e.errorCase();
     }
@@ -44,10 +44,10 @@ TEST(ZipReader, ReadsStoredAndDeflatedEntries)
     EXPECT_EQ(main.compressionMethod, 8);
     EXPECT_EQ(main.uncompressedSize, text.size());
     EXPECT_LT(main.compressedSize, text.size());
-    EXPECT_EQ(reader.extractData(main), text);
-    EXPECT_EQ(reader.extractData(reader.entries().value("manifest.json")), "{}");
-    EXPECT_EQ(reader.extractData(reader.entries().value("empty.txt")), "");
-    EXPECT_EQ(reader.extractData(reader.entries().value("empty-deflated")), "");
+    EXPECT_EQ(reader.extractData(main, noMaximum), text);
+    EXPECT_EQ(reader.extractData(reader.entries().value("manifest.json"), noMaximum), "{}");
+    EXPECT_EQ(reader.extractData(reader.entries().value("empty.txt"), noMaximum), "");
+    EXPECT_EQ(reader.extractData(reader.entries().value("empty-deflated"), noMaximum), "");
     EXPECT_LE(qAbs(main.lastModified.secsTo(QDateTime::currentDateTime())), 5);
 }
 
@@ -95,7 +95,7 @@ TEST(ZipReader, DuplicateNamesKeepTheLaterRecordAndBadUtf8IsReplaced)
     a.entries = {{"a.txt", "first"}, {"a.txt", "second"}, {QByteArray("bad\xFFname", 8), "x"}};
     ZipReader reader(dir.write("d.zip", a.bytes()));
     ASSERT_EQ(reader.entries().size(), 2);
-    EXPECT_EQ(reader.extractData(reader.entries().value("a.txt")), "second");
+    EXPECT_EQ(reader.extractData(reader.entries().value("a.txt"), noMaximum), "second");
     EXPECT_TRUE(reader.entries().contains(QStringLiteral("bad\uFFFDname")));
 }
 
@@ -120,9 +120,23 @@ TEST(ZipReader, ExtractionFailures)
     EXPECT_EQ(extractError(reader, "garbage"), Case::decompressionFailed);
     EXPECT_EQ(extractError(reader, "huge"), Case::decompressionFailed);
     // A stream that yields more than declared is cut at the declared size.
-    EXPECT_EQ(reader.extractData(reader.entries().value("long")), text.left(100));
+    EXPECT_EQ(reader.extractData(reader.entries().value("long"), noMaximum), text.left(100));
     // A failed extraction leaves the reader usable.
     EXPECT_EQ(extractError(reader, "long"), std::nullopt);
+}
+
+// The caller's maximum bounds every entry: one of exactly that size is read, a larger one refused.
+TEST(ZipReader, CallersMaximum)
+{
+    Scratch dir;
+    const QByteArray text = QByteArray("0123456789").repeated(100);
+    RawArchive a;
+    a.entries = {{"stored", text}, {"deflated", text, 8}};
+    ZipReader reader(dir.write("m.zip", a.bytes()));
+    for (const QString name : {"stored", "deflated"}) {
+        EXPECT_EQ(extractError(reader, name, text.size()), std::nullopt) << qPrintable(name);
+        EXPECT_EQ(extractError(reader, name, text.size() - 1), Case::decompressionFailed) << qPrintable(name);
+    }
 }
 
 TEST(ZipReader, StoredDataCutByEndOfFileComesBackShort)
@@ -132,14 +146,14 @@ TEST(ZipReader, StoredDataCutByEndOfFileComesBackShort)
     a.entries = {{"a.txt", "abcdef", 0, std::nullopt, std::nullopt, 100000, 100000}};
     const QByteArray bytes = a.bytes();
     ZipReader reader(dir.write("f.zip", bytes));
-    const QByteArray data = reader.extractData(reader.entries().value("a.txt"));
+    const QByteArray data = reader.extractData(reader.entries().value("a.txt"), noMaximum);
     EXPECT_TRUE(data.startsWith("abcdef"));
     EXPECT_EQ(data.size(), bytes.size() - 30 - 5);
     // A local header cut off by the end of the file.
     ZipReader::Entry cut = reader.entries().value("a.txt");
     cut.offset = bytes.size() - 10;
     EXPECT_EQ(extractError(reader, "a.txt"), std::nullopt);
-    EXPECT_THROW(reader.extractData(cut), ZipReaderError);
+    EXPECT_THROW(reader.extractData(cut, noMaximum), ZipReaderError);
 }
 
 TEST(ZipReader, FindEntry)
@@ -178,7 +192,7 @@ TEST(ZipReader, FindEntry)
     // Canonical equivalence: an NFC name finds the NFD path.
     const auto nfd = reader.findEntry(QString::fromUtf8("r\u00e9sum\u00e9.txt"));
     ASSERT_TRUE(nfd);
-    EXPECT_EQ(reader.extractData(*nfd), "nfd");
+    EXPECT_EQ(reader.extractData(*nfd, noMaximum), "nfd");
     // Without the exact match, the shallower one wins.
     RawArchive b;
     b.entries = {{"one/icon.png", "1"}, {"a/x/icon.png", "2"}};
@@ -187,6 +201,7 @@ TEST(ZipReader, FindEntry)
 }
 
 #include "core/ZipReader.h"
+#include "plugins/format/QuivyxSourceLimits.h"
 
 #include <sys/resource.h>
 
@@ -202,13 +217,13 @@ int extractUnderLimit(const QUrl& url)
     QuivyxCore::ZipReader core(url);
     for (const QString& name : {QStringLiteral("deflated"), QStringLiteral("stored")}) {
         try {
-            if (app.extractData(app.entries().value(name)).size() < 1000)
+            if (app.extractData(app.entries().value(name), noMaximum).size() < 1000)
                 ++refused;  // the stored entry comes back as what the file holds
         } catch (const ZipReaderError&) {
             ++refused;
         }
         try {
-            core.extractData(core.entries().value(name));
+            core.extractData(core.entries().value(name), noMaximum);
         } catch (const QuivyxCore::ZipReaderError&) {
             ++refused;
         }
@@ -222,6 +237,8 @@ int extractUnderLimit(const QUrl& url)
 // process may map no more than 1 GiB.
 TEST(ZipReaderDeathTest, DeclaredSizesAreNeverAllocated)
 {
+    if (addressSanitized)
+        GTEST_SKIP() << "no address-space limit under AddressSanitizer";
     Scratch dir;
     RawArchive a;
     a.entries = {
@@ -230,4 +247,27 @@ TEST(ZipReaderDeathTest, DeclaredSizesAreNeverAllocated)
     };
     const QUrl url = dir.write("h.zip", a.bytes());
     EXPECT_EXIT(std::_Exit(extractUnderLimit(url)), ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+qint64 extractWithApp(const QUrl& url, const QString& name, qint64 maximum)
+{
+    ZipReader reader(url);
+    return reader.extractData(reader.entries().value(name), maximum).size();
+}
+
+}  // namespace
+
+// Real bombs, with the maximum that plug-in packages get.
+TEST(ZipReaderBomb, RefusedUnderAnAddressSpaceLimit)
+{
+    if (addressSanitized)
+        GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+    expectBombsRefused(BombBound::addressSpace, QuivyxSourceLimits::standard.maximumEntryBytes, extractWithApp);
+}
+
+TEST(ZipReaderBomb, RefusedWithinResidentMemory)
+{
+    expectBombsRefused(BombBound::residentMemory, QuivyxSourceLimits::standard.maximumEntryBytes, extractWithApp);
 }
