@@ -447,9 +447,14 @@ TEST_F(X11Desktop, WindowManagerSeesTheCompositorAndKeepsOurWindowOnEveryDesktop
     panel.setGeometry(300, 300, 120, 80);
     panel.show();
     windowManager.showOnAllDesktops(quint32(panel.winId()));
-    EXPECT_EQ(runTool(QStringLiteral("xprop"),
-                      {QStringLiteral("-id"), QString::number(panel.winId()), QStringLiteral("_NET_WM_DESKTOP")}),
-              QStringLiteral("_NET_WM_DESKTOP(CARDINAL) = 4294967295"));
+    // The window manager answers the request in its own time.
+    const QString onEveryDesktop = QStringLiteral("_NET_WM_DESKTOP(CARDINAL) = 4294967295");
+    QString desktop;
+    EXPECT_TRUE(waitUntil([&] {
+        desktop = runTool(QStringLiteral("xprop"),
+                          {QStringLiteral("-id"), QString::number(panel.winId()), QStringLiteral("_NET_WM_DESKTOP")});
+        return desktop == onEveryDesktop;
+    })) << desktop.toStdString();
 }
 
 namespace {
