@@ -1,0 +1,39 @@
+// The state behind the service and its one AT-SPI thread: start-up of libatspi on that thread
+// and the teardown of everything it holds.
+#include "platform/x11/AtspiPrivate.h"
+
+using namespace AtspiDetail;
+
+AtspiAccessibility::Shared::~Shared() {
+    // The worker runs its last tasks and stops when `worker` is destroyed after this body.
+    worker.call<bool>([this] {
+        if (listener) {
+            for (const auto& n : kNotifications) atspi_event_listener_deregister(listener, n.atspiEvent, nullptr);
+            g_object_unref(listener);
+            listener = nullptr;
+        }
+        for (auto& [pid, a] : applications) g_object_unref(a);
+        for (auto& [pid, a] : lastFocused) g_object_unref(a);
+        applications.clear();
+        lastFocused.clear();
+        return true;
+    }, 5.0);
+}
+
+bool AtspiAccessibility::Shared::ensureInit() {
+    if (initialized) return available;
+    initialized = true;
+    const int status = atspi_init();
+    available = status == 0 || status == 1;
+    if (!available) return false;
+    // Events are dispatched on this thread's own context, never on the GUI thread's.
+    atspi_set_main_context(worker.context());
+    listener = atspi_event_listener_new(&Shared::onEvent, this, nullptr);
+    QSet<QByteArray> registered;
+    for (const auto& n : kNotifications) {
+        if (registered.contains(n.atspiEvent)) continue;
+        registered.insert(n.atspiEvent);
+        atspi_event_listener_register(listener, n.atspiEvent, nullptr);
+    }
+    return true;
+}
