@@ -111,7 +111,7 @@ AXResult<AXValue> applicationWindows(Query& q) {
 AXResult<AXValue> applicationMenuBar(Query& q) {
     Ref<AtspiAccessible> app(applicationAccessible(q.s, q.e.pid));
     if (!app) return fail(AXErrorCode::noValue);
-    Ref<AtspiAccessible> bar(menuBarOf(app.get()));
+    Ref<AtspiAccessible> bar(menuBarOf(q.s, app.get()));
     return bar ? ok(makeObject(q.s, bar.get(), q.e.pid)) : fail(AXErrorCode::noValue);
 }
 

@@ -30,6 +30,8 @@
 struct AtspiAccessibility::Shared : std::enable_shared_from_this<Shared> {
     GLibWorker worker{QStringLiteral("quivyx-atspi")};
     std::atomic<float> defaultTimeout{defaultMessagingTimeout};
+    // Set when the service goes: long walks over the tree stop at their next step.
+    std::atomic<bool> closing{false};
 
     // Worker thread only.
     bool initialized = false;
@@ -152,7 +154,7 @@ AtspiAccessible* applicationAccessible(Shared& s, qint32 pid);
 AtspiAccessible* focusedObject(Shared& s, qint32 pid);
 // The windows of an application, the active one first.
 QList<AtspiAccessible*> windowsOfApplication(AtspiAccessible* app);
-AtspiAccessible* menuBarOf(AtspiAccessible* app);
+AtspiAccessible* menuBarOf(const Shared& s, AtspiAccessible* app);
 // The top-level window object above an object.
 AtspiAccessible* windowAbove(AtspiAccessible* accessible);
 // The deepest object of an application at an X point.

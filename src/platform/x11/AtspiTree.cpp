@@ -171,10 +171,10 @@ QList<AtspiAccessible*> windowsOfApplication(AtspiAccessible* app) {
 
 namespace {
 // Depth-first search for the focused object under `root` (new reference or null).
-AtspiAccessible* findFocused(AtspiAccessible* root, int budget = 4000) {
+AtspiAccessible* findFocused(const Shared& s, AtspiAccessible* root, int budget = 4000) {
     QList<AtspiAccessible*> stack{ATSPI_ACCESSIBLE(g_object_ref(root))};
     AtspiAccessible* found = nullptr;
-    while (!stack.isEmpty() && budget-- > 0 && !found) {
+    while (!stack.isEmpty() && budget-- > 0 && !found && !s.closing) {
         Ref<AtspiAccessible> node(stack.takeLast());
         States states(node.get());
         if (states.has(ATSPI_STATE_FOCUSED)) {
@@ -213,7 +213,7 @@ AtspiAccessible* focusedObject(Shared& s, qint32 pid) {
     for (AtspiAccessible* window : windowsOfApplication(app.get())) {
         if (!found) {
             States states(window);
-            if (states.has(ATSPI_STATE_ACTIVE) || states.has(ATSPI_STATE_SHOWING)) found = findFocused(window);
+            if (states.has(ATSPI_STATE_ACTIVE) || states.has(ATSPI_STATE_SHOWING)) found = findFocused(s, window);
         }
         g_object_unref(window);
     }
@@ -221,13 +221,13 @@ AtspiAccessible* focusedObject(Shared& s, qint32 pid) {
 }
 
 // The menu bar of an application (new reference or null): the first menu bar in its windows.
-AtspiAccessible* menuBarOf(AtspiAccessible* app) {
+AtspiAccessible* menuBarOf(const Shared& s, AtspiAccessible* app) {
     AtspiAccessible* found = nullptr;
     for (AtspiAccessible* window : windowsOfApplication(app)) {
         if (!found) {
             QList<std::pair<AtspiAccessible*, int>> queue{{ATSPI_ACCESSIBLE(g_object_ref(window)), 0}};
             int budget = 400;
-            while (!queue.isEmpty() && budget-- > 0) {
+            while (!queue.isEmpty() && budget-- > 0 && !s.closing) {
                 auto [node, depth] = queue.takeFirst();
                 if (!found && atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_MENU_BAR) {
                     found = node;

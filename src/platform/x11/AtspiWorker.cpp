@@ -5,8 +5,10 @@
 using namespace AtspiDetail;
 
 AtspiAccessibility::Shared::~Shared() {
-    // The worker runs its last tasks and stops when `worker` is destroyed after this body.
-    worker.call<bool>([this] {
+    // The worker stops before any member goes: a call whose caller gave up (a frozen application)
+    // may still be running on it, and it uses this state until it returns. Walks give up early.
+    closing = true;
+    auto release = [this] {
         if (listener) {
             for (const auto& n : kNotifications) atspi_event_listener_deregister(listener, n.atspiEvent, nullptr);
             g_object_unref(listener);
@@ -16,8 +18,10 @@ AtspiAccessibility::Shared::~Shared() {
         for (auto& [pid, a] : lastFocused) g_object_unref(a);
         applications.clear();
         lastFocused.clear();
-        return true;
-    }, 5.0);
+    };
+    if (worker.isCurrent()) release();  // the last reference went in a task of the worker itself
+    else worker.post(release);
+    worker.stop();
 }
 
 bool AtspiAccessibility::Shared::ensureInit() {
