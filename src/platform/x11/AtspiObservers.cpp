@@ -17,9 +17,21 @@ bool isSupportedNotification(const QString& name) {
 
 using namespace AtspiDetail;
 
+namespace {
+// libatspi hands each event over in full (a copy holding a reference on its source): freed on
+// every way out of the handler.
+struct OwnedEvent {
+    AtspiEvent* event;
+    ~OwnedEvent() {
+        if (event) g_boxed_free(ATSPI_TYPE_EVENT, event);
+    }
+};
+}  // namespace
+
 void AtspiAccessibility::Shared::onEvent(AtspiEvent* event, void* data) {
+    const OwnedEvent owned{event};
     auto* s = static_cast<Shared*>(data);
-    if (!event || !event->source || !event->type) return;
+    if (!event || !event->source || !event->type || s->closing) return;
     const QByteArray type(event->type);
     const qint32 pid = processOf(event->source);
     if (type.startsWith("object:state-changed:focused")) {
