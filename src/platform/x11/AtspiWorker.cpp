@@ -27,7 +27,9 @@ AtspiAccessibility::Shared::~Shared() {
 bool AtspiAccessibility::Shared::ensureInit() {
     if (initialized) return available;
     initialized = true;
-    const int status = atspi_init();
+    // libatspi starts once per process and later only answers "already started" (1), also when
+    // it found no bus the first time: the first answer holds for every later service.
+    static const int status = atspi_init();
     available = status == 0 || status == 1;
     if (!available) return false;
     // Events are dispatched on this thread's own context, never on the GUI thread's.

@@ -42,15 +42,18 @@ TEST(AccessibilityUnavailable, AnswersNoValueWithoutAnAccessibilityBus) {
     // accessibility bus, its address sits on the root window and libatspi would find it there.
     // Naming a missing bus keeps this one without any.
     qputenv("AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent/quivyx-no-accessibility-bus");
-    AtspiAccessibility accessibility;
-    // A loaded machine may keep the layer's thread waiting; a time-out is a different answer.
-    ASSERT_EQ(accessibility.setMessagingTimeout(accessibility.systemWide(), 60.f), AXErrorCode::success);
-    auto focused = accessibility.copyAttributeValue(accessibility.systemWide(), QStringLiteral("AXFocusedUIElement"));
-    EXPECT_EQ(focused.error, AXErrorCode::noValue);
-    auto app = accessibility.copyAttributeValue(accessibility.application(1), QStringLiteral("AXFocusedUIElement"));
-    EXPECT_EQ(app.error, AXErrorCode::noValue);
-    auto role = accessibility.copyAttributeValue(accessibility.application(1), QStringLiteral("AXRole"));
-    ASSERT_EQ(role.error, AXErrorCode::success);
-    ASSERT_NE(role.value.get<QString>(), nullptr);
-    EXPECT_EQ(role.value.get<QString>()->toStdString(), "AXApplication");
+    // libatspi starts once per process: a later service in the same process answers alike.
+    for (int service = 1; service <= 2; ++service) {
+        AtspiAccessibility accessibility;
+        // A loaded machine may keep the layer's thread waiting; a time-out is a different answer.
+        ASSERT_EQ(accessibility.setMessagingTimeout(accessibility.systemWide(), 60.f), AXErrorCode::success);
+        auto focused = accessibility.copyAttributeValue(accessibility.systemWide(), QStringLiteral("AXFocusedUIElement"));
+        EXPECT_EQ(focused.error, AXErrorCode::noValue) << "service " << service;
+        auto app = accessibility.copyAttributeValue(accessibility.application(1), QStringLiteral("AXFocusedUIElement"));
+        EXPECT_EQ(app.error, AXErrorCode::noValue) << "service " << service;
+        auto role = accessibility.copyAttributeValue(accessibility.application(1), QStringLiteral("AXRole"));
+        ASSERT_EQ(role.error, AXErrorCode::success);
+        ASSERT_NE(role.value.get<QString>(), nullptr);
+        EXPECT_EQ(role.value.get<QString>()->toStdString(), "AXApplication");
+    }
 }
