@@ -4,24 +4,38 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Desktop.h"
 
+#include <QElapsedTimer>
+
 #include <cstring>
 
 using namespace AtspiDetail;
 
 namespace {
+// Runs one call on the worker and waits at most the element's messaging timeout. `what` names
+// the call in the trace.
 template <class T>
-AXResult<T> onWorker(Shared& s, const AXElementRef& element, std::function<AXResult<T>(AtspiElement&)> fn) {
-    if (!elementOf(element)) return {AXErrorCode::invalidUIElement, T{}};
+AXResult<T> onWorker(Shared& s, const AXElementRef& element, const QString& what,
+                     std::function<AXResult<T>(AtspiElement&)> fn) {
+    auto* e = elementOf(element);
+    if (!e) return {AXErrorCode::invalidUIElement, T{}};
     const float timeout = timeoutOf(s, element);
     // The element travels with the work: a call that times out may still run after the caller left.
-    auto result = s.worker.call<AXResult<T>>([&s, timeout, element, fn = std::move(fn)]() -> AXResult<T> {
+    auto result = s.worker.call<AXResult<T>>([&s, timeout, element, what, fn = std::move(fn)]() -> AXResult<T> {
+        QElapsedTimer timer;
+        timer.start();
         s.ensureInit();  // without the accessibility bus only the window manager's answers remain
         // A program that started a moment ago gets no longer: libatspi's longer start-up wait
         // (15 s by default) would hold this one thread, and every later call, long after our caller left.
         atspi_set_timeout(int(timeout * 1000), int(timeout * 1000));
-        return fn(*elementOf(element));
+        AXResult<T> answer = fn(*elementOf(element));
+        qCDebug(lcAtspi).noquote() << what << "of" << elementOf(element)->key() << "answered" << answer.error << "in"
+                                   << timer.elapsed() << "ms";
+        return answer;
     }, timeout + 0.25);
-    if (!result) return {AXErrorCode::cannotComplete, T{}};
+    if (!result) {
+        qCDebug(lcAtspi).noquote() << what << "of" << e->key() << "gave up after" << timeout << "s; the call goes on";
+        return {AXErrorCode::cannotComplete, T{}};
+    }
     return *result;
 }
 }  // namespace
@@ -60,12 +74,14 @@ AXElementRef AtspiAccessibility::application(qint32 pid) { return makeApplicatio
 
 AXResult<AXValue> AtspiAccessibility::copyAttributeValue(const AXElementRef& element, const QString& attribute) {
     Shared& s = *s_;
-    return onWorker<AXValue>(s, element, [&s, attribute](AtspiElement& e) { return read(s, e, attribute); });
+    return onWorker<AXValue>(s, element, QStringLiteral("read ") + attribute,
+                             [&s, attribute](AtspiElement& e) { return read(s, e, attribute); });
 }
 
 AXResult<AXValueList> AtspiAccessibility::copyMultipleAttributeValues(const AXElementRef& element, const QStringList& attributes) {
     Shared& s = *s_;
-    return onWorker<AXValueList>(s, element, [&s, attributes](AtspiElement& e) -> AXResult<AXValueList> {
+    const QString what = QStringLiteral("read ") + attributes.join(QLatin1Char(','));
+    return onWorker<AXValueList>(s, element, what, [&s, attributes](AtspiElement& e) -> AXResult<AXValueList> {
         AXValueList values;
         for (const QString& attribute : attributes) {
             auto result = read(s, e, attribute);
@@ -77,26 +93,27 @@ AXResult<AXValueList> AtspiAccessibility::copyMultipleAttributeValues(const AXEl
 }
 
 AXResult<QStringList> AtspiAccessibility::copyAttributeNames(const AXElementRef& element) {
-    return onWorker<QStringList>(*s_, element, [](AtspiElement& e) -> AXResult<QStringList> {
+    return onWorker<QStringList>(*s_, element, QStringLiteral("names"), [](AtspiElement& e) -> AXResult<QStringList> {
         return {AXErrorCode::success, attributeNames(e)};
     });
 }
 
 AXResult<bool> AtspiAccessibility::isAttributeSettable(const AXElementRef& element, const QString& attribute) {
     Shared& s = *s_;
-    return onWorker<bool>(s, element, [&s, attribute](AtspiElement& e) { return settable(s, e, attribute); });
+    return onWorker<bool>(s, element, QStringLiteral("settable ") + attribute,
+                          [&s, attribute](AtspiElement& e) { return settable(s, e, attribute); });
 }
 
 qint32 AtspiAccessibility::setAttributeValue(const AXElementRef& element, const QString& attribute, const AXValue& value) {
     Shared& s = *s_;
-    return onWorker<qint32>(s, element, [&s, attribute, value](AtspiElement& e) -> AXResult<qint32> {
+    return onWorker<qint32>(s, element, QStringLiteral("write ") + attribute, [&s, attribute, value](AtspiElement& e) -> AXResult<qint32> {
                const qint32 code = write(s, e, attribute, value);
                return {code, code};
            }).error;
 }
 
 AXResult<QStringList> AtspiAccessibility::copyActionNames(const AXElementRef& element) {
-    return onWorker<QStringList>(*s_, element, [](AtspiElement& e) -> AXResult<QStringList> {
+    return onWorker<QStringList>(*s_, element, QStringLiteral("action names"), [](AtspiElement& e) -> AXResult<QStringList> {
         QStringList names;
         if (e.kind == AtspiElement::Kind::object) {
             if (pressActionIndex(e.accessible)) names << QStringLiteral("AXPress");
@@ -107,7 +124,7 @@ AXResult<QStringList> AtspiAccessibility::copyActionNames(const AXElementRef& el
 }
 
 qint32 AtspiAccessibility::performAction(const AXElementRef& element, const QString& action) {
-    return onWorker<qint32>(*s_, element, [action](AtspiElement& e) -> AXResult<qint32> {
+    return onWorker<qint32>(*s_, element, QStringLiteral("perform ") + action, [action](AtspiElement& e) -> AXResult<qint32> {
                if (e.kind != AtspiElement::Kind::object) return {AXErrorCode::actionUnsupported, 0};
                std::optional<int> index;
                if (action == QLatin1String("AXPress")) index = pressActionIndex(e.accessible);
@@ -127,7 +144,7 @@ AXResult<AXElementRef> AtspiAccessibility::elementAtPosition(const AXElementRef&
         return {AXErrorCode::illegalArgument, {}};
     }
     Shared& s = *s_;
-    return onWorker<AXElementRef>(s, element, [&s, x, y](AtspiElement& scope) -> AXResult<AXElementRef> {
+    return onWorker<AXElementRef>(s, element, QStringLiteral("element at %1,%2").arg(x).arg(y), [&s, x, y](AtspiElement& scope) -> AXResult<AXElementRef> {
         const AtspiElement* e = &scope;
         const QPointF xPoint = X11Connection::xFromQuartz(QPointF(x, y));
         xcb_connection_t* c = X11Connection::gui();

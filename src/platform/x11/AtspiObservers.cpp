@@ -63,6 +63,7 @@ void AtspiAccessibility::Shared::onEvent(AtspiEvent* event, void* data) {
             }
         }
     }
+    qCDebug(lcAtspi).noquote() << "event" << type << "from" << elementKey << "for" << deliveries.size() << "observers";
     if (deliveries.empty() || !QCoreApplication::instance()) return;
     std::weak_ptr<Shared> weak = s->weak_from_this();
     QMetaObject::invokeMethod(QCoreApplication::instance(), [weak, deliveries, element] {

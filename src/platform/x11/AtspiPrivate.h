@@ -9,6 +9,7 @@
 #include "platform/x11/GLibWorker.h"
 
 #include <QList>
+#include <QLoggingCategory>
 #include <QPair>
 #include <QRect>
 #include <QSet>
@@ -26,6 +27,11 @@
 #undef signals
 #include <atspi/atspi.h>
 #pragma pop_macro("signals")
+
+// The AT-SPI thread's steps (QT_LOGGING_RULES="quivyx.platform.atspi.debug=true"): start-up,
+// each call with its answer and time, calls whose caller gave up, events and their deliveries,
+// teardown. Element keys and attribute names only, never text read from an application.
+Q_DECLARE_LOGGING_CATEGORY(lcAtspi)
 
 struct AtspiAccessibility::Shared : std::enable_shared_from_this<Shared> {
     GLibWorker worker{QStringLiteral("quivyx-atspi")};

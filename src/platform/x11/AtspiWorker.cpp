@@ -4,6 +4,8 @@
 
 using namespace AtspiDetail;
 
+Q_LOGGING_CATEGORY(lcAtspi, "quivyx.platform.atspi", QtInfoMsg)
+
 AtspiAccessibility::Shared::~Shared() {
     // The worker stops before any member goes: a call whose caller gave up (a frozen application)
     // may still be running on it, and it uses this state until it returns. Walks give up early.
@@ -19,9 +21,11 @@ AtspiAccessibility::Shared::~Shared() {
         applications.clear();
         lastFocused.clear();
     };
+    qCDebug(lcAtspi) << "stopping: a call still running finishes first";
     if (worker.isCurrent()) release();  // the last reference went in a task of the worker itself
     else worker.post(release);
     worker.stop();
+    qCDebug(lcAtspi) << "stopped";
 }
 
 bool AtspiAccessibility::Shared::ensureInit() {
@@ -31,7 +35,10 @@ bool AtspiAccessibility::Shared::ensureInit() {
     // it found no bus the first time: the first answer holds for every later service.
     static const int status = atspi_init();
     available = status == 0 || status == 1;
-    if (!available) return false;
+    if (!available) {
+        qCDebug(lcAtspi) << "no accessibility bus (atspi_init answered" << status << "): window manager answers only";
+        return false;
+    }
     // Events are dispatched on this thread's own context, never on the GUI thread's.
     atspi_set_main_context(worker.context());
     listener = atspi_event_listener_new(&Shared::onEvent, this, nullptr);
@@ -41,5 +48,6 @@ bool AtspiAccessibility::Shared::ensureInit() {
         registered.insert(n.atspiEvent);
         atspi_event_listener_register(listener, n.atspiEvent, nullptr);
     }
+    qCDebug(lcAtspi) << "started; listening to" << registered.size() << "event types";
     return true;
 }

@@ -57,3 +57,56 @@ TEST(AccessibilityUnavailable, AnswersNoValueWithoutAnAccessibilityBus) {
         EXPECT_EQ(role.value.get<QString>()->toStdString(), "AXApplication");
     }
 }
+
+// The platform threads trace by category: nothing by default, their steps once a rule asks.
+#include <QLoggingCategory>
+#include <QStringList>
+
+#include <mutex>
+
+namespace {
+std::mutex traceMutex;
+QStringList traced;  // "category: message"
+
+void collectTrace(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    std::lock_guard lock(traceMutex);
+    traced << QStringLiteral("%1: %2").arg(QLatin1String(context.category ? context.category : ""), message);
+}
+
+QStringList takeTrace() {
+    std::lock_guard lock(traceMutex);
+    return std::exchange(traced, {});
+}
+
+bool hasLine(const QStringList& lines, const QString& start) {
+    for (const QString& line : lines)
+        if (line.startsWith(start)) return true;
+    return false;
+}
+}  // namespace
+
+TEST(PlatformTrace, KeychainAndAccessibilityThreadsTraceOnlyWhenAsked) {
+    qputenv("AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent/quivyx-no-accessibility-bus");
+    const QtMessageHandler previous = qInstallMessageHandler(collectTrace);
+    auto exercise = [] {
+        SecretServiceKeychain keychain(5.0);
+        keychain.findOne(KeychainQuery{QStringLiteral("svc"), QStringLiteral("acct")});
+        AtspiAccessibility accessibility;
+        accessibility.copyAttributeValue(accessibility.application(1), QStringLiteral("AXRole"));
+    };
+    exercise();
+    const QStringList quiet = takeTrace();
+    QLoggingCategory::setFilterRules(QStringLiteral("quivyx.platform.*.debug=true"));
+    exercise();
+    const QStringList asked = takeTrace();
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+
+    EXPECT_FALSE(hasLine(quiet, QStringLiteral("quivyx.platform."))) << quiet.join(QLatin1Char('\n')).toStdString();
+    const QString all = asked.join(QLatin1Char('\n'));
+    EXPECT_TRUE(hasLine(asked, QStringLiteral("quivyx.platform.keychain: no Secret Service:"))) << all.toStdString();
+    EXPECT_TRUE(hasLine(asked, QStringLiteral("quivyx.platform.keychain: find one in service svc answered status ")))
+        << all.toStdString();
+    EXPECT_TRUE(hasLine(asked, QStringLiteral("quivyx.platform.atspi: read AXRole of app:1 answered 0 in "))) << all.toStdString();
+    EXPECT_TRUE(hasLine(asked, QStringLiteral("quivyx.platform.atspi: stopped"))) << all.toStdString();
+}
