@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <unistd.h>
 
@@ -20,10 +21,12 @@ const QString SandboxFileAccessManager::errorDomain = QStringLiteral("com.Quivyx
 
 namespace {
 // One lock around every read-modify-write of the stored list, so concurrent changes never
-// overwrite each other. Recursive: a change may read the list again inside.
-std::recursive_mutex& listMutex()
+// overwrite each other. It is held for the list alone: never across the disk (a hung mount
+// would stall every thread that asks for a grant) nor across the change notification
+// (observers may call the manager again, from any thread).
+std::mutex& listMutex()
 {
-    static std::recursive_mutex m;
+    static std::mutex m;
     return m;
 }
 
@@ -52,9 +55,10 @@ QList<SandboxAuthorizedLocation> sandboxAuthorizedLocations()
     return list ? *list : QList<SandboxAuthorizedLocation>();
 }
 
-void setSandboxAuthorizedLocations(const QList<SandboxAuthorizedLocation>& list)
+namespace {
+// Stores the list; the caller holds the list lock.
+void storeLocked(const QList<SandboxAuthorizedLocation>& list)
 {
-    std::lock_guard lock(listMutex());
     UserDefaults& defaults = UserDefaults::standard();
     // A stored value that does not decode is kept aside, not lost with every grant in it.
     const QVariant old = defaults.object(SandboxFileAccessManager::storageKey);
@@ -64,7 +68,32 @@ void setSandboxAuthorizedLocations(const QList<SandboxAuthorizedLocation>& list)
             defaults.set(SandboxFileAccessManager::undecodableBackupKey, old);
     }
     defaults.set(SandboxFileAccessManager::storageKey, SandboxAuthorizedLocation::encodeList(list));
-    NotificationCenter::defaultCenter().post(SandboxFileAccessManager::didChangeNotification);
+}
+
+void postChange() { NotificationCenter::defaultCenter().post(SandboxFileAccessManager::didChangeNotification); }
+
+// Read-modify-write of the stored list under the lock; `change` touches no disk. Posts after
+// the lock is released, unless `change` answers that it changed nothing.
+void changeLocations(const std::function<bool(QList<SandboxAuthorizedLocation>&)>& change)
+{
+    {
+        std::lock_guard lock(listMutex());
+        auto list = sandboxAuthorizedLocations();
+        if (!change(list))
+            return;
+        storeLocked(list);
+    }
+    postChange();
+}
+} // namespace
+
+void setSandboxAuthorizedLocations(const QList<SandboxAuthorizedLocation>& list)
+{
+    {
+        std::lock_guard lock(listMutex());
+        storeLocked(list);
+    }
+    postChange();
 }
 
 SandboxFileAccessManager& SandboxFileAccessManager::shared()
@@ -105,19 +134,22 @@ QList<SandboxAuthorizedLocation> SandboxFileAccessManager::coveringLocations(con
 
 std::optional<SandboxAuthorizedLocation> SandboxFileAccessManager::resolveAuthorizedLocation(const QUrl& url)
 {
-    std::lock_guard lock(listMutex());
+    // The candidates are a snapshot; the disk is asked without the lock, and what is learnt is
+    // written back only to a record that is still the one that was resolved.
     const QString fileReal = realPathOf(url.toLocalFile());
-    auto drop = [](const QString& id) {
-        auto list = sandboxAuthorizedLocations();
-        list.removeIf([&](const SandboxAuthorizedLocation& l) { return l.id == id; });
-        setSandboxAuthorizedLocations(list);
+    auto drop = [](const SandboxAuthorizedLocation& dead) {
+        changeLocations([&](QList<SandboxAuthorizedLocation>& list) {
+            return list.removeIf([&](const SandboxAuthorizedLocation& l) {
+                return l.id == dead.id && l.bookmarkData == dead.bookmarkData;
+            }) > 0;
+        });
     };
     for (const SandboxAuthorizedLocation& candidate : coveringLocations(url)) {
         FolderBookmark::Resolution resolved;
         try {
             resolved = FolderBookmark::resolve(candidate.bookmarkData);
         } catch (const QuivyxError&) {
-            drop(candidate.id);
+            drop(candidate);
             continue;
         }
         // The scope check: through a symbolic link a path can name a file outside the grant.
@@ -126,7 +158,14 @@ std::optional<SandboxAuthorizedLocation> SandboxFileAccessManager::resolveAuthor
         if (resolved.isStale) {
             try {
                 const QByteArray fresh = FolderBookmark::create(resolved.path);
-                saveAuthorizedLocation({candidate.id, candidate.displayPath, fresh});
+                changeLocations([&](QList<SandboxAuthorizedLocation>& list) {
+                    for (auto& l : list)
+                        if (l.id == candidate.id && l.bookmarkData == candidate.bookmarkData) {
+                            l.bookmarkData = fresh;
+                            return true;
+                        }
+                    return false;
+                });
             } catch (const QuivyxError&) {
             }
         }
@@ -135,7 +174,7 @@ std::optional<SandboxAuthorizedLocation> SandboxFileAccessManager::resolveAuthor
             stopAccessingSecurityScopedResource(folder);
             return candidate;
         }
-        drop(candidate.id);
+        drop(candidate);
     }
     return std::nullopt;
 }
@@ -144,61 +183,61 @@ bool SandboxFileAccessManager::hasAuthorizedAccess(const QUrl& url) { return res
 
 SandboxAuthorizedLocation SandboxFileAccessManager::authorizeLocation(const QUrl& folderURL)
 {
-    std::lock_guard lock(listMutex());
     const QUrl s = standardized(folderURL);
     const QString t = normalizedPath(s.toLocalFile());
     if (const auto existing = resolveAuthorizedLocation(s); existing && normalizedPath(existing->displayPath) != t)
         return *existing;
     const QByteArray data = FolderBookmark::create(s.toLocalFile()); // throws; the list stays unchanged
-    auto list = sandboxAuthorizedLocations();
     SandboxAuthorizedLocation record;
-    record.id = Uuid::make();
-    for (const auto& l : list)
-        if (normalizedPath(l.displayPath) == t) {
-            record.id = l.id;
-            break;
-        }
-    record.displayPath = s.toLocalFile();
-    record.bookmarkData = data;
-    list.removeIf([&](const SandboxAuthorizedLocation& l) {
-        const QString n = normalizedPath(l.displayPath);
-        return t == QLatin1String("/") ? n != QLatin1String("/") : n.startsWith(t + QLatin1Char('/'));
+    changeLocations([&](QList<SandboxAuthorizedLocation>& list) {
+        record.id = Uuid::make();
+        for (const auto& l : list)
+            if (normalizedPath(l.displayPath) == t) {
+                record.id = l.id;
+                break;
+            }
+        record.displayPath = s.toLocalFile();
+        record.bookmarkData = data;
+        list.removeIf([&](const SandboxAuthorizedLocation& l) {
+            const QString n = normalizedPath(l.displayPath);
+            return t == QLatin1String("/") ? n != QLatin1String("/") : n.startsWith(t + QLatin1Char('/'));
+        });
+        bool replaced = false;
+        for (auto& l : list)
+            if (normalizedPath(l.displayPath) == t) {
+                l = record;
+                replaced = true;
+                break;
+            }
+        if (!replaced)
+            list.append(record);
+        return true;
     });
-    bool replaced = false;
-    for (auto& l : list)
-        if (normalizedPath(l.displayPath) == t) {
-            l = record;
-            replaced = true;
-            break;
-        }
-    if (!replaced)
-        list.append(record);
-    setSandboxAuthorizedLocations(list);
     return record;
 }
 
 void SandboxFileAccessManager::saveAuthorizedLocation(const SandboxAuthorizedLocation& location)
 {
-    std::lock_guard lock(listMutex());
-    auto list = sandboxAuthorizedLocations();
-    bool replaced = false;
-    for (auto& l : list)
-        if (l.displayPath == location.displayPath || l.id == location.id) {
-            l = location;
-            replaced = true;
-            break;
-        }
-    if (!replaced)
-        list.append(location);
-    setSandboxAuthorizedLocations(list);
+    changeLocations([&](QList<SandboxAuthorizedLocation>& list) {
+        bool replaced = false;
+        for (auto& l : list)
+            if (l.displayPath == location.displayPath || l.id == location.id) {
+                l = location;
+                replaced = true;
+                break;
+            }
+        if (!replaced)
+            list.append(location);
+        return true;
+    });
 }
 
 void SandboxFileAccessManager::removeAuthorizedLocation(const QString& id)
 {
-    std::lock_guard lock(listMutex());
-    auto list = sandboxAuthorizedLocations();
-    list.removeIf([&](const SandboxAuthorizedLocation& l) { return l.id.compare(id, Qt::CaseInsensitive) == 0; });
-    setSandboxAuthorizedLocations(list);
+    changeLocations([&](QList<SandboxAuthorizedLocation>& list) {
+        list.removeIf([&](const SandboxAuthorizedLocation& l) { return l.id.compare(id, Qt::CaseInsensitive) == 0; });
+        return true; // rewritten and posted even when nothing goes
+    });
 }
 
 QuivyxError SandboxFileAccessManager::accessError()

@@ -1,19 +1,41 @@
 #include "foundation/Queues.h"
 
+#include "foundation/WorkBoundary.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
 #include <QThread>
 
+#include <exception>
+
 void MainQueue::async(std::function<void()> fn)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) {
-        fn();  // no event loop to queue on (a tool without an application object)
+        // No event loop to queue on (a tool without an application object).
+        runAtWorkBoundary(QStringLiteral("MainQueue"), fn);
         return;
     }
-    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(app, [fn = std::move(fn)] { runAtWorkBoundary(QStringLiteral("MainQueue"), fn); },
+                              Qt::QueuedConnection);
 }
+
+namespace {
+// Runs fn on `context`'s thread and waits; what it throws is thrown again to the waiting caller.
+void runBlocking(QObject* context, const std::function<void()>& fn)
+{
+    std::exception_ptr error;
+    QMetaObject::invokeMethod(context, [&fn, &error] {
+        try {
+            fn();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }, Qt::BlockingQueuedConnection);
+    if (error) std::rethrow_exception(error);
+}
+}  // namespace
 
 void MainQueue::sync(std::function<void()> fn)
 {
@@ -21,7 +43,7 @@ void MainQueue::sync(std::function<void()> fn)
         fn();
         return;
     }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::BlockingQueuedConnection);
+    runBlocking(QCoreApplication::instance(), fn);
 }
 
 bool MainQueue::isCurrent()
@@ -50,7 +72,12 @@ SerialQueue::~SerialQueue()
     delete thread_;
 }
 
-void SerialQueue::async(std::function<void()> fn) { QMetaObject::invokeMethod(worker_, std::move(fn), Qt::QueuedConnection); }
+void SerialQueue::async(std::function<void()> fn)
+{
+    QMetaObject::invokeMethod(worker_, [label = label_, fn = std::move(fn)] {
+        runAtWorkBoundary(QStringLiteral("SerialQueue ") + label, fn);
+    }, Qt::QueuedConnection);
+}
 
 void SerialQueue::sync(std::function<void()> fn)
 {
@@ -58,7 +85,7 @@ void SerialQueue::sync(std::function<void()> fn)
         fn();
         return;
     }
-    QMetaObject::invokeMethod(worker_, std::move(fn), Qt::BlockingQueuedConnection);
+    runBlocking(worker_, fn);
 }
 
 bool SerialQueue::isCurrent() const { return QThread::currentThread() == thread_; }

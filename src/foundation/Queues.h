@@ -10,9 +10,11 @@ class QThread;
 // Work on the Qt main thread.
 class MainQueue {
 public:
-    // Queued on the main thread's event loop, in order.
+    // Queued on the main thread's event loop, in order. What the work throws is logged there
+    // (see WorkBoundary.h); the next work still runs.
     static void async(std::function<void()> fn);
     // Runs at once when already on the main thread, else waits until the main thread ran it.
+    // What the work throws reaches the caller.
     static void sync(std::function<void()> fn);
     static bool isCurrent();
 };
@@ -26,8 +28,10 @@ public:
     SerialQueue(const SerialQueue&) = delete;
     SerialQueue& operator=(const SerialQueue&) = delete;
 
+    // What the work throws is logged on the queue (see WorkBoundary.h); the next work still runs.
     void async(std::function<void()> fn);
-    // Runs at once when already on this queue, else waits until the queue ran it.
+    // Runs at once when already on this queue, else waits until the queue ran it. What the work
+    // throws reaches the caller.
     void sync(std::function<void()> fn);
     bool isCurrent() const;
     QString label() const { return label_; }

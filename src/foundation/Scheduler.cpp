@@ -1,6 +1,7 @@
 #include "foundation/Scheduler.h"
 
 #include "foundation/Async.h"
+#include "foundation/WorkBoundary.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -58,7 +59,7 @@ struct Scheduler::Real {
             }
             // A copy: the function may cancel its own handle.
             auto fn = task->fn;
-            fn();
+            runAtWorkBoundary(QStringLiteral("Scheduler"), fn);
         });
         timer->start();
     }

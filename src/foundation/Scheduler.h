@@ -28,6 +28,7 @@ public:
 
     virtual QDateTime now() const;   // wall clock (Swift's Date())
     virtual double uptime() const;   // monotonic seconds
+    // Work that throws is logged (see WorkBoundary.h); later work still runs.
     // Runs fn once on the main thread after the delay (<= 0: as soon as possible). Never 0.
     virtual Handle after(double seconds, std::function<void()> fn);
     // Runs fn every interval seconds (first run after one interval) until cancelled.

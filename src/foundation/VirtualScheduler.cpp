@@ -1,5 +1,7 @@
 #include "foundation/Scheduler.h"
 
+#include "foundation/WorkBoundary.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QThread>
@@ -82,7 +84,7 @@ void VirtualScheduler::advance(double seconds)
                 items_.erase(next);
             }
         }
-        fn();
+        runAtWorkBoundary(QStringLiteral("Scheduler"), fn);
     }
     {
         std::lock_guard lock(mutex_);

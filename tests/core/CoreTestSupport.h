@@ -35,8 +35,13 @@ struct RunOutcome {
 inline QCoro::Task<void> collectRun(QuivyxCore::ActionProgressStream& stream, RunOutcome& outcome)
 {
     try {
-        while (auto event = co_await stream.next())
+        // Awaited into a variable, never in the loop's condition (see foundation/Async.h).
+        for (;;) {
+            auto event = co_await stream.next();
+            if (!event)
+                break;
             outcome.events.append(*event);
+        }
     } catch (const QuivyxCore::ActionError& e) {
         outcome.error = e;
     }

@@ -5,12 +5,29 @@
 
 #include <QFile>
 #include <qcoro/qcorotimer.h>
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 namespace {
 SandboxAuthorizedLocation location(const QString& path, const QByteArray& data = {})
 {
     return {Uuid::make(), path, data.isEmpty() ? FolderBookmark::create(path) : data};
+}
+
+// Runs work on another thread and says whether it finished. It is given far longer than it
+// needs: not finishing means it waits for a lock the calling thread holds. Everything it uses is
+// its own, as it may outlive the test then.
+bool finishesOnAnotherThread(std::function<void()> work)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    std::thread([work = std::move(work), done] {
+        work();
+        done->set_value();
+    }).detach();
+    return finished.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
 }
 } // namespace
 
@@ -241,6 +258,39 @@ TEST_F(SandboxTest, ConcurrentChangesDoNotOverwriteEachOther)
     for (auto& th : threads)
         th.join();
     EXPECT_EQ(sandboxAuthorizedLocations().size(), 16);
+}
+
+TEST_F(SandboxTest, ObserversRunAfterTheListIsUnlocked)
+{
+    const auto a = location(mk(QStringLiteral("a"))), b = location(mk(QStringLiteral("b")));
+    // An observer that has another thread change the list and waits for it.
+    std::atomic<bool> first{true}, reentered{false};
+    const auto token = NotificationCenter::defaultCenter().addObserver(SandboxFileAccessManager::didChangeNotification,
+                                                                       [&, b](const Notification&) {
+        if (first.exchange(false))
+            reentered = finishesOnAnotherThread([b] { SandboxFileAccessManager::shared().saveAuthorizedLocation(b); });
+    });
+    manager.saveAuthorizedLocation(a);
+    NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_TRUE(reentered);
+    EXPECT_EQ(sandboxAuthorizedLocations(), (QList<SandboxAuthorizedLocation>{a, b}));
+}
+
+TEST_F(SandboxTest, ResolvingHoldsNoLockWhileItAsksTheDisk)
+{
+    const QString a = mk(QStringLiteral("a"));
+    const auto granted = location(a), other = location(mk(QStringLiteral("b")));
+    setSandboxAuthorizedLocations({granted});
+    // The disk check of the resolution stalls (a hung mount) until another thread has changed the list.
+    std::atomic<bool> first{true}, otherChanged{false};
+    SandboxFileAccessManager::setAccessCheckForTesting([&, other](const QString&) {
+        if (first.exchange(false))
+            otherChanged = finishesOnAnotherThread([other] { SandboxFileAccessManager::shared().saveAuthorizedLocation(other); });
+        return true;
+    });
+    EXPECT_EQ(manager.resolveAuthorizedLocation(url(a + QStringLiteral("/f")))->id, granted.id);
+    EXPECT_TRUE(otherChanged);
+    EXPECT_EQ(sandboxAuthorizedLocations(), (QList<SandboxAuthorizedLocation>{granted, other}));
 }
 
 TEST_F(SandboxTest, AsyncRunKeepsAccessWhileTheWorkIsSuspended)

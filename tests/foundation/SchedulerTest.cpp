@@ -161,7 +161,11 @@ TEST(Queues, MainQueueFromAWorker)
 namespace {
 QCoro::Task<void> consume(AsyncStream<int>& stream, QList<int>& out, bool& ended)
 {
-    while (auto v = co_await stream.next()) out << *v;
+    for (;;) {
+        auto v = co_await stream.next();  // never in the loop's condition (see Async.h)
+        if (!v) break;
+        out << *v;
+    }
     ended = true;
 }
 

@@ -18,8 +18,9 @@ GLibWorker::GLibWorker(const QString& name) {
     std::mutex mutex;
     std::condition_variable started;
     bool ready = false;
-    // The thread uses its own copies: it may outlive the object (see the destructor).
-    thread_ = std::thread([this, context = context_, loop = loop_, name, &mutex, &started, &ready] {
+    // The thread holds its own references: it may outlive the object (see stop()).
+    thread_ = std::thread([this, context = g_main_context_ref(context_), loop = g_main_loop_ref(loop_), name, &mutex,
+                           &started, &ready] {
         pthread_setname_np(pthread_self(), name.left(15).toUtf8().constData());
         g_main_context_push_thread_default(context);
         {
@@ -30,22 +31,31 @@ GLibWorker::GLibWorker(const QString& name) {
         }
         g_main_loop_run(loop);
         g_main_context_pop_thread_default(context);
+        g_main_loop_unref(loop);
+        g_main_context_unref(context);
     });
     std::unique_lock lock(mutex);
     started.wait(lock, [&] { return ready; });
 }
 
 GLibWorker::~GLibWorker() {
+    stop();
+    g_main_loop_unref(loop_);
+    g_main_context_unref(context_);
+}
+
+void GLibWorker::stop() {
+    if (!thread_.joinable()) return;
     if (isCurrent()) {
-        // Destroyed by its own last task: the thread cannot wait for itself; it ends after this task.
+        // Stopped by its own task: the thread cannot wait for itself; it ends after this task.
         g_main_loop_quit(loop_);
         thread_.detach();
         return;
     }
-    post([this] { g_main_loop_quit(loop_); });
-    if (thread_.joinable()) thread_.join();
-    g_main_loop_unref(loop_);
-    g_main_context_unref(context_);
+    // Queued behind everything posted so far, so all of it runs first.
+    post([loop = loop_] { g_main_loop_quit(loop); });
+    thread_.join();
+    threadId_ = {};
 }
 
 void GLibWorker::post(std::function<void()> fn) {

@@ -19,6 +19,7 @@ typedef struct _GMainLoop GMainLoop;
 class GLibWorker {
 public:
     explicit GLibWorker(const QString& name);
+    // Stops the thread (see stop()).
     ~GLibWorker();
     GLibWorker(const GLibWorker&) = delete;
     GLibWorker& operator=(const GLibWorker&) = delete;
@@ -29,6 +30,11 @@ public:
     // in time (it still runs to its end, its answer is dropped). Called on the worker, runs inline.
     template <class T>
     std::optional<T> call(std::function<T()> fn, double timeoutSeconds);
+
+    // Runs what is queued, then ends the thread and waits for it: a task still running (a call
+    // whose caller gave up) finishes first. Called on the worker, the thread ends after the
+    // current task. Later work never runs.
+    void stop();
 
     bool isCurrent() const { return std::this_thread::get_id() == threadId_; }
     GMainContext* context() const { return context_; }

@@ -1,6 +1,8 @@
 #include "platform/x11/SecretServiceKeychain.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 
 // Qt's `signals` keyword collides with a GLib struct field.
 #pragma push_macro("signals")
@@ -9,6 +11,10 @@
 #pragma pop_macro("signals")
 
 #include <algorithm>
+
+// The keychain thread's steps (QT_LOGGING_RULES="quivyx.platform.keychain.debug=true"). Services
+// and statuses only: never an account's secret.
+Q_LOGGING_CATEGORY(lcKeychain, "quivyx.platform.keychain", QtInfoMsg)
 
 namespace {
 
@@ -157,9 +163,16 @@ SecretServiceKeychain::~SecretServiceKeychain() {
     }, timeoutSeconds_);
 }
 
-KeychainResult SecretServiceKeychain::run(std::function<KeychainResult()> work) {
-    auto result = worker_.call<KeychainResult>(std::move(work), timeoutSeconds_);
+KeychainResult SecretServiceKeychain::run(const QString& what, std::function<KeychainResult()> work) {
+    auto result = worker_.call<KeychainResult>([what, work = std::move(work)] {
+        QElapsedTimer timer;
+        timer.start();
+        KeychainResult answer = work();
+        qCDebug(lcKeychain).noquote() << what << "answered status" << answer.status << "in" << timer.elapsed() << "ms";
+        return answer;
+    }, timeoutSeconds_);
     if (!result) {
+        qCDebug(lcKeychain).noquote() << what << "gave up: no answer within" << timeoutSeconds_ << "s";
         return failure(KeychainStatus::ioError,
                        QStringLiteral("The secret service did not answer within %1 s.").arg(timeoutSeconds_));
     }
@@ -171,28 +184,34 @@ SecretService* SecretServiceKeychain::service(KeychainResult& result) {
     GError* error = nullptr;
     service_ = secret_service_get_sync(SecretServiceFlags(SECRET_SERVICE_OPEN_SESSION | SECRET_SERVICE_LOAD_COLLECTIONS),
                                        nullptr, &error);
-    if (!service_) result = fromError(error, true);
+    if (!service_) {
+        result = fromError(error, true);
+        qCDebug(lcKeychain).noquote() << "no Secret Service:" << result.message;
+    } else {
+        qCDebug(lcKeychain) << "connected to the Secret Service";
+    }
     return service_;
 }
 
 KeychainResult SecretServiceKeychain::add(const KeychainItem& item) {
-    return run([this, item] { return addOnWorker(item); });
+    return run(QStringLiteral("add to service %1").arg(item.service), [this, item] { return addOnWorker(item); });
 }
 
 KeychainResult SecretServiceKeychain::update(const KeychainQuery& query, const KeychainChanges& changes) {
-    return run([this, query, changes] { return updateOnWorker(query, changes); });
+    return run(QStringLiteral("update in service %1").arg(query.service),
+               [this, query, changes] { return updateOnWorker(query, changes); });
 }
 
 KeychainResult SecretServiceKeychain::findOne(const KeychainQuery& query) {
-    return run([this, query] { return findOnWorker(query, false); });
+    return run(QStringLiteral("find one in service %1").arg(query.service), [this, query] { return findOnWorker(query, false); });
 }
 
 KeychainResult SecretServiceKeychain::findAll(const KeychainQuery& query) {
-    return run([this, query] { return findOnWorker(query, true); });
+    return run(QStringLiteral("find all in service %1").arg(query.service), [this, query] { return findOnWorker(query, true); });
 }
 
 KeychainResult SecretServiceKeychain::remove(const KeychainQuery& query) {
-    return run([this, query] { return removeOnWorker(query); });
+    return run(QStringLiteral("remove from service %1").arg(query.service), [this, query] { return removeOnWorker(query); });
 }
 
 namespace {

@@ -22,7 +22,8 @@ public:
     KeychainResult remove(const KeychainQuery& query) override;
 
 private:
-    KeychainResult run(std::function<KeychainResult()> work);
+    // `what` names the call in the keychain trace.
+    KeychainResult run(const QString& what, std::function<KeychainResult()> work);
 
     // Worker thread only.
     KeychainResult addOnWorker(const KeychainItem& item);

@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QStyleHints>
 #include <QThread>
 #include <QWindow>
@@ -25,6 +26,10 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
+
+// The input thread's steps (QT_LOGGING_RULES="quivyx.platform.input.debug=true"): its backend,
+// start and stop, clicks, and our own posted keys as they come back. Never the user's keys.
+Q_LOGGING_CATEGORY(lcInput, "quivyx.platform.input", QtInfoMsg)
 
 namespace {
 double uptimeSeconds() {
@@ -46,10 +51,14 @@ public:
             m_thread = std::thread([this] { runRecord(); });
             // Events from now on are seen: wait until the server has enabled the context.
             std::unique_lock lock(m_startMutex);
-            m_startCondition.wait_for(lock, std::chrono::seconds(2), [this] { return m_recording; });
+            const bool recording = m_startCondition.wait_for(lock, std::chrono::seconds(2), [this] { return m_recording; });
+            qCDebug(lcInput) << "started with XRecord;" << (recording ? "recording" : "the server has not started recording yet");
         } else if (startXInput2()) {
             m_backend = QStringLiteral("xinput2");
             m_thread = std::thread([this] { runXInput2(); });
+            qCDebug(lcInput) << "started with XInput2 raw events (XRecord unavailable)";
+        } else {
+            qCDebug(lcInput) << "no global input: neither XRecord nor XInput2 2.2 is available";
         }
     }
     ~RecordThread() {
@@ -57,6 +66,7 @@ public:
         const uint64_t one = 1;
         (void)!write(m_wake, &one, sizeof one);
         if (m_thread.joinable()) m_thread.join();
+        if (!m_backend.isEmpty()) qCDebug(lcInput) << "stopped";
         if (m_control) {
             if (m_context) {
                 XRecordDisableContext(m_control, m_context);
@@ -341,6 +351,7 @@ void X11InputMonitor::deliverRaw(const RawEvent& raw) {
                     hidden = m_posted[i].first.hidden;
                     reportAs = m_posted[i].first.reportAs;
                     event.isPostedByUs = true;
+                    qCDebug(lcInput) << "our posted key came back: keycode" << raw.detail << (press ? "down" : "up");
                     m_posted.removeAt(i);
                     break;
                 }
@@ -406,6 +417,8 @@ void X11InputMonitor::deliverRaw(const RawEvent& raw) {
                 m_buttons &= ~(1u << button);
             }
             event.clickCount = button == m_lastButton ? m_clickCount : 1;
+            qCDebug(lcInput) << "button" << button << (press ? "down" : "up") << "at" << raw.rootX << raw.rootY << "clicks"
+                             << event.clickCount;
             event.type = button == 0 ? (press ? InputEventType::leftMouseDown : InputEventType::leftMouseUp)
                        : button == 1 ? (press ? InputEventType::rightMouseDown : InputEventType::rightMouseUp)
                                      : (press ? InputEventType::otherMouseDown : InputEventType::otherMouseUp);

@@ -42,15 +42,71 @@ TEST(AccessibilityUnavailable, AnswersNoValueWithoutAnAccessibilityBus) {
     // accessibility bus, its address sits on the root window and libatspi would find it there.
     // Naming a missing bus keeps this one without any.
     qputenv("AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent/quivyx-no-accessibility-bus");
-    AtspiAccessibility accessibility;
-    // A loaded machine may keep the layer's thread waiting; a time-out is a different answer.
-    ASSERT_EQ(accessibility.setMessagingTimeout(accessibility.systemWide(), 60.f), AXErrorCode::success);
-    auto focused = accessibility.copyAttributeValue(accessibility.systemWide(), QStringLiteral("AXFocusedUIElement"));
-    EXPECT_EQ(focused.error, AXErrorCode::noValue);
-    auto app = accessibility.copyAttributeValue(accessibility.application(1), QStringLiteral("AXFocusedUIElement"));
-    EXPECT_EQ(app.error, AXErrorCode::noValue);
-    auto role = accessibility.copyAttributeValue(accessibility.application(1), QStringLiteral("AXRole"));
-    ASSERT_EQ(role.error, AXErrorCode::success);
-    ASSERT_NE(role.value.get<QString>(), nullptr);
-    EXPECT_EQ(role.value.get<QString>()->toStdString(), "AXApplication");
+    // libatspi starts once per process: a later service in the same process answers alike.
+    for (int service = 1; service <= 2; ++service) {
+        AtspiAccessibility accessibility;
+        // A loaded machine may keep the layer's thread waiting; a time-out is a different answer.
+        ASSERT_EQ(accessibility.setMessagingTimeout(accessibility.systemWide(), 60.f), AXErrorCode::success);
+        auto focused = accessibility.copyAttributeValue(accessibility.systemWide(), QStringLiteral("AXFocusedUIElement"));
+        EXPECT_EQ(focused.error, AXErrorCode::noValue) << "service " << service;
+        auto app = accessibility.copyAttributeValue(accessibility.application(1), QStringLiteral("AXFocusedUIElement"));
+        EXPECT_EQ(app.error, AXErrorCode::noValue) << "service " << service;
+        auto role = accessibility.copyAttributeValue(accessibility.application(1), QStringLiteral("AXRole"));
+        ASSERT_EQ(role.error, AXErrorCode::success);
+        ASSERT_NE(role.value.get<QString>(), nullptr);
+        EXPECT_EQ(role.value.get<QString>()->toStdString(), "AXApplication");
+    }
+}
+
+// The platform threads trace by category: nothing by default, their steps once a rule asks.
+#include <QLoggingCategory>
+#include <QStringList>
+
+#include <mutex>
+
+namespace {
+std::mutex traceMutex;
+QStringList traced;  // "category: message"
+
+void collectTrace(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    std::lock_guard lock(traceMutex);
+    traced << QStringLiteral("%1: %2").arg(QLatin1String(context.category ? context.category : ""), message);
+}
+
+QStringList takeTrace() {
+    std::lock_guard lock(traceMutex);
+    return std::exchange(traced, {});
+}
+
+bool hasLine(const QStringList& lines, const QString& start) {
+    for (const QString& line : lines)
+        if (line.startsWith(start)) return true;
+    return false;
+}
+}  // namespace
+
+TEST(PlatformTrace, KeychainAndAccessibilityThreadsTraceOnlyWhenAsked) {
+    qputenv("AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent/quivyx-no-accessibility-bus");
+    const QtMessageHandler previous = qInstallMessageHandler(collectTrace);
+    auto exercise = [] {
+        SecretServiceKeychain keychain(5.0);
+        keychain.findOne(KeychainQuery{QStringLiteral("svc"), QStringLiteral("acct")});
+        AtspiAccessibility accessibility;
+        accessibility.copyAttributeValue(accessibility.application(1), QStringLiteral("AXRole"));
+    };
+    exercise();
+    const QStringList quiet = takeTrace();
+    QLoggingCategory::setFilterRules(QStringLiteral("quivyx.platform.*.debug=true"));
+    exercise();
+    const QStringList asked = takeTrace();
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+
+    EXPECT_FALSE(hasLine(quiet, QStringLiteral("quivyx.platform."))) << quiet.join(QLatin1Char('\n')).toStdString();
+    const QString all = asked.join(QLatin1Char('\n'));
+    EXPECT_TRUE(hasLine(asked, QStringLiteral("quivyx.platform.keychain: no Secret Service:"))) << all.toStdString();
+    EXPECT_TRUE(hasLine(asked, QStringLiteral("quivyx.platform.keychain: find one in service svc answered status ")))
+        << all.toStdString();
+    EXPECT_TRUE(hasLine(asked, QStringLiteral("quivyx.platform.atspi: read AXRole of app:1 answered 0 in "))) << all.toStdString();
+    EXPECT_TRUE(hasLine(asked, QStringLiteral("quivyx.platform.atspi: stopped"))) << all.toStdString();
 }
