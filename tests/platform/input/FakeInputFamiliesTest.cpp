@@ -239,18 +239,20 @@ TEST(FakeKeyPoster, PostsEchoAndRefusesTerminals) {
 TEST(FakeHotKeyCenter, SharedKeysConflictsAndCapsLock) {
     FakeHotKeyCenter hotKeys;
     int a = 0, b = 0;
-    const auto ra = hotKeys.registerHotKey(40, commandFlag, [&] { ++a; });
-    const auto rb = hotKeys.registerHotKey(40, commandFlag, [&] { ++b; });
+    quint32 pressTime = 0;
+    const auto ra = hotKeys.registerHotKey(40, commandFlag, [&](quint32 time) { ++a; pressTime = time; });
+    const auto rb = hotKeys.registerHotKey(40, commandFlag, [&](quint32) { ++b; });
     ASSERT_TRUE(ra.ok());
     ASSERT_TRUE(rb.ok());
-    EXPECT_EQ(hotKeys.press(40, commandFlag | capsLockFlag), 2);
+    EXPECT_EQ(hotKeys.press(40, commandFlag | capsLockFlag, 4242), 2);
+    EXPECT_EQ(pressTime, 4242u);
     hotKeys.unregisterHotKey(ra.id);
     EXPECT_EQ(hotKeys.press(40, commandFlag), 1);
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 2);
     hotKeys.reserveByOtherClient(3, optionFlag);
-    const auto conflict = hotKeys.registerHotKey(3, optionFlag, [] {});
+    const auto conflict = hotKeys.registerHotKey(3, optionFlag, [](quint32) {});
     EXPECT_FALSE(conflict.ok());
     EXPECT_FALSE(conflict.error.isEmpty());
-    EXPECT_FALSE(hotKeys.registerHotKey(kCommand, 0, [] {}).ok());
+    EXPECT_FALSE(hotKeys.registerHotKey(kCommand, 0, [](quint32) {}).ok());
 }
