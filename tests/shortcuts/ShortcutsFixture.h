@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -35,7 +36,7 @@ class ShortcutsFixture {
 public:
     ShortcutsFixture()
     {
-        testApplication("shortcuts_tests");
+        testApplication<QApplication>("shortcuts_tests");
         qputenv("QUIVYX_HOME", home.path().toUtf8());
         platform.install();
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
