@@ -135,6 +135,9 @@ bool X11HotKeyCenter::nativeEventFilter(const QByteArray& eventType, void* messa
     const quint8 type = event->response_type & 0x7f;
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return false;
     auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+    // Our passive grabs report on the root window. The same keys typed into a window of ours that
+    // holds the keyboard (a shortcut recorder) are that window's input, not hot keys.
+    if (key->event != X11Connection::root()) return false;
     const quint16 state = key->state & 0xFF & ~X11Keyboard::lockMask();
     auto it = m_grabs.find(grabKey(key->detail, state));
     if (it == m_grabs.end()) {

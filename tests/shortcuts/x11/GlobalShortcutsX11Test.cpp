@@ -2,11 +2,12 @@
 // grabs and the real input monitor.
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -20,19 +21,22 @@
 #include "settings/PreferencesManager.h"
 #include "shortcuts/CarbonHotkeyManager.h"
 #include "shortcuts/GlobalShortcutManager.h"
+#include "shortcuts/ShortcutRecorder.h"
+#include "shortcuts/model/ShortcutLogDescription.h"
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 namespace {
 constexpr quint64 cmd = ShortcutRecord::commandFlag, opt = ShortcutRecord::optionFlag;
 const QString translate = QStringLiteral("com.Quivyx.actions.translate");
 
-QGuiApplication& app()
+QApplication& app()
 {
     static int argc = 1;
     static char name[] = "shortcuts_x11_test";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication* a = new QGuiApplication(argc, argv);
+    static QApplication* a = new QApplication(argc, argv);
     return *a;
 }
 
@@ -63,6 +67,20 @@ void xdotool(const QStringList& args)
     QProcess p;
     p.start(QStringLiteral("xdotool"), args);
     waitUntil([&] { return p.state() == QProcess::NotRunning; }, 15);
+}
+
+// Presses (true) and releases X keycodes through XTest on a connection of its own.
+void fakeKeys(const QList<std::pair<quint8, bool>>& keys)
+{
+    xcb_connection_t* c = X11Connection::open();
+    ASSERT_NE(c, nullptr);
+    const xcb_window_t root = X11Connection::screen(c)->root;
+    for (const auto& [keycode, press] : keys) {
+        xcb_test_fake_input(c, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, root, 0, 0, 0);
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        settle(30);
+    }
+    xcb_disconnect(c);
 }
 
 // Settings and configuration in a private folder, the real hot keys and input monitor, and a
@@ -191,5 +209,46 @@ TEST_F(GlobalShortcutsX11, TheToolbarHotKeySurvivesARestart)
     xdotool({"key", "ctrl+alt+f"});
     EXPECT_TRUE(waitUntil([&] { return toolbar == 1; }));
     xdotool({"key", "ctrl+alt+k"});
+    EXPECT_TRUE(waitUntil([&] { return runs.size() == 1; }));
+}
+
+// Typed into our own recorder, a key combination that we also hold as a hot key is recorded, not
+// fired: the recorder holds the keyboard while it records. Left and right keys stay apart.
+TEST_F(GlobalShortcutsX11, TheRecorderRecordsKeysThatAreAlsoHotKeys)
+{
+    preferences->setExtensionShortcut(ShortcutRecord(40, cmd), translate);  // Ctrl+K
+    start({translate});
+    ASSERT_EQ(carbon->registeredHotkeys().size(), 1);
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("QuivyxRecorderWindow"));
+    window.resize(260, 60);
+    auto* recorder = new ShortcutRecorder(&window);
+    recorder->setGeometry(20, 18, 220, 24);
+    recorder->setAllowsModifierOnlyShortcuts(true);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.isVisible() && window.windowHandle()->isExposed(); }));
+    xdotool({"windowactivate", "--sync", QString::number(window.winId())});
+    settle(200);
+
+    recorder->beginRecording();
+    settle(100);
+    xdotool({"key", "ctrl+k"});
+    ASSERT_TRUE(waitUntil([&] { return !recorder->isRecording(); }));
+    EXPECT_EQ(recorder->shortcut(), ShortcutRecord(40, cmd, QList<quint16>{55}, true, 1));
+    settle(300);
+    EXPECT_TRUE(runs.isEmpty());
+
+    recorder->beginRecording();
+    settle(100);
+    // By keycode: xdotool presses the left keys of a modifier mask as well.
+    fakeKeys({{105, true}, {62, true}, {62, false}, {105, false}});  // Control_R, Shift_R
+    ASSERT_TRUE(waitUntil([&] { return !recorder->isRecording(); }));
+    ASSERT_TRUE(recorder->shortcut());
+    EXPECT_EQ(shortcutLogDescription(*recorder->shortcut()),
+              shortcutLogDescription(ShortcutRecord(60, cmd | ShortcutRecord::shiftFlag, QList<quint16>{54, 60}, true, 1)));
+
+    // Once recording has stopped, the hot key is the desktop's again.
+    xdotool({"key", "ctrl+k"});
     EXPECT_TRUE(waitUntil([&] { return runs.size() == 1; }));
 }
