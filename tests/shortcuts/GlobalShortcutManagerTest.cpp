@@ -35,6 +35,31 @@ TEST(GlobalShortcutRegistration, ReloadCollectsEachIdentifierFromItsSetting)
     EXPECT_EQ(f.manager->registeredShortcuts().value(ocrID), f.preferences->ocrTriggerShortcut());
 }
 
+TEST(GlobalShortcutRegistration, BasicPanelTriggersNeedTrustAndNeverGetAHotKey)
+{
+    ShortcutsFixture f;
+    const ShortcutRecord commandShiftB(11, cmd | shift);
+    AppConfig global = f.appConfig->globalConfig;
+    global.behavior.basicPanelTriggerShortcutMode = BasicPanelTriggerShortcutMode::custom;
+    global.behavior.basicPanelTriggerShortcut = commandShiftB;
+    f.appConfig->globalConfig = global;
+    const QString identifier = basicPanelTriggerHandlerPrefix + commandShiftB.identityKey();
+    f.countHandlers({identifier});
+
+    f.trusted = false;
+    f.start();
+    EXPECT_FALSE(f.manager->registeredShortcuts().contains(identifier));
+    // An accessibility change alone does not reload: the trigger comes with the next change notice.
+    f.trusted = true;
+    f.manager->accessibilityDidChange();
+    EXPECT_FALSE(f.manager->registeredShortcuts().contains(identifier));
+    NotificationCenter::defaultCenter().post(SettingsNotification::appConfigDidChange);
+    EXPECT_EQ(f.manager->registeredShortcuts().value(identifier), commandShiftB);
+    EXPECT_TRUE(f.platform.hotKeys().registrations().isEmpty());
+    f.input().keyDown(11, cmd | shift);
+    EXPECT_EQ(f.runs, QStringList{identifier});
+}
+
 TEST(GlobalShortcutRegistration, TheEnabledSwitchPassesOnlyPauseAndMenuItems)
 {
     ShortcutsFixture f;

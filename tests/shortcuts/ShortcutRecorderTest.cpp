@@ -286,6 +286,26 @@ TEST(ShortcutRecorder, FocusEnabledStateAndValidationFeedback)
     EXPECT_EQ(toasts.messages, (QStringList{"Taken by Translate", "Taken by Copy", "Taken by Copy"}));
 }
 
+TEST(ShortcutRecorder, LosingFocusStopsRecordingAfterAMoment)
+{
+    RecorderFixture f;
+    auto* other = new QWidget(&f.window);
+    other->setFocusPolicy(Qt::StrongFocus);
+    other->setGeometry(0, 0, 10, 10);
+    other->show();
+    QApplication::setActiveWindow(&f.window);
+    f.click();
+    ASSERT_TRUE(f.recorder->hasFocus());
+    other->setFocus();
+    f.clock.scheduler.advance(0.1);
+    f.recorder->setFocus();  // back within 0.2 s
+    f.clock.scheduler.advance(0.3);
+    EXPECT_TRUE(f.recorder->isRecording());
+    other->setFocus();
+    f.clock.scheduler.advance(0.21);
+    EXPECT_FALSE(f.recorder->isRecording());
+}
+
 TEST(ShortcutRecorderAppearance, PresetsColoursAndButtons)
 {
     RecorderFixture f;
@@ -297,6 +317,11 @@ TEST(ShortcutRecorderAppearance, PresetsColoursAndButtons)
     EXPECT_EQ(r->layer().backgroundColor, SystemColors::white(0.72));
     EXPECT_EQ(r->clearButton()->alphaValue(), 0);
     EXPECT_GE(r->sizeHint().width(), 100);
+    // A switch to dark recolours at once.
+    AppearanceManager::setAppearance(&f.window, Appearance::darkAqua());
+    EXPECT_EQ(r->layer().borderColor, SystemColors::white(0.16));
+    EXPECT_EQ(r->label()->textColor(), SystemColors::white(0.52));
+    AppearanceManager::setAppearance(&f.window, Appearance::aqua());
 
     // While recording no clear button shows, even with a shortcut held.
     r->setShortcut(ShortcutRecord(40, cmd));
