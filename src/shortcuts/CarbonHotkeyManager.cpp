@@ -32,8 +32,9 @@ CarbonHotkeyManager::Environment CarbonHotkeyManager::Environment::standard()
 
 CarbonHotkeyManager& CarbonHotkeyManager::shared()
 {
-    static CarbonHotkeyManager manager(Environment::standard());
-    return manager;
+    // Lives as long as the process: never torn down after the platform services it holds.
+    static CarbonHotkeyManager* manager = new CarbonHotkeyManager(Environment::standard());
+    return *manager;
 }
 
 CarbonHotkeyManager::CarbonHotkeyManager(Environment environment) : m_environment(std::move(environment)) {}

@@ -33,8 +33,9 @@ GlobalShortcutManager::Environment GlobalShortcutManager::Environment::standard(
 
 GlobalShortcutManager& GlobalShortcutManager::shared()
 {
-    static GlobalShortcutManager manager(Environment::standard());
-    return manager;
+    // Lives as long as the process: never torn down after the platform services it holds.
+    static GlobalShortcutManager* manager = new GlobalShortcutManager(Environment::standard());
+    return *manager;
 }
 
 GlobalShortcutManager::GlobalShortcutManager(Environment environment) : m_environment(std::move(environment))
