@@ -7,7 +7,7 @@
 #include "platform/InputMonitor.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
-#include "shortcuts/ShortcutMatchingRules.h"
+#include "shortcuts/model/ShortcutMatchingRules.h"
 
 CarbonHotkeyManager::Environment CarbonHotkeyManager::Environment::standard()
 {

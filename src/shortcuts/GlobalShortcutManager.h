@@ -18,7 +18,7 @@
 #include "plugins/model/PluginExtensionKind.h"
 #include "settings/ShortcutRecord.h"
 #include "shortcuts/SelectionTriggerShortcutDeferralStore.h"
-#include "shortcuts/ShortcutMatchingRules.h"
+#include "shortcuts/model/ShortcutMatchingRules.h"
 #include "shortcuts/model/GlobalShortcutIdentifiers.h"
 
 class AppConfigManager;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ShortcutsFixture.h"
-#include "shortcuts/ShortcutMatchingRules.h"
+#include "shortcuts/model/ShortcutMatchingRules.h"
 
 namespace {
 using Codes = QList<quint16>;

@@ -1,8 +1,6 @@
-#include "shortcuts/ShortcutMatchingRules.h"
+#include "shortcuts/model/ShortcutMatchingRules.h"
 
 #include <algorithm>
-
-#include "appconfig/ShortcutMatching.h"
 
 namespace {
 constexpr quint16 capsLockKey = 57;
@@ -22,6 +20,16 @@ QList<quint64> sortedFlags(QList<quint64> list)
 {
     std::sort(list.begin(), list.end());
     return list;
+}
+
+// Later repetitions removed, order kept.
+QList<quint16> deduplicateKeyCodes(const QList<quint16>& codes)
+{
+    QList<quint16> unique;
+    for (quint16 code : codes)
+        if (!unique.contains(code))
+            unique << code;
+    return unique;
 }
 
 bool sameKeys(const QList<quint16>& a, const QList<quint16>& b, bool strict)

@@ -8,7 +8,8 @@
 #include "settings/ShortcutRecord.h"
 #include "shortcuts/model/ModifierKeyFamilies.h"
 
-// How one keyboard input is matched against recorded shortcuts by the global shortcuts: which
+// How one keyboard input is matched against recorded shortcuts by the global shortcuts (and, for
+// the held modifier keys, by the selection gestures' event monitor): which
 // shortcuts a key-down, a modifier press, a Caps Lock event or a polled modifier press fires, and
 // how left and right modifier keys are told apart. Pure functions over the held modifier keys.
 
