@@ -139,6 +139,19 @@ TEST(CarbonHotkeys, ARestartKeepsTheToolbarHotKeyAndItsServerTime)
     EXPECT_EQ(f.manager->currentInputServerTime(), 778u);
 }
 
+TEST(CarbonHotkeys, RegisteringAnIdentifierAgainReplacesItsHotKeyWithANewID)
+{
+    ShortcutsFixture f;
+    int first = 0, second = 0;
+    f.carbon->registerHotkey(QStringLiteral("x"), kK, cmd, [&](quint32) { ++first; });
+    f.carbon->registerHotkey(QStringLiteral("x"), kK, cmd, [&](quint32) { ++second; });
+    EXPECT_EQ(f.carbon->registeredHotkeys().value(QStringLiteral("x")).id, 2u);
+    EXPECT_EQ(f.pressHotKey(kK, cmd), 1);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(CarbonHotkeyManager::carbonModifiers(cmd | opt | ctrl | shift | caps), 0x1F00u);
+}
+
 TEST(CarbonHotkeys, AHeldBypassShortcutConsumesTheHotKey)
 {
     ShortcutsFixture f;
@@ -383,6 +396,25 @@ TEST(GlobalShortcutMonitors, ThePollServesModifierOnlyShortcutsWhileNotTrusted)
     f.manager->accessibilityDidChange();
     EXPECT_FALSE(f.manager->isModifierPollRunning());
     EXPECT_TRUE(f.manager->isUsingNSEventBackend());
+}
+
+TEST(GlobalShortcutMonitors, APollTickReportsReleasesInTheOldOrderBeforePresses)
+{
+    ShortcutsFixture f;
+    f.trusted = false;
+    f.preferences->setClipboardHistoryShowShortcut(leftCommandAlone());
+    f.countHandlers({historyID});
+    f.start();
+    f.input().modifierDown(kLeftCmd);
+    f.input().modifierDown(kRightCmd);
+    f.advance(0.02);
+    EXPECT_EQ(f.manager->activeModifierKeyCodes(), (QList<quint16>{kLeftCmd, kRightCmd}));
+    f.input().modifierUp(kLeftCmd);
+    f.input().modifierUp(kRightCmd);
+    f.input().modifierDown(kLeftShift);
+    f.advance(0.02);
+    EXPECT_TRUE(f.logged(QStringLiteral("Carbon modifier-only fallback observed modifier change. flags=shift "
+                                        "keyCodes=[0x38] pressed=[0x38] released=[0x37,0x36]")));
 }
 
 TEST(GlobalShortcutMonitors, CapsLockShortcutsFireOnEveryCapsLockEvent)

@@ -1,5 +1,6 @@
 // The in-memory families and the pure tables of the input and pasteboard layer.
 #include "platform/KeyCodes.h"
+#include "platform/LocalKeyMonitor.h"
 #include "platform/Pasteboard.h"
 #include "platform/Platform.h"
 #include "platform/fake/FakeHotKeyCenter.h"
@@ -7,6 +8,8 @@
 #include "platform/fake/FakeKeyPoster.h"
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakePlatform.h"
+
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -255,4 +258,31 @@ TEST(FakeHotKeyCenter, SharedKeysConflictsAndCapsLock) {
     EXPECT_FALSE(conflict.ok());
     EXPECT_FALSE(conflict.error.isEmpty());
     EXPECT_FALSE(hotKeys.registerHotKey(kCommand, 0, [](quint32) {}).ok());
+}
+
+TEST(LocalKeyMonitor, TranslatesKeysSideBySideAndTracksHeldModifiers) {
+    LocalKeyMonitor monitor(InputEventMask::all, [](const InputEvent&) { return false; });
+    auto event = [&](QEvent::Type type, int qtKey, quint32 scanCode, Qt::KeyboardModifiers m = {}) {
+        QKeyEvent e(type, qtKey, m, scanCode, 0, 0);
+        return monitor.translate(e);
+    };
+    // By X keycode: right Ctrl is right Command (54); without a keycode, the Qt key's left side.
+    auto rightCtrl = event(QEvent::KeyPress, Qt::Key_Control, 105);
+    ASSERT_TRUE(rightCtrl);
+    EXPECT_EQ(rightCtrl->type, InputEventType::flagsChanged);
+    EXPECT_EQ(rightCtrl->keyCode, kRightCommand);
+    EXPECT_EQ(rightCtrl->modifierFlags, commandFlag);
+    auto shift = event(QEvent::KeyPress, Qt::Key_Shift, 0);
+    EXPECT_EQ(shift->keyCode, kShift);
+    EXPECT_EQ(shift->modifierFlags, commandFlag | shiftFlag);
+    auto k = event(QEvent::KeyPress, Qt::Key_K, 45, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(k->type, InputEventType::keyDown);
+    EXPECT_EQ(k->keyCode, 40);
+    EXPECT_EQ(k->modifierFlags, commandFlag | shiftFlag);
+    EXPECT_FALSE(event(QEvent::KeyRelease, Qt::Key_K, 45));
+    EXPECT_EQ(event(QEvent::KeyRelease, Qt::Key_Control, 105)->modifierFlags, shiftFlag);
+    // Caps Lock toggles on its press; its release is no event.
+    EXPECT_EQ(event(QEvent::KeyPress, Qt::Key_CapsLock, 66)->modifierFlags, shiftFlag | capsLockFlag);
+    EXPECT_FALSE(event(QEvent::KeyRelease, Qt::Key_CapsLock, 66));
+    EXPECT_EQ(event(QEvent::KeyPress, Qt::Key_CapsLock, 66)->modifierFlags, shiftFlag);
 }
