@@ -1,5 +1,7 @@
 #include "diagnostics/DiagnosticFormat.h"
 
+#include "shortcuts/model/ShortcutLogDescription.h"
+
 #include <cmath>
 
 #include "foundation/Text.h"
@@ -82,10 +84,7 @@ QString flagNames(quint64 flags, std::initializer_list<std::pair<quint64, const 
 }
 }  // namespace
 
-QString modifierFlagNames(quint64 flags) {
-    return flagNames(flags, {{0x40000, "control"}, {0x80000, "option"}, {0x20000, "shift"}, {0x100000, "command"},
-                             {0x10000, "capsLock"}});
-}
+QString modifierFlagNames(quint64 flags) { return describeModifierFlags(flags); }
 
 QString eventModifierFlagNames(quint64 flags) {
     return flagNames(flags, {{0x100000, "command"}, {0x80000, "option"}, {0x40000, "control"}, {0x20000, "shift"},

@@ -39,7 +39,7 @@ QString oneLine(const QString& text);
 QString truncated(double value);
 
 // Modifier names in the hot-key order: control, option, shift, command, capsLock; "none".
-QString modifierFlagNames(quint64 flags);
+QString modifierFlagNames(quint64 flags);  // describeModifierFlags
 // Modifier names in the event monitor's order: command, option, control, shift, capsLock; "none".
 QString eventModifierFlagNames(quint64 flags);
 

@@ -12,6 +12,8 @@
 class HotKeyCenter {
 public:
     using Id = quint64;
+    // Gets the display server's time of the press (ms), which a window brought forward needs.
+    using Handler = std::function<void(quint32 serverTime)>;
 
     struct Registration {
         Id id = 0;         // 0: not registered
@@ -22,7 +24,7 @@ public:
     virtual ~HotKeyCenter() = default;
 
     // Registers synchronously: a conflict with another client is reported here, not later.
-    virtual Registration registerHotKey(quint16 keyCode, quint64 modifierFlags, std::function<void()> handler) = 0;
+    virtual Registration registerHotKey(quint16 keyCode, quint64 modifierFlags, Handler handler) = 0;
     virtual void unregisterHotKey(Id id) = 0;
     virtual void unregisterAll() = 0;
 };

@@ -13,7 +13,7 @@ const QHash<QString, QString>& table()
 {
     static const QHash<QString, QString> t = [] {
         QHash<QString, QString> h;
-        for (const char* n : {"xmark", "info.circle", "trash", "gearshape.fill", "line.3.horizontal", "plus", "checkmark",
+        for (const char* n : {"xmark", "xmark.circle", "info.circle", "trash", "gearshape.fill", "line.3.horizontal", "plus", "checkmark",
                               "checkmark.circle", "house", "folder", "folder.badge.plus", "slider.horizontal.3",
                               "photo.on.rectangle.angled", "arrow.triangle.2.circlepath", "doc.text.magnifyingglass",
                               "keyboard", "bolt.fill", "sparkles", "globe", "doc.on.doc", "hand.raised.fill",

@@ -241,7 +241,7 @@ TEST(DiagnosticSnapshotMessages, Table) {
               "registeredShortcuts=0 handlers=2 shortcuts=[]");
     shortcuts.registeredShortcuts = {{"z.id", commandC}, {"a.id", leftCommand}};
     EXPECT_TRUE(D::shortcutLineMessage(shortcuts).contains("registeredShortcuts=2 handlers=2 shortcuts=[a.id=" +
-                                                           GlobalShortcutDiagnostics::shortcutLogDescription(leftCommand) +
+                                                           shortcutLogDescription(leftCommand) +
                                                            ";z.id="));
     EXPECT_EQ(D::toolbarLineMessage({true, false, true}),
               "DIAGNOSTIC-SNAPSHOT presenterReady=true hasContent=false pendingShowTask=true");
@@ -261,9 +261,9 @@ TEST(DiagnosticSnapshotMessages, Table) {
 
 TEST(GlobalShortcutMessages, Table) {
     using G = GlobalShortcutDiagnostics;
-    EXPECT_EQ(G::shortcutLogDescription(commandC),
+    EXPECT_EQ(shortcutLogDescription(commandC),
               commandC.displayString() + "{keyCode=0x8,flags=command,modifierKeyCodes=[nil],strict=false,tapCount=1}");
-    EXPECT_EQ(G::shortcutLogDescription(leftCommand),
+    EXPECT_EQ(shortcutLogDescription(leftCommand),
               leftCommand.displayString() + "{keyCode=0x37,flags=command,modifierKeyCodes=[0x37],strict=true,tapCount=1}");
 
     G::KeyDownMiss miss;
@@ -275,7 +275,7 @@ TEST(GlobalShortcutMessages, Table) {
     EXPECT_EQ(G::keyDownDidNotMatchMessage(miss),
               "Global shortcut keyDown did not match. keyCode=0x8 rawFlags=command rawFlagValue=9437184 "
               "normalizedFlags=command activeKeyCodes=[] registeredShortcuts=4 handlers=3 ocrEnabled=false "
-              "ocrHasHandler=false ocrShortcut=none sameKeyCandidates=b=" + G::shortcutLogDescription(commandC) +
+              "ocrHasHandler=false ocrShortcut=none sameKeyCandidates=b=" + shortcutLogDescription(commandC) +
                   " sameModifierCandidates=");
     EXPECT_EQ(G::carbonTargetFilteringMessage({"a", "b"}, {"b"}, {55, 58}),
               "Carbon shortcut target filtering. requestedTargets=a,b matchedTargets=b flags=option+command "
@@ -285,12 +285,12 @@ TEST(GlobalShortcutMessages, Table) {
               "released=[]");
     EXPECT_EQ(G::duplicateDispatchSuppressedMessage({"x"}, "Carbon", commandC),
               "Suppressed duplicate global shortcut dispatch across backends. identifiers=x source=Carbon shortcut=" +
-                  G::shortcutLogDescription(commandC) + ".");
+                  shortcutLogDescription(commandC) + ".");
     const std::vector<std::pair<QString, bool>> requiresAX = {
         {"com.Quivyx.system.pause", false},          {"com.Quivyx.system.clipboardHistory.show", false},
         {"com.Quivyx.system.ocrTrigger", false},     {"com.Quivyx.preferences.menuItem.settings", false},
         {"com.Quivyx.system.basicPanelTrigger.x", false}, {"com.Quivyx.actions.translate", true}};
-    for (const auto& [identifier, expected] : requiresAX) EXPECT_EQ(G::isActionShortcutIdentifier(identifier), expected);
+    for (const auto& [identifier, expected] : requiresAX) EXPECT_EQ(isActionShortcutIdentifier(identifier), expected);
     EXPECT_EQ(G::allowedMessage("com.Quivyx.system.pause", false, true),
               "Global shortcut allowed. identifier=com.Quivyx.system.pause quivyxEnabled=false axTrusted=true "
               "requiresAX=false");

@@ -429,7 +429,7 @@ TEST(ModelRecords, EdgeLauncherConfiguration)
 
 } // namespace
 
-#include "shortcuts/ShortcutLogDescription.h"
+#include "shortcuts/model/ShortcutLogDescription.h"
 
 namespace {
 TEST(ModelRecords, ShortcutLogDescription)

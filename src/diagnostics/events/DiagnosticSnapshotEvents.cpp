@@ -54,7 +54,7 @@ QString DiagnosticSnapshotEvents::eventMonitorLineMessage(const EventMonitorStat
 QString DiagnosticSnapshotEvents::shortcutLineMessage(const ShortcutManagerState& s) {
     QStringList entries;
     for (const auto& [identifier, shortcut] : s.registeredShortcuts)
-        entries << identifier + QLatin1Char('=') + GlobalShortcutDiagnostics::shortcutLogDescription(shortcut);
+        entries << identifier + QLatin1Char('=') + shortcutLogDescription(shortcut);
     entries.sort();
     return QStringLiteral("DIAGNOSTIC-SNAPSHOT axTrusted=") + boolText(s.axTrusted) + QStringLiteral(" carbonActive=") +
            boolText(s.carbonActive) + QStringLiteral(" nseventActive=") + boolText(s.nseventActive) +

@@ -19,38 +19,6 @@ void logManager(F&& message) {
 QString joined(const QStringList& list) { return list.join(QLatin1Char(',')); }
 }  // namespace
 
-QString GlobalShortcutDiagnostics::shortcutLogDescription(const ShortcutRecord& s) {
-    return s.displayString() + QStringLiteral("{keyCode=") + keyCode(s.keyCode) + QStringLiteral(",flags=") +
-           modifierFlagNames(s.modifierFlags) + QStringLiteral(",modifierKeyCodes=[") +
-           (s.modifierKeyCodes ? keyCodeList(*s.modifierKeyCodes) : QStringLiteral("nil")) + QStringLiteral("],strict=") +
-           boolText(s.strictModifierOrder) + QStringLiteral(",tapCount=") + QString::number(s.tapCount) +
-           QLatin1Char('}');
-}
-
-quint64 GlobalShortcutDiagnostics::flagsForHeldKeys(const QList<quint16>& keyCodes) {
-    quint64 flags = 0;
-    for (quint16 code : keyCodes) {
-        switch (code) {
-        case 54: case 55: flags |= ShortcutRecord::commandFlag; break;
-        case 56: case 60: flags |= ShortcutRecord::shiftFlag; break;
-        case 58: case 61: flags |= ShortcutRecord::optionFlag; break;
-        case 59: case 62: flags |= ShortcutRecord::controlFlag; break;
-        case 57: flags |= ShortcutRecord::capsLockFlag; break;
-        default: break;
-        }
-    }
-    return flags;
-}
-
-bool GlobalShortcutDiagnostics::isActionShortcutIdentifier(const QString& identifier) {
-    if (identifier == QLatin1String("com.Quivyx.system.pause") ||
-        identifier == QLatin1String("com.Quivyx.system.clipboardHistory.show") ||
-        identifier == QLatin1String("com.Quivyx.system.ocrTrigger"))
-        return false;
-    return !identifier.startsWith(QLatin1String("com.Quivyx.preferences.menuItem.")) &&
-           !identifier.startsWith(QLatin1String("com.Quivyx.system.basicPanelTrigger"));
-}
-
 QString GlobalShortcutDiagnostics::candidateList(const QList<QPair<QString, ShortcutRecord>>& candidates) {
     QStringList entries;
     for (const auto& [identifier, shortcut] : candidates) entries << identifier + QLatin1Char('=') + shortcutLogDescription(shortcut);
@@ -62,15 +30,15 @@ QString GlobalShortcutDiagnostics::holdShortcutBypassedMessage(const std::option
                                                                quint64 eventFlags) {
     return QStringLiteral("Global shortcut input bypassed because the hold shortcut is active. bundle=") +
            optionalText(bundle) + QStringLiteral(" keyCode=") + keyCode(code) + QStringLiteral(" flags=") +
-           modifierFlagNames(eventFlags);
+           describeModifierFlags(eventFlags);
 }
 
 QString GlobalShortcutDiagnostics::keyDownDidNotMatchMessage(const KeyDownMiss& m) {
     const quint64 raw = m.eventFlags & 0xFFFF0000ULL;
     const quint64 normalized = raw & ShortcutRecord::allModifiersMask;
     return QStringLiteral("Global shortcut keyDown did not match. keyCode=") + keyCode(m.keyCode) +
-           QStringLiteral(" rawFlags=") + modifierFlagNames(raw) + QStringLiteral(" rawFlagValue=") + QString::number(raw) +
-           QStringLiteral(" normalizedFlags=") + modifierFlagNames(normalized) + QStringLiteral(" activeKeyCodes=[") +
+           QStringLiteral(" rawFlags=") + describeModifierFlags(raw) + QStringLiteral(" rawFlagValue=") + QString::number(raw) +
+           QStringLiteral(" normalizedFlags=") + describeModifierFlags(normalized) + QStringLiteral(" activeKeyCodes=[") +
            keyCodeList(m.activeModifierKeyCodes) + QStringLiteral("] registeredShortcuts=") +
            QString::number(m.registeredShortcutCount) + QStringLiteral(" handlers=") + QString::number(m.handlerCount) +
            QStringLiteral(" ocrEnabled=") + boolText(m.ocrEnabled) + QStringLiteral(" ocrHasHandler=") +
@@ -85,7 +53,7 @@ QString GlobalShortcutDiagnostics::carbonTargetFilteringMessage(const QStringLis
                                                                 const QList<quint16>& heldKeyCodes) {
     return QStringLiteral("Carbon shortcut target filtering. requestedTargets=") + joined(requestedTargets) +
            QStringLiteral(" matchedTargets=") + joined(matchedTargets) + QStringLiteral(" flags=") +
-           modifierFlagNames(flagsForHeldKeys(heldKeyCodes)) + QStringLiteral(" keyCodes=[") + keyCodeList(heldKeyCodes) +
+           describeModifierFlags(flagsForHeldKeys(heldKeyCodes)) + QStringLiteral(" keyCodes=[") + keyCodeList(heldKeyCodes) +
            QLatin1Char(']');
 }
 
@@ -93,7 +61,7 @@ QString GlobalShortcutDiagnostics::carbonModifierChangeMessage(const QList<quint
                                                                const QList<quint16>& pressed,
                                                                const QList<quint16>& released) {
     return QStringLiteral("Carbon modifier-only fallback observed modifier change. flags=") +
-           modifierFlagNames(flagsForHeldKeys(heldKeyCodes)) + QStringLiteral(" keyCodes=[") + keyCodeList(heldKeyCodes) +
+           describeModifierFlags(flagsForHeldKeys(heldKeyCodes)) + QStringLiteral(" keyCodes=[") + keyCodeList(heldKeyCodes) +
            QStringLiteral("] pressed=[") + keyCodeList(pressed) + QStringLiteral("] released=[") + keyCodeList(released) +
            QLatin1Char(']');
 }
@@ -163,6 +131,56 @@ void GlobalShortcutDiagnostics::carbonModifierCandidateMatched(const QStringList
     logTrace([=] {
         return QStringLiteral("Carbon modifier-only fallback matched shortcut candidate. identifiers=") + joined(identifiers) +
                QStringLiteral(" shortcut=") + shortcutLogDescription(shortcut);
+    });
+}
+
+void GlobalShortcutDiagnostics::carbonHotkeyEventReceived(quint32 id, quint32 signature, int registeredCount) {
+    LogManager::logDiagnostic(
+        [=] {
+            return QStringLiteral("Carbon hotkey event received. id=") + QString::number(id) + QStringLiteral(" signature=") +
+                   QString::number(signature) + QStringLiteral(" registeredCount=") + QString::number(registeredCount);
+        },
+        "CarbonHotkeyManager", std::nullopt, false);
+}
+
+void GlobalShortcutDiagnostics::carbonHotkeyHadNoHandler(quint32 id, const QStringList& registeredIDs) {
+    LogManager::logDiagnostic(
+        [=] {
+            return QStringLiteral("Carbon hotkey event had no registered handler. id=") + QString::number(id) +
+                   QStringLiteral(" registeredIDs=") + joined(registeredIDs);
+        },
+        "CarbonHotkeyManager", std::nullopt, false);
+}
+
+void GlobalShortcutDiagnostics::carbonHotkeyBypassed(const std::optional<QString>& bundle, quint64 flags,
+                                                     const QList<quint16>& heldKeyCodes) {
+    LogManager::logDiagnostic(
+        [=] {
+            return QStringLiteral("Ignoring Carbon hotkey because the trigger bypass hold shortcut is active. bundle=") +
+                   optionalText(bundle) + QStringLiteral(" flags=") + describeModifierFlags(flags) +
+                   QStringLiteral(" keyCodes=[") + keyCodeList(heldKeyCodes) + QLatin1Char(']');
+        },
+        "CarbonHotkeyManager", std::nullopt, false);
+}
+
+void GlobalShortcutDiagnostics::carbonHotkeyDispatching(const QString& identifier, quint32 id,
+                                                        const std::optional<QString>& bundle, quint64 flags,
+                                                        const QList<quint16>& heldKeyCodes) {
+    LogManager::logDiagnostic(
+        [=] {
+            return QStringLiteral("Dispatching Carbon hotkey handler. identifier=") + identifier + QStringLiteral(" id=") +
+                   QString::number(id) + QStringLiteral(" bundle=") + optionalText(bundle) + QStringLiteral(" flags=") +
+                   describeModifierFlags(flags) + QStringLiteral(" keyCodes=[") + keyCodeList(heldKeyCodes) +
+                   QLatin1Char(']');
+        },
+        "CarbonHotkeyManager", std::nullopt, false);
+}
+
+void GlobalShortcutDiagnostics::ignoredForSelectionTriggerClaim(const QStringList& identifiers, const QString& source,
+                                                                const QString& reason) {
+    logManager([=] {
+        return QStringLiteral("Ignored global shortcut identifiers=") + joined(identifiers) + QStringLiteral(" source=") +
+               source + QStringLiteral(" because a selection trigger claimed the same shortcut. Reason: ") + reason;
     });
 }
 

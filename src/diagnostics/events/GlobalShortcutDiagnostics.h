@@ -7,19 +7,14 @@
 #include <optional>
 
 #include "settings/ShortcutRecord.h"
+#include "shortcuts/model/GlobalShortcutIdentifiers.h"
+#include "shortcuts/model/ModifierKeyFamilies.h"
+#include "shortcuts/model/ShortcutLogDescription.h"
 
 // The trace of the global shortcut manager: its event-monitor and hot-key backends, dispatch
 // and handler invocation. Every event names the frontmost application as its source.
 class GlobalShortcutDiagnostics {
 public:
-    // Display text + "{keyCode=0x8,flags=command,modifierKeyCodes=[0x37],strict=true,tapCount=1}";
-    // "nil" between the brackets when the shortcut records no modifier key codes.
-    static QString shortcutLogDescription(const ShortcutRecord& shortcut);
-    // The flags of held modifier keys: 54/55 command, 56/60 shift, 58/61 option, 59/62 control, 57 Caps Lock.
-    static quint64 flagsForHeldKeys(const QList<quint16>& keyCodes);
-    // False for the pause, clipboard-history and text-recognition triggers, menu items and the
-    // basic-panel trigger; true for every action shortcut.
-    static bool isActionShortcutIdentifier(const QString& identifier);
     // identifier + "=" + log description, sorted, joined by ";".
     static QString candidateList(const QList<QPair<QString, ShortcutRecord>>& candidates);
 
@@ -52,11 +47,19 @@ public:
     static void carbonModifierChange(const QList<quint16>& heldKeyCodes, const QList<quint16>& pressed,
                                      const QList<quint16>& released);
     static void carbonModifierCandidateMatched(const QStringList& identifiers, const ShortcutRecord& shortcut);
+    static void carbonHotkeyEventReceived(quint32 id, quint32 signature, int registeredCount);
+    // registeredIDs: registration identifier + ":" + id, sorted.
+    static void carbonHotkeyHadNoHandler(quint32 id, const QStringList& registeredIDs);
+    static void carbonHotkeyBypassed(const std::optional<QString>& bundle, quint64 flags, const QList<quint16>& heldKeyCodes);
+    static void carbonHotkeyDispatching(const QString& identifier, quint32 id, const std::optional<QString>& bundle,
+                                        quint64 flags, const QList<quint16>& heldKeyCodes);
 
     // Dispatch and invocation.
     static void duplicateDispatchSuppressed(const QStringList& identifiers, const QString& source,
                                             const ShortcutRecord& shortcut);
     static void ignoredForPendingSelectionTrigger(const QStringList& identifiers, const QString& source);
+    static void ignoredForSelectionTriggerClaim(const QStringList& identifiers, const QString& source,
+                                                const QString& reason);
     static void sharedShortcutResolved(const QStringList& candidates, const QStringList& resolved, const QString& source,
                                        const ShortcutRecord& shortcut);
     static void sharedShortcutResolvedToNone(const QStringList& candidates, const QString& source,

@@ -88,7 +88,7 @@ QString InputDiagnostics::keyDownMessage(quint16 code, quint64 modifierFlags, co
 QString InputDiagnostics::hotkeyBypassedMessage(const std::optional<QString>& bundle, const QList<quint16>& heldKeyCodes) {
     return QStringLiteral("Ignoring Carbon hotkey because the trigger bypass hold shortcut is active. bundle=") +
            optionalText(bundle) + QStringLiteral(" flags=") +
-           modifierFlagNames(GlobalShortcutDiagnostics::flagsForHeldKeys(heldKeyCodes)) + QStringLiteral(" keyCodes=[") +
+           modifierFlagNames(flagsForHeldKeys(heldKeyCodes)) + QStringLiteral(" keyCodes=[") +
            keyCodeList(heldKeyCodes) + QLatin1Char(']');
 }
 
@@ -96,7 +96,7 @@ QString InputDiagnostics::hotkeyDispatchingMessage(const QString& identifier, qu
                                                    const QList<quint16>& heldKeyCodes) {
     return QStringLiteral("Dispatching Carbon hotkey handler. identifier=") + identifier + QStringLiteral(" id=") +
            QString::number(id) + QStringLiteral(" bundle=") + optionalText(bundle) + QStringLiteral(" flags=") +
-           modifierFlagNames(GlobalShortcutDiagnostics::flagsForHeldKeys(heldKeyCodes)) + QStringLiteral(" keyCodes=[") +
+           modifierFlagNames(flagsForHeldKeys(heldKeyCodes)) + QStringLiteral(" keyCodes=[") +
            keyCodeList(heldKeyCodes) + QLatin1Char(']');
 }
 

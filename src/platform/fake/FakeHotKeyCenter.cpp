@@ -7,8 +7,7 @@ quint64 FakeHotKeyCenter::key(quint16 keyCode, quint64 flags) {
     return (quint64(keyCode) << 32) | (flags & 0x1E0000);
 }
 
-HotKeyCenter::Registration FakeHotKeyCenter::registerHotKey(quint16 keyCode, quint64 modifierFlags,
-                                                            std::function<void()> handler) {
+HotKeyCenter::Registration FakeHotKeyCenter::registerHotKey(quint16 keyCode, quint64 modifierFlags, Handler handler) {
     Registration r;
     if (KeyCodes::isModifierKeyCode(keyCode)) {
         r.error = QStringLiteral("A modifier key alone cannot be a hot key.");
@@ -31,12 +30,12 @@ void FakeHotKeyCenter::reserveByOtherClient(quint16 keyCode, quint64 modifierFla
     m_reserved.insert(key(keyCode, modifierFlags));
 }
 
-int FakeHotKeyCenter::press(quint16 keyCode, quint64 modifierFlags) {
+int FakeHotKeyCenter::press(quint16 keyCode, quint64 modifierFlags, quint32 serverTime) {
     const quint64 k = key(keyCode, modifierFlags);
-    QList<std::function<void()>> handlers;
+    QList<Handler> handlers;
     for (const Entry& e : std::as_const(m_entries))
         if (key(e.keyCode, e.modifierFlags) == k) handlers.append(e.handler);
-    for (const auto& h : handlers) h();
+    for (const auto& h : handlers) h(serverTime);
     return int(handlers.size());
 }
 

@@ -13,18 +13,19 @@ public:
         Id id;
         quint16 keyCode;
         quint64 modifierFlags;
-        std::function<void()> handler;
+        Handler handler;
     };
 
-    Registration registerHotKey(quint16 keyCode, quint64 modifierFlags, std::function<void()> handler) override;
+    Registration registerHotKey(quint16 keyCode, quint64 modifierFlags, Handler handler) override;
     void unregisterHotKey(Id id) override;
     void unregisterAll() override;
 
     // --- scripting ---
     // Another client holds this key: registering it fails.
     void reserveByOtherClient(quint16 keyCode, quint64 modifierFlags);
-    // The user presses the key with these flags (Caps Lock is ignored); answers how many ran.
-    int press(quint16 keyCode, quint64 modifierFlags);
+    // The user presses the key with these flags (Caps Lock is ignored) at the server time given;
+    // answers how many ran.
+    int press(quint16 keyCode, quint64 modifierFlags, quint32 serverTime = 0);
     QList<Entry> registrations() const { return m_entries.values(); }
     bool isRegistered(quint16 keyCode, quint64 modifierFlags) const;
 

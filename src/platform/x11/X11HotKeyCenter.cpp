@@ -68,8 +68,7 @@ void X11HotKeyCenter::ungrab(quint8 keycode, quint16 state) {
     xcb_flush(c);
 }
 
-HotKeyCenter::Registration X11HotKeyCenter::registerHotKey(quint16 keyCode, quint64 modifierFlags,
-                                                           std::function<void()> handler) {
+HotKeyCenter::Registration X11HotKeyCenter::registerHotKey(quint16 keyCode, quint64 modifierFlags, Handler handler) {
     Registration result;
     if (!X11Connection::isQtConnection() || !QCoreApplication::instance()) {
         result.error = QStringLiteral("Hot keys need the X11 display.");
@@ -136,6 +135,9 @@ bool X11HotKeyCenter::nativeEventFilter(const QByteArray& eventType, void* messa
     const quint8 type = event->response_type & 0x7f;
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return false;
     auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+    // Our passive grabs report on the root window. The same keys typed into a window of ours that
+    // holds the keyboard (a shortcut recorder) are that window's input, not hot keys.
+    if (key->event != X11Connection::root()) return false;
     const quint16 state = key->state & 0xFF & ~X11Keyboard::lockMask();
     auto it = m_grabs.find(grabKey(key->detail, state));
     if (it == m_grabs.end()) {
@@ -154,12 +156,13 @@ bool X11HotKeyCenter::nativeEventFilter(const QByteArray& eventType, void* messa
     // Queued, so the handlers run after the event filter returned. Each is looked up again when its
     // turn comes: one unregistered in the meantime (by an earlier handler of this press, say) is
     // not called, nor any once we are gone.
+    const quint32 time = key->time;
     for (Id id : it->ids)
-        QMetaObject::invokeMethod(&m_calls, [this, id] {
+        QMetaObject::invokeMethod(&m_calls, [this, id, time] {
             const auto handler = m_handlers.constFind(id);
             if (handler == m_handlers.constEnd()) return;
-            const std::function<void()> call = *handler;  // it may unregister itself
-            call();
+            const Handler call = *handler;  // it may unregister itself
+            call(time);
         }, Qt::QueuedConnection);
     return true;
 }

@@ -16,7 +16,7 @@ public:
     X11HotKeyCenter();
     ~X11HotKeyCenter() override;
 
-    Registration registerHotKey(quint16 keyCode, quint64 modifierFlags, std::function<void()> handler) override;
+    Registration registerHotKey(quint16 keyCode, quint64 modifierFlags, Handler handler) override;
     void unregisterHotKey(Id id) override;
     void unregisterAll() override;
 
@@ -33,7 +33,7 @@ private:
     bool grab(quint8 keycode, quint16 state, QString* error);
     void ungrab(quint8 keycode, quint16 state);
 
-    QMap<Id, std::function<void()>> m_handlers;
+    QMap<Id, Handler> m_handlers;
     QMap<quint32, Grab> m_grabs;  // (keycode << 16 | state)
     Id m_next = 1;
     bool m_filterInstalled = false;

@@ -1,5 +1,6 @@
 // The in-memory families and the pure tables of the input and pasteboard layer.
 #include "platform/KeyCodes.h"
+#include "platform/LocalKeyMonitor.h"
 #include "platform/Pasteboard.h"
 #include "platform/Platform.h"
 #include "platform/fake/FakeHotKeyCenter.h"
@@ -7,6 +8,8 @@
 #include "platform/fake/FakeKeyPoster.h"
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakePlatform.h"
+
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -239,18 +242,47 @@ TEST(FakeKeyPoster, PostsEchoAndRefusesTerminals) {
 TEST(FakeHotKeyCenter, SharedKeysConflictsAndCapsLock) {
     FakeHotKeyCenter hotKeys;
     int a = 0, b = 0;
-    const auto ra = hotKeys.registerHotKey(40, commandFlag, [&] { ++a; });
-    const auto rb = hotKeys.registerHotKey(40, commandFlag, [&] { ++b; });
+    quint32 pressTime = 0;
+    const auto ra = hotKeys.registerHotKey(40, commandFlag, [&](quint32 time) { ++a; pressTime = time; });
+    const auto rb = hotKeys.registerHotKey(40, commandFlag, [&](quint32) { ++b; });
     ASSERT_TRUE(ra.ok());
     ASSERT_TRUE(rb.ok());
-    EXPECT_EQ(hotKeys.press(40, commandFlag | capsLockFlag), 2);
+    EXPECT_EQ(hotKeys.press(40, commandFlag | capsLockFlag, 4242), 2);
+    EXPECT_EQ(pressTime, 4242u);
     hotKeys.unregisterHotKey(ra.id);
     EXPECT_EQ(hotKeys.press(40, commandFlag), 1);
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 2);
     hotKeys.reserveByOtherClient(3, optionFlag);
-    const auto conflict = hotKeys.registerHotKey(3, optionFlag, [] {});
+    const auto conflict = hotKeys.registerHotKey(3, optionFlag, [](quint32) {});
     EXPECT_FALSE(conflict.ok());
     EXPECT_FALSE(conflict.error.isEmpty());
-    EXPECT_FALSE(hotKeys.registerHotKey(kCommand, 0, [] {}).ok());
+    EXPECT_FALSE(hotKeys.registerHotKey(kCommand, 0, [](quint32) {}).ok());
+}
+
+TEST(LocalKeyMonitor, TranslatesKeysSideBySideAndTracksHeldModifiers) {
+    LocalKeyMonitor monitor(InputEventMask::all, [](const InputEvent&) { return false; });
+    auto event = [&](QEvent::Type type, int qtKey, quint32 scanCode, Qt::KeyboardModifiers m = {}) {
+        QKeyEvent e(type, qtKey, m, scanCode, 0, 0);
+        return monitor.translate(e);
+    };
+    // By X keycode: right Ctrl is right Command (54); without a keycode, the Qt key's left side.
+    auto rightCtrl = event(QEvent::KeyPress, Qt::Key_Control, 105);
+    ASSERT_TRUE(rightCtrl);
+    EXPECT_EQ(rightCtrl->type, InputEventType::flagsChanged);
+    EXPECT_EQ(rightCtrl->keyCode, kRightCommand);
+    EXPECT_EQ(rightCtrl->modifierFlags, commandFlag);
+    auto shift = event(QEvent::KeyPress, Qt::Key_Shift, 0);
+    EXPECT_EQ(shift->keyCode, kShift);
+    EXPECT_EQ(shift->modifierFlags, commandFlag | shiftFlag);
+    auto k = event(QEvent::KeyPress, Qt::Key_K, 45, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(k->type, InputEventType::keyDown);
+    EXPECT_EQ(k->keyCode, 40);
+    EXPECT_EQ(k->modifierFlags, commandFlag | shiftFlag);
+    EXPECT_FALSE(event(QEvent::KeyRelease, Qt::Key_K, 45));
+    EXPECT_EQ(event(QEvent::KeyRelease, Qt::Key_Control, 105)->modifierFlags, shiftFlag);
+    // Caps Lock toggles on its press; its release is no event.
+    EXPECT_EQ(event(QEvent::KeyPress, Qt::Key_CapsLock, 66)->modifierFlags, shiftFlag | capsLockFlag);
+    EXPECT_FALSE(event(QEvent::KeyRelease, Qt::Key_CapsLock, 66));
+    EXPECT_EQ(event(QEvent::KeyPress, Qt::Key_CapsLock, 66)->modifierFlags, shiftFlag);
 }

@@ -628,12 +628,18 @@ TEST_F(X11InputFamilies, AGtkEditorWhoseProcessHoldsAPtyGetsCtrlChordsWhileItsTe
 TEST_F(X11InputFamilies, HotKeyFiresAlsoWithNumLockAndConflictsAreSynchronous) {
     X11HotKeyCenter hotKeys;
     int first = 0, second = 0;
-    const auto a = hotKeys.registerHotKey(40, commandFlag | shiftFlag, [&] { ++first; });  // Ctrl+Shift+K
-    const auto b = hotKeys.registerHotKey(40, commandFlag | shiftFlag, [&] { ++second; });
+    quint32 pressTime = 0;
+    const auto a = hotKeys.registerHotKey(40, commandFlag | shiftFlag, [&](quint32 time) {  // Ctrl+Shift+K
+        ++first;
+        pressTime = time;
+    });
+    const auto b = hotKeys.registerHotKey(40, commandFlag | shiftFlag, [&](quint32) { ++second; });
     ASSERT_TRUE(a.ok()) << a.error.toStdString();
     ASSERT_TRUE(b.ok());
     run("xdotool", {"key", "ctrl+shift+k"});
     ASSERT_TRUE(waitUntil([&] { return first == 1 && second == 1; }, 3));
+    // The press's server time comes with the call, for bringing a window forward.
+    EXPECT_NE(pressTime, 0u);
 
     run("xdotool", {"key", "Num_Lock"});
     run("xdotool", {"key", "ctrl+shift+k"});
@@ -654,23 +660,23 @@ TEST_F(X11InputFamilies, HotKeyFiresAlsoWithNumLockAndConflictsAreSynchronous) {
     for (quint16 locks : {0, 0x02, 0x10, 0x12})
         xcb_grab_key(other, 1, root, 0x04 | altMask | locks, j, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
-    const auto conflict = hotKeys.registerHotKey(38, commandFlag | optionFlag, [] {});
+    const auto conflict = hotKeys.registerHotKey(38, commandFlag | optionFlag, [](quint32) {});
     EXPECT_FALSE(conflict.ok());
     EXPECT_FALSE(conflict.error.isEmpty());
     xcb_disconnect(other);
     // Once the server has let the other client go, the key is free.
-    EXPECT_TRUE(waitUntil([&] { return hotKeys.registerHotKey(38, commandFlag | optionFlag, [] {}).ok(); }, 3));
+    EXPECT_TRUE(waitUntil([&] { return hotKeys.registerHotKey(38, commandFlag | optionFlag, [](quint32) {}).ok(); }, 3));
 }
 
 TEST_F(X11InputFamilies, AHotKeyHandlerUnregisteredByAnEarlierOneOfTheSamePressIsNotCalled) {
     X11HotKeyCenter hotKeys;
     int first = 0, second = 0;
     HotKeyCenter::Id secondId = 0;
-    const auto a = hotKeys.registerHotKey(40, commandFlag | shiftFlag, [&] {  // Ctrl+Shift+K
+    const auto a = hotKeys.registerHotKey(40, commandFlag | shiftFlag, [&](quint32) {  // Ctrl+Shift+K
         ++first;
         hotKeys.unregisterHotKey(secondId);
     });
-    const auto b = hotKeys.registerHotKey(40, commandFlag | shiftFlag, [&] { ++second; });
+    const auto b = hotKeys.registerHotKey(40, commandFlag | shiftFlag, [&](quint32) { ++second; });
     ASSERT_TRUE(a.ok());
     ASSERT_TRUE(b.ok());
     secondId = b.id;
@@ -942,7 +948,7 @@ TEST_F(X11InputFamilies, ChordPostedFromAHotKeyHandlerReachesTheEditorNotUs) {
     run("xdotool", {"windowactivate", "--sync", id});
     settle(500);
     bool fired = false;
-    const auto reg = hotKeys.registerHotKey(40, commandFlag | shiftFlag, [&] {
+    const auto reg = hotKeys.registerHotKey(40, commandFlag | shiftFlag, [&](quint32) {
         fired = true;
         poster.postSystemChord(SystemChord::selectAll);
         poster.postSystemChord(SystemChord::copy);

@@ -1,4 +1,4 @@
-#include "shortcuts/ShortcutLogDescription.h"
+#include "shortcuts/model/ShortcutLogDescription.h"
 
 #include <QStringList>
 
