@@ -19,6 +19,7 @@
 #include "foundation/Queues.h"
 #include "foundation/Scheduler.h"
 #include "foundation/SystemLog.h"
+#include "settings/UnreadableSettingValue.h"
 #include "foundation/UserDefaults.h"
 #include "foundation/Uuid.h"
 #include "platform/LoginItem.h"
@@ -211,7 +212,10 @@ std::optional<QList<Record>> PreferencesManager::recordList(const QString& key) 
     const auto bytes = data(key);
     if (!bytes)
         return std::nullopt;
-    return RecordCoding::decodeListData<Record>(*bytes);
+    auto list = RecordCoding::decodeListData<Record>(*bytes);
+    if (!list)
+        keepUnreadableSettingValue(userDefaults, key, *bytes);
+    return list;
 }
 
 // A stored JSON object of records; empty when absent, not JSON or when one value is bad.

@@ -133,6 +133,9 @@ TEST_F(DownloadTest, FailsOnSchemeStatusEmptyBodyAndLimitWithoutLeavingAFile)
     EXPECT_EQ(download(server.url("/ten"), 10).byteCount, 10);
     const QString streamed = failure(server.url("/stream"), 1 << 20);
     EXPECT_TRUE(streamed.startsWith(QStringLiteral("The remote resource is too large ("))) << streamed.toStdString();
+    const qint64 receivedWhenStopped = streamed.section(QLatin1Char('('), 1).section(QLatin1Char(' '), 0, 0).toLongLong();
+    EXPECT_GT(receivedWhenStopped, 1 << 20);
+    EXPECT_LT(receivedWhenStopped, 4 << 20) << "the download stops once it passes the limit";
     EXPECT_EQ(folderEntries().size(), 1) << folderEntries().join(' ').toStdString();
 }
 
