@@ -105,6 +105,7 @@ struct HttpClient::Private {
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
         request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
         request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
         request.setTransferTimeout(int(exchange->request.timeoutSeconds * 1000));
         for (const auto& [name, value] : exchange->request.headers)
             request.setRawHeader(name, value);
@@ -116,8 +117,9 @@ struct HttpClient::Private {
                 exchange->abortReason = std::move(error);
             reply->abort();
         };
+        // The reply's own URL may already name the target here: compare with the request's.
         QObject::connect(reply, &QNetworkReply::redirected, reply, [exchange, reply, fail](const QUrl& target) {
-            const QUrl from = reply->url();
+            const QUrl from = exchange->request.url;
             if (!sameOrigin(from, target) || (target.scheme() == QLatin1String("http") && !HttpClient::allowsPlainHttp(target))) {
                 fail(HttpError(HttpError::redirectRefused, QStringLiteral("The server redirected to another site.")));
                 return;
