@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,12 +26,15 @@ std::unique_ptr<PrivateTemporaryFileWriter> PrivateTemporaryFileWriter::create(c
     return std::unique_ptr<PrivateTemporaryFileWriter>(new PrivateTemporaryFileWriter(folderPath, temp, fd, maximumBytes));
 }
 
-PrivateTemporaryFileWriter::~PrivateTemporaryFileWriter()
+PrivateTemporaryFileWriter::~PrivateTemporaryFileWriter() { discard(); }
+
+void PrivateTemporaryFileWriter::discard()
 {
     if (m_fd >= 0)
-        ::close(m_fd);
-    if (!m_committed)
+        ::close(std::exchange(m_fd, -1));
+    if (!m_discarded)
         ::unlink(m_tempPath.constData());
+    m_discarded = true;
 }
 
 bool PrivateTemporaryFileWriter::append(const QByteArray& bytes)
@@ -64,7 +68,7 @@ bool PrivateTemporaryFileWriter::isSingleComponent(const QString& fileName)
 
 std::optional<QUrl> PrivateTemporaryFileWriter::commit(const QString& fileName)
 {
-    if (m_fd < 0 || m_failed || m_limitExceeded || m_committed || !isSingleComponent(fileName))
+    if (m_fd < 0 || m_failed || m_limitExceeded || !isSingleComponent(fileName))
         return std::nullopt;
     const bool closed = ::fsync(m_fd) == 0 && ::close(m_fd) == 0;
     m_fd = -1;

@@ -27,6 +27,9 @@ public:
     // a name that is not a single component ("", ".", "..", with "/") gives none.
     std::optional<QUrl> commit(const QString& fileName);
 
+    // Closes and removes the temporary file now (dropping the writer does the same).
+    void discard();
+
     static bool isSingleComponent(const QString& fileName);
 
 private:
@@ -38,5 +41,5 @@ private:
     qint64 m_size = 0;
     bool m_limitExceeded = false;
     bool m_failed = false;
-    bool m_committed = false;
+    bool m_discarded = false;
 };

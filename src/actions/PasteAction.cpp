@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QImage>
 
+#include <coroutine>
+#include <memory>
+
 #include "access/AXManager.h"
 #include "access/InjectedShortcutEventLedger.h"
 #include "access/PasteboardReading.h"
@@ -59,6 +62,28 @@ QCoro::Task<void> PasteAction::perform(ActionContext context)
 QCoro::Task<ActionAvailability> PasteAction::isAvailable(ActionContext context)
 {
     co_return ActionAvailability{context.canPaste, false};
+}
+
+namespace {
+struct PasteboardReadAwaiter {
+    Pasteboard* pasteboard;
+    std::shared_ptr<PasteboardRead> result = std::make_shared<PasteboardRead>();
+    bool await_ready() const { return pasteboard == nullptr; }
+    void await_suspend(std::coroutine_handle<> h)
+    {
+        pasteboard->readItemsAsync([result = result, h](PasteboardRead read) {
+            *result = std::move(read);
+            h.resume();
+        });
+    }
+    QList<PasteboardItem> await_resume() const { return result->items; }
+};
+}  // namespace
+
+QCoro::Task<QString> PasteAction::clipboardPreviewText()
+{
+    const QList<PasteboardItem> items = co_await PasteboardReadAwaiter{Platform::current().pasteboard};
+    co_return clipboardPreviewText(items);
 }
 
 QString PasteAction::clipboardPreviewText(const QList<PasteboardItem>& items)

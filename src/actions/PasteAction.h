@@ -22,4 +22,6 @@ public:
     // What a paste would insert, for the paste button's hint, from the pasteboard's items (read
     // off the main thread by the caller: another owner may be slow to answer).
     static QString clipboardPreviewText(const QList<PasteboardItem>& items);
+    // The same for the general pasteboard, read on a worker thread; resumes on the main thread.
+    static QCoro::Task<QString> clipboardPreviewText();
 };

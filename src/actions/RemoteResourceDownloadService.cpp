@@ -64,6 +64,11 @@ QCoro::Task<RemoteResourceDownloadResult> RemoteResourceDownloadService::downloa
     std::shared_ptr<PrivateTemporaryFileWriter> writer = PrivateTemporaryFileWriter::create(*folder, maximumBytes);
     if (!writer)
         throw QuivyxError(QStringLiteral("The downloaded file could not be written."));
+    // The network side may hold the writer a little longer: its temporary file goes now.
+    struct Discard {
+        std::shared_ptr<PrivateTemporaryFileWriter> writer;
+        ~Discard() { writer->discard(); }
+    } discardOnExit{writer};
 
     // The body goes to the file as it arrives; nothing is kept in memory, and it stops at the limit.
     auto hasher = std::make_shared<StableDataHasher>();

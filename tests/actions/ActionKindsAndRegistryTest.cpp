@@ -222,6 +222,12 @@ TEST(PastePreview, DescribesWhatAPasteWouldInsert)
     EXPECT_EQ(PasteAction::clipboardPreviewText({}), QStringLiteral("Paste clipboard content to active app"));
 }
 
+TEST_F(ActionsTest, PastePreviewReadsTheGeneralPasteboard)
+{
+    platform.pasteboard().setString(QStringLiteral("on the clipboard"), PasteboardType::string);
+    EXPECT_EQ(run(PasteAction::clipboardPreviewText()), QStringLiteral("on the clipboard"));
+}
+
 TEST(FileTaskAnnouncement, ArrivesOnTheMainThreadFromAnyThread)
 {
     actionsTestApp();

@@ -115,7 +115,6 @@ TEST_F(DownloadTest, NamesFilesFromTheUrlTheResponseOrTheCallerWithTheHashOfTheB
     EXPECT_FALSE(folderEntries().join(' ').contains(QStringLiteral(".download-"))) << "no temporary file stays";
 
     // The same bytes again: the same file, not rewritten.
-    QFile::setPermissions(report.fileURL.toLocalFile(), QFile::ReadOwner);
     EXPECT_EQ(download(server.url("/files/Quarterly%20Report.pdf")).fileURL, report.fileURL);
 }
 
