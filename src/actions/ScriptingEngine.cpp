@@ -1,8 +1,17 @@
 #include "actions/ScriptingEngine.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringDecoder>
+
+#include <cerrno>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "foundation/AppGroupContainer.h"
 
@@ -76,32 +85,57 @@ std::optional<QString> ScriptingEngine::runAppleScript(const QString&, const Par
 std::optional<QString> ScriptingEngine::runShellScript(const QString& script, const Parameters& parameters)
 {
     const FilledScript filled = fillShellPlaceholders(script, parameters);
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (auto it = filled.environment.cbegin(); it != filled.environment.cend(); ++it)
         environment.insert(it.key(), it.value());
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(shellPath(), {QStringLiteral("-c"), filled.text});
-    if (!process.waitForStarted(-1))
+    std::vector<QByteArray> environmentStrings;
+    for (const QString& entry : environment.toStringList())
+        environmentStrings.push_back(entry.toLocal8Bit());
+    std::vector<char*> envp;
+    for (QByteArray& entry : environmentStrings)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    QByteArray shell = QFile::encodeName(shellPath());
+    QByteArray dashC("-c");
+    QByteArray text = filled.text.toUtf8();
+    char* argv[] = {shell.data(), dashC.data(), text.data(), nullptr};
+
+    // One pipe for standard output and standard error, read to its end: whatever the script
+    // leaves running on it is waited for too.
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
         return std::nullopt;
-    process.closeWriteChannel();
-    QByteArray output;
-    // Read to the end (a background child that keeps the pipe open holds us until it ends).
-    while (process.state() != QProcess::NotRunning || process.bytesAvailable() > 0) {
-        process.waitForReadyRead(-1);
-        output += process.readAll();
-        if (process.state() == QProcess::NotRunning) {
-            output += process.readAll();
-            break;
-        }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, shell.constData(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (spawned != 0) {
+        ::close(fds[0]);
+        return std::nullopt;
     }
-    process.waitForFinished(-1);
+    QByteArray output;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        output.append(buffer, n);
+    }
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(output);
+    const QString decoded = decoder.decode(output);
     if (decoder.hasError())
         return std::nullopt;
-    return text.trimmed();
+    return decoded.trimmed();
 }
 
 QCoro::Task<std::optional<QString>> ScriptingEngine::runUserAppleScriptTask(QUrl, Parameters)

@@ -30,8 +30,8 @@ public:
 
     // Absent: the engine cannot run AppleScript here.
     std::optional<QString> runAppleScript(const QString& source, const Parameters& parameters);
-    // Standard output and standard error together, trimmed; absent when the shell cannot start or
-    // the output is not UTF-8. The exit status is not looked at.
+    // Standard output and standard error together, read to the end of the pipe, trimmed; absent
+    // when the shell cannot start or the output is not UTF-8. The exit status is not looked at.
     std::optional<QString> runShellScript(const QString& script, const Parameters& parameters);
     // Always fails: no user AppleScript tasks here.
     QCoro::Task<std::optional<QString>> runUserAppleScriptTask(QUrl scriptURL, Parameters parameters);

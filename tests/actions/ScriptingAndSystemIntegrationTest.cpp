@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include "actions/RemoteResourceNaming.h"
 #include "actions/ScriptingEngine.h"
 #include "actions/SystemIntegrationAction.h"
 #include "foundation/AppGroupContainer.h"
@@ -128,4 +129,27 @@ TEST(SystemIntegrationRules, PatternDecidesAndARunawayPatternEndsAsNoMatch)
     timer.start();
     EXPECT_EQ(SystemIntegrationAction::ruleAvailability(action, runaway), (ActionAvailability{false, false}));
     EXPECT_LT(timer.elapsed(), 5000) << "the match limit stops the backtracking";
+}
+
+TEST(RemoteResourceNames, ImageExtensionAndBaseName)
+{
+    const QSet<QString> images{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("webp")};
+    EXPECT_EQ(inferImageFileExtension(QUrl(QStringLiteral("https://x.example/a.JPG")), std::nullopt, images, QStringLiteral("png")),
+              QStringLiteral("jpg"));
+    EXPECT_EQ(inferImageFileExtension(QUrl(QStringLiteral("https://x.example/a")), QStringLiteral("image/webp"), images,
+                                      QStringLiteral("png")),
+              QStringLiteral("webp"));
+    EXPECT_EQ(inferImageFileExtension(QUrl(QStringLiteral("https://x.example/a")), QStringLiteral("image/jpg"), images,
+                                      QStringLiteral("png")),
+              QStringLiteral("png"));
+    EXPECT_EQ(remoteResourceBaseName(QUrl(QStringLiteral("https://x.example/My%20Photo.final.png"))), QStringLiteral("My-Photo-final"));
+    EXPECT_EQ(remoteResourceBaseName(QUrl(QStringLiteral("https://cdn.example.com/"))), QStringLiteral("cdn-example-com"));
+    EXPECT_EQ(sanitizedFileNameComponent(QStringLiteral("../../"), QStringLiteral("fallback")), QStringLiteral("fallback"));
+}
+
+TEST(ScriptingEngine, WaitsForWhatTheScriptLeftRunningOnItsOutput)
+{
+    ScriptingEngine engine;
+    EXPECT_EQ(engine.runShellScript(QStringLiteral("(sleep 0.3; echo late) & echo early"), {}),
+              std::optional<QString>(QStringLiteral("early\nlate")));
 }
