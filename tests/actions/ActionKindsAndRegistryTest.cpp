@@ -1,11 +1,13 @@
 #include "ActionsTestSupport.h"
 
+#include <QFile>
 #include <QThread>
 
 #include "actions/ClonedBuiltInAction.h"
 #include "actions/CompressionTaskAnnouncement.h"
 #include "actions/PasteAction.h"
 #include "actions/SystemIntegrationAction.h"
+#include "foundation/AppGroupContainer.h"
 #include "foundation/NotificationCenter.h"
 #include "plugins/model/Plugin.h"
 
@@ -166,6 +168,9 @@ TEST_F(ActionsTest, PluginActionsJoinThroughTheProviderAfterTheBuiltInOnes)
     const QList<ActionSection> sections = PreferencesManager::shared().actionSections();
     EXPECT_EQ(sections.last().title, QStringLiteral("Plugins"));
     EXPECT_EQ(sections.last().actions.size(), 3);
+    QFile order(sharedPluginOrderFileURL().toLocalFile());
+    ASSERT_TRUE(order.open(QIODevice::ReadOnly));
+    EXPECT_EQ(order.readAll().simplified().replace(' ', ""), QByteArray(R"(["com.example.p"])"));
 
     // The synchronous path runs a synchronous text action at once; with files on offer it defers.
     auto* scriptAction = dynamic_cast<ManagedPluginAction*>(engine.action(QStringLiteral("com.example.p.Script")).get());
