@@ -10,6 +10,7 @@
 #include "settings/PreferencesManager.h"
 #include "settings/PreferencesRecordSettings.h"
 #include "settings/RecordCoding.h"
+#include "settings/UnreadableSettingValue.h"
 
 namespace PreferencesManagerPrivate {
 
@@ -92,6 +93,11 @@ struct StoredRecord<QMap<QString, R>> {
     static bool isEmpty(const QMap<QString, R>& value) { return value.isEmpty(); }
 };
 
+template <typename T>
+inline constexpr bool isList = false;
+template <typename R>
+inline constexpr bool isList<QList<R>> = true;
+
 } // namespace PreferencesManagerPrivate
 
 template <typename T>
@@ -101,9 +107,13 @@ std::optional<T> PreferencesManager::decoded(const QString& key) const
     if (!bytes)
         return std::nullopt;
     const auto json = JsonCoding::parse(*bytes);
-    if (!json)
-        return std::nullopt;
-    return PreferencesManagerPrivate::StoredRecord<T>::decode(*json);
+    std::optional<T> value = json ? PreferencesManagerPrivate::StoredRecord<T>::decode(*json) : std::nullopt;
+    // A list reads all or nothing, and the next save would replace what could not be read.
+    if constexpr (PreferencesManagerPrivate::isList<T>) {
+        if (!value)
+            keepUnreadableSettingValue(userDefaults, key, *bytes);
+    }
+    return value;
 }
 
 template <typename T>

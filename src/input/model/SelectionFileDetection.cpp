@@ -1,6 +1,8 @@
 #include "input/model/SelectionFileDetection.h"
 
 #include <QDir>
+
+#include "foundation/LinkDetector.h"
 #include <QRegularExpression>
 #include <QSet>
 
@@ -104,19 +106,15 @@ QList<QUrl> detectRemoteURLs(const QString& text, bool fileOnly) {
     for (const QString& piece : splitAtWhitespace(trimmed)) {
         if (auto url = remoteURLCandidate(piece, fileOnly)) found << *url;
     }
-    // Links inside running text ("see (https://example.com/a.pdf)."), as a link detector finds
-    // them: a scheme or "www." start, up to whitespace or a closing delimiter, without trailing
-    // punctuation.
-    static const QRegularExpression linkPattern(
-        QStringLiteral(R"((?:\b[Hh][Tt][Tt][Pp][Ss]?://|\bwww\.)[^\s<>"'()\[\]{}]+)"));
-    auto it = linkPattern.globalMatch(trimmed);
-    while (it.hasNext()) {
-        QString matched = it.next().captured(0);
-        while (!matched.isEmpty() && QStringLiteral(".,;:!?").contains(matched.back())) matched.chop(1);
+    // Links inside running text ("see (https://example.com/a.pdf).", "example.org/a.pdf").
+    for (const LinkDetector::Match& match : LinkDetector::links(trimmed)) {
+        const QString matched = trimmed.mid(match.start, match.length);
         if (matched.isEmpty() || containsSpaceOrControl(matched)) continue;
-        if (matched.startsWith(QLatin1String("www."), Qt::CaseInsensitive)) matched.prepend(QStringLiteral("http://"));
-        auto url = remoteURLCandidate(matched, false);
+        std::optional<QUrl> url = match.url;
+        if (!url->isValid()) url = remoteURLCandidate(matched, false);
         if (!url) continue;
+        const QString scheme = url->scheme().toLower();
+        if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) continue;
         if (fileOnly && trimWhitespace(pathExtension(*url)).isEmpty()) continue;
         found << *url;
     }

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <utility>
+
+#include "foundation/QuivyxError.h"
+
+struct HttpRequest {
+    QUrl url;
+    QByteArray method = QByteArrayLiteral("GET");
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    double timeoutSeconds = 30;  // the whole exchange, not only a stall
+    // Bodies longer than this end the exchange with HttpError::tooLarge; negative: no limit.
+    qint64 maximumBytes = -1;
+};
+
+struct HttpResponse {
+    int statusCode = 0;
+    QUrl url;  // after redirects
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    std::optional<QString> mimeType;  // lower case, without parameters
+    std::optional<qint64> expectedLength;
+    QByteArray body;  // empty when the body went to a consumer
+    qint64 receivedBytes = 0;
+
+    // The first header of that name, compared without regard to case.
+    std::optional<QByteArray> header(const QByteArray& name) const;
+};
+
+class HttpError : public QuivyxError {
+public:
+    enum Kind { transport = 1, timedOut, cancelled, insecure, redirectRefused, tooLarge };
+    HttpError(Kind kind, QString description, qint64 receivedBytes = 0)
+        : QuivyxError(QStringLiteral("HttpClient"), kind, std::move(description)), kind(kind), receivedBytes(receivedBytes)
+    {
+    }
+    Kind kind;
+    qint64 receivedBytes;
+};
+
+// URL loading for the whole system: one network thread with its own event loop, no cookies, no
+// cache, redirects only within the same origin (and never from https to http), plain http only
+// to loopback, IP literals and ".local" hosts, a total deadline reported as a time-out, and a cap
+// on the body. The awaiting coroutine resumes on its own thread.
+class HttpClient {
+public:
+    // Receives the body piece by piece on the network thread, with the response head; returns
+    // false to stop (the exchange then fails with `cancelled` unless the consumer threw first).
+    using BodyConsumer = std::function<bool(const HttpResponse& head, const QByteArray& chunk)>;
+
+    static HttpClient& shared();
+
+    // Whether plain http may go to this host.
+    static bool allowsPlainHttp(const QUrl& url);
+
+    // The whole body in memory (up to maximumBytes), or, with a consumer, streamed to it.
+    QCoro::Task<HttpResponse> send(HttpRequest request, BodyConsumer consumer = {});
+
+private:
+    HttpClient();
+    struct Private;
+    Private* d;
+};

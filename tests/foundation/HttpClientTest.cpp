@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "TestSupport.h"
+#include "foundation/HttpClient.h"
+#include "foundation/Scheduler.h"
+
+namespace {
+// Answers every request with the same raw response; `hold` keeps the connection silent.
+class RawServer {
+public:
+    explicit RawServer(QByteArray response, bool hold = false) : response(std::move(response))
+    {
+        server.listen(QHostAddress::LocalHost);
+        QObject::connect(&server, &QTcpServer::newConnection, [this, hold] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                ++connections;
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, hold] {
+                    socket->readAll();
+                    if (hold)
+                        return;
+                    socket->write(this->response);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QUrl url(const QString& path = QStringLiteral("/")) const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(path));
+    }
+    QTcpServer server;
+    QByteArray response;
+    int connections = 0;
+};
+
+HttpError failure(HttpRequest request)
+{
+    try {
+        awaitTask(HttpClient::shared().send(std::move(request)));
+    } catch (const HttpError& error) {
+        return error;
+    }
+    return HttpError(HttpError::transport, QStringLiteral("no failure"));
+}
+}  // namespace
+
+TEST(HttpClient, LoadsFromLoopbackAndRefusesPlainHttpElsewhere)
+{
+    testApp();
+    RawServer server("HTTP/1.1 200 OK\r\nContent-Type: Text/Plain; charset=utf-8\r\nContent-Length: 5\r\n\r\nhello");
+    HttpRequest request;
+    request.url = server.url();
+    const HttpResponse response = awaitTask(HttpClient::shared().send(request));
+    EXPECT_EQ(response.statusCode, 200);
+    EXPECT_EQ(response.body, QByteArray("hello"));
+    EXPECT_EQ(response.mimeType, QStringLiteral("text/plain"));
+
+    request.url = QUrl(QStringLiteral("http://example.com/"));
+    EXPECT_EQ(failure(request).kind, HttpError::insecure);
+    EXPECT_TRUE(HttpClient::allowsPlainHttp(QUrl(QStringLiteral("http://printer.local/"))));
+    EXPECT_TRUE(HttpClient::allowsPlainHttp(QUrl(QStringLiteral("http://[::1]:8080/"))));
+}
+
+TEST(HttpClient, RefusesRedirectsToAnotherOriginAndBodiesPastTheCap)
+{
+    testApp();
+    RawServer target("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    // Same host, other port: another origin.
+    RawServer redirecting("HTTP/1.1 302 Found\r\nLocation: " + target.url().toEncoded() + "\r\nContent-Length: 0\r\n\r\n");
+    HttpRequest request;
+    request.url = redirecting.url();
+    EXPECT_EQ(failure(request).kind, HttpError::redirectRefused);
+    EXPECT_EQ(target.connections, 0);
+
+    RawServer big("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + QByteArray(1 << 20, 'x'));
+    request.url = big.url();
+    request.maximumBytes = 1000;
+    const HttpError tooLarge = failure(request);
+    EXPECT_EQ(tooLarge.kind, HttpError::tooLarge);
+    EXPECT_GT(tooLarge.receivedBytes, 1000);
+}
+
+TEST(HttpClient, TheWholeExchangeHasADeadline)
+{
+    testApp();
+    ScopedVirtualScheduler clock;
+    RawServer silent("", true);
+    HttpRequest request;
+    request.url = silent.url();
+    request.timeoutSeconds = 30;
+    auto task = HttpClient::shared().send(request);
+    QCoreApplication::processEvents();
+    clock.scheduler.advance(30);
+    HttpError error(HttpError::transport, QString());
+    try {
+        awaitTask(std::move(task));
+    } catch (const HttpError& e) {
+        error = e;
+    }
+    EXPECT_EQ(error.kind, HttpError::timedOut);
+}
