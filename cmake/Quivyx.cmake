@@ -2,6 +2,13 @@
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network DBus Svg Concurrent)
 find_package(PkgConfig REQUIRED)
 
+# Links with lld when installed: the tests link many static libraries with debug information,
+# which GNU ld takes several times longer for.
+find_program(QUIVYX_LLD ld.lld)
+if(QUIVYX_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # quivyx_library(NAME [DIR dir] [SOURCES files...] LIBS targets... [PCH])
 # Builds the static library quivyx_NAME with src/ on its include path. Without SOURCES it takes
 # every .cpp and .h directly in DIR (default: the current folder), not in its subfolders.
