@@ -14,7 +14,7 @@
 #include "actions/QuivyxAction.h"
 #include "input/model/TextContent.h"
 #include "ocr/model/OCRTriggerResponseKind.h"
-#include "settings/CombinedPasteRecords.h"
+#include "clipboard/model/CombinedPasteRecords.h"
 
 class ClonedBuiltInAction;
 class SendKeyboardShortcutAction;
