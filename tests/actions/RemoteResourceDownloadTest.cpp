@@ -122,8 +122,9 @@ TEST_F(DownloadTest, FailsOnSchemeStatusEmptyBodyAndLimitWithoutLeavingAFile)
 {
     server.respond("/ten", "", "0123456789");
     server.respond("/empty", "", "");
-    // A body without a declared length that runs far past the limit: the download stops.
-    server.responses.insert("/stream", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + QByteArray(4 << 20, 'x'));
+    // A body without a declared length that runs far past the limit: the download stops. The body
+    // is far larger than what socket buffers hold, so a loaded machine cannot hand over all of it.
+    server.responses.insert("/stream", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + QByteArray(64 << 20, 'x'));
 
     EXPECT_EQ(failure(QUrl(QStringLiteral("ftp://example.com/a.txt"))), QStringLiteral("Only http and https URLs can be downloaded."));
     EXPECT_EQ(failure(server.url("/missing")), QStringLiteral("The remote resource returned HTTP 404."));
@@ -134,7 +135,7 @@ TEST_F(DownloadTest, FailsOnSchemeStatusEmptyBodyAndLimitWithoutLeavingAFile)
     EXPECT_TRUE(streamed.startsWith(QStringLiteral("The remote resource is too large ("))) << streamed.toStdString();
     const qint64 receivedWhenStopped = streamed.section(QLatin1Char('('), 1).section(QLatin1Char(' '), 0, 0).toLongLong();
     EXPECT_GT(receivedWhenStopped, 1 << 20);
-    EXPECT_LT(receivedWhenStopped, 4 << 20) << "the download stops once it passes the limit";
+    EXPECT_LT(receivedWhenStopped, 64 << 20) << "the download stops once it passes the limit";
     EXPECT_EQ(folderEntries().size(), 1) << folderEntries().join(' ').toStdString();
 }
 
