@@ -222,6 +222,9 @@ int extractUnderLimit(const QUrl& url)
 // process may map no more than 1 GiB.
 TEST(ZipReaderDeathTest, DeclaredSizesAreNeverAllocated)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's shadow memory alone needs more address space than the limit";
+#endif
     Scratch dir;
     RawArchive a;
     a.entries = {
