@@ -56,6 +56,10 @@ function(quivyx_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  if(QUIVYX_SANITIZE)
+    # Sanitized code runs several times slower, mostly in the full unwind at every allocation.
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 5")
+  endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUIVYX_TESTING=1;QUIVYX_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ARG_ENV}")
   if(ARG_LABELS)

@@ -44,9 +44,12 @@ FloatingGlassPanel::FloatingGlassPanel(const Options& o)
         if (m_contentPlacement == ContentPlacement::aboveGlass) {
             installLayeredRootView();
         } else {
+            // Content goes into the glass itself; the layered views have no place here.
             pinFill(this, m_glassView);
             delete m_rootView;
             m_rootView = nullptr;
+            delete m_overlayContentView;
+            m_overlayContentView = nullptr;
         }
     }
     qApp->installEventFilter(this);

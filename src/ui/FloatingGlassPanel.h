@@ -44,6 +44,7 @@ public:
     bool allowsMainWindow() const { return m_allowsMainWindow; }
     bool canBecomeKeyWindow() const { return true; }
     bool canBecomeMainWindow() const { return m_allowsMainWindow; }
+    // Both only above the glass; null inside it.
     QWidget* rootView() const { return m_rootView; }
     QWidget* overlayContentView() const { return m_overlayContentView; }
     QWidget* hostedContentView() const { return m_hostedContentView; }

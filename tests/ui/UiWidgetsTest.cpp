@@ -36,6 +36,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <cmath>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -358,7 +359,8 @@ TEST(UiStyling, NamedSizeConstraintsAreUpdatedNotAdded)
     stylePreferenceGlassActionButton(&action, true);
     EXPECT_EQ(preferenceSizeConstraints(&action).size(), 2);
     EXPECT_EQ(preferenceSizeConstraint(&action, actionMinWidth)->constant, 120);
-    EXPECT_EQ(makePreferenceCaptionLabel(QStringLiteral("Authorized Folders"))->text(), QStringLiteral("AUTHORIZED FOLDERS"));
+    const std::unique_ptr<QLabel> caption(makePreferenceCaptionLabel(QStringLiteral("Authorized Folders")));
+    EXPECT_EQ(caption->text(), QStringLiteral("AUTHORIZED FOLDERS"));
 }
 
 TEST(UiStyling, HeaderDescriptionHidesAnEmptyDetail)
@@ -610,6 +612,22 @@ TEST(UiPanel, DragsAreOursAndEndsAreTold)
     panel.setHostedContentView(other);
     EXPECT_EQ(content->parent(), nullptr);
     delete content;
+}
+
+// A panel owns every view it makes, in either placement: none outlives it.
+TEST(UiPanel, LeavesNoViewBehind)
+{
+    for (const auto placement : {FloatingGlassPanel::ContentPlacement::insideGlass, FloatingGlassPanel::ContentPlacement::aboveGlass}) {
+        const qsizetype before = QApplication::allWidgets().size();
+        FloatingGlassPanel::Options o;
+        o.contentRect = QRect(100, 100, 200, 100);
+        o.contentPlacement = placement;
+        auto* panel = new FloatingGlassPanel(o);
+        panel->setHostedContentView(new QLabel(QStringLiteral("content")));
+        EXPECT_GT(QApplication::allWidgets().size(), before);
+        delete panel;
+        EXPECT_EQ(QApplication::allWidgets().size(), before) << int(placement);
+    }
 }
 
 TEST(UiGlass, FollowsTheReduceTransparencyOption)

@@ -201,12 +201,15 @@ void X11Workspace::scheduleRefresh() {
 void X11Workspace::refresh() {
     xcb_connection_t* c = X11Connection::gui();
     const QList<RunningApplication> current = scan(c);
-    const qint32 active = activePid(c);
     auto find = [](const QList<RunningApplication>& list, qint32 pid) -> const RunningApplication* {
         for (const auto& application : list)
             if (application.processIdentifier == pid) return &application;
         return nullptr;
     };
+    // A window managed and activated after the scan is active before its application is known:
+    // it counts as active once the scan has it, so its activation is told then.
+    qint32 active = activePid(c);
+    if (!find(current, active)) active = -1;
     const QList<RunningApplication> previous = known_;
     const qint32 previousActive = activePid_;
     known_ = current;
