@@ -17,7 +17,8 @@
 #include <atomic>
 
 namespace {
-QGuiApplication& app() {
+QGuiApplication& app()
+{
     static int argc = 1;
     static char name[] = "platform_input_bench";
     static char* argv[] = {name, nullptr};
@@ -27,7 +28,8 @@ QGuiApplication& app() {
 
 // One synthetic pointer motion, from the XTest request to our monitor's callback on the main
 // thread (server, XRecord thread, queued delivery).
-void BM_RawInputEventToMonitorCallback(benchmark::State& state) {
+void BM_RawInputEventToMonitorCallback(benchmark::State& state)
+{
     app();
     if (!X11Connection::isQtConnection()) {
         state.SkipWithError("needs the X display");
@@ -58,7 +60,8 @@ void BM_RawInputEventToMonitorCallback(benchmark::State& state) {
 BENCHMARK(BM_RawInputEventToMonitorCallback)->Unit(benchmark::kMicrosecond);
 
 // One read of the PRIMARY selection owned by another program (xclip).
-void BM_PrimarySelectionRead(benchmark::State& state) {
+void BM_PrimarySelectionRead(benchmark::State& state)
+{
     app();
     if (!X11Connection::isQtConnection()) {
         state.SkipWithError("needs the X display");
@@ -93,7 +96,8 @@ void BM_PrimarySelectionRead(benchmark::State& state) {
 BENCHMARK(BM_PrimarySelectionRead)->Unit(benchmark::kMicrosecond);
 
 // A full read of the CLIPBOARD of another owner (targets and text), for comparison.
-void BM_ClipboardItemsRead(benchmark::State& state) {
+void BM_ClipboardItemsRead(benchmark::State& state)
+{
     app();
     if (!X11Connection::isQtConnection()) {
         state.SkipWithError("needs the X display");

@@ -23,21 +23,20 @@ struct Package {
         QRandomGenerator rng(42);
         const QString tree = dir.filePath("tree/plugin");
         QDir().mkpath(tree);
-        static const char* words[] = {"const", "let", "function", "return", "await", "selection", "text", "input",
-                                      "output", "plugin", "if", "else", "for", "of", "=>", "{", "}", "(", ")", ";",
-                                      "value", "result", "toolbar", "action", "string", "number", "null", "true"};
+        static const char* words[] = {"const",  "let",     "function", "return", "await",  "selection", "text",
+                                      "input",  "output",  "plugin",   "if",     "else",   "for",       "of",
+                                      "=>",     "{",       "}",        "(",      ")",      ";",         "value",
+                                      "result", "toolbar", "action",   "string", "number", "null",      "true"};
         for (int i = 0; i < 100; ++i) {
             QByteArray text;
             while (text.size() < 95 * 1024) {
                 text += words[rng.bounded(int(std::size(words)))];
                 text += (rng.bounded(8) == 0) ? '\n' : ' ';
-                if (rng.bounded(4) == 0)
-                    text += QByteArray::number(rng.bounded(100000));
+                if (rng.bounded(4) == 0) text += QByteArray::number(rng.bounded(100000));
             }
             write(tree + QStringLiteral("/script%1.js").arg(i), text);
             QByteArray image(68 * 1024, Qt::Uninitialized);
-            for (char& c : image)
-                c = char(rng.bounded(256));
+            for (char& c : image) c = char(rng.bounded(256));
             write(tree + QStringLiteral("/image%1.png").arg(i), image);
         }
         zip = dir.filePath("package.zip");
@@ -94,8 +93,7 @@ void BM_ZipReaderUnpackToFolder(benchmark::State& state)
     for (auto _ : state) {
         ZipReader reader(url);
         for (const ZipReader::Entry& entry : reader.entries()) {
-            if (entry.path.endsWith('/'))
-                continue;
+            if (entry.path.endsWith('/')) continue;
             const QString target = out + '/' + entry.path;
             QDir().mkpath(target.section('/', 0, -2));
             // Replace rather than truncate, as unzip -o does (a truncated file is flushed on close).
@@ -117,8 +115,7 @@ void BM_UnzipCommand(benchmark::State& state)
         QProcess p;
         p.start("unzip", {"-o", "-qq", package().zip, "-d", out});
         p.waitForFinished(120000);
-        if (p.exitCode() != 0)
-            state.SkipWithError("unzip failed");
+        if (p.exitCode() != 0) state.SkipWithError("unzip failed");
     }
     setCounters(state);
 }

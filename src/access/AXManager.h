@@ -55,7 +55,8 @@ public:
     std::optional<QRectF> frontmostWindowFrame();
     // The focused text input is found on the Edit-menu probe's actor, after any search in progress.
     QCoro::Task<ClipboardHistoryPasteTarget> capturePasteTarget(RunningApplication application);
-    bool restorePasteTargetFocus(const RunningApplication& application, const std::optional<AccessUIElementPtr>& element);
+    bool restorePasteTargetFocus(const RunningApplication& application,
+                                 const std::optional<AccessUIElementPtr>& element);
 
     static std::pair<bool, bool> editCapabilities(AXCommandAvailability cut, AXCommandAvailability paste,
                                                   TargetAssessment assessment, bool allowsIndeterminate);

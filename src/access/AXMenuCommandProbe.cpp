@@ -5,7 +5,8 @@
 
 #include <QSet>
 
-QString toString(AXCommandAvailability a) {
+QString toString(AXCommandAvailability a)
+{
     switch (a) {
     case AXCommandAvailability::enabled: return QStringLiteral("enabled");
     case AXCommandAvailability::disabled: return QStringLiteral("disabled");
@@ -24,7 +25,8 @@ struct Read {
     bool real() const { return !ok() && !mild(); }
 };
 
-Read read(AccessibilityService& ax, const AXElementRef& element, const QString& attribute) {
+Read read(AccessibilityService& ax, const AXElementRef& element, const QString& attribute)
+{
     ax.setMessagingTimeout(element, AXMenuCommandProbe::messagingTimeout);
     AXResult<AXValue> r = ax.copyAttributeValue(element, attribute);
     return Read{r.error, r.value};
@@ -32,13 +34,15 @@ Read read(AccessibilityService& ax, const AXElementRef& element, const QString& 
 
 // A read of the expected shape; another shape is the general failure.
 template <class T>
-Read readAs(AccessibilityService& ax, const AXElementRef& element, const QString& attribute) {
+Read readAs(AccessibilityService& ax, const AXElementRef& element, const QString& attribute)
+{
     Read r = read(ax, element, attribute);
     if (r.ok() && !r.value.is<T>()) r.error = AXErrorCode::failure;
     return r;
 }
 
-Read readElements(AccessibilityService& ax, const AXElementRef& element, const QString& attribute) {
+Read readElements(AccessibilityService& ax, const AXElementRef& element, const QString& attribute)
+{
     Read r = readAs<AXValueList>(ax, element, attribute);
     if (r.ok())
         for (const AXValue& v : *r.value.get<AXValueList>())
@@ -46,19 +50,22 @@ Read readElements(AccessibilityService& ax, const AXElementRef& element, const Q
     return r;
 }
 
-QList<AXElementRef> elementsOf(const Read& r) {
+QList<AXElementRef> elementsOf(const Read& r)
+{
     QList<AXElementRef> list;
     if (const AXValueList* values = r.value.get<AXValueList>())
         for (const AXValue& v : *values) list << *v.get<AXElementRef>();
     return list;
 }
 
-std::optional<QString> stringOf(const Read& r) {
+std::optional<QString> stringOf(const Read& r)
+{
     if (!r.ok()) return std::nullopt;
     return *r.value.get<QString>();
 }
 
-QString commandCharacter(SystemMenuItem command) {
+QString commandCharacter(SystemMenuItem command)
+{
     switch (command) {
     case SystemMenuItem::copy: return QStringLiteral("c");
     case SystemMenuItem::cut: return QStringLiteral("x");
@@ -69,12 +76,14 @@ QString commandCharacter(SystemMenuItem command) {
 
 }  // namespace
 
-const QList<SystemMenuItem>& AXMenuCommandProbe::editCommands() {
+const QList<SystemMenuItem>& AXMenuCommandProbe::editCommands()
+{
     static const QList<SystemMenuItem> commands{SystemMenuItem::copy, SystemMenuItem::cut, SystemMenuItem::paste};
     return commands;
 }
 
-AXMenuCommandProbe& AXMenuCommandProbe::shared() {
+AXMenuCommandProbe& AXMenuCommandProbe::shared()
+{
     // Never destroyed: joining its thread during static destruction, after the application
     // object is gone, could hang; the probe lives as long as the process anyway.
     static AXMenuCommandProbe* probe = new AXMenuCommandProbe;
@@ -83,23 +92,27 @@ AXMenuCommandProbe& AXMenuCommandProbe::shared() {
 
 AXMenuCommandProbe::AXMenuCommandProbe() : m_queue(QStringLiteral("quivyx.axmenuprobe")) {}
 
-void AXMenuCommandProbe::clearCache() {
+void AXMenuCommandProbe::clearCache()
+{
     m_queue.sync([this] { m_preflightLookups.clear(); });
 }
 
-AXMenuCommandProbe::CommandLookup AXMenuCommandProbe::unknownLookup() {
+AXMenuCommandProbe::CommandLookup AXMenuCommandProbe::unknownLookup()
+{
     CommandLookup l;
     for (SystemMenuItem c : editCommands()) l.states[c] = AXCommandAvailability::unknown;
     return l;
 }
 
-AXMenuCommandProbe::CommandLookup AXMenuCommandProbe::disabledLookup() {
+AXMenuCommandProbe::CommandLookup AXMenuCommandProbe::disabledLookup()
+{
     CommandLookup l;
     for (SystemMenuItem c : editCommands()) l.states[c] = AXCommandAvailability::disabled;
     return l;
 }
 
-AXMenuCommandProbe::CommandLookup AXMenuCommandProbe::lookupEditCommands(qint32 pid) {
+AXMenuCommandProbe::CommandLookup AXMenuCommandProbe::lookupEditCommands(qint32 pid)
+{
     Q_ASSERT(isCurrent());
     AccessibilityService* service = Platform::current().accessibility;
     if (!service) return unknownLookup();
@@ -146,7 +159,8 @@ AXMenuCommandProbe::CommandLookup AXMenuCommandProbe::lookupEditCommands(qint32 
             if (stringOf(identifier) == SystemMenuItems::rawValue(command)) {
                 matches = true;
             } else if (std::optional<QString> ch = stringOf(character); ch && !ch->isEmpty()) {
-                matches = ch->toLower() == commandCharacter(command) && modifiers.ok() && *modifiers.value.get<qint64>() == 0;
+                matches =
+                    ch->toLower() == commandCharacter(command) && modifiers.ok() && *modifiers.value.get<qint64>() == 0;
             } else if (std::optional<QString> t = stringOf(title)) {
                 matches = SystemMenuItems::titles(command).contains(*t);
             }
@@ -157,9 +171,12 @@ AXMenuCommandProbe::CommandLookup AXMenuCommandProbe::lookupEditCommands(qint32 
             Read enabled = read(ax, item, QStringLiteral("AXEnabled"));
             std::optional<bool> isEnabled;
             if (enabled.ok()) {
-                if (const bool* b = enabled.value.get<bool>()) isEnabled = *b;
-                else if (const qint64* n = enabled.value.get<qint64>()) isEnabled = *n != 0;
-                else enabled.error = AXErrorCode::failure;
+                if (const bool* b = enabled.value.get<bool>())
+                    isEnabled = *b;
+                else if (const qint64* n = enabled.value.get<qint64>())
+                    isEnabled = *n != 0;
+                else
+                    enabled.error = AXErrorCode::failure;
             }
             if (isEnabled) {
                 lookup.states[command] = *isEnabled ? AXCommandAvailability::enabled : AXCommandAvailability::disabled;
@@ -176,12 +193,15 @@ AXMenuCommandProbe::CommandLookup AXMenuCommandProbe::lookupEditCommands(qint32 
     return lookup;
 }
 
-AXEditCommandAvailability AXMenuCommandProbe::preflightEditCommands(qint32 pid) {
+AXEditCommandAvailability AXMenuCommandProbe::preflightEditCommands(qint32 pid)
+{
     Q_ASSERT(isCurrent());
     const QDateTime now = Scheduler::shared().now();
     for (auto it = m_preflightLookups.begin(); it != m_preflightLookups.end();) {
-        if (it->second.msecsTo(now) > qint64(preflightLifetime * 1000)) it = m_preflightLookups.erase(it);
-        else ++it;
+        if (it->second.msecsTo(now) > qint64(preflightLifetime * 1000))
+            it = m_preflightLookups.erase(it);
+        else
+            ++it;
     }
     CommandLookup lookup = lookupEditCommands(pid);
     m_preflightLookups.insert(pid, {lookup, now});
@@ -189,7 +209,8 @@ AXEditCommandAvailability AXMenuCommandProbe::preflightEditCommands(qint32 pid) 
     return {state(SystemMenuItem::copy), state(SystemMenuItem::cut), state(SystemMenuItem::paste)};
 }
 
-MenuCommandPressResult AXMenuCommandProbe::pressPreflightedCommand(SystemMenuItem command, qint32 pid) {
+MenuCommandPressResult AXMenuCommandProbe::pressPreflightedCommand(SystemMenuItem command, qint32 pid)
+{
     Q_ASSERT(isCurrent());
     auto it = m_preflightLookups.find(pid);
     if (it != m_preflightLookups.end() &&
@@ -199,7 +220,8 @@ MenuCommandPressResult AXMenuCommandProbe::pressPreflightedCommand(SystemMenuIte
     return MenuCommandPressResult::notPerformed;
 }
 
-MenuCommandPressResult AXMenuCommandProbe::pressCommand(SystemMenuItem command, const CommandLookup& lookup) {
+MenuCommandPressResult AXMenuCommandProbe::pressCommand(SystemMenuItem command, const CommandLookup& lookup)
+{
     AccessibilityService* ax = Platform::current().accessibility;
     if (!ax || lookup.states.value(command, AXCommandAvailability::unknown) != AXCommandAvailability::enabled ||
         !lookup.elements.contains(command))

@@ -49,7 +49,8 @@ public:
     // Runs fn(probe) on the probe's queue after every operation submitted before it; the awaiting
     // coroutine resumes on its own thread with fn's result.
     template <class F>
-    auto run(F fn) -> QCoro::Task<std::invoke_result_t<F&, AXMenuCommandProbe&>> {
+    auto run(F fn) -> QCoro::Task<std::invoke_result_t<F&, AXMenuCommandProbe&>>
+    {
         return runOn(m_queue, [this, fn = std::move(fn)]() mutable { return fn(*this); });
     }
     bool isCurrent() const { return m_queue.isCurrent(); }

@@ -2,7 +2,8 @@
 
 #include "foundation/Localization.h"
 
-void registerAccessStrings() {
+void registerAccessStrings()
+{
     static const bool registered = [] {
         Localization::addEnglish({
             {"BasicMode_Paste_Warning", "Basic mode: the result is on the clipboard. Paste it with Ctrl+V."},

@@ -37,19 +37,34 @@ public:
     // T: AXValue (any), QString, bool, qint64, double, AccessUIElementPtr, QPointF, QSizeF, QRectF,
     // AXRange, AccessError, AXValueList. A value of another shape throws illegalArgument.
     template <class T>
-    std::optional<T> attributeValue(Attribute attribute) const { return attributeValueNamed<T>(rawValue(attribute)); }
+    std::optional<T> attributeValue(Attribute attribute) const
+    {
+        return attributeValueNamed<T>(rawValue(attribute));
+    }
     template <class T>
     std::optional<T> attributeValueNamed(const QString& name) const;
     template <class T>
-    std::optional<QList<T>> attributeValues(Attribute attribute) const { return attributeValuesNamed<T>(rawValue(attribute)); }
+    std::optional<QList<T>> attributeValues(Attribute attribute) const
+    {
+        return attributeValuesNamed<T>(rawValue(attribute));
+    }
     template <class T>
     std::optional<QList<T>> attributeValuesNamed(const QString& name) const;
 
-    virtual bool isAttributeSettable(Attribute attribute) const { return isAttributeSettableNamed(rawValue(attribute)); }
+    virtual bool isAttributeSettable(Attribute attribute) const
+    {
+        return isAttributeSettableNamed(rawValue(attribute));
+    }
     virtual bool isAttributeSettableNamed(const QString& name) const;
-    virtual void setAttributeValue(Attribute attribute, const AXValue& value) { setAttributeValueNamed(rawValue(attribute), value); }
+    virtual void setAttributeValue(Attribute attribute, const AXValue& value)
+    {
+        setAttributeValueNamed(rawValue(attribute), value);
+    }
     virtual void setAttributeValueNamed(const QString& name, const AXValue& value);
-    void setAttributeValue(Attribute attribute, const AccessUIElement& value) { setAttributeValue(attribute, packValue(value)); }
+    void setAttributeValue(Attribute attribute, const AccessUIElement& value)
+    {
+        setAttributeValue(attribute, packValue(value));
+    }
 
     virtual QList<AccessAction> actions() const;
     virtual QStringList actionNames() const;
@@ -76,7 +91,8 @@ struct AccessUIElementHash {
 };
 
 template <class T>
-std::optional<T> AccessUIElement::convert(const AXValue& value) {
+std::optional<T> AccessUIElement::convert(const AXValue& value)
+{
     if constexpr (std::is_same_v<T, AXValue>) {
         return value;
     } else if constexpr (std::is_same_v<T, AccessUIElementPtr>) {
@@ -105,7 +121,8 @@ std::optional<T> AccessUIElement::convert(const AXValue& value) {
 }
 
 template <class T>
-std::optional<T> AccessUIElement::attributeValueNamed(const QString& name) const {
+std::optional<T> AccessUIElement::attributeValueNamed(const QString& name) const
+{
     std::optional<AXValue> value = rawAttributeValue(name);
     if (!value) return std::nullopt;
     std::optional<T> converted = convert<T>(*value);
@@ -114,7 +131,8 @@ std::optional<T> AccessUIElement::attributeValueNamed(const QString& name) const
 }
 
 template <class T>
-std::optional<QList<T>> AccessUIElement::attributeValuesNamed(const QString& name) const {
+std::optional<QList<T>> AccessUIElement::attributeValuesNamed(const QString& name) const
+{
     std::optional<AXValue> value = rawAttributeValue(name);
     if (!value) return std::nullopt;
     const AXValueList* list = value->get<AXValueList>();

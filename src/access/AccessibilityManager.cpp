@@ -5,23 +5,30 @@
 #include "platform/AccessibilityService.h"
 #include "platform/Platform.h"
 
-AccessibilityManager& AccessibilityManager::shared() {
+AccessibilityManager& AccessibilityManager::shared()
+{
     static AccessibilityManager manager;
     return manager;
 }
 
-bool AccessibilityManager::platformTrusted() {
+bool AccessibilityManager::platformTrusted()
+{
     AccessibilityService* ax = Platform::current().accessibility;
     return ax && ax->isProcessTrusted(false);
 }
 
-AccessibilityManager::AccessibilityManager() : m_isTrusted(platformTrusted()) {
+AccessibilityManager::AccessibilityManager() : m_isTrusted(platformTrusted())
+{
     m_timer = Scheduler::shared().every(pollInterval, [this] { refreshTrust(); });
 }
 
-AccessibilityManager::~AccessibilityManager() { Scheduler::shared().cancel(m_timer); }
+AccessibilityManager::~AccessibilityManager()
+{
+    Scheduler::shared().cancel(m_timer);
+}
 
-void AccessibilityManager::refreshTrust() {
+void AccessibilityManager::refreshTrust()
+{
     const bool trusted = platformTrusted();
     if (trusted == m_isTrusted) return;
     MainQueue::async([this, trusted] {

@@ -5,20 +5,26 @@
 #include "platform/Platform.h"
 
 namespace {
-ClipboardMonitorSuppression*& installed() {
+ClipboardMonitorSuppression*& installed()
+{
     static ClipboardMonitorSuppression* current = nullptr;
     return current;
 }
 }  // namespace
 
-ClipboardMonitorSuppression& ClipboardMonitorSuppression::shared() {
+ClipboardMonitorSuppression& ClipboardMonitorSuppression::shared()
+{
     static ClipboardMonitorSuppression fallback;
     return installed() ? *installed() : fallback;
 }
 
-void ClipboardMonitorSuppression::install(ClipboardMonitorSuppression* suppression) { installed() = suppression; }
+void ClipboardMonitorSuppression::install(ClipboardMonitorSuppression* suppression)
+{
+    installed() = suppression;
+}
 
-void ClipboardMonitorSuppression::beginTimedSuppression(const QString& reason, bool resynchronize, double seconds) {
+void ClipboardMonitorSuppression::beginTimedSuppression(const QString& reason, bool resynchronize, double seconds)
+{
     const quint64 id = m_nextTimed++;
     m_timed.insert(id, reason);
     Scheduler::shared().after(seconds, [this, id, resynchronize] {
@@ -28,7 +34,8 @@ void ClipboardMonitorSuppression::beginTimedSuppression(const QString& reason, b
     });
 }
 
-bool ClipboardMonitorSuppression::hasTimedSuppression(const QString& reason) const {
+bool ClipboardMonitorSuppression::hasTimedSuppression(const QString& reason) const
+{
     for (const QString& r : m_timed)
         if (r == reason) return true;
     return false;

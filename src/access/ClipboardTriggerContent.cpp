@@ -3,15 +3,18 @@
 #include "access/PasteboardResourceExtractor.h"
 #include "input/model/SelectionFileDetection.h"
 
-bool ClipboardTriggerContent::hasContent() const {
+bool ClipboardTriggerContent::hasContent() const
+{
     return !text.trimmed().isEmpty() || !fileURLs.isEmpty() || !remoteFileURLs.isEmpty();
 }
 
-std::optional<ClipboardTriggerContent> ClipboardTriggerContent::fromPasteboard(Pasteboard& pasteboard) {
+std::optional<ClipboardTriggerContent> ClipboardTriggerContent::fromPasteboard(Pasteboard& pasteboard)
+{
     return fromItems(pasteboard.items());
 }
 
-std::optional<ClipboardTriggerContent> ClipboardTriggerContent::fromItems(const QList<PasteboardItem>& items) {
+std::optional<ClipboardTriggerContent> ClipboardTriggerContent::fromItems(const QList<PasteboardItem>& items)
+{
     using namespace PasteboardResourceExtractor;
     const QList<QUrl> files = PasteboardReading::readLocalFileURLs(items);
     if (!files.isEmpty()) {
@@ -26,8 +29,8 @@ std::optional<ClipboardTriggerContent> ClipboardTriggerContent::fromItems(const 
     const ClipboardEditableTextEvidence evidence = PasteboardReading::editableTextEvidence(items);
 
     const QList<QUrl> local = normalizedLocalFileURLs(extracted.localFileURLs);
-    const QList<QUrl> remote =
-        uniqueRemoteURLs(extracted.remoteURLs + SelectionFileDetection::detectRemoteURLs(text.value_or(QString()), true));
+    const QList<QUrl> remote = uniqueRemoteURLs(
+        extracted.remoteURLs + SelectionFileDetection::detectRemoteURLs(text.value_or(QString()), true));
 
     ClipboardTriggerContent content;
     content.editableTextEvidence = evidence;

@@ -2,7 +2,8 @@
 
 namespace EditableTextInputDetection {
 
-QString toString(TargetAssessment a) {
+QString toString(TargetAssessment a)
+{
     switch (a) {
     case TargetAssessment::editable: return QStringLiteral("editable");
     case TargetAssessment::readOnly: return QStringLiteral("readOnly");
@@ -11,23 +12,29 @@ QString toString(TargetAssessment a) {
     return QStringLiteral("indeterminate");
 }
 
-const QSet<QString>& textInputRoles() {
+const QSet<QString>& textInputRoles()
+{
     static const QSet<QString> s{"AXTextField", "AXTextArea", "AXComboBox"};
     return s;
 }
-const QSet<QString>& textInputSubroles() {
+const QSet<QString>& textInputSubroles()
+{
     static const QSet<QString> s{"AXSearchField", "AXSecureTextField"};
     return s;
 }
-const QSet<QString>& containerRoles() {
-    static const QSet<QString> s{"AXGroup", "AXScrollArea", "AXSplitGroup", "AXBrowser", "AXLayoutArea", "AXLayoutItem"};
+const QSet<QString>& containerRoles()
+{
+    static const QSet<QString> s{"AXGroup",   "AXScrollArea", "AXSplitGroup",
+                                 "AXBrowser", "AXLayoutArea", "AXLayoutItem"};
     return s;
 }
-const QSet<QString>& nonTextRoles() {
+const QSet<QString>& nonTextRoles()
+{
     static const QSet<QString> s = [] {
-        QSet<QString> t{"AXButton", "AXCheckBox", "AXImage", "AXLink", "AXMenu", "AXMenuBar", "AXMenuBarItem",
-                        "AXMenuItem", "AXPopUpButton", "AXRadioButton", "AXScrollBar", "AXStaticText", "AXToolbar",
-                        "AXTable", "AXList", "AXRow", "AXColumn", "AXWindow", "AXApplication"};
+        QSet<QString> t{"AXButton",    "AXCheckBox",    "AXImage",    "AXLink",        "AXMenu",
+                        "AXMenuBar",   "AXMenuBarItem", "AXMenuItem", "AXPopUpButton", "AXRadioButton",
+                        "AXScrollBar", "AXStaticText",  "AXToolbar",  "AXTable",       "AXList",
+                        "AXRow",       "AXColumn",      "AXWindow",   "AXApplication"};
         return t.unite(containerRoles());
     }();
     return s;
@@ -35,14 +42,16 @@ const QSet<QString>& nonTextRoles() {
 
 namespace {
 template <class T>
-std::optional<T> quietly(const std::function<std::optional<T>()>& read) {
+std::optional<T> quietly(const std::function<std::optional<T>()>& read)
+{
     try {
         return read();
     } catch (const AccessError&) {
         return std::nullopt;
     }
 }
-bool settable(const AccessUIElement& e, Attribute a) {
+bool settable(const AccessUIElement& e, Attribute a)
+{
     try {
         return e.isAttributeSettable(a);
     } catch (const AccessError&) {
@@ -51,16 +60,21 @@ bool settable(const AccessUIElement& e, Attribute a) {
 }
 }  // namespace
 
-TargetAssessment assess(const AccessUIElement& e) {
+TargetAssessment assess(const AccessUIElement& e)
+{
     const auto role = quietly<QString>([&] { return e.attributeValue<QString>(Attribute::role); });
     const auto subrole = quietly<QString>([&] { return e.attributeValue<QString>(Attribute::subrole); });
     const auto enabled = quietly<bool>([&] { return e.attributeValue<bool>(Attribute::enabled); });
     const bool rangeSettable = settable(e, Attribute::selectedTextRange);
     const bool valueSettable = settable(e, Attribute::value);
-    const bool hasRange = quietly<AXRange>([&] { return e.attributeValue<AXRange>(Attribute::selectedTextRange); }).has_value();
-    const bool hasVisible = quietly<AXRange>([&] { return e.attributeValue<AXRange>(Attribute::visibleCharacterRange); }).has_value();
-    const bool hasCount = quietly<qint64>([&] { return e.attributeValue<qint64>(Attribute::numberOfCharacters); }).has_value();
-    const bool hasLine = quietly<qint64>([&] { return e.attributeValue<qint64>(Attribute::insertionPointLineNumber); }).has_value();
+    const bool hasRange =
+        quietly<AXRange>([&] { return e.attributeValue<AXRange>(Attribute::selectedTextRange); }).has_value();
+    const bool hasVisible =
+        quietly<AXRange>([&] { return e.attributeValue<AXRange>(Attribute::visibleCharacterRange); }).has_value();
+    const bool hasCount =
+        quietly<qint64>([&] { return e.attributeValue<qint64>(Attribute::numberOfCharacters); }).has_value();
+    const bool hasLine =
+        quietly<qint64>([&] { return e.attributeValue<qint64>(Attribute::insertionPointLineNumber); }).has_value();
 
     auto editableIf = [](bool b) { return b ? TargetAssessment::editable : TargetAssessment::readOnly; };
     if (enabled && !*enabled) return TargetAssessment::readOnly;
@@ -73,21 +87,24 @@ TargetAssessment assess(const AccessUIElement& e) {
     return editableIf(rangeSettable);
 }
 
-std::pair<TargetAssessment, std::optional<AccessUIElementPtr>> assessAncestry(const AccessUIElementPtr& element) {
+std::pair<TargetAssessment, std::optional<AccessUIElementPtr>> assessAncestry(const AccessUIElementPtr& element)
+{
     std::optional<TargetAssessment> first;
     AccessUIElementPtr current = element;
     for (int i = 0; current && i < AXFocusedTextInputProbe::maximumAncestorDepth; ++i) {
         const TargetAssessment a = assess(*current);
         if (!first) first = a;
         if (a == TargetAssessment::editable) return {a, current};
-        auto parent = quietly<AccessUIElementPtr>([&] { return current->attributeValue<AccessUIElementPtr>(Attribute::parent); });
+        auto parent =
+            quietly<AccessUIElementPtr>([&] { return current->attributeValue<AccessUIElementPtr>(Attribute::parent); });
         if (!parent) break;
         current = *parent;
     }
     return {first.value_or(TargetAssessment::indeterminate), std::nullopt};
 }
 
-std::optional<AccessUIElementPtr> editableElementInAncestry(const AccessUIElementPtr& element) {
+std::optional<AccessUIElementPtr> editableElementInAncestry(const AccessUIElementPtr& element)
+{
     return assessAncestry(element).second;
 }
 
@@ -95,7 +112,8 @@ std::optional<AccessUIElementPtr> editableElementInAncestry(const AccessUIElemen
 
 // --- AXFocusedTextInputProbe
 
-std::optional<AXElementRef> AXFocusedTextInputProbe::focusedElement(qint32 pid) const {
+std::optional<AXElementRef> AXFocusedTextInputProbe::focusedElement(qint32 pid) const
+{
     AccessibilityService* ax = AccessUIElement::service();
     if (!ax) return std::nullopt;
     const AXElementRef app = ax->application(pid);
@@ -116,7 +134,9 @@ std::optional<AXElementRef> AXFocusedTextInputProbe::focusedElement(qint32 pid) 
     return *e;
 }
 
-std::optional<AXFocusedTextInputProbe::ElementSnapshot> AXFocusedTextInputProbe::snapshot(const AXElementRef& element) const {
+std::optional<AXFocusedTextInputProbe::ElementSnapshot> AXFocusedTextInputProbe::snapshot(
+    const AXElementRef& element) const
+{
     AccessibilityService* ax = AccessUIElement::service();
     if (!ax) return std::nullopt;
     ax->setMessagingTimeout(element, messagingTimeout);
@@ -128,8 +148,10 @@ std::optional<AXFocusedTextInputProbe::ElementSnapshot> AXFocusedTextInputProbe:
     ElementSnapshot snap;
     if (auto s = r.value[0].get<QString>()) snap.role = *s;
     if (auto s = r.value[1].get<QString>()) snap.subrole = *s;
-    if (auto b = r.value[2].get<bool>()) snap.enabled = *b;
-    else if (auto n = r.value[2].get<qint64>()) snap.enabled = *n != 0;
+    if (auto b = r.value[2].get<bool>())
+        snap.enabled = *b;
+    else if (auto n = r.value[2].get<qint64>())
+        snap.enabled = *n != 0;
     snap.hasSelectedTextRange = present(3);
     snap.hasVisibleCharacterRange = present(4);
     snap.hasCharacterCount = present(5);
@@ -138,7 +160,8 @@ std::optional<AXFocusedTextInputProbe::ElementSnapshot> AXFocusedTextInputProbe:
     return snap;
 }
 
-std::optional<AccessUIElementPtr> AXFocusedTextInputProbe::findFocusedTextInput(qint32 pid) const {
+std::optional<AccessUIElementPtr> AXFocusedTextInputProbe::findFocusedTextInput(qint32 pid) const
+{
     using namespace EditableTextInputDetection;
     AccessibilityService* ax = AccessUIElement::service();
     std::optional<AXElementRef> current = focusedElement(pid);
@@ -161,8 +184,10 @@ std::optional<AccessUIElementPtr> AXFocusedTextInputProbe::findFocusedTextInput(
         }
         bool accepted = false;
         if (!disabled && !nonText) {
-            if (textInput) accepted = rangeSettable || valueSettable;
-            else if (snap->role == QStringLiteral("AXWebArea")) accepted = rangeSettable;
+            if (textInput)
+                accepted = rangeSettable || valueSettable;
+            else if (snap->role == QStringLiteral("AXWebArea"))
+                accepted = rangeSettable;
             else
                 accepted = rangeSettable && (snap->hasSelectedTextRange || snap->hasVisibleCharacterRange ||
                                              snap->hasCharacterCount || snap->hasInsertionPoint);

@@ -4,11 +4,13 @@
 #include "access/PasteboardResourceExtractor.h"
 #include "input/model/SelectionFileDetection.h"
 
-FileDragResourcePayload FileDragResourcePayload::fromPasteboard(Pasteboard& pasteboard) {
+FileDragResourcePayload FileDragResourcePayload::fromPasteboard(Pasteboard& pasteboard)
+{
     return fromItems(pasteboard.items());
 }
 
-FileDragResourcePayload FileDragResourcePayload::fromItems(const QList<PasteboardItem>& items) {
+FileDragResourcePayload FileDragResourcePayload::fromItems(const QList<PasteboardItem>& items)
+{
     using namespace PasteboardResourceExtractor;
     const Result extracted = extract(items, true);
     QList<QUrl> candidates = extracted.didMaterializeData

@@ -4,21 +4,25 @@
 #include "platform/KeyPoster.h"
 #include "platform/Platform.h"
 
-InjectedShortcutEventLedger& InjectedShortcutEventLedger::shared() {
+InjectedShortcutEventLedger& InjectedShortcutEventLedger::shared()
+{
     static InjectedShortcutEventLedger ledger;
     return ledger;
 }
 
-std::mutex& InjectedShortcutEventLedger::lock() {
+std::mutex& InjectedShortcutEventLedger::lock()
+{
     static std::mutex mutex;
     return mutex;
 }
 
-void InjectedShortcutEventLedger::prune(const QDateTime& now) {
+void InjectedShortcutEventLedger::prune(const QDateTime& now)
+{
     entries.removeIf([&](const Entry& e) { return e.expiresAt <= now; });
 }
 
-void InjectedShortcutEventLedger::record(quint16 keyCode, quint64 flags) {
+void InjectedShortcutEventLedger::record(quint16 keyCode, quint64 flags)
+{
     const quint64 modifiers = flags & modifierMask;
     const QDateTime now = Scheduler::shared().now();
     std::lock_guard guard(lock());
@@ -27,7 +31,8 @@ void InjectedShortcutEventLedger::record(quint16 keyCode, quint64 flags) {
     ledger.entries.append(Entry{keyCode, modifiers, now.addMSecs(qint64(lifetimeSeconds * 1000))});
 }
 
-bool InjectedShortcutEventLedger::consume(quint16 keyCode, quint64 flags, const QDateTime& now) {
+bool InjectedShortcutEventLedger::consume(quint16 keyCode, quint64 flags, const QDateTime& now)
+{
     prune(now);
     const quint64 modifiers = flags & modifierMask;
     for (qsizetype i = 0; i < entries.size(); ++i) {
@@ -39,7 +44,8 @@ bool InjectedShortcutEventLedger::consume(quint16 keyCode, quint64 flags, const 
     return false;
 }
 
-void postInjectedKeyStroke(quint16 keyCode, quint64 flags) {
+void postInjectedKeyStroke(quint16 keyCode, quint64 flags)
+{
     InjectedShortcutEventLedger::record(keyCode, flags);
     KeyPoster* poster = Platform::current().keyPoster;
     if (!poster) return;

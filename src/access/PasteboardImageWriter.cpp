@@ -30,27 +30,36 @@ struct Row {
     const char* pasteboardType;
     const char* extension;
 };
-const QHash<QString, Row>& table() {
+const QHash<QString, Row>& table()
+{
     static const QHash<QString, Row> t{
-        {"image/png", {"public.png", "png"}},           {"image/jpeg", {"public.jpeg", "jpg"}},
-        {"image/jpg", {"public.jpeg", "jpg"}},          {"image/tiff", {"public.tiff", "tiff"}},
-        {"image/gif", {"com.compuserve.gif", "gif"}},   {"image/heic", {"public.heic", "heic"}},
-        {"image/heif", {"public.heif", "heif"}},        {"image/webp", {"org.webmproject.webp", "webp"}},
-        {"image/bmp", {"com.microsoft.bmp", "bmp"}},    {"image/x-ms-bmp", {"com.microsoft.bmp", "bmp"}}};
+        {"image/png", {"public.png", "png"}},         {"image/jpeg", {"public.jpeg", "jpg"}},
+        {"image/jpg", {"public.jpeg", "jpg"}},        {"image/tiff", {"public.tiff", "tiff"}},
+        {"image/gif", {"com.compuserve.gif", "gif"}}, {"image/heic", {"public.heic", "heic"}},
+        {"image/heif", {"public.heif", "heif"}},      {"image/webp", {"org.webmproject.webp", "webp"}},
+        {"image/bmp", {"com.microsoft.bmp", "bmp"}},  {"image/x-ms-bmp", {"com.microsoft.bmp", "bmp"}}};
     return t;
 }
-std::optional<Row> rowFor(const std::optional<QString>& mimeType) {
+std::optional<Row> rowFor(const std::optional<QString>& mimeType)
+{
     if (!mimeType) return std::nullopt;
     auto it = table().constFind(mimeType->trimmed().toLower());
     if (it == table().constEnd()) return std::nullopt;
     return *it;
 }
 
-void markWrite() { ClipboardMonitorSuppression::shared().setCopyMonitorSuppressed(true); }
+void markWrite()
+{
+    ClipboardMonitorSuppression::shared().setCopyMonitorSuppressed(true);
+}
 
-Pasteboard* pasteboard() { return Platform::current().pasteboard; }
+Pasteboard* pasteboard()
+{
+    return Platform::current().pasteboard;
+}
 
-std::optional<QByteArray> encoded(const QImage& image, const char* format) {
+std::optional<QByteArray> encoded(const QImage& image, const char* format)
+{
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
@@ -59,36 +68,44 @@ std::optional<QByteArray> encoded(const QImage& image, const char* format) {
 }
 
 // The decoded image's TIFF rendering.
-std::optional<QPair<QString, QByteArray>> rendering(const QImage& image) {
+std::optional<QPair<QString, QByteArray>> rendering(const QImage& image)
+{
     if (auto data = encoded(image, "TIFF")) return qMakePair(PasteboardType::tiff, *data);
     return std::nullopt;
 }
 
 template <class T>
-T onMain(const std::function<T()>& fn) {
+T onMain(const std::function<T()>& fn)
+{
     if (MainQueue::isCurrent()) return fn();
     T result{};
     MainQueue::sync([&] { result = fn(); });
     return result;
 }
 
-void notice(const char* text) {
+void notice(const char* text)
+{
     registerAccessStrings();
     showBasicModeNotice(localized(text));
 }
 }  // namespace
 
-std::optional<QString> imagePasteboardType(const std::optional<QString>& mimeType, const std::optional<QString>& fileName) {
+std::optional<QString> imagePasteboardType(const std::optional<QString>& mimeType,
+                                           const std::optional<QString>& fileName)
+{
     if (auto row = rowFor(mimeType)) return QString::fromLatin1(row->pasteboardType);
     if (!fileName) return std::nullopt;
     QStringList pieces = fileName->split(QLatin1Char('.'), Qt::SkipEmptyParts);
     if (pieces.isEmpty()) return std::nullopt;
-    const QMimeType mime = QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + pieces.last(), QMimeDatabase::MatchExtension);
+    const QMimeType mime =
+        QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + pieces.last(), QMimeDatabase::MatchExtension);
     if (!mime.isValid() || mime.isDefault()) return std::nullopt;
     return PasteboardTypes::typeForMimeType(mime.name());
 }
 
-std::optional<QString> imageFileExtension(const std::optional<QString>& mimeType, const std::optional<QString>& fileName) {
+std::optional<QString> imageFileExtension(const std::optional<QString>& mimeType,
+                                          const std::optional<QString>& fileName)
+{
     if (fileName) {
         QString ext = QFileInfo(*fileName).suffix().trimmed().toLower();
         if (!ext.isEmpty()) return ext == QLatin1String("jpeg") ? QStringLiteral("jpg") : ext;
@@ -97,7 +114,9 @@ std::optional<QString> imageFileExtension(const std::optional<QString>& mimeType
     return std::nullopt;
 }
 
-QString sanitizedImageFileName(const std::optional<QString>& preferredName, const QString& fallbackName, const QString& extension) {
+QString sanitizedImageFileName(const std::optional<QString>& preferredName, const QString& fallbackName,
+                               const QString& extension)
+{
     QString candidate = preferredName ? QFileInfo(*preferredName).fileName() : QString();
     if (preferredName && preferredName->endsWith(QLatin1Char('/'))) candidate.clear();
     if (candidate.isEmpty()) candidate = fallbackName;
@@ -121,7 +140,8 @@ QString sanitizedImageFileName(const std::optional<QString>& preferredName, cons
 }
 
 std::optional<QUrl> writeTemporaryImageFile(const QByteArray& bytes, const std::optional<QString>& mimeType,
-                                            const std::optional<QString>& fileName) {
+                                            const std::optional<QString>& fileName)
+{
     const QString extension = imageFileExtension(mimeType, fileName).value_or(QStringLiteral("png"));
     const QString fallback = QStringLiteral("quivyx-image-") + Uuid::make() + QLatin1Char('.') + extension;
     const QString name = sanitizedImageFileName(fileName, fallback, extension);
@@ -132,7 +152,8 @@ std::optional<QUrl> writeTemporaryImageFile(const QByteArray& bytes, const std::
     return PrivateTemporaryFolder::writeFile(*own, name, bytes);
 }
 
-bool writeFileURLToPasteboard(const QUrl& fileURL) {
+bool writeFileURLToPasteboard(const QUrl& fileURL)
+{
     Pasteboard* pb = pasteboard();
     if (!pb) return false;
     markWrite();
@@ -151,7 +172,8 @@ bool writeFileURLToPasteboard(const QUrl& fileURL) {
 }
 
 bool writeImageFileToPasteboard(const QByteArray& bytes, const std::optional<QString>& mimeType,
-                                const std::optional<QString>& fileName) {
+                                const std::optional<QString>& fileName)
+{
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer);
@@ -163,7 +185,8 @@ bool writeImageFileToPasteboard(const QByteArray& bytes, const std::optional<QSt
 }
 
 bool writeImageToPasteboard(const QByteArray& bytes, const std::optional<QString>& mimeType,
-                            const std::optional<QString>& fileName, bool asFile) {
+                            const std::optional<QString>& fileName, bool asFile)
+{
     if (asFile) return writeImageFileToPasteboard(bytes, mimeType, fileName);
     return onMain<bool>([&] {
         const QImage image = QImage::fromData(bytes);
@@ -185,7 +208,8 @@ bool writeImageToPasteboard(const QByteArray& bytes, const std::optional<QString
 }
 
 void replaceSelectionWithImage(const QByteArray& bytes, const std::optional<QString>& sourceBundleIdentifier,
-                               const std::optional<QString>& typeIdentifier) {
+                               const std::optional<QString>& typeIdentifier)
+{
     const QImage image = QImage::fromData(bytes);
     if (image.isNull()) {
         notice("Failed to prepare the compressed image for replacement.");
@@ -202,7 +226,8 @@ void replaceSelectionWithImage(const QByteArray& bytes, const std::optional<QStr
         if (const auto own = rendering(image)) pb->setData(own->second, own->first);
     }
     if (!AccessibilityManager::shared().isTrusted()) {
-        notice("Basic mode cannot replace the current selection automatically. The compressed image is on your clipboard.");
+        notice("Basic mode cannot replace the current selection automatically. The compressed image is on your "
+               "clipboard.");
         return;
     }
     PasteboardWriter::reactivatePreviousApplication(sourceBundleIdentifier);
@@ -214,7 +239,8 @@ void replaceSelectionWithImage(const QByteArray& bytes, const std::optional<QStr
         if (isSource) {
             std::optional<AccessUIElementPtr> focus = AXManager::shared().focusedEditableElement(*front);
             AccessibilityService* ax = AccessUIElement::service();
-            const AXResult<qint32> owner = focus && ax ? ax->pid((*focus)->element()) : AXResult<qint32>{AXErrorCode::failure, -1};
+            const AXResult<qint32> owner =
+                focus && ax ? ax->pid((*focus)->element()) : AXResult<qint32>{AXErrorCode::failure, -1};
             if (owner.ok() && owner.value == front->processIdentifier) postInjectedKeyStroke(51, 0);
         }
         Scheduler::shared().after(pasteAfterDeleteDelay, [] {

@@ -21,9 +21,12 @@ bool writeImageFileToPasteboard(const QByteArray& bytes, const std::optional<QSt
 void replaceSelectionWithImage(const QByteArray& bytes, const std::optional<QString>& sourceBundleIdentifier,
                                const std::optional<QString>& typeIdentifier);
 
-std::optional<QString> imagePasteboardType(const std::optional<QString>& mimeType, const std::optional<QString>& fileName);
-std::optional<QString> imageFileExtension(const std::optional<QString>& mimeType, const std::optional<QString>& fileName);
-QString sanitizedImageFileName(const std::optional<QString>& preferredName, const QString& fallbackName, const QString& extension);
+std::optional<QString> imagePasteboardType(const std::optional<QString>& mimeType,
+                                           const std::optional<QString>& fileName);
+std::optional<QString> imageFileExtension(const std::optional<QString>& mimeType,
+                                          const std::optional<QString>& fileName);
+QString sanitizedImageFileName(const std::optional<QString>& preferredName, const QString& fallbackName,
+                               const QString& extension);
 std::optional<QUrl> writeTemporaryImageFile(const QByteArray& bytes, const std::optional<QString>& mimeType,
                                             const std::optional<QString>& fileName);
 bool writeFileURLToPasteboard(const QUrl& fileURL);

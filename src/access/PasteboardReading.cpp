@@ -13,30 +13,35 @@ namespace PasteboardReading {
 namespace {
 using PasteboardResourceExtractor::distinctStrings;
 
-QString normalizedLineBreaks(QString text) {
+QString normalizedLineBreaks(QString text)
+{
     return text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
 // The legacy file-name list: a property list (binary or XML) holding an array of strings.
-std::optional<QStringList> stringArrayFromPropertyList(const QByteArray& data) {
+std::optional<QStringList> stringArrayFromPropertyList(const QByteArray& data)
+{
     const std::optional<PropertyList> list = PropertyList::read(data);
     if (!list) return std::nullopt;
     return list->toStringList();
 }
 
-bool usable(const QString& s) {
+bool usable(const QString& s)
+{
     const QString t = s.trimmed();
     return !t.isEmpty() && !isGeneratedImageFileName(t);
 }
 }  // namespace
 
-const QStringList& fileDragPasteboardTypes() {
-    static const QStringList t{PasteboardType::fileURL, PasteboardType::url, PasteboardType::string, PasteboardType::html,
-                               legacyFilenamesPasteboardType};
+const QStringList& fileDragPasteboardTypes()
+{
+    static const QStringList t{PasteboardType::fileURL, PasteboardType::url, PasteboardType::string,
+                               PasteboardType::html, legacyFilenamesPasteboardType};
     return t;
 }
 
-QList<QUrl> readLocalFileURLs(const QList<PasteboardItem>& items) {
+QList<QUrl> readLocalFileURLs(const QList<PasteboardItem>& items)
+{
     QList<QUrl> result;
     QSet<QString> seen;
     auto add = [&](const QUrl& url) {
@@ -69,7 +74,8 @@ QList<QUrl> readLocalFileURLs(const QList<PasteboardItem>& items) {
     return result;
 }
 
-std::optional<QString> triggerText(const QList<PasteboardItem>& items) {
+std::optional<QString> triggerText(const QList<PasteboardItem>& items)
+{
     const std::optional<QString> plain = PasteboardResourceExtractor::stringForType(items, PasteboardType::string);
     if (!PasteboardResourceExtractor::isStructuredTextCopy(items)) return plain;
     for (const QString& s : distinctStrings(items, PasteboardResourceExtractor::plainTextTypes()))
@@ -80,7 +86,8 @@ std::optional<QString> triggerText(const QList<PasteboardItem>& items) {
     return plain;
 }
 
-ClipboardEditableTextEvidence editableTextEvidence(const QList<PasteboardItem>& items) {
+ClipboardEditableTextEvidence editableTextEvidence(const QList<PasteboardItem>& items)
+{
     QList<QByteArray> collected;
     if (auto whole = PasteboardResourceExtractor::dataForType(items, chromiumWebCustomDataType)) collected << *whole;
     for (const PasteboardItem& item : items)
@@ -101,23 +108,27 @@ ClipboardEditableTextEvidence editableTextEvidence(const QList<PasteboardItem>& 
     return ClipboardEditableTextEvidence::none;
 }
 
-QString triggerDisplayText(const std::optional<QString>& preferredText, const QList<QUrl>& urls) {
+QString triggerDisplayText(const std::optional<QString>& preferredText, const QList<QUrl>& urls)
+{
     if (preferredText && !preferredText->trimmed().isEmpty()) return *preferredText;
     QStringList strings;
     for (const QUrl& url : urls) strings << url.toString(QUrl::FullyEncoded);
     return strings.join(QLatin1Char('\n'));
 }
 
-bool isGeneratedImageFileName(const QString& string) {
-    static const QRegularExpression pattern(QStringLiteral(R"(^[0-9a-f]{16,}\.(png|jpe?g|tiff?|gif|bmp|webp|heic|heif)$)"),
-                                            QRegularExpression::CaseInsensitiveOption);
+bool isGeneratedImageFileName(const QString& string)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^[0-9a-f]{16,}\.(png|jpe?g|tiff?|gif|bmp|webp|heic|heif)$)"),
+        QRegularExpression::CaseInsensitiveOption);
     QStringList lines;
     for (const QString& line : normalizedLineBreaks(string).split(QLatin1Char('\n')))
         if (!line.trimmed().isEmpty()) lines << line.trimmed();
     return lines.size() == 1 && pattern.match(lines.first()).hasMatch();
 }
 
-std::optional<QString> plainTextFromHTML(const QString& html) {
+std::optional<QString> plainTextFromHTML(const QString& html)
+{
     static const QRegularExpression breaks(QStringLiteral(R"((?i)<\s*(br|/p|/div|/tr)\b[^>]*>)"));
     static const QRegularExpression cells(QStringLiteral(R"((?i)<\s*/\s*(td|th)\b[^>]*>)"));
     static const QRegularExpression tags(QStringLiteral("<[^>]+>"));
@@ -133,7 +144,8 @@ std::optional<QString> plainTextFromHTML(const QString& html) {
     return lines.join(QLatin1Char('\n'));
 }
 
-QStringList deduplicatePreservingOrder(const QStringList& strings) {
+QStringList deduplicatePreservingOrder(const QStringList& strings)
+{
     QStringList result = strings;
     result.removeDuplicates();
     return result;

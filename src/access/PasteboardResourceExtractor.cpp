@@ -13,17 +13,27 @@ namespace PasteboardResourceExtractor {
 
 namespace {
 
-QString trimmed(const QString& s) { return s.trimmed(); }
+QString trimmed(const QString& s)
+{
+    return s.trimmed();
+}
 
-bool hasSpaceOrControl(const QString& s) {
+bool hasSpaceOrControl(const QString& s)
+{
     for (QChar c : s)
         if (c.isSpace() || c.category() == QChar::Other_Control) return true;
     return false;
 }
 
-QString pathExtensionLower(const QUrl& url) { return SelectionFileDetection::pathExtension(url).toLower(); }
+QString pathExtensionLower(const QUrl& url)
+{
+    return SelectionFileDetection::pathExtension(url).toLower();
+}
 
-QUrl standardizedFileURL(const QUrl& url) { return QUrl::fromLocalFile(QDir::cleanPath(url.toLocalFile())); }
+QUrl standardizedFileURL(const QUrl& url)
+{
+    return QUrl::fromLocalFile(QDir::cleanPath(url.toLocalFile()));
+}
 
 struct Accumulator {
     QList<QUrl> local;
@@ -31,7 +41,8 @@ struct Accumulator {
     bool didMaterializeData = false;
 };
 
-void collectURLTypeReferences(const PasteboardItem& item, bool acceptsAny, Accumulator& acc) {
+void collectURLTypeReferences(const PasteboardItem& item, bool acceptsAny, Accumulator& acc)
+{
     std::optional<QString> string = item.stringForType(PasteboardType::url);
     if (!string) return;
     const QString text = trimmed(*string);
@@ -45,7 +56,8 @@ void collectURLTypeReferences(const PasteboardItem& item, bool acceptsAny, Accum
     }
 }
 
-std::optional<QUrl> materializeDataURL(const QString& value) {
+std::optional<QUrl> materializeDataURL(const QString& value)
+{
     const QString text = trimmed(decodeHTMLEntities(value));
     if (!text.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) return std::nullopt;
     const qsizetype comma = text.indexOf(QLatin1Char(','));
@@ -83,7 +95,8 @@ std::optional<QUrl> materializeDataURL(const QString& value) {
 
 // References in HTML yield only http(s) URLs and data URLs: a copied page may name local
 // paths ("/logo.png", "~/.ssh/id_rsa"), which must never become files offered to actions.
-void collectHTMLReferences(const PasteboardItem& item, bool acceptsAny, bool structured, Accumulator& acc) {
+void collectHTMLReferences(const PasteboardItem& item, bool acceptsAny, bool structured, Accumulator& acc)
+{
     std::optional<QString> html = item.stringForType(PasteboardType::html);
     if (!html || html->isEmpty()) return;
     for (const ResourceReference& reference : extractResourceReferences(*html)) {
@@ -101,7 +114,8 @@ void collectHTMLReferences(const PasteboardItem& item, bool acceptsAny, bool str
     }
 }
 
-std::optional<QUrl> materializeDataBacked(const std::function<std::optional<QByteArray>(const QString&)>& read) {
+std::optional<QUrl> materializeDataBacked(const std::function<std::optional<QByteArray>(const QString&)>& read)
+{
     for (const DataBackedType& type : dataBackedTypes()) {
         std::optional<QByteArray> data = read(type.pasteboardType);
         if (data && !data->isEmpty())
@@ -114,7 +128,8 @@ std::optional<QUrl> materializeDataBacked(const std::function<std::optional<QByt
 // URL is taken as a reference. An archive is a saved web page and names what the page named, so,
 // as with references in HTML, only http(s) URLs are taken: a file URL (file:///etc/passwd as an
 // image of the page) never becomes a local file offered to actions.
-void collectWebResource(const PropertyList& resource, Accumulator& acc) {
+void collectWebResource(const PropertyList& resource, Accumulator& acc)
+{
     std::optional<QUrl> url;
     if (const PropertyList* value = resource.value(QStringLiteral("WebResourceURL")); value && value->isString()) {
         const QUrl parsed(value->toString(), QUrl::StrictMode);
@@ -137,7 +152,8 @@ void collectWebResource(const PropertyList& resource, Accumulator& acc) {
     if (url && SelectionFileDetection::isRemoteFileURL(*url)) acc.remote << *url;
 }
 
-void collectWebArchiveResources(const PropertyList& archive, Accumulator& acc, int depth) {
+void collectWebArchiveResources(const PropertyList& archive, Accumulator& acc, int depth)
+{
     if (depth > maxSubframeArchiveDepth) return;
     if (const PropertyList* main = archive.value(QStringLiteral("WebMainResource")); main && main->isDictionary())
         collectWebResource(*main, acc);
@@ -150,7 +166,8 @@ void collectWebArchiveResources(const PropertyList& archive, Accumulator& acc, i
 }
 
 // The web archives of an item, or of the pasteboard as a whole.
-void collectWebArchives(const std::function<std::optional<QByteArray>(const QString&)>& read, Accumulator& acc) {
+void collectWebArchives(const std::function<std::optional<QByteArray>(const QString&)>& read, Accumulator& acc)
+{
     for (const QString& type : webArchiveTypes()) {
         const std::optional<QByteArray> data = read(type);
         if (!data || data->isEmpty()) continue;
@@ -159,7 +176,8 @@ void collectWebArchives(const std::function<std::optional<QByteArray>(const QStr
     }
 }
 
-int nonEmptyLineCount(const QString& text) {
+int nonEmptyLineCount(const QString& text)
+{
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     int count = 0;
@@ -170,50 +188,63 @@ int nonEmptyLineCount(const QString& text) {
 
 }  // namespace
 
-bool isRemoteURL(const QUrl& url) {
+bool isRemoteURL(const QUrl& url)
+{
     const QString scheme = url.scheme().toLower();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
-const QList<DataBackedType>& dataBackedTypes() {
+const QList<DataBackedType>& dataBackedTypes()
+{
     static const QList<DataBackedType> table{
-        {PasteboardType::png, "png"}, {PasteboardType::tiff, "tiff"}, {"public.jpeg", "jpg"}, {"public.jpg", "jpg"},
-        {"public.heic", "heic"}, {"public.heif", "heif"}, {"public.webp", "webp"}, {"org.webmproject.webp", "webp"},
-        {"com.compuserve.gif", "gif"}, {"com.microsoft.bmp", "bmp"}, {"com.adobe.pdf", "pdf"}};
+        {PasteboardType::png, "png"}, {PasteboardType::tiff, "tiff"},   {"public.jpeg", "jpg"},
+        {"public.jpg", "jpg"},        {"public.heic", "heic"},          {"public.heif", "heif"},
+        {"public.webp", "webp"},      {"org.webmproject.webp", "webp"}, {"com.compuserve.gif", "gif"},
+        {"com.microsoft.bmp", "bmp"}, {"com.adobe.pdf", "pdf"}};
     return table;
 }
 
-const QStringList& plainTextTypes() {
-    static const QStringList t{PasteboardType::string, "public.utf16-plain-text", "com.apple.traditional-mac-plain-text",
-                               "com.trolltech.anymime.text--plain"};
+const QStringList& plainTextTypes()
+{
+    static const QStringList t{PasteboardType::string, "public.utf16-plain-text",
+                               "com.apple.traditional-mac-plain-text", "com.trolltech.anymime.text--plain"};
     return t;
 }
 
-const QStringList& webArchiveTypes() {
-    static const QStringList t{QStringLiteral("com.apple.webarchive"), QStringLiteral("Apple Web Archive pasteboard type")};
+const QStringList& webArchiveTypes()
+{
+    static const QStringList t{QStringLiteral("com.apple.webarchive"),
+                               QStringLiteral("Apple Web Archive pasteboard type")};
     return t;
 }
 
-const QStringList& htmlTypes() {
+const QStringList& htmlTypes()
+{
     static const QStringList t{PasteboardType::html, "com.trolltech.anymime.text--html"};
     return t;
 }
 
-std::optional<QByteArray> dataForType(const QList<PasteboardItem>& items, const QString& type) {
+std::optional<QByteArray> dataForType(const QList<PasteboardItem>& items, const QString& type)
+{
     for (const PasteboardItem& item : items)
         if (auto data = item.dataForType(type)) return data;
     return std::nullopt;
 }
 
-std::optional<QString> stringForType(const QList<PasteboardItem>& items, const QString& type) {
+std::optional<QString> stringForType(const QList<PasteboardItem>& items, const QString& type)
+{
     for (const PasteboardItem& item : items)
         if (auto s = item.stringForType(type)) return s;
     return std::nullopt;
 }
 
-Result extract(Pasteboard& pasteboard, bool acceptsAnyRemoteURL) { return extract(pasteboard.items(), acceptsAnyRemoteURL); }
+Result extract(Pasteboard& pasteboard, bool acceptsAnyRemoteURL)
+{
+    return extract(pasteboard.items(), acceptsAnyRemoteURL);
+}
 
-Result extract(const QList<PasteboardItem>& items, bool acceptsAny) {
+Result extract(const QList<PasteboardItem>& items, bool acceptsAny)
+{
     Accumulator acc;
     const bool structured = isStructuredTextCopy(items);
     for (const PasteboardItem& item : items) {
@@ -221,7 +252,8 @@ Result extract(const QList<PasteboardItem>& items, bool acceptsAny) {
         collectHTMLReferences(item, acceptsAny, structured, acc);
         collectWebArchives([&](const QString& t) { return item.dataForType(t); }, acc);
         if (!structured) {
-            if (std::optional<QUrl> file = materializeDataBacked([&](const QString& t) { return item.dataForType(t); })) {
+            if (std::optional<QUrl> file =
+                    materializeDataBacked([&](const QString& t) { return item.dataForType(t); })) {
                 acc.local << *file;
                 acc.didMaterializeData = true;
             }
@@ -241,7 +273,8 @@ Result extract(const QList<PasteboardItem>& items, bool acceptsAny) {
     return result;
 }
 
-QList<QUrl> uniqueRemoteURLs(const QList<QUrl>& urls) {
+QList<QUrl> uniqueRemoteURLs(const QList<QUrl>& urls)
+{
     QList<QUrl> result;
     QSet<QString> seen;
     for (const QUrl& url : urls) {
@@ -254,7 +287,8 @@ QList<QUrl> uniqueRemoteURLs(const QList<QUrl>& urls) {
     return result;
 }
 
-QList<QUrl> normalizedLocalFileURLs(const QList<QUrl>& urls) {
+QList<QUrl> normalizedLocalFileURLs(const QList<QUrl>& urls)
+{
     QList<QUrl> result;
     QSet<QString> seen;
     for (const QUrl& url : urls) {
@@ -267,7 +301,8 @@ QList<QUrl> normalizedLocalFileURLs(const QList<QUrl>& urls) {
     return result;
 }
 
-QStringList distinctStrings(const QList<PasteboardItem>& items, const QStringList& types) {
+QStringList distinctStrings(const QList<PasteboardItem>& items, const QStringList& types)
+{
     QStringList strings;
     for (const QString& type : types)
         if (auto s = stringForType(items, type)) strings << *s;
@@ -278,7 +313,8 @@ QStringList distinctStrings(const QList<PasteboardItem>& items, const QStringLis
     return strings;
 }
 
-bool isStructuredTextCopy(const QList<PasteboardItem>& items) {
+bool isStructuredTextCopy(const QList<PasteboardItem>& items)
+{
     const QStringList plain = distinctStrings(items, plainTextTypes());
     QStringList nonBlank;
     for (const QString& s : plain)
@@ -300,10 +336,11 @@ bool isStructuredTextCopy(const QList<PasteboardItem>& items) {
     return false;
 }
 
-QString decodeHTMLEntities(const QString& text) {
+QString decodeHTMLEntities(const QString& text)
+{
     if (!text.contains(QLatin1Char('&'))) return text;
-    static const QList<QPair<QString, QString>> named{{"&amp;", "&"}, {"&quot;", "\""}, {"&#39;", "'"},
-                                                      {"&apos;", "'"}, {"&lt;", "<"}, {"&gt;", ">"}};
+    static const QList<QPair<QString, QString>> named{{"&amp;", "&"},  {"&quot;", "\""}, {"&#39;", "'"},
+                                                      {"&apos;", "'"}, {"&lt;", "<"},    {"&gt;", ">"}};
     QString out;
     out.reserve(text.size());
     qsizetype i = 0;
@@ -333,7 +370,8 @@ QString decodeHTMLEntities(const QString& text) {
                 }
                 bool ok = !digits.isEmpty();
                 for (QChar c : digits)
-                    if (!(base == 10 ? c.isDigit() && c.unicode() < 128 : QStringLiteral("0123456789abcdefABCDEF").contains(c)))
+                    if (!(base == 10 ? c.isDigit() && c.unicode() < 128
+                                     : QStringLiteral("0123456789abcdefABCDEF").contains(c)))
                         ok = false;
                 const quint64 value = ok ? digits.toULongLong(&ok, base) : 0;
                 if (ok && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF)) {
@@ -349,10 +387,10 @@ QString decodeHTMLEntities(const QString& text) {
     return out;
 }
 
-QList<ResourceReference> extractResourceReferences(const QString& html) {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"re((src|href)\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+)))re"),
-        QRegularExpression::CaseInsensitiveOption);
+QList<ResourceReference> extractResourceReferences(const QString& html)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"re((src|href)\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+)))re"),
+                                            QRegularExpression::CaseInsensitiveOption);
     QList<ResourceReference> result;
     auto it = pattern.globalMatch(html);
     while (it.hasNext()) {
@@ -368,7 +406,8 @@ QList<ResourceReference> extractResourceReferences(const QString& html) {
     return result;
 }
 
-std::optional<QUrl> resolveReferenceURL(const QString& string) {
+std::optional<QUrl> resolveReferenceURL(const QString& string)
+{
     const QString text = trimmed(decodeHTMLEntities(string));
     if (text.isEmpty()) return std::nullopt;
     if (auto remote = SelectionFileDetection::remoteURLCandidate(text, false)) return remote;
@@ -382,7 +421,8 @@ std::optional<QUrl> resolveReferenceURL(const QString& string) {
     return std::nullopt;
 }
 
-std::optional<QUrl> writeTemporaryResource(const QByteArray& data, const QString& fileExtension, const QString& label) {
+std::optional<QUrl> writeTemporaryResource(const QByteArray& data, const QString& fileExtension, const QString& label)
+{
     std::optional<QString> folder = PrivateTemporaryFolder::folder(temporaryFolderName);
     if (!folder) return std::nullopt;
     QStringList pieces;
@@ -401,7 +441,8 @@ std::optional<QUrl> writeTemporaryResource(const QByteArray& data, const QString
     return PrivateTemporaryFolder::writeFile(*folder, name, data);
 }
 
-QString stableDataHashHex(const QByteArray& data) {
+QString stableDataHashHex(const QByteArray& data)
+{
     quint64 state = 0x14650fb0739d0383ULL;
     for (char c : data) {
         state ^= quint64(uchar(c));
@@ -410,45 +451,62 @@ QString stableDataHashHex(const QByteArray& data) {
     return QStringLiteral("%1").arg(state, 16, 16, QLatin1Char('0'));
 }
 
-std::optional<QString> fileExtensionForMIMEType(const QString& mimeType) {
+std::optional<QString> fileExtensionForMIMEType(const QString& mimeType)
+{
     static const QHash<QString, QString> table{
-        {"image/png", "png"}, {"image/jpeg", "jpg"}, {"image/jpg", "jpg"}, {"image/tiff", "tiff"}, {"image/gif", "gif"},
-        {"image/heic", "heic"}, {"image/heif", "heif"}, {"image/webp", "webp"}, {"image/bmp", "bmp"},
-        {"image/x-ms-bmp", "bmp"}, {"image/svg+xml", "svg"}, {"application/pdf", "pdf"},
+        {"image/png", "png"},
+        {"image/jpeg", "jpg"},
+        {"image/jpg", "jpg"},
+        {"image/tiff", "tiff"},
+        {"image/gif", "gif"},
+        {"image/heic", "heic"},
+        {"image/heif", "heif"},
+        {"image/webp", "webp"},
+        {"image/bmp", "bmp"},
+        {"image/x-ms-bmp", "bmp"},
+        {"image/svg+xml", "svg"},
+        {"application/pdf", "pdf"},
         {"application/vnd.ms-powerpoint", "ppt"},
         {"application/vnd.openxmlformats-officedocument.presentationml.presentation", "pptx"},
         {"application/msword", "doc"},
         {"application/vnd.openxmlformats-officedocument.wordprocessingml.document", "docx"},
         {"application/vnd.ms-excel", "xls"},
-        {"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", "xlsx"}, {"application/zip", "zip"}};
+        {"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", "xlsx"},
+        {"application/zip", "zip"}};
     auto it = table.constFind(mimeType.trimmed().toLower());
     if (it == table.constEnd()) return std::nullopt;
     return *it;
 }
 
-std::optional<QString> fileExtensionForDataURLHeader(const QString& header) {
-    static const QList<QPair<QString, QString>> table{
-        {"data:image/png", "png"}, {"data:image/jpeg", "jpg"}, {"data:image/jpg", "jpg"}, {"data:image/tiff", "tiff"},
-        {"data:image/gif", "gif"}, {"data:image/heic", "heic"}, {"data:image/heif", "heif"}, {"data:image/webp", "webp"},
-        {"data:image/bmp", "bmp"}, {"data:application/pdf", "pdf"}};
+std::optional<QString> fileExtensionForDataURLHeader(const QString& header)
+{
+    static const QList<QPair<QString, QString>> table{{"data:image/png", "png"},   {"data:image/jpeg", "jpg"},
+                                                      {"data:image/jpg", "jpg"},   {"data:image/tiff", "tiff"},
+                                                      {"data:image/gif", "gif"},   {"data:image/heic", "heic"},
+                                                      {"data:image/heif", "heif"}, {"data:image/webp", "webp"},
+                                                      {"data:image/bmp", "bmp"},   {"data:application/pdf", "pdf"}};
     const QString lower = header.toLower();
     for (const auto& [prefix, extension] : table)
         if (lower.startsWith(prefix)) return extension;
     return std::nullopt;
 }
 
-std::optional<QString> fileExtensionForWebResource(const std::optional<QString>& mimeType, const std::optional<QUrl>& url) {
+std::optional<QString> fileExtensionForWebResource(const std::optional<QString>& mimeType,
+                                                   const std::optional<QUrl>& url)
+{
     if (mimeType)
         if (std::optional<QString> extension = fileExtensionForMIMEType(*mimeType)) return extension;
     if (!url) return std::nullopt;
-    static const QStringList known{"png", "jpg", "jpeg", "tif", "tiff", "gif", "heic", "heif", "webp", "bmp", "svg",
-                                   "pdf", "ppt", "pptx", "key", "doc", "docx", "xls", "xlsx", "pages", "numbers", "zip"};
+    static const QStringList known{"png",  "jpg", "jpeg", "tif",   "tiff",    "gif",  "heic", "heif",
+                                   "webp", "bmp", "svg",  "pdf",   "ppt",     "pptx", "key",  "doc",
+                                   "docx", "xls", "xlsx", "pages", "numbers", "zip"};
     const QString extension = pathExtensionLower(*url);
     if (!known.contains(extension)) return std::nullopt;
     return extension == QLatin1String("jpeg") ? QStringLiteral("jpg") : extension;
 }
 
-std::optional<QString> webResourceBaseName(const std::optional<QUrl>& url) {
+std::optional<QString> webResourceBaseName(const std::optional<QUrl>& url)
+{
     if (!url) return std::nullopt;
     QString path = url->path();
     while (path.endsWith(QLatin1Char('/'))) path.chop(1);
@@ -459,7 +517,8 @@ std::optional<QString> webResourceBaseName(const std::optional<QUrl>& url) {
     return name;
 }
 
-QList<QUrl> pruneRedundantTIFFs(const QList<QUrl>& files, bool didMaterializeData) {
+QList<QUrl> pruneRedundantTIFFs(const QList<QUrl>& files, bool didMaterializeData)
+{
     if (!didMaterializeData) return files;
     static const QStringList preferred{"png", "jpg", "jpeg", "gif", "heic", "heif", "webp", "bmp", "svg"};
     static const QStringList tiff{"tif", "tiff"};

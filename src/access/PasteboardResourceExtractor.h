@@ -58,7 +58,8 @@ std::optional<QString> fileExtensionForMIMEType(const QString& mimeType);
 std::optional<QString> fileExtensionForDataURLHeader(const QString& header);
 // The extension a web-archive resource is written with: from its MIME type, else from a known
 // extension of its URL's path (jpeg given as jpg).
-std::optional<QString> fileExtensionForWebResource(const std::optional<QString>& mimeType, const std::optional<QUrl>& url);
+std::optional<QString> fileExtensionForWebResource(const std::optional<QString>& mimeType,
+                                                   const std::optional<QUrl>& url);
 // The last path component of the URL without its extension; absent when that is empty.
 std::optional<QString> webResourceBaseName(const std::optional<QUrl>& url);
 QList<QUrl> pruneRedundantTIFFs(const QList<QUrl>& files, bool didMaterializeData);

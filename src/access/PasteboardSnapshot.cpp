@@ -2,31 +2,51 @@
 
 namespace PasteboardSnapshot {
 
-const QStringList& supportedTypes() {
+const QStringList& supportedTypes()
+{
     static const QStringList types = [] {
-        QStringList t{PasteboardType::string, PasteboardType::html, PasteboardType::rtf, PasteboardType::rtfd,
-                      PasteboardType::tabularText, PasteboardType::fileURL, PasteboardType::url, PasteboardType::png,
-                      PasteboardType::tiff, PasteboardType::pdf, QStringLiteral("public.utf16-plain-text"),
-                      QStringLiteral("public.text"), PasteboardType::urlName, QStringLiteral("public.jpeg"),
-                      QStringLiteral("public.jpg"), QStringLiteral("public.heic"), QStringLiteral("public.heif"),
-                      QStringLiteral("public.webp"), QStringLiteral("org.webmproject.webp"),
-                      QStringLiteral("com.compuserve.gif"), QStringLiteral("com.microsoft.bmp"),
-                      QStringLiteral("com.adobe.pdf"), legacyFilenamesType};
+        QStringList t{PasteboardType::string,
+                      PasteboardType::html,
+                      PasteboardType::rtf,
+                      PasteboardType::rtfd,
+                      PasteboardType::tabularText,
+                      PasteboardType::fileURL,
+                      PasteboardType::url,
+                      PasteboardType::png,
+                      PasteboardType::tiff,
+                      PasteboardType::pdf,
+                      QStringLiteral("public.utf16-plain-text"),
+                      QStringLiteral("public.text"),
+                      PasteboardType::urlName,
+                      QStringLiteral("public.jpeg"),
+                      QStringLiteral("public.jpg"),
+                      QStringLiteral("public.heic"),
+                      QStringLiteral("public.heif"),
+                      QStringLiteral("public.webp"),
+                      QStringLiteral("org.webmproject.webp"),
+                      QStringLiteral("com.compuserve.gif"),
+                      QStringLiteral("com.microsoft.bmp"),
+                      QStringLiteral("com.adobe.pdf"),
+                      legacyFilenamesType};
         t.removeDuplicates();
         return t;
     }();
     return types;
 }
 
-const QStringList& transientMarkerTypes() {
-    static const QStringList types{QStringLiteral("com.apple.pboard.transient"), PasteboardType::transient,
+const QStringList& transientMarkerTypes()
+{
+    static const QStringList types{QStringLiteral("com.apple.pboard.transient"),
+                                   PasteboardType::transient,
                                    QStringLiteral("com.tinyspeck.slack.pasteboard.transient"),
-                                   QStringLiteral("com.typeit4me.tinysnippet"), QStringLiteral("Pasteboard generator type"),
+                                   QStringLiteral("com.typeit4me.tinysnippet"),
+                                   QStringLiteral("Pasteboard generator type"),
                                    QStringLiteral("com.raycast.copied-from-raycast")};
     return types;
 }
 
-QStringList supportedSnapshotTypes(const QStringList& itemTypes) {
+QStringList supportedSnapshotTypes(const QStringList& itemTypes)
+{
     const QStringList fileReferenceTypes{PasteboardType::fileURL, legacyFilenamesType};
     QStringList kept;
     bool hasFileReference = false;
@@ -35,12 +55,14 @@ QStringList supportedSnapshotTypes(const QStringList& itemTypes) {
         if (supportedTypes().contains(type) && !kept.contains(type)) kept << type;
     }
     if (hasFileReference)
-        kept.removeIf([&](const QString& t) { return !fileReferenceTypes.contains(t) && t != PasteboardType::urlName; });
+        kept.removeIf(
+            [&](const QString& t) { return !fileReferenceTypes.contains(t) && t != PasteboardType::urlName; });
     return kept;
 }
 
 namespace {
-std::optional<PasteboardItem> detachedCopy(const PasteboardItem& item) {
+std::optional<PasteboardItem> detachedCopy(const PasteboardItem& item)
+{
     PasteboardItem copy;
     for (const QString& type : supportedSnapshotTypes(item.types))
         if (std::optional<QByteArray> data = item.dataForType(type)) copy.setData(type, *data);
@@ -49,7 +71,8 @@ std::optional<PasteboardItem> detachedCopy(const PasteboardItem& item) {
 }
 }  // namespace
 
-std::optional<PasteboardItem> transientCopyOfPasteboardItem(const PasteboardItem& item) {
+std::optional<PasteboardItem> transientCopyOfPasteboardItem(const PasteboardItem& item)
+{
     std::optional<PasteboardItem> copy = detachedCopy(item);
     if (!copy) return std::nullopt;
     for (const QString& marker : transientMarkerTypes()) copy->setData(marker, QByteArray());
@@ -58,7 +81,8 @@ std::optional<PasteboardItem> transientCopyOfPasteboardItem(const PasteboardItem
 
 }  // namespace PasteboardSnapshot
 
-std::optional<QList<PasteboardItem>> capturePasteboardSnapshot(Pasteboard& pasteboard) {
+std::optional<QList<PasteboardItem>> capturePasteboardSnapshot(Pasteboard& pasteboard)
+{
     const QList<PasteboardItem> items = pasteboard.items();
     QList<PasteboardItem> snapshot;
     for (const PasteboardItem& item : items)
@@ -67,7 +91,8 @@ std::optional<QList<PasteboardItem>> capturePasteboardSnapshot(Pasteboard& paste
     return snapshot;
 }
 
-void markPasteboardContentTransient(Pasteboard& pasteboard) {
+void markPasteboardContentTransient(Pasteboard& pasteboard)
+{
     const QList<PasteboardItem> items = pasteboard.items();
     if (items.isEmpty()) return;
     QList<PasteboardItem> copies;
@@ -80,7 +105,8 @@ void markPasteboardContentTransient(Pasteboard& pasteboard) {
     pasteboard.writeItems(copies);
 }
 
-void restorePasteboardSnapshot(Pasteboard& pasteboard, const std::optional<QList<PasteboardItem>>& snapshot) {
+void restorePasteboardSnapshot(Pasteboard& pasteboard, const std::optional<QList<PasteboardItem>>& snapshot)
+{
     pasteboard.clearContents();
     if (snapshot && !snapshot->isEmpty()) pasteboard.writeItems(*snapshot);
 }

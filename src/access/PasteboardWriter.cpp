@@ -19,7 +19,8 @@
 namespace PasteboardWriter {
 
 namespace {
-void writeText(const QString& text) {
+void writeText(const QString& text)
+{
     Pasteboard* pb = Platform::current().pasteboard;
     if (!pb) return;
     pb->clearContents();
@@ -30,24 +31,31 @@ void writeText(const QString& text) {
 // was not performed: a press the application did not confirm in time may still happen, and a
 // second paste or cut would repeat it. Started and dropped on the main thread: a started QCoro
 // task keeps its frame until it finishes, so nobody needs to hold it.
-QCoro::Task<void> pressOrFallBack(SystemMenuItem command, qint32 pid, std::function<void()> fallback) {
+QCoro::Task<void> pressOrFallBack(SystemMenuItem command, qint32 pid, std::function<void()> fallback)
+{
     const MenuCommandPressResult result = co_await AXManager::performEditMenuCommand(command, pid);
     if (result == MenuCommandPressResult::notPerformed) fallback();
 }
 
-void startPressOnMainThread(SystemMenuItem command, qint32 pid, std::function<void()> fallback) {
+void startPressOnMainThread(SystemMenuItem command, qint32 pid, std::function<void()> fallback)
+{
     auto start = [command, pid, fallback = std::move(fallback)] { pressOrFallBack(command, pid, fallback); };
-    if (MainQueue::isCurrent()) start();
-    else MainQueue::async(std::move(start));
+    if (MainQueue::isCurrent())
+        start();
+    else
+        MainQueue::async(std::move(start));
 }
 
-std::optional<QString> ownBundleIdentifier(Workspace& workspace) {
-    if (auto own = workspace.runningApplication(qint32(QCoreApplication::applicationPid()))) return own->bundleIdentifier;
+std::optional<QString> ownBundleIdentifier(Workspace& workspace)
+{
+    if (auto own = workspace.runningApplication(qint32(QCoreApplication::applicationPid())))
+        return own->bundleIdentifier;
     return QStringLiteral("cn.corvane.quivyx");
 }
 }  // namespace
 
-void pasteTextIntoActiveApp(const QString& text, const std::optional<QString>& sourceBundleIdentifier) {
+void pasteTextIntoActiveApp(const QString& text, const std::optional<QString>& sourceBundleIdentifier)
+{
     ClipboardMonitorSuppression& suppression = ClipboardMonitorSuppression::shared();
     suppression.setCopyMonitorSuppressed(true);
     suppression.setHistoryMonitorSuppressed(true);
@@ -61,17 +69,20 @@ void pasteTextIntoActiveApp(const QString& text, const std::optional<QString>& s
     Scheduler::shared().after(pasteDelay, [] { pasteIntoFrontmostApp(); });
 }
 
-void pasteIntoFrontmostApp() {
+void pasteIntoFrontmostApp()
+{
     Workspace* workspace = Platform::current().workspace;
     std::optional<RunningApplication> front = workspace ? workspace->frontmostApplication() : std::nullopt;
     if (AXManager::isSandboxed() || !front) {
         postSystemMenuItemShortcut(SystemMenuItem::paste);
         return;
     }
-    startPressOnMainThread(SystemMenuItem::paste, front->processIdentifier, [] { postSystemMenuItemShortcut(SystemMenuItem::paste); });
+    startPressOnMainThread(SystemMenuItem::paste, front->processIdentifier,
+                           [] { postSystemMenuItemShortcut(SystemMenuItem::paste); });
 }
 
-void reactivatePreviousApplication(const std::optional<QString>& bundleIdentifier) {
+void reactivatePreviousApplication(const std::optional<QString>& bundleIdentifier)
+{
     Workspace* workspace = Platform::current().workspace;
     if (!workspace) return;
     const QList<RunningApplication> running = workspace->runningApplications();
@@ -96,7 +107,8 @@ void reactivatePreviousApplication(const std::optional<QString>& bundleIdentifie
     }
 }
 
-void cutTextInActiveApp(const QString& text) {
+void cutTextInActiveApp(const QString& text)
+{
     ClipboardMonitorSuppression::shared().beginTimedSuppression(cutSuppressionReason, true, cutSuppressionSeconds);
     writeText(text);
     if (!AccessibilityManager::shared().isTrusted()) {
@@ -107,7 +119,8 @@ void cutTextInActiveApp(const QString& text) {
     Workspace* workspace = Platform::current().workspace;
     std::optional<RunningApplication> front = workspace ? workspace->frontmostApplication() : std::nullopt;
     if (!AXManager::isSandboxed() && front) {
-        startPressOnMainThread(SystemMenuItem::cut, front->processIdentifier, [] { postInjectedKeyStroke(7, 0x100000); });
+        startPressOnMainThread(SystemMenuItem::cut, front->processIdentifier,
+                               [] { postInjectedKeyStroke(7, 0x100000); });
         return;
     }
     postInjectedKeyStroke(7, 0x100000);

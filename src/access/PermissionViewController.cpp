@@ -31,16 +31,27 @@ using SystemColors::Name;
 
 namespace {
 
-bool trusted() {
+bool trusted()
+{
     AccessibilityService* ax = Platform::current().accessibility;
     return ax && ax->isProcessTrusted(false);
 }
 
-QColor textAt(const Appearance& a, double alpha) { return SystemColors::withAlpha(SystemColors::color(Name::text, a), alpha); }
-QColor named(Name name, const Appearance& a) { return SystemColors::color(name, a); }
-QColor accent(double alpha = 1.0) { return SystemColors::withAlpha(AppearanceManager::accentColor(), alpha); }
+QColor textAt(const Appearance& a, double alpha)
+{
+    return SystemColors::withAlpha(SystemColors::color(Name::text, a), alpha);
+}
+QColor named(Name name, const Appearance& a)
+{
+    return SystemColors::color(name, a);
+}
+QColor accent(double alpha = 1.0)
+{
+    return SystemColors::withAlpha(AppearanceManager::accentColor(), alpha);
+}
 
-QFont pixelFont(int pixelSize, QFont::Weight weight, bool italic = false) {
+QFont pixelFont(int pixelSize, QFont::Weight weight, bool italic = false)
+{
     QFont f = QApplication::font();
     f.setPixelSize(pixelSize);
     f.setWeight(weight);
@@ -55,7 +66,8 @@ public:
     explicit PaintedView(Painter painter, QWidget* parent = nullptr) : QWidget(parent), m_painter(std::move(painter)) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent*) override
+    {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         m_painter(p, *this);
@@ -67,7 +79,8 @@ private:
 
 // Fills a view with a colour, clipped to the rounded rectangle of an ancestor: the picture's
 // panes and bands follow the rounded corners of the box they sit in.
-PaintedView* clippedFill(QWidget* clipOwner, double radius, std::function<QColor(const Appearance&)> fill) {
+PaintedView* clippedFill(QWidget* clipOwner, double radius, std::function<QColor(const Appearance&)> fill)
+{
     QPointer<QWidget> owner(clipOwner);
     return new PaintedView([owner, radius, fill](QPainter& p, const QWidget& self) {
         if (owner) {
@@ -79,34 +92,40 @@ PaintedView* clippedFill(QWidget* clipOwner, double radius, std::function<QColor
     });
 }
 
-QHBoxLayout* hbox(QWidget* owner, int spacing, QMargins margins = {}) {
+QHBoxLayout* hbox(QWidget* owner, int spacing, QMargins margins = {})
+{
     auto* l = new QHBoxLayout(owner);
     l->setSpacing(spacing);
     l->setContentsMargins(margins);
     return l;
 }
 
-QVBoxLayout* vbox(QWidget* owner, int spacing, QMargins margins = {}) {
+QVBoxLayout* vbox(QWidget* owner, int spacing, QMargins margins = {})
+{
     auto* l = new QVBoxLayout(owner);
     l->setSpacing(spacing);
     l->setContentsMargins(margins);
     return l;
 }
 
-QLabel* plainLabel(const QString& text, const QFont& font) {
+QLabel* plainLabel(const QString& text, const QFont& font)
+{
     auto* l = new QLabel(text);
     l->setFont(font);
     l->setTextInteractionFlags(Qt::NoTextInteraction);
     return l;
 }
 
-void setTextColor(QLabel* label, const QColor& color) {
+void setTextColor(QLabel* label, const QColor& color)
+{
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, color);
     label->setPalette(p);
 }
 
-void setLayer(LayerWidget* view, const QColor& fill, const QColor& border = SystemColors::clear(), double borderWidth = 0) {
+void setLayer(LayerWidget* view, const QColor& fill, const QColor& border = SystemColors::clear(),
+              double borderWidth = 0)
+{
     LayerStyle& layer = view->layer();
     layer.backgroundColor = fill;
     layer.borderColor = border;
@@ -114,14 +133,16 @@ void setLayer(LayerWidget* view, const QColor& fill, const QColor& border = Syst
     view->layerDidChange();
 }
 
-LayerWidget* roundedBox(double radius) {
+LayerWidget* roundedBox(double radius)
+{
     auto* box = new LayerWidget;
     box->layer().cornerRadius = radius;
     return box;
 }
 
 // The application's own icon: the one the shell set, else the installed theme's, else a generic one.
-QIcon applicationIcon() {
+QIcon applicationIcon()
+{
     QIcon icon = QApplication::windowIcon();
     if (icon.isNull()) icon = QIcon::fromTheme(QStringLiteral("cn.corvane.quivyx"));
     if (icon.isNull()) icon = QIcon::fromTheme(QStringLiteral("application-x-executable"));
@@ -131,34 +152,40 @@ QIcon applicationIcon() {
 
 }  // namespace
 
-PermissionViewController::PermissionViewController(QWidget* parent) : QWidget(parent) {
+PermissionViewController::PermissionViewController(QWidget* parent) : QWidget(parent)
+{
     setFixedWidth(viewWidth);
     buildView();
     fitHeight();
     startPermissionPolling();
 }
 
-PermissionViewController::~PermissionViewController() {
+PermissionViewController::~PermissionViewController()
+{
     if (m_timer) Scheduler::shared().cancel(m_timer);
 }
 
-void PermissionViewController::fitHeight() {
+void PermissionViewController::fitHeight()
+{
     // At least the guide's height, and never less than the wrapped texts need at this width.
     setMinimumHeight(std::max(minimumViewHeight, layout()->heightForWidth(viewWidth)));
 }
 
-void PermissionViewController::style(Styler styler) {
+void PermissionViewController::style(Styler styler)
+{
     styler(AppearanceManager::effectiveAppearance(this));
     m_stylers.push_back(std::move(styler));
 }
 
-void PermissionViewController::applyAppearance() {
+void PermissionViewController::applyAppearance()
+{
     const Appearance a = AppearanceManager::effectiveAppearance(this);
     for (const Styler& styler : m_stylers) styler(a);
     update();
 }
 
-bool PermissionViewController::event(QEvent* e) {
+bool PermissionViewController::event(QEvent* e)
+{
     if (e->type() == AppearanceManager::appearanceChangeEventType()) {
         applyAppearance();
         return true;
@@ -166,14 +193,16 @@ bool PermissionViewController::event(QEvent* e) {
     return QWidget::event(e);
 }
 
-void PermissionViewController::paintEvent(QPaintEvent*) {
+void PermissionViewController::paintEvent(QPaintEvent*)
+{
     // Shown as a window of its own (not inside the shell's panel): lay the opaque surface below
     // the glass when nothing blends translucent windows.
     if (isWindow()) KitWindows::paintOpaqueSurface(this);
 }
 
 // Symbols are drawn into labels at two device pixels per point.
-static QLabel* symbolView(const QString& name) {
+static QLabel* symbolView(const QString& name)
+{
     auto* view = new QLabel;
     view->setAlignment(Qt::AlignCenter);
     view->setObjectName(name);
@@ -181,11 +210,13 @@ static QLabel* symbolView(const QString& name) {
 }
 
 static void setSymbol(QLabel* view, double pointSize, const QColor& tint,
-                      SymbolImages::Weight weight = SymbolImages::Weight::regular) {
+                      SymbolImages::Weight weight = SymbolImages::Weight::regular)
+{
     view->setPixmap(QPixmap::fromImage(SymbolImages::image(view->objectName(), pointSize, tint, 2.0, weight)));
 }
 
-void PermissionViewController::buildView() {
+void PermissionViewController::buildView()
+{
     AdaptiveGlassConfiguration configuration;
     configuration.kind = AdaptiveGlassSurfaceKind::window;
     configuration.cornerRadius = 0;
@@ -210,7 +241,8 @@ void PermissionViewController::buildView() {
     column->addWidget(buildButtons());
 }
 
-QWidget* PermissionViewController::buildHeader() {
+QWidget* PermissionViewController::buildHeader()
+{
     auto* header = new QWidget;
     auto* stack = vbox(header, 0);
 
@@ -242,7 +274,8 @@ QWidget* PermissionViewController::buildHeader() {
     return header;
 }
 
-QWidget* PermissionViewController::buildFeatureList() {
+QWidget* PermissionViewController::buildFeatureList()
+{
     auto* list = new QWidget;
     auto* stack = vbox(list, 8);
     const std::pair<const char*, const char*> features[] = {
@@ -269,7 +302,8 @@ QWidget* PermissionViewController::buildFeatureList() {
     return list;
 }
 
-QWidget* PermissionViewController::buildSettingsPicture() {
+QWidget* PermissionViewController::buildSettingsPicture()
+{
     LayerWidget* picture = roundedBox(12);
     picture->setFixedHeight(180);
     style([picture](const Appearance& a) { setLayer(picture, named(Name::windowBackground, a), textAt(a, 0.05), 1); });
@@ -282,8 +316,10 @@ QWidget* PermissionViewController::buildSettingsPicture() {
     return picture;
 }
 
-QWidget* PermissionViewController::buildSidebar(QWidget* clip) {
-    PaintedView* sidebar = clippedFill(clip, 11, [](const Appearance& a) { return named(Name::underPageBackground, a); });
+QWidget* PermissionViewController::buildSidebar(QWidget* clip)
+{
+    PaintedView* sidebar =
+        clippedFill(clip, 11, [](const Appearance& a) { return named(Name::underPageBackground, a); });
     auto* stack = vbox(sidebar, 6, QMargins(12, 12, 12, 12));
 
     LayerWidget* search = roundedBox(4);
@@ -321,7 +357,8 @@ QWidget* PermissionViewController::buildSidebar(QWidget* clip) {
     return sidebar;
 }
 
-QWidget* PermissionViewController::buildMainPane(QWidget* clip) {
+QWidget* PermissionViewController::buildMainPane(QWidget* clip)
+{
     PaintedView* pane = clippedFill(clip, 11, [](const Appearance& a) { return textAt(a, 0.02); });
     auto* stack = vbox(pane, 12, QMargins(16, 16, 16, 16));
 
@@ -345,7 +382,8 @@ QWidget* PermissionViewController::buildMainPane(QWidget* clip) {
     return pane;
 }
 
-QWidget* PermissionViewController::buildListCard() {
+QWidget* PermissionViewController::buildListCard()
+{
     LayerWidget* card = roundedBox(8);
     style([card](const Appearance& a) { setLayer(card, named(Name::controlBackground, a), textAt(a, 0.05), 1); });
     auto* clip = new QWidget;
@@ -433,7 +471,8 @@ QWidget* PermissionViewController::buildListCard() {
         half->setEndValue(to);
         half->setDuration(int(pulseSeconds * 1000));
         half->setEasingCurve(easeInEaseOut);
-        connect(half, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setPulseProgress(v.toDouble()); });
+        connect(half, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant& v) { setPulseProgress(v.toDouble()); });
         pulse->addAnimation(half);
     }
     pulse->setLoopCount(-1);
@@ -441,11 +480,12 @@ QWidget* PermissionViewController::buildListCard() {
     return card;
 }
 
-QWidget* PermissionViewController::buildSteps() {
+QWidget* PermissionViewController::buildSteps()
+{
     auto* steps = new QWidget;
     auto* stack = vbox(steps, 0);
-    const char* texts[] = {"Click the button below to open System Settings", "Find 'Accessibility' in 'Privacy & Security'",
-                           "Find and toggle 'Quivyx' switch"};
+    const char* texts[] = {"Click the button below to open System Settings",
+                           "Find 'Accessibility' in 'Privacy & Security'", "Find and toggle 'Quivyx' switch"};
     for (int i = 0; i < 3; ++i) {
         auto* row = hbox(nullptr, 12);
         LayerWidget* circle = roundedBox(9);
@@ -470,7 +510,8 @@ QWidget* PermissionViewController::buildSteps() {
     info->setFixedWidth(18);
     info->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     hint->addWidget(info, 0, Qt::AlignTop);
-    auto* hintText = new WrappingLabel(localized("If it doesn't work, try toggling it off and on again, or remove and re-add the app"));
+    auto* hintText = new WrappingLabel(
+        localized("If it doesn't work, try toggling it off and on again, or remove and re-add the app"));
     hintText->setFont(pixelFont(13, QFont::Normal, true));
     hint->addWidget(hintText, 1, Qt::AlignTop);
     style([info, hintText](const Appearance& a) {
@@ -481,7 +522,8 @@ QWidget* PermissionViewController::buildSteps() {
     return steps;
 }
 
-QWidget* PermissionViewController::buildButtons() {
+QWidget* PermissionViewController::buildButtons()
+{
     auto* row = new QWidget;
     auto* layout = hbox(row, 12);
     m_later = new KitButton;
@@ -503,8 +545,9 @@ QWidget* PermissionViewController::buildButtons() {
     Styler styleButtons = [later, open](const Appearance& a) {
         if (!later || !open) return;
         const bool dark = isDarkAppearance(a);
-        later->layer().backgroundColor = dark ? SystemColors::white(later->isDown() ? 0.26 : 0.18)
-                                              : (later->isDown() ? SystemColors::rgb(228, 228, 228) : SystemColors::white());
+        later->layer().backgroundColor =
+            dark ? SystemColors::white(later->isDown() ? 0.26 : 0.18)
+                 : (later->isDown() ? SystemColors::rgb(228, 228, 228) : SystemColors::white());
         later->layer().borderColor = dark ? SystemColors::white(0.06) : SystemColors::black(0.12);
         later->layer().borderWidth = 0.5;
         later->layer().shadowOpacity = dark ? 0.f : 0.08f;
@@ -521,49 +564,64 @@ QWidget* PermissionViewController::buildButtons() {
     };
     style(styleButtons);
     for (KitButton* b : {m_later, m_open}) {
-        connect(b, &QAbstractButton::pressed, this, [this, styleButtons] { styleButtons(AppearanceManager::effectiveAppearance(this)); });
-        connect(b, &QAbstractButton::released, this, [this, styleButtons] { styleButtons(AppearanceManager::effectiveAppearance(this)); });
+        connect(b, &QAbstractButton::pressed, this,
+                [this, styleButtons] { styleButtons(AppearanceManager::effectiveAppearance(this)); });
+        connect(b, &QAbstractButton::released, this,
+                [this, styleButtons] { styleButtons(AppearanceManager::effectiveAppearance(this)); });
     }
     connect(m_later, &QAbstractButton::clicked, this, [this] { skipForNow(); });
     connect(m_open, &QAbstractButton::clicked, this, [this] { openAccessibilitySettings(); });
     return row;
 }
 
-void PermissionViewController::setPulseProgress(double progress) {
+void PermissionViewController::setPulseProgress(double progress)
+{
     m_pulseProgress = progress;
     if (m_switch) m_switch->update();
 }
 
-double PermissionViewController::knobScale() const { return 1.0 + (pulseScale - 1.0) * m_pulseProgress; }
-
-QColor PermissionViewController::knobColor() const {
-    const QColor to = pulseColor();
-    const double t = m_pulseProgress;
-    return QColor::fromRgbF(float(1 + (to.redF() - 1) * t), float(1 + (to.greenF() - 1) * t), float(1 + (to.blueF() - 1) * t), 1.0f);
+double PermissionViewController::knobScale() const
+{
+    return 1.0 + (pulseScale - 1.0) * m_pulseProgress;
 }
 
-bool PermissionViewController::isPulsing() const { return m_pulse && m_pulse->state() == QAbstractAnimation::Running; }
+QColor PermissionViewController::knobColor() const
+{
+    const QColor to = pulseColor();
+    const double t = m_pulseProgress;
+    return QColor::fromRgbF(float(1 + (to.redF() - 1) * t), float(1 + (to.greenF() - 1) * t),
+                            float(1 + (to.blueF() - 1) * t), 1.0f);
+}
 
-void PermissionViewController::showEvent(QShowEvent* event) {
+bool PermissionViewController::isPulsing() const
+{
+    return m_pulse && m_pulse->state() == QAbstractAnimation::Running;
+}
+
+void PermissionViewController::showEvent(QShowEvent* event)
+{
     QWidget::showEvent(event);
     fitHeight();
     if (m_pulse && UiAnimations::enabled() && m_pulse->state() != QAbstractAnimation::Running) m_pulse->start();
 }
 
-void PermissionViewController::hideEvent(QHideEvent* event) {
+void PermissionViewController::hideEvent(QHideEvent* event)
+{
     QWidget::hideEvent(event);
     if (m_pulse) m_pulse->stop();
     setPulseProgress(0);
 }
 
-void PermissionViewController::startPermissionPolling() {
+void PermissionViewController::startPermissionPolling()
+{
     QPointer<PermissionViewController> self(this);
     m_timer = Scheduler::shared().every(1.0, [self] {
         if (self && trusted()) self->stopPermissionPolling();
     });
 }
 
-void PermissionViewController::stopPermissionPolling() {
+void PermissionViewController::stopPermissionPolling()
+{
     if (m_timer) Scheduler::shared().cancel(m_timer);
     m_timer = 0;
     QPointer<PermissionViewController> self(this);
@@ -576,12 +634,14 @@ void PermissionViewController::stopPermissionPolling() {
     });
 }
 
-void PermissionViewController::openAccessibilitySettings() {
+void PermissionViewController::openAccessibilitySettings()
+{
     // The desktop's accessibility settings stand in for the system's privacy pane. Whatever
     // happens, the window stays and keeps polling; the written steps remain.
     if (Workspace* workspace = Platform::current().workspace) workspace->openAccessibilitySettings();
 }
 
-void PermissionViewController::skipForNow() {
+void PermissionViewController::skipForNow()
+{
     if (window()) window()->close();
 }

@@ -21,13 +21,15 @@ constexpr time_t kMaxAgeSeconds = 24 * 60 * 60;
 // Our layout: <base>/<name>/<file> and <base>/<name>/<unique folder>/<file>.
 constexpr int kMaxDepth = 3;
 
-bool isPrivateFolderOfOurs(const QByteArray& path) {
+bool isPrivateFolderOfOurs(const QByteArray& path)
+{
     struct stat st;
     if (::lstat(path.constData(), &st) != 0) return false;
     return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
 }
 
-bool ensurePrivateFolder(const QString& path) {
+bool ensurePrivateFolder(const QString& path)
+{
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) return false;
     return isPrivateFolderOfOurs(native);
@@ -35,7 +37,8 @@ bool ensurePrivateFolder(const QString& path) {
 
 // The session's runtime folder, when it is a real folder of ours closed to others: only we can
 // create names in it, where in the shared temporary directory anyone can take ours first.
-std::optional<QString> runtimeFolder() {
+std::optional<QString> runtimeFolder()
+{
     const QByteArray dir = qgetenv("XDG_RUNTIME_DIR");
     if (!dir.startsWith('/') || !isPrivateFolderOfOurs(dir)) return std::nullopt;
     return QFile::decodeName(dir);
@@ -43,7 +46,8 @@ std::optional<QString> runtimeFolder() {
 
 // Removes our files not modified for a day below the open folder `dirFd` (which it closes), and
 // the folders that leaves empty if they are that old too. True when the folder ended up empty.
-bool removeOldEntries(int dirFd, time_t cutoff, int depth) {
+bool removeOldEntries(int dirFd, time_t cutoff, int depth)
+{
     DIR* dir = ::fdopendir(dirFd);
     if (!dir) {
         ::close(dirFd);
@@ -74,7 +78,8 @@ bool removeOldEntries(int dirFd, time_t cutoff, int depth) {
 }
 
 // Once per base folder and process: what this run hands out is never taken away from it.
-void removeOldFilesOnce(const QString& base) {
+void removeOldFilesOnce(const QString& base)
+{
     static std::mutex mutex;
     static QSet<QString> done;
     {
@@ -86,7 +91,8 @@ void removeOldFilesOnce(const QString& base) {
     if (fd >= 0) removeOldEntries(fd, std::time(nullptr) - kMaxAgeSeconds, 1);
 }
 
-std::optional<QByteArray> readNoFollow(const QByteArray& path) {
+std::optional<QByteArray> readNoFollow(const QByteArray& path)
+{
     int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     struct stat st;
@@ -110,7 +116,8 @@ std::optional<QByteArray> readNoFollow(const QByteArray& path) {
 
 namespace PrivateTemporaryFolder {
 
-std::optional<QString> folder(const QString& name) {
+std::optional<QString> folder(const QString& name)
+{
     const std::optional<QString> runtime = runtimeFolder();
     const QString base = runtime ? *runtime + QStringLiteral("/quivyx")
                                  : QDir::tempPath() + QStringLiteral("/quivyx-") + QString::number(::getuid());
@@ -121,7 +128,8 @@ std::optional<QString> folder(const QString& name) {
     return path;
 }
 
-std::optional<QUrl> writeFile(const QString& folderPath, const QString& fileName, const QByteArray& data) {
+std::optional<QUrl> writeFile(const QString& folderPath, const QString& fileName, const QByteArray& data)
+{
     if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName == QLatin1String(".") ||
         fileName == QLatin1String(".."))
         return std::nullopt;
@@ -156,7 +164,8 @@ std::optional<QUrl> writeFile(const QString& folderPath, const QString& fileName
     return QUrl::fromLocalFile(QDir::cleanPath(path));
 }
 
-std::optional<QString> makeUniqueSubfolder(const QString& folderPath) {
+std::optional<QString> makeUniqueSubfolder(const QString& folderPath)
+{
     QByteArray templ = QFile::encodeName(folderPath + QStringLiteral("/XXXXXX"));
     if (!::mkdtemp(templ.data())) return std::nullopt;  // created 0700
     return QFile::decodeName(templ);

@@ -3,7 +3,8 @@
 #include "platform/KeyPoster.h"
 #include "platform/Platform.h"
 
-void postSystemMenuItemShortcut(SystemMenuItem item) {
+void postSystemMenuItemShortcut(SystemMenuItem item)
+{
     KeyPoster* poster = Platform::current().keyPoster;
     if (!poster) return;
     switch (item) {

@@ -5,21 +5,27 @@
 #include "platform/UserNotifications.h"
 
 namespace {
-ToastPresenter*& installed() {
+ToastPresenter*& installed()
+{
     static ToastPresenter* current = nullptr;
     return current;
 }
 }  // namespace
 
-ToastPresenter& ToastPresenter::shared() {
+ToastPresenter& ToastPresenter::shared()
+{
     static ToastPresenter fallback;
     return installed() ? *installed() : fallback;
 }
 
-void ToastPresenter::install(ToastPresenter* presenter) { installed() = presenter; }
+void ToastPresenter::install(ToastPresenter* presenter)
+{
+    installed() = presenter;
+}
 
 void ToastPresenter::showToast(ToastKind, const std::optional<QString>& title, const QString& message, double,
-                               NotificationPosition) {
+                               NotificationPosition)
+{
     UserNotifications* notifications = Platform::current().notifications;
     if (!notifications) return;
     UserNotificationRequest request;
@@ -29,7 +35,8 @@ void ToastPresenter::showToast(ToastKind, const std::optional<QString>& title, c
     notifications->add(request);
 }
 
-void showBasicModeNotice(const QString& message) {
+void showBasicModeNotice(const QString& message)
+{
     MainQueue::async([message] {
         ToastPresenter::shared().showToast(ToastKind::info, std::nullopt, message, 2.0, NotificationPosition::topRight);
     });

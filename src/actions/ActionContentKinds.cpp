@@ -15,10 +15,8 @@ const QString translateIdentifier = QStringLiteral("com.Quivyx.actions.translate
 
 std::optional<PluginExtensionKind> pluginExtensionKind(const IsPluginAction& pluginAction)
 {
-    if (pluginAction.actionInfo().extensionKind)
-        return pluginAction.actionInfo().extensionKind;
-    if (const auto plugin = pluginAction.pluginOfAction())
-        return plugin->manifest.effectiveExtensionKind();
+    if (pluginAction.actionInfo().extensionKind) return pluginAction.actionInfo().extensionKind;
+    if (const auto plugin = pluginAction.pluginOfAction()) return plugin->manifest.effectiveExtensionKind();
     return std::nullopt;
 }
 }  // namespace
@@ -35,21 +33,17 @@ QString clipboardPasteActionID(const QString& identifier)
 
 std::optional<BuiltInActionCategory> categoryForAction(const QuivyxAction& action)
 {
-    if (action.plugin())
-        return std::nullopt;
+    if (action.plugin()) return std::nullopt;
     return BuiltInActionCategories::forActionIdentifier(action.identifier());
 }
 
 bool canRunWithoutSelection(const QuivyxAction& action)
 {
-    if (CloneRegistry::resolve(action.identifier()) == pasteIdentifier)
-        return true;
+    if (CloneRegistry::resolve(action.identifier()) == pasteIdentifier) return true;
     const auto category = categoryForAction(action);
-    if (category == BuiltInActionCategory::file || category == BuiltInActionCategory::shortcut)
-        return true;
+    if (category == BuiltInActionCategory::file || category == BuiltInActionCategory::shortcut) return true;
     if (const auto* pluginAction = dynamic_cast<const IsPluginAction*>(&action)) {
-        if (pluginExtensionKind(*pluginAction) == PluginExtensionKind::fileAction)
-            return true;
+        if (pluginExtensionKind(*pluginAction) == PluginExtensionKind::fileAction) return true;
         const auto plugin = pluginAction->pluginOfAction();
         return plugin && plugin->directOpenActionIdentifier.has_value();
     }
@@ -73,12 +67,10 @@ PluginExtensionKinds supportedExtensionKinds(const QuivyxAction& action)
     if (const auto* clone = dynamic_cast<const ClonedBuiltInAction*>(&action))
         return supportedExtensionKinds(*clone->sourceAction());
     const QString identifier = action.identifier();
-    if (isClipboardPasteIdentifier(identifier))
-        return {PluginExtensionKind::textAction};
+    if (isClipboardPasteIdentifier(identifier)) return {PluginExtensionKind::textAction};
     if (identifier == QLatin1String("com.Quivyx.actions.system_share"))
         return {PluginExtensionKind::textAction, PluginExtensionKind::fileAction};
-    if (const auto kind = extensionKind(action))
-        return {*kind};
+    if (const auto kind = extensionKind(action)) return {*kind};
     return {};
 }
 
@@ -89,8 +81,7 @@ bool supportsExtensionKind(const QuivyxAction& action, PluginExtensionKind kind)
 
 bool acceptsExtensionKind(const QuivyxAction& action, std::optional<PluginExtensionKind> kind)
 {
-    if (!kind)
-        return true;
+    if (!kind) return true;
     const auto kinds = supportedExtensionKinds(action);
     return kinds.isEmpty() || kinds.contains(*kind);
 }
@@ -117,8 +108,7 @@ BuiltInActionIconSource BuiltInActionIconSource::forAction(const QuivyxAction& a
     if (KeyboardShortcutRelayActionConfig::isRelayIdentifier(identifier))
         return SendKeyboardShortcutAction::iconSource(identifier, std::nullopt);
     const auto customization = PreferencesManager::shared().builtInActionIconCustomization(identifier);
-    if (!customization)
-        return {action.iconName(), std::nullopt, std::nullopt, std::nullopt};
+    if (!customization) return {action.iconName(), std::nullopt, std::nullopt, std::nullopt};
     BuiltInActionIconSource source;
     const QString name = customization->iconName.value_or(QString()).trimmed();
     source.iconName = !name.isEmpty() ? name : action.iconName().value_or(QStringLiteral("puzzlepiece.extension"));
@@ -131,8 +121,7 @@ BuiltInActionIconSource BuiltInActionIconSource::forAction(const QuivyxAction& a
 QList<QuivyxActionPtr> orderPinnedTranslateActionsFirst(const QList<QuivyxActionPtr>& actions,
                                                         BuiltInActionCategory category)
 {
-    if (category != BuiltInActionCategory::text)
-        return actions;
+    if (category != BuiltInActionCategory::text) return actions;
     const QStringList pinned = PreferencesManager::shared().pinnedPlugins();
     QList<QuivyxActionPtr> pinnedTranslate;
     QList<QuivyxActionPtr> others;

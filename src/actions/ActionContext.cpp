@@ -47,8 +47,7 @@ QList<SelectedFileContext> ActionContext::selectedFileContexts() const
     QSet<QString> seen;
     for (const auto& list : {detectLocalFileURLs(selectedText), fileContexts(selectedFileURLs)}) {
         for (const SelectedFileContext& context : list) {
-            if (seen.contains(context.path))
-                continue;
+            if (seen.contains(context.path)) continue;
             seen.insert(context.path);
             result << context;
         }
@@ -63,8 +62,7 @@ QList<SelectedRemoteFileContext> ActionContext::selectedRemoteFileContexts() con
     for (const auto& list : {filterRemoteResourceURLs(detectRemoteURLs(selectedText, true)),
                              filterRemoteResourceURLs(selectedRemoteFileURLs)}) {
         for (const SelectedRemoteFileContext& context : list) {
-            if (seen.contains(context.url))
-                continue;
+            if (seen.contains(context.url)) continue;
             seen.insert(context.url);
             result << context;
         }
@@ -78,8 +76,7 @@ PluginExtensionKinds ActionContext::supportedExtensionKinds() const
     PluginExtensionKinds kinds;
     if (TextContent::isActionableText(selectedText, namesFiles, selectedTextRole))
         kinds.insert(PluginExtensionKind::textAction);
-    if (namesFiles)
-        kinds.insert(PluginExtensionKind::fileAction);
+    if (namesFiles) kinds.insert(PluginExtensionKind::fileAction);
     return kinds;
 }
 
@@ -95,8 +92,7 @@ PluginExtensionKinds supportedExtensionKinds(const TextContent& content)
     const bool namesFiles = content.hasFileCandidates();
     if (TextContent::isActionableText(content.text, namesFiles, content.textRole))
         kinds.insert(PluginExtensionKind::textAction);
-    if (namesFiles)
-        kinds.insert(PluginExtensionKind::fileAction);
+    if (namesFiles) kinds.insert(PluginExtensionKind::fileAction);
     return kinds;
 }
 

@@ -18,8 +18,8 @@
 // One downloaded remote resource.
 struct RemoteResourceDownloadResult {
     QUrl sourceURL;
-    QUrl fileURL;                    // standardized file URL of the local copy
-    std::optional<QString> mimeType; // lower case
+    QUrl fileURL;                     // standardized file URL of the local copy
+    std::optional<QString> mimeType;  // lower case
     qint64 byteCount = 0;
     bool operator==(const RemoteResourceDownloadResult&) const = default;
 

@@ -39,10 +39,13 @@ QList<DelegatedBuiltInAction::Descriptor> delegatedDescriptors()
         {id("system_share"), "Share", "square.and.arrow.up", "Share the selection", false},
         {id("airdrop"), "AirDrop", "dot.radiowaves.left.and.right", "Send the selected files with AirDrop", false},
         {id("download_file"), "Download", "arrow.down.circle", "Download the selected files", true},
-        {id("open_file_with_app"), "Open With", "arrow.up.forward.app", "Open the selected files with an application", true},
+        {id("open_file_with_app"), "Open With", "arrow.up.forward.app", "Open the selected files with an application",
+         true},
         {id("compress_image"), "Compress Image", "photo", "Compress the selected images", true},
-        {id("convert_image_format"), "Convert Image", "photo.on.rectangle", "Convert the selected images to another format", true},
-        {id("remove_image_background"), "Remove Background", "person.crop.rectangle", "Remove the background of the selected images", false},
+        {id("convert_image_format"), "Convert Image", "photo.on.rectangle",
+         "Convert the selected images to another format", true},
+        {id("remove_image_background"), "Remove Background", "person.crop.rectangle",
+         "Remove the background of the selected images", false},
         {id("compress_video"), "Compress Video", "video", "Compress the selected videos", true},
         {id("translate"), "Translate", "character.bubble", "Translate selected text", true},
     };
@@ -51,15 +54,12 @@ QList<DelegatedBuiltInAction::Descriptor> delegatedDescriptors()
 QStringList readPluginOrder()
 {
     QFile file(sharedPluginOrderFileURL().toLocalFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
+    if (!file.open(QIODevice::ReadOnly)) return {};
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    if (!document.isArray())
-        return {};
+    if (!document.isArray()) return {};
     QStringList order;
     for (const QJsonValue& value : document.array()) {
-        if (!value.isString())
-            return {};
+        if (!value.isString()) return {};
         order << value.toString();
     }
     return order;
@@ -82,8 +82,7 @@ ActionEngine::ActionEngine()
 
 ActionEngine::~ActionEngine()
 {
-    for (quint64 token : m_observers)
-        NotificationCenter::defaultCenter().removeObserver(token);
+    for (quint64 token : m_observers) NotificationCenter::defaultCenter().removeObserver(token);
 }
 
 void ActionEngine::handleChange()
@@ -91,12 +90,10 @@ void ActionEngine::handleChange()
     // One reload on the main queue for any number of changes in a row. Never at once: a store
     // posts from inside its own work (the per-application store even while it is being made),
     // and the reload reads those stores again.
-    if (m_reloadPending)
-        return;
+    if (m_reloadPending) return;
     m_reloadPending = true;
     MainQueue::async([this, alive = std::weak_ptr<bool>(m_alive)] {
-        if (alive.expired())
-            return;
+        if (alive.expired()) return;
         m_reloadPending = false;
         reloadActions();
     });
@@ -105,14 +102,26 @@ void ActionEngine::handleChange()
 QList<QuivyxActionPtr> ActionEngine::makeBuiltInActions()
 {
     const auto delegated = delegatedDescriptors();
-    auto make = [&](int index) -> QuivyxActionPtr { return std::make_shared<DelegatedBuiltInAction>(delegated[index]); };
+    auto make = [&](int index) -> QuivyxActionPtr {
+        return std::make_shared<DelegatedBuiltInAction>(delegated[index]);
+    };
     return {
         std::make_shared<CutAction>(),
         std::make_shared<CopyAction>(),
         std::make_shared<PasteAction>(),
         make(0),
         std::make_shared<MultiSearchAction>(),
-        make(1), make(2), make(3), make(4), make(5), make(6), make(7), make(8), make(9), make(10), make(11),
+        make(1),
+        make(2),
+        make(3),
+        make(4),
+        make(5),
+        make(6),
+        make(7),
+        make(8),
+        make(9),
+        make(10),
+        make(11),
         std::make_shared<OpenLinkAction>(),
         make(12),
     };
@@ -123,18 +132,24 @@ void ActionEngine::setPluginActionProvider(std::optional<PluginActionProvider> p
     m_pluginProvider = std::move(provider);
 }
 
-void ActionEngine::setClipboardPasteActionFactory(std::function<QuivyxActionPtr(const ClipboardHistoryCombinedPasteAction&)> factory)
+void ActionEngine::setClipboardPasteActionFactory(
+    std::function<QuivyxActionPtr(const ClipboardHistoryCombinedPasteAction&)> factory)
 {
     m_clipboardPasteFactory = std::move(factory);
 }
 
-void ActionEngine::setPendingOCRContentResolver(PendingOCRContentResolver* resolver) { m_ocrResolver = resolver; }
-void ActionEngine::setDownloader(RemoteResourceDownloading* downloader) { m_downloader = downloader; }
+void ActionEngine::setPendingOCRContentResolver(PendingOCRContentResolver* resolver)
+{
+    m_ocrResolver = resolver;
+}
+void ActionEngine::setDownloader(RemoteResourceDownloading* downloader)
+{
+    m_downloader = downloader;
+}
 
 QList<std::shared_ptr<const Plugin>> ActionEngine::loadedPlugins() const
 {
-    if (!m_pluginProvider || !m_pluginProvider->plugins)
-        return {};
+    if (!m_pluginProvider || !m_pluginProvider->plugins) return {};
     return m_pluginProvider->plugins();
 }
 
@@ -142,16 +157,13 @@ QList<std::shared_ptr<ClonedBuiltInAction>> ActionEngine::cloneActions() const
 {
     QHash<QString, QuivyxActionPtr> byIdentifier;
     for (const QuivyxActionPtr& action : builtInActions)
-        if (!byIdentifier.contains(action->identifier()))
-            byIdentifier.insert(action->identifier(), action);
+        if (!byIdentifier.contains(action->identifier())) byIdentifier.insert(action->identifier(), action);
     QList<std::shared_ptr<ClonedBuiltInAction>> clones;
     for (const BuiltInActionCloneConfig& record : PreferencesManager::shared().builtInActionClones()) {
         const QuivyxActionPtr source = byIdentifier.value(CloneRegistry::resolve(record.sourceActionIdentifier));
-        if (!source)
-            continue;
+        if (!source) continue;
         const auto category = categoryForAction(*source);
-        if (category != BuiltInActionCategory::text && category != BuiltInActionCategory::file)
-            continue;
+        if (category != BuiltInActionCategory::text && category != BuiltInActionCategory::file) continue;
         QuivyxActionPtr worker = source;
         if (const auto* copying = dynamic_cast<const BuiltInActionConfigurationCopying*>(source.get()))
             worker = copying->makeConfiguredCopy(record.actionIdentifier());
@@ -171,22 +183,18 @@ QList<std::shared_ptr<SendKeyboardShortcutAction>> ActionEngine::keyboardShortcu
 QList<QuivyxActionPtr> ActionEngine::clipboardPasteActions() const
 {
     // The clipboard subsystem brings the paste action objects; until it does there are none.
-    if (!m_clipboardPasteFactory)
-        return {};
+    if (!m_clipboardPasteFactory) return {};
     QList<QuivyxActionPtr> actions;
     for (const ClipboardHistoryCombinedPasteAction& paste : AppConfigManager::shared().allCombinedPasteActions())
-        if (QuivyxActionPtr action = m_clipboardPasteFactory(paste))
-            actions << action;
+        if (QuivyxActionPtr action = m_clipboardPasteFactory(paste)) actions << action;
     return actions;
 }
 
 QList<QuivyxActionPtr> ActionEngine::baseList() const
 {
     QList<QuivyxActionPtr> list = builtInActions;
-    for (const auto& clone : cloneActions())
-        list << clone;
-    for (const auto& relay : keyboardShortcutRelayActions())
-        list << relay;
+    for (const auto& clone : cloneActions()) list << clone;
+    for (const auto& relay : keyboardShortcutRelayActions()) list << relay;
     list << clipboardPasteActions();
     return list;
 }
@@ -195,8 +203,7 @@ QList<QuivyxActionPtr> ActionEngine::nonPasteActions() const
 {
     QList<QuivyxActionPtr> list;
     for (const QuivyxActionPtr& action : baseList())
-        if (!isClipboardPasteIdentifier(action->identifier()))
-            list << action;
+        if (!isClipboardPasteIdentifier(action->identifier())) list << action;
     return list;
 }
 
@@ -205,15 +212,12 @@ void ActionEngine::reloadActions()
     m_actions.clear();
     m_registrationOrder.clear();
     auto store = [this](const QuivyxActionPtr& action) {
-        if (!action)
-            return;
+        if (!action) return;
         const QString identifier = action->identifier();
-        if (!m_actions.contains(identifier))
-            m_registrationOrder << identifier;
+        if (!m_actions.contains(identifier)) m_registrationOrder << identifier;
         m_actions.insert(identifier, action);
     };
-    for (const QuivyxActionPtr& action : baseList())
-        store(action);
+    for (const QuivyxActionPtr& action : baseList()) store(action);
 
     const QList<std::shared_ptr<const Plugin>> plugins = loadedPlugins();
     for (const auto& plugin : plugins) {
@@ -232,14 +236,13 @@ void ActionEngine::reloadActions()
             store(action);
         }
         for (const PluginShareTarget& target : plugin->manifest.shareTargets.value_or(QList<PluginShareTarget>{})) {
-            if (!m_pluginProvider->makeShareAction)
-                break;
+            if (!m_pluginProvider->makeShareAction) break;
             PluginAction info;
             info.title = target.name;
             info.icon = target.icon ? target.icon : plugin->manifest.icon;
-            if (!info.icon)
-                info.icon = QStringLiteral("square.and.arrow.up");
-            info.description = target.description ? target.description : std::make_optional(plugin->manifest.description);
+            if (!info.icon) info.icon = QStringLiteral("square.and.arrow.up");
+            info.description =
+                target.description ? target.description : std::make_optional(plugin->manifest.description);
             info.supportedFileExtensions = target.supportedFileExtensions;
             if (target.extensionKind) {
                 info.extensionKind = target.extensionKind;
@@ -253,11 +256,9 @@ void ActionEngine::reloadActions()
                     info.extensionKind = plugin->manifest.effectiveExtensionKind();
             }
             QuivyxActionPtr share = m_pluginProvider->makeShareAction(plugin, info, target);
-            if (!share)
-                continue;
+            if (!share) continue;
             const QString identifier = plugin->id() + QStringLiteral(".share.") + target.id;
-            if (!m_actions.contains(identifier))
-                m_registrationOrder << identifier;
+            if (!m_actions.contains(identifier)) m_registrationOrder << identifier;
             m_actions.insert(identifier, share);
         }
     }
@@ -271,24 +272,19 @@ void ActionEngine::syncActionSections()
     QList<ActionSection> sections = preferences.actionSections();
     QSet<QString> listed;
     for (const ActionSection& section : sections)
-        for (const ActionPreference& entry : section.actions)
-            listed.insert(entry.id);
+        for (const ActionPreference& entry : section.actions) listed.insert(entry.id);
     auto hasTitle = [&](const QString& title) {
         return std::any_of(sections.begin(), sections.end(), [&](const ActionSection& s) { return s.title == title; });
     };
-    if (!hasTitle(builtInSectionTitle))
-        sections.prepend(ActionSection{builtInSectionTitle, {}});
-    if (!hasTitle(pluginsSectionTitle))
-        sections.append(ActionSection{pluginsSectionTitle, {}});
+    if (!hasTitle(builtInSectionTitle)) sections.prepend(ActionSection{builtInSectionTitle, {}});
+    if (!hasTitle(pluginsSectionTitle)) sections.append(ActionSection{pluginsSectionTitle, {}});
 
     QSet<QString> builtInIdentifiers;
-    for (const QuivyxActionPtr& action : nonPasteActions())
-        builtInIdentifiers.insert(action->identifier());
+    for (const QuivyxActionPtr& action : nonPasteActions()) builtInIdentifiers.insert(action->identifier());
 
     QStringList added;
     for (const QString& identifier : m_registrationOrder) {
-        if (isClipboardPasteIdentifier(identifier) || listed.contains(identifier))
-            continue;
+        if (isClipboardPasteIdentifier(identifier) || listed.contains(identifier)) continue;
         const QString title = builtInIdentifiers.contains(identifier) ? builtInSectionTitle : pluginsSectionTitle;
         for (ActionSection& section : sections) {
             if (section.title == title) {
@@ -299,8 +295,7 @@ void ActionEngine::syncActionSections()
         listed.insert(identifier);
         added << identifier;
     }
-    if (!added.isEmpty())
-        preferences.setActionSections(sections);
+    if (!added.isEmpty()) preferences.setActionSections(sections);
     added.sort();
     AppConfigManager::shared().updateToolbarActionsEverywhere(added, {});
 }
@@ -313,33 +308,25 @@ void ActionEngine::syncSortOrders()
          {BuiltInActionCategory::text, BuiltInActionCategory::file, BuiltInActionCategory::shortcut}) {
         QStringList identifiers;
         for (const QuivyxActionPtr& action : nonPaste)
-            if (categoryForAction(*action) == category)
-                identifiers << action->identifier();
+            if (categoryForAction(*action) == category) identifiers << action->identifier();
         const QStringList saved = preferences.builtInActionSortOrderOfCategory(category);
         QStringList order;
         for (const QString& identifier : saved)
-            if (identifiers.contains(identifier))
-                order << identifier;
+            if (identifiers.contains(identifier)) order << identifier;
         for (const QString& identifier : identifiers)
-            if (!order.contains(identifier))
-                order << identifier;
-        if (order != saved)
-            preferences.setBuiltInActionSortOrderOfCategory(order, category, false);
+            if (!order.contains(identifier)) order << identifier;
+        if (order != saved) preferences.setBuiltInActionSortOrderOfCategory(order, category, false);
     }
 
     const QStringList saved = readPluginOrder();
     QStringList loaded;
-    for (const auto& plugin : loadedPlugins())
-        loaded << plugin->id();
+    for (const auto& plugin : loadedPlugins()) loaded << plugin->id();
     QStringList order;
     for (const QString& identifier : saved)
-        if (loaded.contains(identifier))
-            order << identifier;
+        if (loaded.contains(identifier)) order << identifier;
     for (const QString& identifier : loaded)
-        if (!order.contains(identifier))
-            order << identifier;
-    if (order != saved && !order.isEmpty())
-        PreferencesManager::savePluginOrder(order, false);
+        if (!order.contains(identifier)) order << identifier;
+    if (order != saved && !order.isEmpty()) PreferencesManager::savePluginOrder(order, false);
 }
 
 QList<QuivyxActionPtr> ActionEngine::allActionsInOrder() const
@@ -347,21 +334,18 @@ QList<QuivyxActionPtr> ActionEngine::allActionsInOrder() const
     const QList<QuivyxActionPtr> base = baseList();
     QHash<QString, QuivyxActionPtr> byIdentifier;
     for (const QuivyxActionPtr& action : base)
-        if (!byIdentifier.contains(action->identifier()))
-            byIdentifier.insert(action->identifier(), action);
+        if (!byIdentifier.contains(action->identifier())) byIdentifier.insert(action->identifier(), action);
     QList<QuivyxActionPtr> result;
     QSet<QString> arranged;
     for (const QString& identifier : PreferencesManager::shared().builtInActionSortOrder()) {
-        if (arranged.contains(identifier))
-            continue;
+        if (arranged.contains(identifier)) continue;
         if (const QuivyxActionPtr action = byIdentifier.value(identifier)) {
             result << action;
             arranged.insert(identifier);
         }
     }
     for (const QuivyxActionPtr& action : base)
-        if (!arranged.contains(action->identifier()))
-            result << action;
+        if (!arranged.contains(action->identifier())) result << action;
     for (const auto& plugin : loadedPlugins()) {
         for (const QString& identifier : m_registrationOrder) {
             const QuivyxActionPtr action = m_actions.value(identifier);
@@ -376,7 +360,6 @@ QList<QuivyxActionPtr> ActionEngine::allActionsInOrder() const
 bool ActionEngine::isPluginDisabled(const QuivyxAction& action) const
 {
     const auto* pluginAction = dynamic_cast<const IsPluginAction*>(&action);
-    if (!pluginAction || !pluginAction->pluginOfAction())
-        return false;
+    if (!pluginAction || !pluginAction->pluginOfAction()) return false;
     return PreferencesManager::shared().disabledPlugins().contains(pluginAction->pluginOfAction()->id());
 }

@@ -30,7 +30,8 @@ struct PluginActionProvider {
     std::function<QList<std::shared_ptr<const Plugin>>()> plugins;
     std::function<QuivyxActionPtr(std::shared_ptr<const Plugin>, const PluginAction&)> makeJavaScriptAction;
     std::function<QuivyxActionPtr(std::shared_ptr<const Plugin>, const PluginAction&)> makeNativeScriptAction;
-    std::function<QuivyxActionPtr(std::shared_ptr<const Plugin>, const PluginAction&, const PluginShareTarget&)> makeShareAction;
+    std::function<QuivyxActionPtr(std::shared_ptr<const Plugin>, const PluginAction&, const PluginShareTarget&)>
+        makeShareAction;
     std::function<bool(const QString& pluginIdentifier)> isConfigured;
 };
 
@@ -72,7 +73,8 @@ public:
     QuivyxActionPtr action(const QString& identifier) const { return m_actions.value(identifier); }
 
     void setPluginActionProvider(std::optional<PluginActionProvider> provider);
-    void setClipboardPasteActionFactory(std::function<QuivyxActionPtr(const ClipboardHistoryCombinedPasteAction&)> factory);
+    void setClipboardPasteActionFactory(
+        std::function<QuivyxActionPtr(const ClipboardHistoryCombinedPasteAction&)> factory);
     void setPendingOCRContentResolver(PendingOCRContentResolver* resolver);
     void setDownloader(RemoteResourceDownloading* downloader);  // nullptr: the shared service
 
@@ -88,11 +90,14 @@ public:
 
     // Contextual lists.
     QCoro::Task<QList<QuivyxActionPtr>> contextualActions(TextContent selection);
-    QList<QuivyxActionPtr> toolbarCandidates(const QList<QuivyxActionPtr>& actions, const std::optional<QString>& bundleID,
-                                             const std::optional<SelectionSource>& source, const QList<QUrl>& fileURLs) const;
+    QList<QuivyxActionPtr> toolbarCandidates(const QList<QuivyxActionPtr>& actions,
+                                             const std::optional<QString>& bundleID,
+                                             const std::optional<SelectionSource>& source,
+                                             const QList<QUrl>& fileURLs) const;
     std::optional<QStringList> configuredToolbarActionIDs(const std::optional<QString>& bundleID,
                                                           const QList<QUrl>& fileURLs) const;
-    static QList<QuivyxActionPtr> orderedByIdentifiers(const QList<QuivyxActionPtr>& actions, const QStringList& identifiers);
+    static QList<QuivyxActionPtr> orderedByIdentifiers(const QList<QuivyxActionPtr>& actions,
+                                                       const QStringList& identifiers);
     static QList<QuivyxActionPtr> pasteActionsLast(const QList<QuivyxActionPtr>& actions);
     QList<QuivyxActionPtr> ocrToolbarActions(const QList<QuivyxActionPtr>& actions) const;
     static QList<QUrl> contentFileURLs(const TextContent& selection);
@@ -107,8 +112,8 @@ public:
     bool verifyAccessibilityRequirements(const QuivyxAction& action, const TextContent& content) const;
     QCoro::Task<std::optional<TextContent>> resolvePendingOCRContent(TextContent content, QuivyxActionPtr action);
     static QCoro::Task<MaterializedFileActionContent> materializeRemoteFiles(TextContent content,
-                                                                            RemoteResourceDownloading& downloader,
-                                                                            qint64 maximumBytes);
+                                                                             RemoteResourceDownloading& downloader,
+                                                                             qint64 maximumBytes);
 
 private:
     void handleChange();

@@ -20,8 +20,7 @@ std::optional<ActionPreference> preferenceFor(const QList<ActionSection>& sectio
 {
     for (const ActionSection& section : sections)
         for (const ActionPreference& entry : section.actions)
-            if (entry.id == identifier)
-                return entry;
+            if (entry.id == identifier) return entry;
     return std::nullopt;
 }
 
@@ -38,13 +37,10 @@ struct AvailabilityRound {
 
     void finish()
     {
-        if (finished)
-            return;
+        if (finished) return;
         finished = true;
-        if (timer)
-            Scheduler::shared().cancel(std::exchange(timer, 0));
-        if (auto h = std::exchange(waiter, {}))
-            AsyncDetail::resumeOn(waiterThread, h);
+        if (timer) Scheduler::shared().cancel(std::exchange(timer, 0));
+        if (auto h = std::exchange(waiter, {})) AsyncDetail::resumeOn(waiterThread, h);
     }
 };
 
@@ -59,7 +55,8 @@ struct AvailabilityRoundAwaiter {
     void await_resume() const {}
 };
 
-QCoro::Task<void> runAvailabilityTest(std::shared_ptr<AvailabilityRound> round, QuivyxActionPtr action, ActionContext context)
+QCoro::Task<void> runAvailabilityTest(std::shared_ptr<AvailabilityRound> round, QuivyxActionPtr action,
+                                      ActionContext context)
 {
     const QString identifier = action->identifier();
     ActionAvailability answer;
@@ -68,12 +65,9 @@ QCoro::Task<void> runAvailabilityTest(std::shared_ptr<AvailabilityRound> round, 
     } catch (...) {
         answer = {};
     }
-    if (round->finished)
-        co_return;
-    if (answer.isAvailable)
-        round->results.insert(identifier, answer.isContextMatch);
-    if (--round->remaining == 0)
-        round->finish();
+    if (round->finished) co_return;
+    if (answer.isAvailable) round->results.insert(identifier, answer.isContextMatch);
+    if (--round->remaining == 0) round->finish();
 }
 }  // namespace
 
@@ -92,61 +86,55 @@ QList<QuivyxActionPtr> ActionEngine::toolbarCandidates(const QList<QuivyxActionP
         const QString identifier = action->identifier();
         if (isClipboardPasteIdentifier(identifier)) {
             const auto paste = appConfigs.combinedPasteAction(clipboardPasteActionID(identifier), bundleID);
-            if (paste && paste->isEnabled)
-                passed << action;
+            if (paste && paste->isEnabled) passed << action;
             continue;
         }
-        if (!preferenceFor(sections, identifier).value_or(ActionPreference{identifier, true, true}).isEnabled)
-            continue;
+        if (!preferenceFor(sections, identifier).value_or(ActionPreference{identifier, true, true}).isEnabled) continue;
         if (const auto* pluginAction = dynamic_cast<const IsPluginAction*>(action.get())) {
             const auto plugin = pluginAction->pluginOfAction();
-            if (plugin && disabledPlugins.contains(plugin->id()))
-                continue;
+            if (plugin && disabledPlugins.contains(plugin->id())) continue;
         }
         passed << action;
     }
 
-    if (source == SelectionSource::ocr)
-        return ocrToolbarActions(passed);
+    if (source == SelectionSource::ocr) return ocrToolbarActions(passed);
     if (const auto configured = configuredToolbarActionIDs(bundleID, fileURLs))
         return orderedByIdentifiers(passed, *configured);
     QList<QuivyxActionPtr> visible;
     for (const QuivyxActionPtr& action : passed) {
         const QString identifier = action->identifier();
-        if (isClipboardPasteIdentifier(identifier)
-            || preferenceFor(sections, identifier).value_or(ActionPreference{identifier, true, true}).isToolbarVisible)
+        if (isClipboardPasteIdentifier(identifier) ||
+            preferenceFor(sections, identifier).value_or(ActionPreference{identifier, true, true}).isToolbarVisible)
             visible << action;
     }
     return pasteActionsLast(visible);
 }
 
 std::optional<QStringList> ActionEngine::configuredToolbarActionIDs(const std::optional<QString>& bundleID,
-                                                                     const QList<QUrl>& fileURLs) const
+                                                                    const QList<QUrl>& fileURLs) const
 {
-    const FileExtensionToolbarActionsSettings settings = PreferencesManager::shared().fileExtensionToolbarActionsSettings();
+    const FileExtensionToolbarActionsSettings settings =
+        PreferencesManager::shared().fileExtensionToolbarActionsSettings();
     for (const QUrl& url : fileURLs)
-        if (const auto rule = settings.matchingRule(url))
-            return rule->actionIDs;
+        if (const auto rule = settings.matchingRule(url)) return rule->actionIDs;
     AppConfigManager& appConfigs = AppConfigManager::shared();
     if (bundleID && !bundleID->isEmpty()) {
         const auto resolution = appConfigs.resolveTriggerConfiguration(bundleID);
         const AppConfig& config = resolution ? resolution->config : appConfigs.globalConfig;
-        if (config.toolbar.actionIDs)
-            return config.toolbar.actionIDs;
+        if (config.toolbar.actionIDs) return config.toolbar.actionIDs;
     }
     return appConfigs.globalConfig.toolbar.actionIDs;
 }
 
-QList<QuivyxActionPtr> ActionEngine::orderedByIdentifiers(const QList<QuivyxActionPtr>& actions, const QStringList& identifiers)
+QList<QuivyxActionPtr> ActionEngine::orderedByIdentifiers(const QList<QuivyxActionPtr>& actions,
+                                                          const QStringList& identifiers)
 {
     QHash<QString, QuivyxActionPtr> byIdentifier;
     for (const QuivyxActionPtr& action : actions)
-        if (!byIdentifier.contains(action->identifier()))
-            byIdentifier.insert(action->identifier(), action);
+        if (!byIdentifier.contains(action->identifier())) byIdentifier.insert(action->identifier(), action);
     QList<QuivyxActionPtr> ordered;
     for (const QString& identifier : identifiers)
-        if (const QuivyxActionPtr action = byIdentifier.value(identifier))
-            ordered << action;
+        if (const QuivyxActionPtr action = byIdentifier.value(identifier)) ordered << action;
     return ordered;
 }
 
@@ -168,8 +156,7 @@ QList<QuivyxActionPtr> ActionEngine::ocrToolbarActions(const QList<QuivyxActionP
 QList<QUrl> ActionEngine::contentFileURLs(const TextContent& selection)
 {
     QList<QUrl> urls = selection.selectedFileURLs + selection.selectedRemoteFileURLs;
-    if (!urls.isEmpty())
-        return urls;
+    if (!urls.isEmpty()) return urls;
     for (const SelectedFileContext& file : SelectionFileDetection::detectLocalFileURLs(selection.text))
         urls << QUrl::fromLocalFile(file.path);
     urls << SelectionFileDetection::detectRemoteURLs(selection.text, true);
@@ -182,8 +169,7 @@ QCoro::Task<QList<QuivyxActionPtr>> ActionEngine::contextualActions(TextContent 
     QList<QuivyxActionPtr> candidates;
     for (const QuivyxActionPtr& action :
          toolbarCandidates(allActionsInOrder(), selection.bundleID, selection.source, contentFileURLs(selection)))
-        if (acceptsAnyExtensionKind(*action, offered))
-            candidates << action;
+        if (acceptsAnyExtensionKind(*action, offered)) candidates << action;
 
     if (selection.hasPendingOCRSelection()) {
         const bool text = selection.pendingOCRResponseKinds.contains(OCRTriggerResponseKind::recognizedText);
@@ -191,11 +177,10 @@ QCoro::Task<QList<QuivyxActionPtr>> ActionEngine::contextualActions(TextContent 
         QList<QuivyxActionPtr> pending;
         for (const QuivyxActionPtr& action : candidates) {
             const QString identifier = action->identifier();
-            if (identifier == cutIdentifier || identifier == pasteIdentifier)
-                continue;
+            if (identifier == cutIdentifier || identifier == pasteIdentifier) continue;
             const PluginExtensionKinds kinds = supportedExtensionKinds(*action);
-            if (kinds.isEmpty() || (kinds.contains(PluginExtensionKind::textAction) && text)
-                || (kinds.contains(PluginExtensionKind::fileAction) && image))
+            if (kinds.isEmpty() || (kinds.contains(PluginExtensionKind::textAction) && text) ||
+                (kinds.contains(PluginExtensionKind::fileAction) && image))
                 pending << action;
         }
         co_return pending;
@@ -204,23 +189,20 @@ QCoro::Task<QList<QuivyxActionPtr>> ActionEngine::contextualActions(TextContent 
     const ActionContext context = ActionContext::make(selection);
     auto round = std::make_shared<AvailabilityRound>();
     round->remaining = int(candidates.size());
-    if (round->remaining == 0)
-        co_return QList<QuivyxActionPtr>{};
+    if (round->remaining == 0) co_return QList<QuivyxActionPtr>{};
     round->timer = Scheduler::shared().after(availabilityTimeout, [weak = std::weak_ptr<AvailabilityRound>(round)] {
         if (auto r = weak.lock()) {
             r->timer = 0;
             r->finish();
         }
     });
-    for (const QuivyxActionPtr& action : candidates)
-        runAvailabilityTest(round, action, context);
+    for (const QuivyxActionPtr& action : candidates) runAvailabilityTest(round, action, context);
     co_await AvailabilityRoundAwaiter{round.get()};
 
     QList<QuivyxActionPtr> matches, others;
     for (const QuivyxActionPtr& action : candidates) {
         const auto it = round->results.constFind(action->identifier());
-        if (it == round->results.constEnd())
-            continue;
+        if (it == round->results.constEnd()) continue;
         (it.value() ? matches : others) << action;
     }
     co_return matches + others;
@@ -238,9 +220,9 @@ QSet<OCRTriggerResponseKind> ActionEngine::ocrResponseKinds() const
 QList<QuivyxActionPtr> ActionEngine::fileDragActions(const std::optional<QString>& bundleID) const
 {
     QList<QuivyxActionPtr> actions;
-    for (const QuivyxActionPtr& action : toolbarCandidates(allActionsInOrder(), bundleID, SelectionSource::fileDrag, {}))
-        if (supportsExtensionKind(*action, PluginExtensionKind::fileAction))
-            actions << action;
+    for (const QuivyxActionPtr& action :
+         toolbarCandidates(allActionsInOrder(), bundleID, SelectionSource::fileDrag, {}))
+        if (supportsExtensionKind(*action, PluginExtensionKind::fileAction)) actions << action;
     return actions;
 }
 
@@ -253,21 +235,19 @@ QList<QuivyxActionPtr> ActionEngine::quickPasteToolbarActions(const std::optiona
                 paste = action;
                 break;
             }
-        if (!paste)
-            paste = std::make_shared<PasteAction>();
+        if (!paste) paste = std::make_shared<PasteAction>();
     }
     const QStringList order = configuredToolbarActionIDs(bundleID, {}).value_or(QStringList{});
     QList<QuivyxActionPtr> pastes;
     if (m_clipboardPasteFactory) {
-        for (const ClipboardHistoryCombinedPasteAction& record : AppConfigManager::shared().combinedPasteActions(bundleID))
+        for (const ClipboardHistoryCombinedPasteAction& record :
+             AppConfigManager::shared().combinedPasteActions(bundleID))
             if (record.isEnabled)
-                if (QuivyxActionPtr action = m_clipboardPasteFactory(record))
-                    pastes << action;
+                if (QuivyxActionPtr action = m_clipboardPasteFactory(record)) pastes << action;
     }
     QList<QuivyxActionPtr> arranged = orderedByIdentifiers(pastes, order);
     QList<QuivyxActionPtr> result;
-    if (paste)
-        result << paste;
+    if (paste) result << paste;
     result << (arranged.isEmpty() ? pastes : arranged);
     return result;
 }

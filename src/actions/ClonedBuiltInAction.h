@@ -8,8 +8,7 @@ class ClonedBuiltInAction : public QuivyxAction {
 public:
     ClonedBuiltInAction(BuiltInActionCloneConfig config, QuivyxActionPtr sourceAction)
         : m_config(std::move(config)), m_sourceAction(std::move(sourceAction))
-    {
-    }
+    {}
 
     const BuiltInActionCloneConfig& config() const { return m_config; }
     const QuivyxActionPtr& sourceAction() const { return m_sourceAction; }

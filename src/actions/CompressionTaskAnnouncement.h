@@ -15,8 +15,10 @@ enum class CompressionBatchItemStatus { queued, analyzing, processing, completed
 QUIVYX_STORED_ENUM(CompressionBatchItemStatus, {CompressionBatchItemStatus::queued, "queued"},
                    {CompressionBatchItemStatus::analyzing, "analyzing"},
                    {CompressionBatchItemStatus::processing, "processing"},
-                   {CompressionBatchItemStatus::completed, "completed"}, {CompressionBatchItemStatus::skipped, "skipped"},
-                   {CompressionBatchItemStatus::conflicted, "conflicted"}, {CompressionBatchItemStatus::failed, "failed"});
+                   {CompressionBatchItemStatus::completed, "completed"},
+                   {CompressionBatchItemStatus::skipped, "skipped"},
+                   {CompressionBatchItemStatus::conflicted, "conflicted"},
+                   {CompressionBatchItemStatus::failed, "failed"});
 
 enum class CompressionTaskLogCategory { general, plan, authorization, directory, file, summary, warning, error };
 QUIVYX_STORED_ENUM(CompressionTaskLogCategory, {CompressionTaskLogCategory::general, "general"},

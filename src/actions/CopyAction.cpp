@@ -6,8 +6,14 @@
 #include "platform/Pasteboard.h"
 #include "platform/Platform.h"
 
-QString CopyAction::title() const { return localized("Copy"); }
-QString CopyAction::actionDescription() const { return localized("Copy selected text to clipboard"); }
+QString CopyAction::title() const
+{
+    return localized("Copy");
+}
+QString CopyAction::actionDescription() const
+{
+    return localized("Copy selected text to clipboard");
+}
 
 QCoro::Task<void> CopyAction::perform(ActionContext context)
 {
@@ -24,8 +30,14 @@ QCoro::Task<ActionAvailability> CopyAction::isAvailable(ActionContext context)
     co_return ActionAvailability{!context.selectedText.isEmpty(), false};
 }
 
-QString CutAction::title() const { return localized("Cut"); }
-QString CutAction::actionDescription() const { return localized("Cut selected text and copy to clipboard"); }
+QString CutAction::title() const
+{
+    return localized("Cut");
+}
+QString CutAction::actionDescription() const
+{
+    return localized("Cut selected text and copy to clipboard");
+}
 
 QCoro::Task<void> CutAction::perform(ActionContext context)
 {

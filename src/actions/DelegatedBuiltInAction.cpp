@@ -32,14 +32,19 @@ std::optional<BuiltInActionPerformer> performer(const QString& actionIdentifier)
 {
     std::lock_guard guard(lock());
     const auto it = table().constFind(actionIdentifier);
-    if (it == table().constEnd())
-        return std::nullopt;
+    if (it == table().constEnd()) return std::nullopt;
     return it.value();
 }
 }  // namespace BuiltInActionPerformers
 
-QString DelegatedBuiltInAction::title() const { return localized(m_descriptor.title); }
-QString DelegatedBuiltInAction::actionDescription() const { return localized(m_descriptor.description); }
+QString DelegatedBuiltInAction::title() const
+{
+    return localized(m_descriptor.title);
+}
+QString DelegatedBuiltInAction::actionDescription() const
+{
+    return localized(m_descriptor.description);
+}
 
 QuivyxActionPtr DelegatedBuiltInAction::makeConfiguredCopy(const QString& configurationActionIdentifier) const
 {
@@ -50,8 +55,7 @@ QuivyxActionPtr DelegatedBuiltInAction::makeConfiguredCopy(const QString& config
 QCoro::Task<void> DelegatedBuiltInAction::perform(ActionContext context)
 {
     const auto performer = BuiltInActionPerformers::performer(m_descriptor.identifier);
-    if (!performer || !performer->perform)
-        co_return;
+    if (!performer || !performer->perform) co_return;
     const QString configuration = m_configurationActionIdentifier;
     co_await performer->perform(configuration, std::move(context));
 }
@@ -59,8 +63,7 @@ QCoro::Task<void> DelegatedBuiltInAction::perform(ActionContext context)
 QCoro::Task<ActionAvailability> DelegatedBuiltInAction::isAvailable(ActionContext context)
 {
     const auto performer = BuiltInActionPerformers::performer(m_descriptor.identifier);
-    if (!performer || !performer->isAvailable)
-        co_return ActionAvailability{};
+    if (!performer || !performer->isAvailable) co_return ActionAvailability{};
     const QString configuration = m_configurationActionIdentifier;
     const ActionAvailability answer = co_await performer->isAvailable(configuration, std::move(context));
     co_return answer;

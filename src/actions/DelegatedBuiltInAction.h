@@ -12,7 +12,8 @@
 // starts; each call gets the configuration identifier (the action's own, or a clone's).
 struct BuiltInActionPerformer {
     std::function<QCoro::Task<void>(QString configurationActionIdentifier, ActionContext context)> perform;
-    std::function<QCoro::Task<ActionAvailability>(QString configurationActionIdentifier, ActionContext context)> isAvailable;
+    std::function<QCoro::Task<ActionAvailability>(QString configurationActionIdentifier, ActionContext context)>
+        isAvailable;
 };
 
 namespace BuiltInActionPerformers {
@@ -36,12 +37,9 @@ public:
 
     DelegatedBuiltInAction(Descriptor descriptor, QString configurationActionIdentifier)
         : m_descriptor(std::move(descriptor)), m_configurationActionIdentifier(std::move(configurationActionIdentifier))
-    {
-    }
-    explicit DelegatedBuiltInAction(Descriptor descriptor)
-        : DelegatedBuiltInAction(descriptor, descriptor.identifier)
-    {
-    }
+    {}
+    explicit DelegatedBuiltInAction(Descriptor descriptor) : DelegatedBuiltInAction(descriptor, descriptor.identifier)
+    {}
 
     bool isConfigurable() const { return m_descriptor.configurable; }
     const QString& configurationActionIdentifier() const { return m_configurationActionIdentifier; }

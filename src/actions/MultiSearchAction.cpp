@@ -6,20 +6,26 @@
 #include "platform/Workspace.h"
 #include "settings/PreferencesManager.h"
 
-QString MultiSearchAction::title() const { return localized("Search"); }
-QString MultiSearchAction::actionDescription() const { return localized("Perform search on selected text"); }
+QString MultiSearchAction::title() const
+{
+    return localized("Search");
+}
+QString MultiSearchAction::actionDescription() const
+{
+    return localized("Perform search on selected text");
+}
 
 QuivyxActionPtr MultiSearchAction::makeConfiguredCopy(const QString& configurationActionIdentifier) const
 {
     return std::make_shared<MultiSearchAction>(configurationActionIdentifier);
 }
 
-QList<SearchEngine> MultiSearchAction::selectedEngines(const QList<SearchEngine>& engines, const QSet<QString>& selection)
+QList<SearchEngine> MultiSearchAction::selectedEngines(const QList<SearchEngine>& engines,
+                                                       const QSet<QString>& selection)
 {
     QList<SearchEngine> chosen;
     for (const SearchEngine& engine : engines)
-        if (selection.contains(engine.id))
-            chosen << engine;
+        if (selection.contains(engine.id)) chosen << engine;
     return chosen;
 }
 
@@ -36,8 +42,7 @@ QList<QUrl> MultiSearchAction::searchURLs(const QList<SearchEngine>& engines, co
         QString filled = engine.urlTemplate;
         filled.replace(QStringLiteral("%s"), query);
         const QUrl url(filled, QUrl::StrictMode);
-        if (url.isValid() && !url.scheme().isEmpty())
-            urls << url;
+        if (url.isValid() && !url.scheme().isEmpty()) urls << url;
     }
     return urls;
 }
@@ -49,8 +54,8 @@ QCoro::Task<void> MultiSearchAction::perform(ActionContext context)
     QSet<QString> selection;
     const auto clone = CloneRegistry::find(m_configurationActionIdentifier);
     const auto* configuration = clone && clone->configuration
-        ? std::get_if<MultiSearchActionConfiguration>(&clone->configuration->payload)
-        : nullptr;
+                                    ? std::get_if<MultiSearchActionConfiguration>(&clone->configuration->payload)
+                                    : nullptr;
     if (configuration) {
         engines = configuration->availableEngines;
         selection = configuration->selectedEngineIDs;
@@ -60,8 +65,7 @@ QCoro::Task<void> MultiSearchAction::perform(ActionContext context)
     }
     Workspace* workspace = Platform::current().workspace;
     for (const QUrl& url : searchURLs(selectedEngines(engines, selection), context.selectedText)) {
-        if (workspace)
-            workspace->openURL(url);
+        if (workspace) workspace->openURL(url);
     }
     co_return;
 }

@@ -10,8 +10,7 @@ class MultiSearchAction : public QuivyxAction, public BuiltInActionConfiguration
 public:
     explicit MultiSearchAction(QString configurationActionIdentifier = QStringLiteral("com.Quivyx.actions.multisearch"))
         : m_configurationActionIdentifier(std::move(configurationActionIdentifier))
-    {
-    }
+    {}
     const QString& configurationActionIdentifier() const { return m_configurationActionIdentifier; }
 
     QString identifier() const override { return QStringLiteral("com.Quivyx.actions.multisearch"); }

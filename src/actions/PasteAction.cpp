@@ -27,16 +27,20 @@ std::optional<QString> ownBundleIdentifier(Workspace& workspace)
 }
 }  // namespace
 
-QString PasteAction::title() const { return localized("Paste"); }
-QString PasteAction::actionDescription() const { return localized("Paste clipboard content to active app"); }
+QString PasteAction::title() const
+{
+    return localized("Paste");
+}
+QString PasteAction::actionDescription() const
+{
+    return localized("Paste clipboard content to active app");
+}
 
 bool PasteAction::activateSourceApplication(const std::optional<QString>& bundleIdentifier)
 {
     Workspace* workspace = Platform::current().workspace;
-    if (!workspace || !bundleIdentifier || bundleIdentifier->isEmpty())
-        return false;
-    if (ownBundleIdentifier(*workspace) == bundleIdentifier)
-        return false;
+    if (!workspace || !bundleIdentifier || bundleIdentifier->isEmpty()) return false;
+    if (ownBundleIdentifier(*workspace) == bundleIdentifier) return false;
     for (const RunningApplication& application : workspace->runningApplications()) {
         if (application.bundleIdentifier == bundleIdentifier && !workspace->isTerminated(application))
             return workspace->activate(application);
@@ -46,17 +50,16 @@ bool PasteAction::activateSourceApplication(const std::optional<QString>& bundle
 
 QCoro::Task<void> PasteAction::perform(ActionContext context)
 {
-    if (activateSourceApplication(context.sourceAppBundleID))
-        co_await Scheduler::shared().sleep(activationDelay);
+    if (activateSourceApplication(context.sourceAppBundleID)) co_await Scheduler::shared().sleep(activationDelay);
     Workspace* workspace = Platform::current().workspace;
     const std::optional<RunningApplication> front = workspace ? workspace->frontmostApplication() : std::nullopt;
     if (AXManager::isSandboxed() || !front) {
         postInjectedKeyStroke(vKeyCode, commandFlag);
         co_return;
     }
-    const MenuCommandPressResult result = co_await AXManager::performEditMenuCommand(SystemMenuItem::paste, front->processIdentifier);
-    if (result == MenuCommandPressResult::notPerformed)
-        postInjectedKeyStroke(vKeyCode, commandFlag);
+    const MenuCommandPressResult result =
+        co_await AXManager::performEditMenuCommand(SystemMenuItem::paste, front->processIdentifier);
+    if (result == MenuCommandPressResult::notPerformed) postInjectedKeyStroke(vKeyCode, commandFlag);
 }
 
 QCoro::Task<ActionAvailability> PasteAction::isAvailable(ActionContext context)
@@ -89,26 +92,22 @@ QCoro::Task<QString> PasteAction::clipboardPreviewText()
 QString PasteAction::clipboardPreviewText(const QList<PasteboardItem>& items)
 {
     for (const PasteboardItem& item : items) {
-        if (auto text = item.stringForType(PasteboardType::string); text && !text->isEmpty())
-            return *text;
+        if (auto text = item.stringForType(PasteboardType::string); text && !text->isEmpty()) return *text;
     }
     QStringList paths;
     for (const QUrl& url : PasteboardReading::readLocalFileURLs(items)) {
         const QString path = QDir::cleanPath(url.toLocalFile());
-        if (!path.isEmpty())
-            paths << path;
+        if (!path.isEmpty()) paths << path;
     }
-    if (!paths.isEmpty())
-        return paths.join(QLatin1Char('\n'));
+    if (!paths.isEmpty()) return paths.join(QLatin1Char('\n'));
     for (const PasteboardItem& item : items) {
-        if (auto url = item.stringForType(PasteboardType::url); url && !url->isEmpty())
-            return *url;
+        if (auto url = item.stringForType(PasteboardType::url); url && !url->isEmpty()) return *url;
     }
     for (const PasteboardItem& item : items) {
-        for (const QString& type : {PasteboardType::png, PasteboardType::tiff, PasteboardType::jpeg, PasteboardType::gif,
-                                    PasteboardType::bmp, PasteboardType::webp, PasteboardType::heic}) {
-            if (item.hasType(type))
-                return localized("Image");
+        for (const QString& type :
+             {PasteboardType::png, PasteboardType::tiff, PasteboardType::jpeg, PasteboardType::gif, PasteboardType::bmp,
+              PasteboardType::webp, PasteboardType::heic}) {
+            if (item.hasType(type)) return localized("Image");
         }
     }
     return localized("Paste clipboard content to active app");

@@ -9,8 +9,7 @@
 
 RemoteResourceDownloadError::RemoteResourceDownloadError(Kind kind, QString description)
     : QuivyxError(QStringLiteral("RemoteResourceDownloadError"), kind, std::move(description)), kind(kind)
-{
-}
+{}
 
 RemoteResourceDownloadError RemoteResourceDownloadError::makeHttpStatus(int code)
 {
@@ -41,12 +40,10 @@ RemoteResourceDownloadService& RemoteResourceDownloadService::shared()
 
 RemoteResourceDownloadService::RemoteResourceDownloadService(std::optional<QString> destinationDirectory)
     : m_destinationDirectory(std::move(destinationDirectory))
-{
-}
+{}
 
-QCoro::Task<RemoteResourceDownloadResult> RemoteResourceDownloadService::download(QUrl url,
-                                                                                  std::optional<QString> preferredFileName,
-                                                                                  qint64 maximumBytes)
+QCoro::Task<RemoteResourceDownloadResult> RemoteResourceDownloadService::download(
+    QUrl url, std::optional<QString> preferredFileName, qint64 maximumBytes)
 {
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
@@ -54,16 +51,13 @@ QCoro::Task<RemoteResourceDownloadResult> RemoteResourceDownloadService::downloa
 
     std::optional<QString> folder = m_destinationDirectory;
     if (folder) {
-        if (!QDir().mkpath(*folder))
-            throw QuivyxError(QStringLiteral("The download folder could not be created."));
+        if (!QDir().mkpath(*folder)) throw QuivyxError(QStringLiteral("The download folder could not be created."));
     } else {
         folder = PrivateTemporaryFolder::folder(QStringLiteral("QuivyxRemoteResources"));
-        if (!folder)
-            throw QuivyxError(QStringLiteral("The download folder could not be created."));
+        if (!folder) throw QuivyxError(QStringLiteral("The download folder could not be created."));
     }
     std::shared_ptr<PrivateTemporaryFileWriter> writer = PrivateTemporaryFileWriter::create(*folder, maximumBytes);
-    if (!writer)
-        throw QuivyxError(QStringLiteral("The downloaded file could not be written."));
+    if (!writer) throw QuivyxError(QStringLiteral("The downloaded file could not be written."));
     // The network side may hold the writer a little longer: its temporary file goes now.
     struct Discard {
         std::shared_ptr<PrivateTemporaryFileWriter> writer;
@@ -85,8 +79,7 @@ QCoro::Task<RemoteResourceDownloadResult> RemoteResourceDownloadService::downloa
             return false;
         }
         *received += chunk.size();
-        if (!writer->append(chunk))
-            return false;
+        if (!writer->append(chunk)) return false;
         hasher->add(chunk);
         return true;
     };
@@ -95,23 +88,19 @@ QCoro::Task<RemoteResourceDownloadResult> RemoteResourceDownloadService::downloa
         QCoro::Task<HttpResponse> exchange = HttpClient::shared().send(request, std::move(consumer));
         response = co_await std::move(exchange);
     } catch (const HttpError& error) {
-        if (*failedStatus)
-            throw RemoteResourceDownloadError::makeHttpStatus(*failedStatus);
+        if (*failedStatus) throw RemoteResourceDownloadError::makeHttpStatus(*failedStatus);
         if (error.kind == HttpError::tooLarge)
             throw RemoteResourceDownloadError::makeSizeLimitExceeded(error.receivedBytes, maximumBytes);
-        if (writer->limitExceeded())
-            throw RemoteResourceDownloadError::makeSizeLimitExceeded(*received, maximumBytes);
+        if (writer->limitExceeded()) throw RemoteResourceDownloadError::makeSizeLimitExceeded(*received, maximumBytes);
         throw;
     }
     if (response.statusCode != 0 && (response.statusCode < 200 || response.statusCode > 299))
         throw RemoteResourceDownloadError::makeHttpStatus(response.statusCode);
-    if (writer->size() == 0)
-        throw RemoteResourceDownloadError::makeEmptyResponse();
+    if (writer->size() == 0) throw RemoteResourceDownloadError::makeEmptyResponse();
 
     const QString name = downloadFileName(url, contentDispositionFileName(response.header("Content-Disposition")),
                                           preferredFileName, response.mimeType, hasher->hex());
     const std::optional<QUrl> fileURL = writer->commit(name);
-    if (!fileURL)
-        throw QuivyxError(QStringLiteral("The downloaded file could not be written."));
+    if (!fileURL) throw QuivyxError(QStringLiteral("The downloaded file could not be written."));
     co_return RemoteResourceDownloadResult{url, *fileURL, response.mimeType, writer->size()};
 }

@@ -24,8 +24,7 @@ std::optional<QString> percentDecoded(const QString& text)
 QString lastPathComponent(const QUrl& url)
 {
     QString path = url.path(QUrl::FullyEncoded);
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
     const QString last = path.section(QLatin1Char('/'), -1);
     return last;
 }
@@ -35,41 +34,44 @@ QString lastPathComponent(const QUrl& url)
 std::optional<std::pair<QString, QString>> splitExtension(const QString& name)
 {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0 || dot == name.size() - 1)
-        return std::nullopt;
+    if (dot <= 0 || dot == name.size() - 1) return std::nullopt;
     return std::make_pair(name.left(dot), name.mid(dot + 1));
 }
 }  // namespace
 
 std::optional<QString> contentDispositionFileName(const std::optional<QByteArray>& headerValue)
 {
-    if (!headerValue)
-        return std::nullopt;
+    if (!headerValue) return std::nullopt;
     static const QRegularExpression pattern(QStringLiteral(R"re(filename\*?=(?:UTF-8''|")?([^";]+)"?)re"),
                                             QRegularExpression::CaseInsensitiveOption);
     const auto match = pattern.match(QString::fromUtf8(*headerValue));
-    if (!match.hasMatch())
-        return std::nullopt;
+    if (!match.hasMatch()) return std::nullopt;
     return percentDecoded(match.captured(1));
 }
 
 std::optional<QString> fileExtensionForMIMEType(const std::optional<QString>& mimeType)
 {
-    if (!mimeType)
-        return std::nullopt;
+    if (!mimeType) return std::nullopt;
     static const QHash<QString, QString> table{
-        {QStringLiteral("text/html"), QStringLiteral("html")},      {QStringLiteral("text/plain"), QStringLiteral("txt")},
-        {QStringLiteral("application/json"), QStringLiteral("json")}, {QStringLiteral("application/pdf"), QStringLiteral("pdf")},
-        {QStringLiteral("application/zip"), QStringLiteral("zip")},  {QStringLiteral("image/jpeg"), QStringLiteral("jpg")},
-        {QStringLiteral("image/jpg"), QStringLiteral("jpg")},        {QStringLiteral("image/png"), QStringLiteral("png")},
-        {QStringLiteral("image/tiff"), QStringLiteral("tiff")},      {QStringLiteral("image/gif"), QStringLiteral("gif")},
-        {QStringLiteral("image/heic"), QStringLiteral("heic")},      {QStringLiteral("image/heif"), QStringLiteral("heif")},
-        {QStringLiteral("image/webp"), QStringLiteral("webp")},      {QStringLiteral("image/bmp"), QStringLiteral("bmp")},
-        {QStringLiteral("image/x-ms-bmp"), QStringLiteral("bmp")},   {QStringLiteral("image/svg+xml"), QStringLiteral("svg")},
+        {QStringLiteral("text/html"), QStringLiteral("html")},
+        {QStringLiteral("text/plain"), QStringLiteral("txt")},
+        {QStringLiteral("application/json"), QStringLiteral("json")},
+        {QStringLiteral("application/pdf"), QStringLiteral("pdf")},
+        {QStringLiteral("application/zip"), QStringLiteral("zip")},
+        {QStringLiteral("image/jpeg"), QStringLiteral("jpg")},
+        {QStringLiteral("image/jpg"), QStringLiteral("jpg")},
+        {QStringLiteral("image/png"), QStringLiteral("png")},
+        {QStringLiteral("image/tiff"), QStringLiteral("tiff")},
+        {QStringLiteral("image/gif"), QStringLiteral("gif")},
+        {QStringLiteral("image/heic"), QStringLiteral("heic")},
+        {QStringLiteral("image/heif"), QStringLiteral("heif")},
+        {QStringLiteral("image/webp"), QStringLiteral("webp")},
+        {QStringLiteral("image/bmp"), QStringLiteral("bmp")},
+        {QStringLiteral("image/x-ms-bmp"), QStringLiteral("bmp")},
+        {QStringLiteral("image/svg+xml"), QStringLiteral("svg")},
     };
     const auto it = table.constFind(*mimeType);
-    if (it == table.constEnd())
-        return std::nullopt;
+    if (it == table.constEnd()) return std::nullopt;
     return it.value();
 }
 
@@ -85,8 +87,7 @@ QString sanitizedFileNameComponent(const QString& string, const QString& fallbac
             current.clear();
         }
     }
-    if (!current.isEmpty())
-        pieces << current;
+    if (!current.isEmpty()) pieces << current;
     return pieces.isEmpty() ? fallback : pieces.join(QLatin1Char('-'));
 }
 
@@ -111,14 +112,13 @@ QString downloadFileName(const QUrl& sourceURL, const std::optional<QString>& co
         extension = split->second.toLower();
     } else {
         extension = SelectionFileDetection::pathExtension(sourceURL).toLower();
-        if (extension.isEmpty())
-            extension = fileExtensionForMIMEType(mimeType).value_or(QString());
+        if (extension.isEmpty()) extension = fileExtensionForMIMEType(mimeType).value_or(QString());
     }
     // The extension goes into the name too: only its alphanumeric runs.
     extension = sanitizedFileNameComponent(extension, QString());
-    QString result = sanitizedFileNameComponent(base, QStringLiteral("remote-resource")) + QLatin1Char('-') + dataHashHex;
-    if (!extension.isEmpty())
-        result += QLatin1Char('.') + extension;
+    QString result =
+        sanitizedFileNameComponent(base, QStringLiteral("remote-resource")) + QLatin1Char('-') + dataHashHex;
+    if (!extension.isEmpty()) result += QLatin1Char('.') + extension;
     return result;
 }
 
@@ -126,29 +126,24 @@ QString inferImageFileExtension(const QUrl& url, const std::optional<QString>& m
                                 const QSet<QString>& allowedExtensions, const QString& fallbackExtension)
 {
     const QString extension = SelectionFileDetection::pathExtension(url).toLower();
-    if (allowedExtensions.contains(extension))
-        return extension;
+    if (allowedExtensions.contains(extension)) return extension;
     static const QHash<QString, QString> table{
-        {QStringLiteral("image/jpeg"), QStringLiteral("jpg")}, {QStringLiteral("image/png"), QStringLiteral("png")},
+        {QStringLiteral("image/jpeg"), QStringLiteral("jpg")},  {QStringLiteral("image/png"), QStringLiteral("png")},
         {QStringLiteral("image/tiff"), QStringLiteral("tiff")}, {QStringLiteral("image/gif"), QStringLiteral("gif")},
         {QStringLiteral("image/heic"), QStringLiteral("heic")}, {QStringLiteral("image/heif"), QStringLiteral("heif")},
         {QStringLiteral("image/webp"), QStringLiteral("webp")}, {QStringLiteral("image/bmp"), QStringLiteral("bmp")},
     };
     const QString mapped = table.value(mimeType.value_or(QString()).toLower());
-    if (!mapped.isEmpty() && allowedExtensions.contains(mapped))
-        return mapped;
+    if (!mapped.isEmpty() && allowedExtensions.contains(mapped)) return mapped;
     return fallbackExtension;
 }
 
 QString remoteResourceBaseName(const QUrl& url)
 {
     QString last = percentDecoded(lastPathComponent(url)).value_or(QString());
-    if (last == QLatin1String("/"))
-        last.clear();
-    if (const auto split = splitExtension(last))
-        last = split->first;
-    if (last.isEmpty())
-        last = url.host().isEmpty() ? QStringLiteral("remote-selection") : url.host();
+    if (last == QLatin1String("/")) last.clear();
+    if (const auto split = splitExtension(last)) last = split->first;
+    if (last.isEmpty()) last = url.host().isEmpty() ? QStringLiteral("remote-selection") : url.host();
     return sanitizedFileNameComponent(last, QStringLiteral("remote-selection"));
 }
 
@@ -157,11 +152,9 @@ QList<QUrl> remoteDownloadURLs(const QString& text, const QList<QUrl>& explicitR
     QList<QUrl> result;
     QSet<QString> seen;
     for (const QUrl& url : explicitRemoteURLs + SelectionFileDetection::detectRemoteURLs(text, true)) {
-        if (!isHttp(url))
-            continue;
+        if (!isHttp(url)) continue;
         const QString absolute = url.toString(QUrl::FullyEncoded);
-        if (seen.contains(absolute))
-            continue;
+        if (seen.contains(absolute)) continue;
         seen.insert(absolute);
         result << url;
     }
@@ -173,11 +166,9 @@ QList<QUrl> uniqueStandardizedFileURLs(const QList<QUrl>& urls)
     QList<QUrl> result;
     QSet<QString> seen;
     for (const QUrl& url : urls) {
-        if (!url.isLocalFile())
-            continue;
+        if (!url.isLocalFile()) continue;
         const QString path = QDir::cleanPath(url.toLocalFile());
-        if (seen.contains(path))
-            continue;
+        if (seen.contains(path)) continue;
         seen.insert(path);
         result << QUrl::fromLocalFile(path);
     }
@@ -187,8 +178,7 @@ QList<QUrl> uniqueStandardizedFileURLs(const QList<QUrl>& urls)
 QString joinedAbsoluteURLText(const QList<QUrl>& first, const QList<QUrl>& second)
 {
     QStringList lines;
-    for (const QUrl& url : first + second)
-        lines << url.toString(QUrl::FullyEncoded);
+    for (const QUrl& url : first + second) lines << url.toString(QUrl::FullyEncoded);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -200,4 +190,7 @@ void StableDataHasher::add(const QByteArray& bytes)
     }
 }
 
-QString StableDataHasher::hex() const { return QStringLiteral("%1").arg(m_state, 16, 16, QLatin1Char('0')); }
+QString StableDataHasher::hex() const
+{
+    return QStringLiteral("%1").arg(m_state, 16, 16, QLatin1Char('0'));
+}

@@ -15,7 +15,8 @@
 
 #include "foundation/AppGroupContainer.h"
 
-ScriptingEngine::FilledScript ScriptingEngine::fillShellPlaceholders(const QString& script, const Parameters& parameters)
+ScriptingEngine::FilledScript ScriptingEngine::fillShellPlaceholders(const QString& script,
+                                                                     const Parameters& parameters)
 {
     // Keys are tried longest first, so "{ab}" is never cut short by a key "a" (no key can reach
     // into the text a value brings: values never enter the script at all).
@@ -33,8 +34,8 @@ ScriptingEngine::FilledScript ScriptingEngine::fillShellPlaceholders(const QStri
             bool replaced = false;
             for (const QString& key : keys) {
                 const qsizetype end = i + 1 + key.size();
-                if (end < script.size() && script[end] == QLatin1Char('}')
-                    && QStringView(script).mid(i + 1, key.size()) == key) {
+                if (end < script.size() && script[end] == QLatin1Char('}') &&
+                    QStringView(script).mid(i + 1, key.size()) == key) {
                     QString variable = variableOfKey.value(key);
                     if (variable.isEmpty()) {
                         variable = QStringLiteral("QUIVYX_PARAM_%1").arg(variableOfKey.size());
@@ -53,8 +54,7 @@ ScriptingEngine::FilledScript ScriptingEngine::fillShellPlaceholders(const QStri
                     break;
                 }
             }
-            if (replaced)
-                continue;
+            if (replaced) continue;
         }
         if (c == QLatin1Char('\\') && !inSingleQuotes && i + 1 < script.size()) {
             filled.text += c;
@@ -74,7 +74,8 @@ ScriptingEngine::FilledScript ScriptingEngine::fillShellPlaceholders(const QStri
 
 QString ScriptingEngine::shellPath()
 {
-    return QFileInfo(QStringLiteral("/bin/zsh")).isExecutable() ? QStringLiteral("/bin/zsh") : QStringLiteral("/bin/sh");
+    return QFileInfo(QStringLiteral("/bin/zsh")).isExecutable() ? QStringLiteral("/bin/zsh")
+                                                                : QStringLiteral("/bin/sh");
 }
 
 std::optional<QString> ScriptingEngine::runAppleScript(const QString&, const Parameters&)
@@ -89,11 +90,9 @@ std::optional<QString> ScriptingEngine::runShellScript(const QString& script, co
     for (auto it = filled.environment.cbegin(); it != filled.environment.cend(); ++it)
         environment.insert(it.key(), it.value());
     std::vector<QByteArray> environmentStrings;
-    for (const QString& entry : environment.toStringList())
-        environmentStrings.push_back(entry.toLocal8Bit());
+    for (const QString& entry : environment.toStringList()) environmentStrings.push_back(entry.toLocal8Bit());
     std::vector<char*> envp;
-    for (QByteArray& entry : environmentStrings)
-        envp.push_back(entry.data());
+    for (QByteArray& entry : environmentStrings) envp.push_back(entry.data());
     envp.push_back(nullptr);
     QByteArray shell = QFile::encodeName(shellPath());
     QByteArray dashC("-c");
@@ -103,8 +102,7 @@ std::optional<QString> ScriptingEngine::runShellScript(const QString& script, co
     // One pipe for standard output and standard error, read to its end: whatever the script
     // leaves running on it is waited for too.
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        return std::nullopt;
+    if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
@@ -121,20 +119,16 @@ std::optional<QString> ScriptingEngine::runShellScript(const QString& script, co
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
         output.append(buffer, n);
     }
     ::close(fds[0]);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = decoder.decode(output);
-    if (decoder.hasError())
-        return std::nullopt;
+    if (decoder.hasError()) return std::nullopt;
     return decoded.trimmed();
 }
 

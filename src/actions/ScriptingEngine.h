@@ -40,9 +40,9 @@ public:
 class ScriptingUnavailableError : public QuivyxError {
 public:
     ScriptingUnavailableError()
-        : QuivyxError(QStringLiteral("ScriptingEngine"), 1, QStringLiteral("AppleScript is not available on this system."))
-    {
-    }
+        : QuivyxError(QStringLiteral("ScriptingEngine"), 1,
+                      QStringLiteral("AppleScript is not available on this system."))
+    {}
 };
 
 // The folder from which user scripts of plug-ins run: "scripts" in the shared container.

@@ -15,11 +15,15 @@ constexpr quint32 pauseBetweenTapsMicroseconds = 10000;
 std::optional<quint64> relayModifierFlag(quint16 keyCode)
 {
     switch (keyCode) {
-    case 54: case 55: return KeyCodes::commandFlag;
-    case 56: case 60: return KeyCodes::shiftFlag;
+    case 54:
+    case 55: return KeyCodes::commandFlag;
+    case 56:
+    case 60: return KeyCodes::shiftFlag;
     case 57: return KeyCodes::capsLockFlag;
-    case 58: case 61: return KeyCodes::optionFlag;
-    case 59: case 62: return KeyCodes::controlFlag;
+    case 58:
+    case 61: return KeyCodes::optionFlag;
+    case 59:
+    case 62: return KeyCodes::controlFlag;
     default: return std::nullopt;
     }
 }
@@ -30,21 +34,17 @@ QString withShortcut(const char* key, const ShortcutRecord& shortcut)
 }
 }  // namespace
 
-std::optional<QList<KeyboardShortcutRelayKeyEvent>>
-KeyboardShortcutRelayKeyEvent::modifierOnlySequence(quint16 keyCode, quint64 modifierFlags,
-                                                    const std::optional<QList<quint16>>& modifierKeyCodes)
+std::optional<QList<KeyboardShortcutRelayKeyEvent>> KeyboardShortcutRelayKeyEvent::modifierOnlySequence(
+    quint16 keyCode, quint64 modifierFlags, const std::optional<QList<quint16>>& modifierKeyCodes)
 {
     const auto ownFlag = relayModifierFlag(keyCode);
-    if (!ownFlag || !(modifierFlags & *ownFlag))
-        return std::nullopt;
+    if (!ownFlag || !(modifierFlags & *ownFlag)) return std::nullopt;
     QList<quint16> kept;
     for (quint16 code : modifierKeyCodes.value_or(QList<quint16>{keyCode})) {
         const auto flag = relayModifierFlag(code);
-        if (flag && (modifierFlags & *flag) && !kept.contains(code))
-            kept << code;
+        if (flag && (modifierFlags & *flag) && !kept.contains(code)) kept << code;
     }
-    if (kept.isEmpty())
-        return std::nullopt;
+    if (kept.isEmpty()) return std::nullopt;
     QList<KeyboardShortcutRelayKeyEvent> events;
     quint64 flags = 0;
     for (quint16 code : kept) {
@@ -60,21 +60,19 @@ KeyboardShortcutRelayKeyEvent::modifierOnlySequence(quint16 keyCode, quint64 mod
 
 std::optional<KeyboardShortcutRelayActionConfig> SendKeyboardShortcutAction::find(const QString& identifier)
 {
-    return KeyboardShortcutRelayActionConfig::find(identifier, PreferencesManager::shared().keyboardShortcutRelayActions());
+    return KeyboardShortcutRelayActionConfig::find(identifier,
+                                                   PreferencesManager::shared().keyboardShortcutRelayActions());
 }
 
 QString SendKeyboardShortcutAction::resolvedDisplayName(const std::optional<QString>& identifier,
                                                         const std::optional<KeyboardShortcutRelayActionConfig>& config)
 {
     std::optional<KeyboardShortcutRelayActionConfig> record = config;
-    if (!record && identifier)
-        record = find(*identifier);
+    if (!record && identifier) record = find(*identifier);
     if (record) {
         const QString name = record->displayName.trimmed();
-        if (!name.isEmpty())
-            return name;
-        if (record->outputShortcut)
-            return withShortcut("Send %@", *record->outputShortcut);
+        if (!name.isEmpty()) return name;
+        if (record->outputShortcut) return withShortcut("Send %@", *record->outputShortcut);
     }
     return localized("Shortcut Action");
 }
@@ -88,40 +86,36 @@ QString SendKeyboardShortcutAction::resolvedIconName(const KeyboardShortcutRelay
 QString SendKeyboardShortcutAction::actionDescription(const QString& identifier)
 {
     const auto record = find(identifier);
-    if (record && record->outputShortcut)
-        return withShortcut("Simulate %@ in the active app", *record->outputShortcut);
+    if (record && record->outputShortcut) return withShortcut("Simulate %@ in the active app", *record->outputShortcut);
     return localized("Simulate a configured keyboard shortcut in the active app");
 }
 
-BuiltInActionIconSource SendKeyboardShortcutAction::iconSource(const std::optional<QString>& identifier,
-                                                               const std::optional<KeyboardShortcutRelayActionConfig>& config)
+BuiltInActionIconSource SendKeyboardShortcutAction::iconSource(
+    const std::optional<QString>& identifier, const std::optional<KeyboardShortcutRelayActionConfig>& config)
 {
     std::optional<KeyboardShortcutRelayActionConfig> record = config;
-    if (!record && identifier)
-        record = find(*identifier);
-    if (!record)
-        return {QStringLiteral("keyboard"), PluginIconType::sfSymbol, std::nullopt, std::nullopt};
-    return {resolvedIconName(*record), record->iconType.value_or(PluginIconType::sfSymbol), record->iconLottieStillFrame,
-            record->iconScale};
+    if (!record && identifier) record = find(*identifier);
+    if (!record) return {QStringLiteral("keyboard"), PluginIconType::sfSymbol, std::nullopt, std::nullopt};
+    return {resolvedIconName(*record), record->iconType.value_or(PluginIconType::sfSymbol),
+            record->iconLottieStillFrame, record->iconScale};
 }
 
 bool SendKeyboardShortcutAction::isPasteShortcut(const ShortcutRecord& shortcut)
 {
     const quint64 flags = shortcut.modifierFlags;
-    return shortcut.keyCode == 9 && (flags & KeyCodes::commandFlag) && !(flags & KeyCodes::controlFlag)
-        && !(flags & KeyCodes::capsLockFlag);
+    return shortcut.keyCode == 9 && (flags & KeyCodes::commandFlag) && !(flags & KeyCodes::controlFlag) &&
+           !(flags & KeyCodes::capsLockFlag);
 }
 
 void SendKeyboardShortcutAction::sendOutputShortcut(const QString& identifier)
 {
     const auto record = find(identifier);
-    if (!record || !record->outputShortcut)
-        return;
+    if (!record || !record->outputShortcut) return;
     const ShortcutRecord& shortcut = *record->outputShortcut;
     const int taps = shortcut.tapCount >= 2 ? 2 : 1;
     const quint64 flags = shortcut.modifierFlags & InjectedShortcutEventLedger::modifierMask;
-    const auto sequence =
-        KeyboardShortcutRelayKeyEvent::modifierOnlySequence(shortcut.keyCode, shortcut.modifierFlags, shortcut.modifierKeyCodes);
+    const auto sequence = KeyboardShortcutRelayKeyEvent::modifierOnlySequence(shortcut.keyCode, shortcut.modifierFlags,
+                                                                              shortcut.modifierKeyCodes);
     QList<KeyEventSpec> events;
     for (int tap = 0; tap < taps; ++tap) {
         if (sequence) {
@@ -136,21 +130,18 @@ void SendKeyboardShortcutAction::sendOutputShortcut(const QString& identifier)
         events.last().pauseAfterPostingMicroseconds = tap + 1 < taps ? pauseBetweenTapsMicroseconds : 0;
     }
     // A Ctrl chord aimed at a terminal is refused by the poster: the relay does nothing there.
-    if (KeyPoster* poster = Platform::current().keyPoster)
-        poster->postKeyEvents(events);
+    if (KeyPoster* poster = Platform::current().keyPoster) poster->postKeyEvents(events);
 }
 
 QCoro::Task<void> SendKeyboardShortcutAction::perform(ActionContext)
 {
-    if (m_config.outputShortcut)
-        sendOutputShortcut(m_config.actionIdentifier());
+    if (m_config.outputShortcut) sendOutputShortcut(m_config.actionIdentifier());
     co_return;
 }
 
 QCoro::Task<ActionAvailability> SendKeyboardShortcutAction::isAvailable(ActionContext context)
 {
     bool available = AccessibilityManager::shared().isTrusted() && m_config.outputShortcut.has_value();
-    if (available && isPasteShortcut(*m_config.outputShortcut))
-        available = context.canPaste;
+    if (available && isPasteShortcut(*m_config.outputShortcut)) available = context.canPaste;
     co_return ActionAvailability{available, false};
 }

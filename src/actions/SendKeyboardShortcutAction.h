@@ -14,8 +14,8 @@ struct KeyboardShortcutRelayKeyEvent {
     bool operator==(const KeyboardShortcutRelayKeyEvent&) const = default;
 
     // The presses and releases that type a modifier-only shortcut, or none when it is not one.
-    static std::optional<QList<KeyboardShortcutRelayKeyEvent>>
-    modifierOnlySequence(quint16 keyCode, quint64 modifierFlags, const std::optional<QList<quint16>>& modifierKeyCodes);
+    static std::optional<QList<KeyboardShortcutRelayKeyEvent>> modifierOnlySequence(
+        quint16 keyCode, quint64 modifierFlags, const std::optional<QList<quint16>>& modifierKeyCodes);
 };
 
 // A user-made action that types a configured shortcut into the frontmost application. Its title

@@ -14,8 +14,7 @@ public:
 
     SystemIntegrationAction(std::shared_ptr<const Plugin> plugin, PluginAction actionInfo, bool isConfigured)
         : m_plugin(std::move(plugin)), m_actionInfo(std::move(actionInfo)), m_isConfigured(isConfigured)
-    {
-    }
+    {}
 
     QString identifier() const override;
     QString title() const override;

@@ -13,7 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-AppDelegate::AppDelegate(QStringList arguments, QObject* parent) : QObject(parent), arguments_(std::move(arguments)) {}
+AppDelegate::AppDelegate(QStringList arguments, QObject* parent) : QObject(parent), m_arguments(std::move(arguments)) {}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -32,10 +32,12 @@ bool AppDelegate::ensureSingleInstance()
 
     SharedApplicationInstanceLock& lock = SharedApplicationInstanceLock::shared();
     if (lock.acquire()) {
-        handoff_ = new InstanceHandoff(this);
+        m_handoff = new InstanceHandoff(this);
         QString error;
-        if (!handoff_->registerService([this](const QStringList& args, const QString& cwd) { handleCommandLine(args, cwd); }, &error)) {
-            const QString line = QStringLiteral("Quivyx: later launches cannot hand over their command line: %1").arg(error);
+        if (!m_handoff->registerService(
+                [this](const QStringList& args, const QString& cwd) { handleCommandLine(args, cwd); }, &error)) {
+            const QString line =
+                QStringLiteral("Quivyx: later launches cannot hand over their command line: %1").arg(error);
             qWarning("%s", qPrintable(line));
             systemLogError(line);
         }
@@ -43,9 +45,9 @@ bool AppDelegate::ensureSingleInstance()
     }
 
     // Another instance holds the lock (or it cannot be taken at all): the same path in every case.
-    const auto failure = InstanceHandoff::forward(arguments_.mid(1), QDir::currentPath());
+    const auto failure = InstanceHandoff::forward(m_arguments.mid(1), QDir::currentPath());
     if (!failure) {
-        exitCode_ = 0;
+        m_exitCode = 0;
         return false;
     }
     const QString lockPath = lock.lockFileURL.toLocalFile();
@@ -53,7 +55,7 @@ bool AppDelegate::ensureSingleInstance()
                              .arg(lockPath, lockFailureCause(lockPath), *failure);
     fprintf(stderr, "%s\n", qPrintable(line));
     systemLogError(line);
-    exitCode_ = 1;
+    m_exitCode = 1;
     return false;
 }
 
@@ -67,13 +69,13 @@ void AppDelegate::handleCommandLine(const QStringList& arguments, const QString&
 
 void AppDelegate::willTerminate()
 {
-    if (terminated_) return;
-    terminated_ = true;
-    if (handoff_) handoff_->unregisterService();
+    if (m_terminated) return;
+    m_terminated = true;
+    if (m_handoff) m_handoff->unregisterService();
     SharedApplicationInstanceLock::shared().release();
     if (shouldRelaunchAfterTermination) {
         // The lock is released: the new instance passes the gate.
-        QProcess::startDetached(QStringLiteral("/proc/self/exe"), arguments_.mid(1));
+        QProcess::startDetached(QStringLiteral("/proc/self/exe"), m_arguments.mid(1));
     }
 }
 

@@ -24,7 +24,7 @@ public:
     // handed to it (exit code 0) or could not be (exit code 1, cause written to standard error and
     // the system log).
     bool ensureSingleInstance();
-    int exitCode() const { return exitCode_; }
+    int exitCode() const { return m_exitCode; }
 
     // A command line handed over by a second launch.
     void handleCommandLine(const QStringList& arguments, const QString& workingDirectory);
@@ -36,8 +36,8 @@ public:
     static QString lockFailureCause(const QString& path);
 
 private:
-    QStringList arguments_;
-    InstanceHandoff* handoff_ = nullptr;
-    int exitCode_ = 0;
-    bool terminated_ = false;
+    QStringList m_arguments;
+    InstanceHandoff* m_handoff = nullptr;
+    int m_exitCode = 0;
+    bool m_terminated = false;
 };

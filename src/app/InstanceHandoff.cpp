@@ -14,11 +14,14 @@ const QString InstanceHandoff::interfaceName = QStringLiteral("org.quivyx.Quivyx
 
 InstanceHandoff::InstanceHandoff(QObject* parent) : QObject(parent) {}
 
-InstanceHandoff::~InstanceHandoff() { unregisterService(); }
+InstanceHandoff::~InstanceHandoff()
+{
+    unregisterService();
+}
 
 bool InstanceHandoff::registerService(CommandLineHandler handler, QString* error)
 {
-    handler_ = std::move(handler);
+    m_handler = std::move(handler);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         if (error) *error = QStringLiteral("the session D-Bus is not reachable: %1").arg(bus.lastError().message());
@@ -29,33 +32,39 @@ bool InstanceHandoff::registerService(CommandLineHandler handler, QString* error
         return false;
     }
     if (!bus.registerService(serviceName)) {
-        if (error) *error = QStringLiteral("cannot own %1 on the session D-Bus: %2").arg(serviceName, bus.lastError().message());
+        if (error)
+            *error =
+                QStringLiteral("cannot own %1 on the session D-Bus: %2").arg(serviceName, bus.lastError().message());
         bus.unregisterObject(objectPath);
         return false;
     }
-    registered_ = true;
+    m_registered = true;
     return true;
 }
 
 void InstanceHandoff::unregisterService()
 {
-    if (!registered_) return;
+    if (!m_registered) return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     bus.unregisterService(serviceName);
     bus.unregisterObject(objectPath);
-    registered_ = false;
+    m_registered = false;
 }
 
-std::optional<QString> InstanceHandoff::forward(const QStringList& arguments, const QString& workingDirectory, int timeoutMs)
+std::optional<QString> InstanceHandoff::forward(const QStringList& arguments, const QString& workingDirectory,
+                                                int timeoutMs)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return QStringLiteral("the session D-Bus is not reachable (%1)").arg(bus.lastError().message());
-    QDBusMessage call = QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, QStringLiteral("HandleCommandLine"));
+    if (!bus.isConnected())
+        return QStringLiteral("the session D-Bus is not reachable (%1)").arg(bus.lastError().message());
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, QStringLiteral("HandleCommandLine"));
     call << arguments << workingDirectory;
     // Never start a service by activation: only an instance that is running may answer.
     call.setAutoStartService(false);
     const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
-    if (reply.type() == QDBusMessage::ErrorMessage) return QStringLiteral("%1 did not answer on the session D-Bus (%2)").arg(serviceName, reply.errorMessage());
+    if (reply.type() == QDBusMessage::ErrorMessage)
+        return QStringLiteral("%1 did not answer on the session D-Bus (%2)").arg(serviceName, reply.errorMessage());
     return std::nullopt;
 }
 
@@ -65,9 +74,10 @@ void InstanceHandoff::HandleCommandLine(const QStringList& arguments, const QStr
         QDBusConnectionInterface* bus = connection().interface();
         const QDBusReply<uint> uid = bus ? bus->serviceUid(message().service()) : QDBusReply<uint>();
         if (!uid.isValid() || uid.value() != uint(::getuid())) {
-            sendErrorReply(QDBusError::AccessDenied, QStringLiteral("Only the same user may hand over a command line."));
+            sendErrorReply(QDBusError::AccessDenied,
+                           QStringLiteral("Only the same user may hand over a command line."));
             return;
         }
     }
-    if (handler_) handler_(arguments, workingDirectory);
+    if (m_handler) m_handler(arguments, workingDirectory);
 }

@@ -29,13 +29,14 @@ public:
     void unregisterService();
 
     // Hands a command line to the instance that owns the service. nullopt on success, else why not.
-    static std::optional<QString> forward(const QStringList& arguments, const QString& workingDirectory, int timeoutMs = 5000);
+    static std::optional<QString> forward(const QStringList& arguments, const QString& workingDirectory,
+                                          int timeoutMs = 5000);
 
 public Q_SLOTS:
     // Only callers of the same user are served.
     Q_SCRIPTABLE void HandleCommandLine(const QStringList& arguments, const QString& workingDirectory);
 
 private:
-    CommandLineHandler handler_;
-    bool registered_ = false;
+    CommandLineHandler m_handler;
+    bool m_registered = false;
 };

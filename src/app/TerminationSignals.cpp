@@ -17,7 +17,7 @@ void onSignal(int number)
     (void)!::write(signalPipe[1], &byte, 1);
     errno = savedErrno;
 }
-}
+}  // namespace
 
 void TerminationSignals::install()
 {
@@ -35,8 +35,8 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
 {
     install();
     if (signalPipe[0] < 0) return;
-    notifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::readSignal);
+    m_notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readSignal);
 }
 
 TerminationSignals::~TerminationSignals()

@@ -22,5 +22,5 @@ Q_SIGNALS:
 
 private:
     void readSignal();
-    QSocketNotifier* notifier_ = nullptr;
+    QSocketNotifier* m_notifier = nullptr;
 };

@@ -21,7 +21,7 @@ const char* missingDisplay()
         return "Quivyx needs an X11 display; this Wayland session has no XWayland (DISPLAY is not set)";
     return "Quivyx needs an X11 display; DISPLAY is not set";
 }
-}
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -58,7 +58,8 @@ int main(int argc, char** argv)
 
     AppDelegate delegate(arguments);
     TerminationSignals terminationSignals;
-    QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &app, [] { QCoreApplication::quit(); });
+    QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &app,
+                     [] { QCoreApplication::quit(); });
 
     if (!delegate.didFinishLaunching()) {
         delegate.willTerminate();

@@ -5,11 +5,13 @@
 bool AppBehaviorConfig::hasTriggerOverrides() const
 {
     bool any = false;
-    forEachField([&](const char* key, const auto& value) {
-        if (value.has_value() && qstrcmp(key, "isClipboardHistoryIgnored") != 0
-            && qstrcmp(key, "legacyDefaultEnhancedTriggerTimingMigrationCompleted") != 0)
-            any = true;
-    }, *this);
+    forEachField(
+        [&](const char* key, const auto& value) {
+            if (value.has_value() && qstrcmp(key, "isClipboardHistoryIgnored") != 0 &&
+                qstrcmp(key, "legacyDefaultEnhancedTriggerTimingMigrationCompleted") != 0)
+                any = true;
+        },
+        *this);
     return any;
 }
 

@@ -85,15 +85,22 @@ struct AppBehaviorConfig {
         f("swipeLeftTriggerShortcut", b.swipeLeftTriggerShortcut...);
         f("swipeRightTriggerShortcut", b.swipeRightTriggerShortcut...);
         f("enhancedTriggerTiming", b.enhancedTriggerTiming...);
-        f("legacyDefaultEnhancedTriggerTimingMigrationCompleted", b.legacyDefaultEnhancedTriggerTimingMigrationCompleted...);
+        f("legacyDefaultEnhancedTriggerTimingMigrationCompleted",
+          b.legacyDefaultEnhancedTriggerTimingMigrationCompleted...);
     }
 
     // True when any field is set besides isClipboardHistoryIgnored and the timing-migration mark.
     bool hasTriggerOverrides() const;
 
     // The swipe flags fall back to the slide flag when unset; a flag counts only when set and true.
-    bool swipeLeftDisabled() const { return isSwipeLeftSelectionDisabled.value_or(isSlideSelectionDisabled.value_or(false)); }
-    bool swipeRightDisabled() const { return isSwipeRightSelectionDisabled.value_or(isSlideSelectionDisabled.value_or(false)); }
+    bool swipeLeftDisabled() const
+    {
+        return isSwipeLeftSelectionDisabled.value_or(isSlideSelectionDisabled.value_or(false));
+    }
+    bool swipeRightDisabled() const
+    {
+        return isSwipeRightSelectionDisabled.value_or(isSlideSelectionDisabled.value_or(false));
+    }
 
     Json toJson() const;
     // Strict: a value of the wrong type or an unknown case throws DecodingError.
@@ -101,4 +108,7 @@ struct AppBehaviorConfig {
 };
 
 // Optional flags count as true only when present and true.
-inline bool isTrue(const std::optional<bool>& flag) { return flag.value_or(false); }
+inline bool isTrue(const std::optional<bool>& flag)
+{
+    return flag.value_or(false);
+}

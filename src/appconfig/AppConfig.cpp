@@ -10,7 +10,7 @@ void readStrict(const Json& obj, const char* key, T& out)
     AppConfigCoding::read(obj, key, out);
 }
 
-} // namespace
+}  // namespace
 
 // MARK: AppRegionConfig
 
@@ -40,8 +40,7 @@ AppRegionConfig AppRegionConfig::fromJson(const Json& json)
 Json AppToolbarConfig::toJson() const
 {
     Json obj = Json::object();
-    if (actionIDs)
-        obj["actionIDs"] = *actionIDs;
+    if (actionIDs) obj["actionIDs"] = *actionIDs;
     AppConfigCoding::write(obj, "inheritsGlobal", inheritsGlobal);
     return obj;
 }
@@ -62,8 +61,7 @@ Json AppClipboardHistoryConfig::toJson() const
     Json obj = Json::object();
     AppConfigCoding::write(obj, "combinedPasteFormat", combinedPasteFormat);
     AppConfigCoding::write(obj, "inheritsCombinedPasteFormat", inheritsCombinedPasteFormat);
-    if (combinedPasteActions)
-        obj["combinedPasteActions"] = RecordCoding::encodeList(*combinedPasteActions);
+    if (combinedPasteActions) obj["combinedPasteActions"] = RecordCoding::encodeList(*combinedPasteActions);
     AppConfigCoding::write(obj, "inheritsCombinedPasteActions", inheritsCombinedPasteActions);
     AppConfigCoding::write(obj, "mixedCombinedPasteFileMode", mixedCombinedPasteFileMode);
     AppConfigCoding::write(obj, "inheritsMixedCombinedPasteFileMode", inheritsMixedCombinedPasteFileMode);
@@ -98,17 +96,16 @@ Json AppConfig::toJson() const
     obj["behavior"] = behavior.toJson();
     obj["regions"] = regions.toJson();
     obj["toolbar"] = toolbar.toJson();
-    if (!clipboardHistory.isEmpty())
-        obj["clipboardHistory"] = clipboardHistory.toJson();
+    if (!clipboardHistory.isEmpty()) obj["clipboardHistory"] = clipboardHistory.toJson();
     Json triggers = Json::array();
     for (const QuickTriggerConfig& trigger : orderQuickTriggersByCreation(quickTriggers))
         triggers.push_back(trigger.toJson());
     obj["quickTriggers"] = triggers;
     if (!suppressedInheritedQuickTriggerIDs.isEmpty())
-        obj["suppressedInheritedQuickTriggerIDs"] = deduplicateNonEmptyPreservingOrder(suppressedInheritedQuickTriggerIDs);
+        obj["suppressedInheritedQuickTriggerIDs"] =
+            deduplicateNonEmptyPreservingOrder(suppressedInheritedQuickTriggerIDs);
     obj["isUserCreated"] = isUserCreated;
-    if (dragTriggerConfig)
-        obj["dragTriggerConfig"] = dragTriggerConfig->toJson();
+    if (dragTriggerConfig) obj["dragTriggerConfig"] = dragTriggerConfig->toJson();
     return obj;
 }
 
@@ -124,11 +121,9 @@ AppConfig AppConfig::fromJson(const Json& json)
     if (const auto history = JsonCoding::requireIfPresent<Json>(json, "clipboardHistory"))
         c.clipboardHistory = AppClipboardHistoryConfig::fromJson(*history);
     if (const auto triggers = JsonCoding::requireIfPresent<Json>(json, "quickTriggers")) {
-        if (!triggers->is_array())
-            JsonCoding::throwTypeMismatch("quickTriggers", "Array");
+        if (!triggers->is_array()) JsonCoding::throwTypeMismatch("quickTriggers", "Array");
         QList<QuickTriggerConfig> list;
-        for (const Json& element : *triggers)
-            list.append(QuickTriggerConfig::fromJson(element));
+        for (const Json& element : *triggers) list.append(QuickTriggerConfig::fromJson(element));
         c.quickTriggers = orderQuickTriggersByCreation(list);
     }
     if (const auto suppressed = JsonCoding::requireIfPresent<QStringList>(json, "suppressedInheritedQuickTriggerIDs"))
@@ -137,7 +132,8 @@ AppConfig AppConfig::fromJson(const Json& json)
     if (const auto drag = JsonCoding::requireIfPresent<Json>(json, "dragTriggerConfig")) {
         const auto config = DragTriggerConfig::fromJson(*drag);
         if (!config)
-            AppConfigCoding::throwCorrupted("dragTriggerConfig", QStringLiteral("The drag configuration could not be decoded."));
+            AppConfigCoding::throwCorrupted("dragTriggerConfig",
+                                            QStringLiteral("The drag configuration could not be decoded."));
         c.dragTriggerConfig = *config;
     }
     return c;
@@ -146,16 +142,14 @@ AppConfig AppConfig::fromJson(const Json& json)
 std::optional<AppConfig> AppConfig::decode(const QByteArray& data)
 {
     const auto json = JsonCoding::parse(data);
-    if (!json)
-        return std::nullopt;
+    if (!json) return std::nullopt;
     return RecordCoding::attempt([&] { return fromJson(*json); });
 }
 
 std::optional<QMap<QString, AppConfig>> AppConfig::decodeDictionary(const QByteArray& data)
 {
     const auto json = JsonCoding::parse(data);
-    if (!json || !json->is_object())
-        return std::nullopt;
+    if (!json || !json->is_object()) return std::nullopt;
     return RecordCoding::attempt([&] {
         QMap<QString, AppConfig> configs;
         for (auto it = json->begin(); it != json->end(); ++it)
@@ -167,8 +161,7 @@ std::optional<QMap<QString, AppConfig>> AppConfig::decodeDictionary(const QByteA
 Json AppConfig::dictionaryToJson(const QMap<QString, AppConfig>& configs)
 {
     Json obj = Json::object();
-    for (auto it = configs.begin(); it != configs.end(); ++it)
-        obj[it.key().toStdString()] = it.value().toJson();
+    for (auto it = configs.begin(); it != configs.end(); ++it) obj[it.key().toStdString()] = it.value().toJson();
     return obj;
 }
 

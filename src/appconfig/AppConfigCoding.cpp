@@ -9,11 +9,9 @@ void throwCorrupted(const char* key, const QString& detail)
 
 ShortcutRecord requireShortcut(const Json& value, const char* key)
 {
-    if (!value.is_object())
-        JsonCoding::throwTypeMismatch(key, "ShortcutRecord");
+    if (!value.is_object()) JsonCoding::throwTypeMismatch(key, "ShortcutRecord");
     const auto record = ShortcutRecord::fromJson(value);
-    if (!record)
-        throwCorrupted(key, QStringLiteral("The shortcut could not be decoded."));
+    if (!record) throwCorrupted(key, QStringLiteral("The shortcut could not be decoded."));
     return *record;
 }
 
@@ -37,8 +35,9 @@ void read(const Json& obj, const char* key, std::optional<ToolbarTriggerKey>& ou
     }
     const auto value = ToolbarTriggerKeys::fromString(*text);
     if (!value)
-        throwCorrupted(key, QStringLiteral("Cannot initialize ToolbarTriggerKey from invalid String value %1").arg(*text));
+        throwCorrupted(key,
+                       QStringLiteral("Cannot initialize ToolbarTriggerKey from invalid String value %1").arg(*text));
     out = value;
 }
 
-} // namespace AppConfigCoding
+}  // namespace AppConfigCoding

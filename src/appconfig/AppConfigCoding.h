@@ -33,10 +33,22 @@ void read(const Json& obj, const char* key, std::optional<E>& out)
     out = RecordCoding::enumIfPresent<E>(obj, key);
 }
 
-inline void write(Json& obj, const char* key, const std::optional<bool>& v) { if (v) obj[key] = *v; }
-inline void write(Json& obj, const char* key, const std::optional<double>& v) { if (v) obj[key] = *v; }
-inline void write(Json& obj, const char* key, const std::optional<QString>& v) { if (v) obj[key] = *v; }
-inline void write(Json& obj, const char* key, const std::optional<ShortcutRecord>& v) { if (v) obj[key] = v->toJson(); }
+inline void write(Json& obj, const char* key, const std::optional<bool>& v)
+{
+    if (v) obj[key] = *v;
+}
+inline void write(Json& obj, const char* key, const std::optional<double>& v)
+{
+    if (v) obj[key] = *v;
+}
+inline void write(Json& obj, const char* key, const std::optional<QString>& v)
+{
+    if (v) obj[key] = *v;
+}
+inline void write(Json& obj, const char* key, const std::optional<ShortcutRecord>& v)
+{
+    if (v) obj[key] = v->toJson();
+}
 inline void write(Json& obj, const char* key, const std::optional<ToolbarTriggerKey>& v)
 {
     if (v) obj[key] = ToolbarTriggerKeys::toString(*v);
@@ -50,4 +62,4 @@ void write(Json& obj, const char* key, const std::optional<E>& v)
 // A shortcut value that must decode (used for required and list members).
 ShortcutRecord requireShortcut(const Json& value, const char* key);
 
-} // namespace AppConfigCoding
+}  // namespace AppConfigCoding

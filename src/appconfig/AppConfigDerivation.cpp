@@ -17,8 +17,7 @@ ShortcutRecord singleModifier(quint16 keyCode, quint64 flags)
 template <typename T>
 void takeIfSet(std::optional<T>& result, const std::optional<T>& over)
 {
-    if (over)
-        result = over;
+    if (over) result = over;
 }
 
 std::optional<ClipboardHistoryMixedCombinedPasteFileMode> readingResourceAsName(
@@ -32,12 +31,11 @@ std::optional<ClipboardHistoryMixedCombinedPasteFileMode> readingResourceAsName(
 std::optional<QList<ClipboardHistoryCombinedPasteAction>> normalized(
     const std::optional<QList<ClipboardHistoryCombinedPasteAction>>& actions)
 {
-    if (!actions)
-        return std::nullopt;
+    if (!actions) return std::nullopt;
     return normalizeClipboardHistoryCombinedPasteActions(*actions);
 }
 
-} // namespace
+}  // namespace
 
 const ShortcutRecord& defaultSwipeRightTriggerShortcut()
 {
@@ -143,8 +141,8 @@ AppBehaviorConfig deriveBehavior(const AppBehaviorConfig& B, const AppBehaviorCo
         O.basicPanelTriggerShortcutMode || O.basicPanelTriggerShortcut);
     tie(r.quickPasteTriggerShortcut, O.quickPasteTriggerShortcut, B.quickPasteTriggerShortcut,
         O.quickPasteTriggerShortcutMode || O.quickPasteTriggerShortcut);
-    const bool overrideSetsQuickPasteTarget = O.quickPasteTriggerActionKind || O.quickPasteTriggerApplicationBundleID
-                                              || O.quickPasteTriggerCustomShortcut;
+    const bool overrideSetsQuickPasteTarget =
+        O.quickPasteTriggerActionKind || O.quickPasteTriggerApplicationBundleID || O.quickPasteTriggerCustomShortcut;
     tie(r.quickPasteTriggerApplicationBundleID, O.quickPasteTriggerApplicationBundleID,
         B.quickPasteTriggerApplicationBundleID, overrideSetsQuickPasteTarget);
     tie(r.quickPasteTriggerCustomShortcut, O.quickPasteTriggerCustomShortcut, B.quickPasteTriggerCustomShortcut,
@@ -196,14 +194,12 @@ QList<QuickTriggerConfig> deriveQuickTriggers(const QList<QuickTriggerConfig>& b
     const QStringList cleaned = deduplicateNonEmptyPreservingOrder(suppressedIDs);
     const QSet<QString> suppressed(cleaned.begin(), cleaned.end());
     QHash<QString, QuickTriggerConfig> overrideByID;
-    for (const QuickTriggerConfig& t : orderedOverride)
-        overrideByID.insert(t.id, t);
+    for (const QuickTriggerConfig& t : orderedOverride) overrideByID.insert(t.id, t);
 
     QList<QuickTriggerConfig> result;
     QSet<QString> used;
     for (const QuickTriggerConfig& t : orderedBase) {
-        if (suppressed.contains(t.id))
-            continue;
+        if (suppressed.contains(t.id)) continue;
         if (const auto it = overrideByID.constFind(t.id); it != overrideByID.constEnd()) {
             result.append(*it);
             used.insert(t.id);
@@ -212,8 +208,7 @@ QList<QuickTriggerConfig> deriveQuickTriggers(const QList<QuickTriggerConfig>& b
         }
     }
     for (const QuickTriggerConfig& t : orderedOverride)
-        if (!used.contains(t.id))
-            result.append(t);
+        if (!used.contains(t.id)) result.append(t);
     return orderQuickTriggersByCreation(result);
 }
 
@@ -223,10 +218,8 @@ deriveMixedCombinedPasteFileMode(std::optional<ClipboardHistoryMixedCombinedPast
                                  std::optional<ClipboardHistoryMixedCombinedPasteFileMode> overrideMode,
                                  std::optional<bool> overrideInherits)
 {
-    if (isTrue(overrideInherits))
-        return {readingResourceAsName(baseMode), true};
-    if (overrideMode)
-        return {readingResourceAsName(overrideMode), false};
+    if (isTrue(overrideInherits)) return {readingResourceAsName(baseMode), true};
+    if (overrideMode) return {readingResourceAsName(overrideMode), false};
     return {readingResourceAsName(baseMode), overrideInherits ? overrideInherits : baseInherits};
 }
 
@@ -234,9 +227,9 @@ AppClipboardHistoryConfig deriveClipboardHistoryConfig(const AppClipboardHistory
                                                        const AppClipboardHistoryConfig& O)
 {
     AppClipboardHistoryConfig r;
-    std::tie(r.mixedCombinedPasteFileMode, r.inheritsMixedCombinedPasteFileMode) = deriveMixedCombinedPasteFileMode(
-        B.mixedCombinedPasteFileMode, B.inheritsMixedCombinedPasteFileMode, O.mixedCombinedPasteFileMode,
-        O.inheritsMixedCombinedPasteFileMode);
+    std::tie(r.mixedCombinedPasteFileMode, r.inheritsMixedCombinedPasteFileMode) =
+        deriveMixedCombinedPasteFileMode(B.mixedCombinedPasteFileMode, B.inheritsMixedCombinedPasteFileMode,
+                                         O.mixedCombinedPasteFileMode, O.inheritsMixedCombinedPasteFileMode);
     if (isTrue(O.inheritsCombinedPasteActions) || isTrue(O.inheritsCombinedPasteFormat)) {
         r.combinedPasteFormat = B.combinedPasteFormat;
         r.inheritsCombinedPasteFormat = true;
@@ -254,11 +247,11 @@ AppClipboardHistoryConfig deriveClipboardHistoryConfig(const AppClipboardHistory
         r.inheritsCombinedPasteActions = false;
     } else {
         r.combinedPasteFormat = B.combinedPasteFormat;
-        r.inheritsCombinedPasteFormat = O.inheritsCombinedPasteFormat ? O.inheritsCombinedPasteFormat
-                                                                      : B.inheritsCombinedPasteFormat;
+        r.inheritsCombinedPasteFormat =
+            O.inheritsCombinedPasteFormat ? O.inheritsCombinedPasteFormat : B.inheritsCombinedPasteFormat;
         r.combinedPasteActions = normalized(B.combinedPasteActions);
-        r.inheritsCombinedPasteActions = O.inheritsCombinedPasteActions ? O.inheritsCombinedPasteActions
-                                                                        : B.inheritsCombinedPasteActions;
+        r.inheritsCombinedPasteActions =
+            O.inheritsCombinedPasteActions ? O.inheritsCombinedPasteActions : B.inheritsCombinedPasteActions;
     }
     return r;
 }
@@ -300,18 +293,15 @@ AppConfig deriveAppConfig(const AppConfig& B, const AppConfig& O)
 
 bool matchesLegacyDefaultEnhancedTriggerSetup(const AppBehaviorConfig& b)
 {
-    if (b.enhancedTriggerTiming != QuickTriggerTiming::after)
+    if (b.enhancedTriggerTiming != QuickTriggerTiming::after) return false;
+    if (b.isDoubleClickDisabled != true || b.isSlideSelectionDisabled != true ||
+        b.isSwipeLeftSelectionDisabled != true || b.isSwipeRightSelectionDisabled != false)
         return false;
-    if (b.isDoubleClickDisabled != true || b.isSlideSelectionDisabled != true || b.isSwipeLeftSelectionDisabled != true
-        || b.isSwipeRightSelectionDisabled != false)
+    if (b.doubleClickTriggerKey != ToolbarTriggerKey::none || b.slideSelectionTriggerKey != ToolbarTriggerKey::none ||
+        b.swipeLeftTriggerKey != ToolbarTriggerKey::none || b.swipeRightTriggerKey != ToolbarTriggerKey::command)
         return false;
-    if (b.doubleClickTriggerKey != ToolbarTriggerKey::none || b.slideSelectionTriggerKey != ToolbarTriggerKey::none
-        || b.swipeLeftTriggerKey != ToolbarTriggerKey::none || b.swipeRightTriggerKey != ToolbarTriggerKey::command)
-        return false;
-    if (b.doubleClickTriggerShortcut || b.slideSelectionTriggerShortcut || b.swipeLeftTriggerShortcut)
-        return false;
-    if (!b.swipeRightTriggerShortcut)
-        return true;
-    return isModifierKeyCode(b.swipeRightTriggerShortcut->keyCode)
-           && shortcutRecordsMatch(*b.swipeRightTriggerShortcut, defaultSwipeRightTriggerShortcut());
+    if (b.doubleClickTriggerShortcut || b.slideSelectionTriggerShortcut || b.swipeLeftTriggerShortcut) return false;
+    if (!b.swipeRightTriggerShortcut) return true;
+    return isModifierKeyCode(b.swipeRightTriggerShortcut->keyCode) &&
+           shortcutRecordsMatch(*b.swipeRightTriggerShortcut, defaultSwipeRightTriggerShortcut());
 }

@@ -10,7 +10,13 @@
 enum class QuickTriggerGesture { swipeLeft, swipeRight, doubleTap };
 enum class QuickTriggerTiming { before, after };
 enum class QuickTriggerTargetKind { quivyx, builtInAction, plugin };
-enum class QuickPasteTriggerActionKind { none, quickPasteActions, openQuivyxClipboard, launchApplication, sendShortcut };
+enum class QuickPasteTriggerActionKind {
+    none,
+    quickPasteActions,
+    openQuivyxClipboard,
+    launchApplication,
+    sendShortcut
+};
 enum class EnhancedTriggerKind { doubleClick, swipeLeft, swipeRight, slide };
 enum class ClipboardTriggerShortcutMode { inheritGlobal, custom, none };
 enum class QuickPasteTriggerShortcutMode { inheritGlobal, custom, none };
@@ -52,4 +58,4 @@ QList<EnhancedTriggerKind> offeredEnhancedTriggerKinds();
 namespace QuickPasteTriggerActionKinds {
 // The menu title; the English key falls back to the Chinese default text when no translation exists.
 QString displayName(QuickPasteTriggerActionKind kind);
-} // namespace QuickPasteTriggerActionKinds
+}  // namespace QuickPasteTriggerActionKinds

@@ -70,8 +70,7 @@ QStringList cleanedIdentifiers(const QStringList& ids)
     QStringList result;
     for (const QString& id : ids) {
         const QString t = trimmedID(id);
-        if (!t.isEmpty())
-            result.append(t);
+        if (!t.isEmpty()) result.append(t);
     }
     return result;
 }
@@ -79,17 +78,13 @@ QStringList cleanedIdentifiers(const QStringList& ids)
 // The edit of one toolbar list; true when the list changed.
 bool applyToolbarActionEdit(AppToolbarConfig& toolbar, const QStringList& add, const QSet<QString>& remove)
 {
-    if (!toolbar.actionIDs)
-        return false;
+    if (!toolbar.actionIDs) return false;
     QStringList next;
     for (const QString& id : *toolbar.actionIDs)
-        if (!remove.contains(id))
-            next.append(id);
+        if (!remove.contains(id)) next.append(id);
     for (const QString& id : add)
-        if (!next.contains(id))
-            next.append(id);
-    if (next == *toolbar.actionIDs)
-        return false;
+        if (!next.contains(id)) next.append(id);
+    if (next == *toolbar.actionIDs) return false;
     toolbar.actionIDs = next;
     return true;
 }
@@ -97,12 +92,10 @@ bool applyToolbarActionEdit(AppToolbarConfig& toolbar, const QStringList& add, c
 QStringList storedOptOuts(UserDefaults& defaults, const QString& key)
 {
     const QVariant value = defaults.object(key);
-    if (value.typeId() != QMetaType::QVariantList && value.typeId() != QMetaType::QStringList)
-        return {};
+    if (value.typeId() != QMetaType::QVariantList && value.typeId() != QMetaType::QStringList) return {};
     QStringList ids;
     for (const QVariant& v : value.toList()) {
-        if (v.typeId() != QMetaType::QString)
-            return {};
+        if (v.typeId() != QMetaType::QString) return {};
         ids.append(v.toString());
     }
     return ids;
@@ -113,12 +106,11 @@ void writeOptOuts(UserDefaults& defaults, const QString& key, const QSet<QString
     QStringList sorted(ids.begin(), ids.end());
     std::sort(sorted.begin(), sorted.end());
     QVariantList list;
-    for (const QString& id : sorted)
-        list.append(id);
+    for (const QString& id : sorted) list.append(id);
     defaults.set(key, list);
 }
 
-} // namespace
+}  // namespace
 
 // MARK: Construction
 
@@ -130,8 +122,7 @@ AppConfigManager::Environment AppConfigManager::Environment::standard()
     e.globalFilePath = sharedGlobalAppConfigsFileURL().toLocalFile();
     e.preferences = &PreferencesManager::shared();
     e.applicationLocation = [](const QString& bundleID) -> std::optional<QString> {
-        if (Workspace* workspace = Platform::current().workspace)
-            return workspace->urlForApplication(bundleID);
+        if (Workspace* workspace = Platform::current().workspace) return workspace->urlForApplication(bundleID);
         return std::nullopt;
     };
     return e;
@@ -144,16 +135,16 @@ AppConfigManager& AppConfigManager::shared()
 }
 
 AppConfigManager::AppConfigManager(Environment environment)
-    : globalConfig(makeGlobalDefaultAppConfig())
-    , sensitiveAppCatalog(sensitiveCatalog())
-    , visualOverlayDefaultRuleCatalog(visualOverlayCatalog())
-    , environment_(std::move(environment))
+    : globalConfig(makeGlobalDefaultAppConfig()),
+      sensitiveAppCatalog(sensitiveCatalog()),
+      visualOverlayDefaultRuleCatalog(visualOverlayCatalog()),
+      m_environment(std::move(environment))
 {
     loadConfigurations();
 
     AppBehaviorConfig& behavior = globalConfig.behavior;
-    if (behavior.legacyDefaultEnhancedTriggerTimingMigrationCompleted == false
-        && matchesLegacyDefaultEnhancedTriggerSetup(behavior)) {
+    if (behavior.legacyDefaultEnhancedTriggerTimingMigrationCompleted == false &&
+        matchesLegacyDefaultEnhancedTriggerSetup(behavior)) {
         behavior.enhancedTriggerTiming = QuickTriggerTiming::before;
         behavior.legacyDefaultEnhancedTriggerTimingMigrationCompleted = true;
         saveGlobalConfig();
@@ -168,7 +159,7 @@ AppConfigManager::AppConfigManager(Environment environment)
 
 UserDefaults& AppConfigManager::defaults() const
 {
-    return environment_.preferences->userDefaults;
+    return m_environment.preferences->userDefaults;
 }
 
 // MARK: Files
@@ -179,18 +170,18 @@ bool AppConfigManager::reportUnusableFile(const QString& path, bool opened) cons
     // taken (a second failure in the same second) gets a number, so no earlier copy is lost.
     QString kept;
     if (opened) {
-        const QString stem = path + QLatin1Char('.')
-                             + Scheduler::shared().now().toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        const QString stem =
+            path + QLatin1Char('.') + Scheduler::shared().now().toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
         QString aside = stem + QStringLiteral(".corrupt");
         for (int n = 2; QFileInfo::exists(aside); ++n)
             aside = stem + QLatin1Char('-') + QString::number(n) + QStringLiteral(".corrupt");
-        if (QFile::copy(path, aside))
-            kept = aside;
+        if (QFile::copy(path, aside)) kept = aside;
     }
-    const QString message = QStringLiteral("CONFIG-LOAD file=%1 result=%2 keptCopy=%3%4")
-                                .arg(QFileInfo(path).fileName(), opened ? QStringLiteral("undecodable") : QStringLiteral("unreadable"),
-                                     kept.isEmpty() ? QStringLiteral("none") : kept,
-                                     kept.isEmpty() ? QStringLiteral(" (the file will not be overwritten)") : QString());
+    const QString message =
+        QStringLiteral("CONFIG-LOAD file=%1 result=%2 keptCopy=%3%4")
+            .arg(QFileInfo(path).fileName(), opened ? QStringLiteral("undecodable") : QStringLiteral("unreadable"),
+                 kept.isEmpty() ? QStringLiteral("none") : kept,
+                 kept.isEmpty() ? QStringLiteral(" (the file will not be overwritten)") : QString());
     // Outside a recording session the diagnostic log keeps nothing, so the system log hears it too.
     systemLog(message);
     LogManager::logDiagnostic(message, QStringLiteral("ConfigurationSnapshot"), std::nullopt, true);
@@ -206,57 +197,52 @@ void AppConfigManager::loadConfigurations()
         bool unreadable = false;
     };
     auto readFile = [](const QString& path) -> LayerFile {
-        if (!QFileInfo::exists(path))
-            return {};
+        if (!QFileInfo::exists(path)) return {};
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return {std::nullopt, true};
+        if (!file.open(QIODevice::ReadOnly)) return {std::nullopt, true};
         QByteArray data = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return {std::nullopt, true};
+        if (file.error() != QFileDevice::NoError) return {std::nullopt, true};
         return {std::move(data), false};
     };
-    const LayerFile local = readFile(environment_.localFilePath);
+    const LayerFile local = readFile(m_environment.localFilePath);
     if (local.unreadable) {
-        localWriteBlocked_ = !reportUnusableFile(environment_.localFilePath, false);
+        m_localWriteBlocked = !reportUnusableFile(m_environment.localFilePath, false);
     } else if (local.data) {
         if (const auto configs = AppConfig::decodeDictionary(*local.data)) {
             localConfigs = *configs;
         } else {
             localConfigs.clear();
-            localWriteBlocked_ = !reportUnusableFile(environment_.localFilePath, true);
+            m_localWriteBlocked = !reportUnusableFile(m_environment.localFilePath, true);
         }
     }
     // Never written: not ours.
-    const LayerFile subscription = readFile(environment_.subscriptionFilePath);
+    const LayerFile subscription = readFile(m_environment.subscriptionFilePath);
     if (subscription.unreadable) {
-        reportUnusableFile(environment_.subscriptionFilePath, false);
+        reportUnusableFile(m_environment.subscriptionFilePath, false);
     } else if (subscription.data) {
         if (const auto configs = AppConfig::decodeDictionary(*subscription.data)) {
             subscriptionConfigs = *configs;
         } else {
             subscriptionConfigs.clear();
-            reportUnusableFile(environment_.subscriptionFilePath, true);
+            reportUnusableFile(m_environment.subscriptionFilePath, true);
         }
     }
-    const LayerFile global = readFile(environment_.globalFilePath);
+    const LayerFile global = readFile(m_environment.globalFilePath);
     if (global.unreadable) {
-        globalWriteBlocked_ = !reportUnusableFile(environment_.globalFilePath, false);
+        m_globalWriteBlocked = !reportUnusableFile(m_environment.globalFilePath, false);
     } else if (global.data) {
         if (const auto config = AppConfig::decode(*global.data))
             globalConfig = *config;
         else
-            globalWriteBlocked_ = !reportUnusableFile(environment_.globalFilePath, true);
+            m_globalWriteBlocked = !reportUnusableFile(m_environment.globalFilePath, true);
     }
 }
 
 bool AppConfigManager::writeFile(const QString& path, const QByteArray& data) const
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
-        return false;
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) return false;
     return file.commit();
 }
 
@@ -272,16 +258,14 @@ QByteArray AppConfigManager::encodedLocalConfigs() const
 
 bool AppConfigManager::saveGlobalConfig()
 {
-    if (globalWriteBlocked_ || !writeFile(environment_.globalFilePath, encodedGlobalConfig()))
-        return false;
+    if (m_globalWriteBlocked || !writeFile(m_environment.globalFilePath, encodedGlobalConfig())) return false;
     NotificationCenter::defaultCenter().post(appConfigDidChange);
     return true;
 }
 
 bool AppConfigManager::saveLocalConfigurations()
 {
-    if (localWriteBlocked_ || !writeFile(environment_.localFilePath, encodedLocalConfigs()))
-        return false;
+    if (m_localWriteBlocked || !writeFile(m_environment.localFilePath, encodedLocalConfigs())) return false;
     NotificationCenter::defaultCenter().post(appConfigDidChange);
     return true;
 }
@@ -297,8 +281,7 @@ void AppConfigManager::applySyncedConfigData(const std::optional<QByteArray>& gl
         }
     }
     auto finish = [&] {
-        if (globalChanged)
-            saveGlobalConfig();
+        if (globalChanged) saveGlobalConfig();
     };
     if (!localData) {
         finish();
@@ -322,8 +305,7 @@ void AppConfigManager::applySyncedConfigData(const std::optional<QByteArray>& gl
 
 QList<QuickTriggerConfig> AppConfigManager::inheritedQuickTriggers(const QString& bundleID) const
 {
-    if (bundleID.isEmpty() || bundleID == AppConfig::globalBundleID)
-        return {};
+    if (bundleID.isEmpty() || bundleID == AppConfig::globalBundleID) return {};
     AppConfig config = makeInheritedAppConfig(bundleID, globalConfig);
     if (const auto it = subscriptionConfigs.constFind(bundleID); it != subscriptionConfigs.constEnd())
         config = deriveAppConfig(config, *it);
@@ -334,36 +316,30 @@ void AppConfigManager::updateGlobalToolbarActions(const QStringList& idsToAdd, c
 {
     const QStringList add = cleanedIdentifiers(idsToAdd);
     const QStringList removeList = cleanedIdentifiers(QStringList(idsToRemove.begin(), idsToRemove.end()));
-    if (add.isEmpty() && removeList.isEmpty())
-        return;
+    if (add.isEmpty() && removeList.isEmpty()) return;
     const QSet<QString> remove(removeList.begin(), removeList.end());
-    if (applyToolbarActionEdit(globalConfig.toolbar, add, remove))
-        saveGlobalConfig();
+    if (applyToolbarActionEdit(globalConfig.toolbar, add, remove)) saveGlobalConfig();
 }
 
 void AppConfigManager::updateToolbarActionsEverywhere(const QStringList& idsToAdd, const QSet<QString>& idsToRemove)
 {
     const QStringList add = cleanedIdentifiers(idsToAdd);
     const QStringList removeList = cleanedIdentifiers(QStringList(idsToRemove.begin(), idsToRemove.end()));
-    if (add.isEmpty() && removeList.isEmpty())
-        return;
+    if (add.isEmpty() && removeList.isEmpty()) return;
     const QSet<QString> remove(removeList.begin(), removeList.end());
     const bool globalChanged = applyToolbarActionEdit(globalConfig.toolbar, add, remove);
     bool localChanged = false;
     for (AppConfig& config : localConfigs)
         localChanged = applyToolbarActionEdit(config.toolbar, add, remove) || localChanged;
-    if (globalChanged)
-        saveGlobalConfig();
-    if (localChanged)
-        saveLocalConfigurations();
+    if (globalChanged) saveGlobalConfig();
+    if (localChanged) saveLocalConfigurations();
 }
 
 void AppConfigManager::saveLocalConfig(AppConfig config)
 {
     config.isUserCreated = true;
     removeOptOut(config.bundleID);
-    if (config.bundleID == finderBundleID)
-        defaults().remove(finderDefaultRuleOptOutKey);
+    if (config.bundleID == finderBundleID) defaults().remove(finderDefaultRuleOptOutKey);
     localConfigs.insert(config.bundleID, config);
     saveLocalConfigurations();
 }
@@ -371,8 +347,7 @@ void AppConfigManager::saveLocalConfig(AppConfig config)
 void AppConfigManager::removeLocalConfig(const QString& bundleID)
 {
     addOptOut(bundleID);
-    if (bundleID == finderBundleID)
-        defaults().set(finderDefaultRuleOptOutKey, true);
+    if (bundleID == finderBundleID) defaults().set(finderDefaultRuleOptOutKey, true);
     localConfigs.remove(bundleID);
     saveLocalConfigurations();
 }
@@ -380,8 +355,7 @@ void AppConfigManager::removeLocalConfig(const QString& bundleID)
 void AppConfigManager::setGlobalClipboardHistoryEnabled(bool enabled)
 {
     const auto ignored = globalConfig.behavior.isClipboardHistoryIgnored;
-    if ((!ignored && enabled) || (ignored && *ignored == !enabled))
-        return;
+    if ((!ignored && enabled) || (ignored && *ignored == !enabled)) return;
     globalConfig.behavior.isClipboardHistoryIgnored = !enabled;
     globalConfig.behavior.legacyDefaultEnhancedTriggerTimingMigrationCompleted = true;
     saveGlobalConfig();
@@ -390,11 +364,9 @@ void AppConfigManager::setGlobalClipboardHistoryEnabled(bool enabled)
 void AppConfigManager::migrateLegacyAppRules()
 {
     const QList<AppRule> rules = preferences().appRules();
-    if (rules.isEmpty())
-        return;
+    if (rules.isEmpty()) return;
     for (const AppRule& rule : rules) {
-        if (localConfigs.contains(rule.bundleID))
-            continue;
+        if (localConfigs.contains(rule.bundleID)) continue;
         AppConfig config;
         config.bundleID = rule.bundleID;
         config.behavior.isDoubleClickDisabled = rule.isDoubleClickDisabled;
@@ -402,61 +374,47 @@ void AppConfigManager::migrateLegacyAppRules()
         config.isUserCreated = true;
         localConfigs.insert(rule.bundleID, config);
     }
-    if (saveLocalConfigurations())
-        preferences().setAppRules({});
+    if (saveLocalConfigurations()) preferences().setAppRules({});
 }
 
 void AppConfigManager::migrateLegacyToolbarTriggerKey()
 {
     const QVariant stored = defaults().object(PreferencesKey::toolbarTriggerKey);
-    if (stored.typeId() != QMetaType::QString)
-        return;
+    if (stored.typeId() != QMetaType::QString) return;
     const auto key = ToolbarTriggerKeys::fromString(stored.toString());
-    if (!key || *key == ToolbarTriggerKey::none)
-        return;
+    if (!key || *key == ToolbarTriggerKey::none) return;
     AppBehaviorConfig& b = globalConfig.behavior;
     if (b.doubleClickTriggerKey || b.slideSelectionTriggerKey || b.swipeLeftTriggerKey || b.swipeRightTriggerKey)
         return;
     b.doubleClickTriggerKey = b.slideSelectionTriggerKey = b.swipeLeftTriggerKey = b.swipeRightTriggerKey = *key;
-    if (saveGlobalConfig())
-        defaults().set(PreferencesKey::toolbarTriggerKey, QStringLiteral("none"));
+    if (saveGlobalConfig()) defaults().set(PreferencesKey::toolbarTriggerKey, QStringLiteral("none"));
 }
 
 void AppConfigManager::migrateLegacyTriggerShortcut()
 {
-    if (globalConfig.behavior.triggerBypassHoldShortcut)
-        return;
+    if (globalConfig.behavior.triggerBypassHoldShortcut) return;
     const auto modifierOnly = asModifierOnlyShortcut(preferences().triggerBypassHoldShortcut());
-    if (!modifierOnly)
-        return;
+    if (!modifierOnly) return;
     globalConfig.behavior.triggerBypassShortcutMode = TriggerBypassShortcutMode::custom;
     globalConfig.behavior.triggerBypassHoldShortcut = modifierOnly;
-    if (saveGlobalConfig())
-        preferences().setTriggerBypassHoldShortcut(std::nullopt);
+    if (saveGlobalConfig()) preferences().setTriggerBypassHoldShortcut(std::nullopt);
 }
 
 void AppConfigManager::migrateFileDragFlagsOfDisabledApps()
 {
-    if (localConfigs.isEmpty())
-        return;
+    if (localConfigs.isEmpty()) return;
     bool changed = false;
     for (AppConfig& config : localConfigs) {
         AppBehaviorConfig& b = config.behavior;
-        if (isTrue(b.inheritsFileDragTriggerConfig))
-            continue;
-        if (b.isFileDragTriggerDisabled && b.isFileDragCustomActionsDisabled)
-            continue;
-        if (!disablesAllSelectionTriggers(config))
-            continue;
-        if (!b.isFileDragTriggerDisabled)
-            b.isFileDragTriggerDisabled = true;
-        if (!b.isFileDragCustomActionsDisabled)
-            b.isFileDragCustomActionsDisabled = true;
+        if (isTrue(b.inheritsFileDragTriggerConfig)) continue;
+        if (b.isFileDragTriggerDisabled && b.isFileDragCustomActionsDisabled) continue;
+        if (!disablesAllSelectionTriggers(config)) continue;
+        if (!b.isFileDragTriggerDisabled) b.isFileDragTriggerDisabled = true;
+        if (!b.isFileDragCustomActionsDisabled) b.isFileDragCustomActionsDisabled = true;
         b.inheritsFileDragTriggerConfig = false;
         changed = true;
     }
-    if (changed)
-        saveLocalConfigurations();
+    if (changed) saveLocalConfigurations();
 }
 
 // MARK: Built-in application rules
@@ -494,8 +452,7 @@ QString installedApplicationDisplayName(const QString& applicationLocation, cons
                 inMainGroup = line == QLatin1String("[Desktop Entry]");
             else if (inMainGroup && line.startsWith(QLatin1String("Name="))) {
                 const QString name = line.mid(5).trimmed();
-                if (!name.isEmpty())
-                    return name;
+                if (!name.isEmpty()) return name;
             }
         }
     }
@@ -516,16 +473,14 @@ bool AppConfigManager::isVisualOverlayDefaultRuleApp(const QString& bundleID) co
 QSet<QString> AppConfigManager::visualOverlayDefaultRuleBundleIDs() const
 {
     QSet<QString> ids;
-    for (const auto& d : visualOverlayDefaultRuleCatalog)
-        ids.insert(d.bundleID);
+    for (const auto& d : visualOverlayDefaultRuleCatalog) ids.insert(d.bundleID);
     return ids;
 }
 
 std::optional<AppConfig> AppConfigManager::visualOverlayDefaultConfiguration(const QString& bundleID) const
 {
     for (const auto& d : visualOverlayDefaultRuleCatalog)
-        if (d.bundleID == bundleID)
-            return makeAllDisabledAppConfig(d.bundleID, d.fallbackName, false);
+        if (d.bundleID == bundleID) return makeAllDisabledAppConfig(d.bundleID, d.fallbackName, false);
     return std::nullopt;
 }
 
@@ -535,19 +490,18 @@ QList<SensitiveAppRecommendation> AppConfigManager::sensitiveAppRecommendations(
     const QSet<QString> optOuts(optOutList.begin(), optOutList.end());
     QList<SensitiveAppRecommendation> result;
     for (const auto& d : sensitiveAppCatalog) {
-        if (optOuts.contains(d.bundleID) || localConfigs.contains(d.bundleID) || subscriptionConfigs.contains(d.bundleID))
+        if (optOuts.contains(d.bundleID) || localConfigs.contains(d.bundleID) ||
+            subscriptionConfigs.contains(d.bundleID))
             continue;
-        const auto location = environment_.applicationLocation ? environment_.applicationLocation(d.bundleID)
-                                                               : std::nullopt;
-        if (!location)
-            continue;
+        const auto location =
+            m_environment.applicationLocation ? m_environment.applicationLocation(d.bundleID) : std::nullopt;
+        if (!location) continue;
         result.append({d.bundleID, installedApplicationDisplayName(*location, d.fallbackName)});
     }
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(result.begin(), result.end(), [&](const auto& a, const auto& b) {
-        return collator.compare(a.displayName, b.displayName) < 0;
-    });
+    std::stable_sort(result.begin(), result.end(),
+                     [&](const auto& a, const auto& b) { return collator.compare(a.displayName, b.displayName) < 0; });
     return result;
 }
 
@@ -555,22 +509,18 @@ int AppConfigManager::applySensitiveAppAutoProtection(const QList<SensitiveAppRe
 {
     int added = 0;
     for (const auto& r : recommendations) {
-        if (localConfigs.contains(r.bundleID) || subscriptionConfigs.contains(r.bundleID))
-            continue;
+        if (localConfigs.contains(r.bundleID) || subscriptionConfigs.contains(r.bundleID)) continue;
         localConfigs.insert(r.bundleID, makeAllDisabledAppConfig(r.bundleID, r.displayName, true));
         ++added;
     }
-    if (added > 0)
-        saveLocalConfigurations();
+    if (added > 0) saveLocalConfigurations();
     return added;
 }
 
 bool AppConfigManager::applyFinderDefaultRule()
 {
-    if (defaults().boolForKey(finderDefaultRuleOptOutKey))
-        return false;
-    if (localConfigs.contains(finderBundleID) || subscriptionConfigs.contains(finderBundleID))
-        return false;
+    if (defaults().boolForKey(finderDefaultRuleOptOutKey)) return false;
+    if (localConfigs.contains(finderBundleID) || subscriptionConfigs.contains(finderBundleID)) return false;
     AppConfig c;
     c.bundleID = finderBundleID;
     c.displayName = Localization::linuxWording(QStringLiteral("Finder"));
@@ -586,8 +536,7 @@ bool AppConfigManager::applyFinderDefaultRule()
 
 void AppConfigManager::addOptOut(const QString& bundleID)
 {
-    if (!isSensitiveApp(bundleID))
-        return;
+    if (!isSensitiveApp(bundleID)) return;
     const QStringList list = storedOptOuts(defaults(), sensitiveAppAutoProtectOptOutKey);
     QSet<QString> ids(list.begin(), list.end());
     ids.insert(bundleID);
@@ -596,12 +545,10 @@ void AppConfigManager::addOptOut(const QString& bundleID)
 
 void AppConfigManager::removeOptOut(const QString& bundleID)
 {
-    if (!isSensitiveApp(bundleID))
-        return;
+    if (!isSensitiveApp(bundleID)) return;
     const QStringList list = storedOptOuts(defaults(), sensitiveAppAutoProtectOptOutKey);
     QSet<QString> ids(list.begin(), list.end());
-    if (!ids.remove(bundleID))
-        return;
+    if (!ids.remove(bundleID)) return;
     writeOptOuts(defaults(), sensitiveAppAutoProtectOptOutKey, ids);
 }
 
@@ -610,8 +557,7 @@ void AppConfigManager::removeOptOut(const QString& bundleID)
 std::optional<TriggerConfigurationResolution> AppConfigManager::resolveTriggerConfiguration(
     const std::optional<QString>& bundleID) const
 {
-    if (!bundleID || bundleID->isEmpty())
-        return std::nullopt;
+    if (!bundleID || bundleID->isEmpty()) return std::nullopt;
     const QString& id = *bundleID;
     const auto localIt = localConfigs.constFind(id);
     const auto subscriptionIt = subscriptionConfigs.constFind(id);
@@ -622,11 +568,11 @@ std::optional<TriggerConfigurationResolution> AppConfigManager::resolveTriggerCo
         if (auto overlay = visualOverlayDefaultConfiguration(id))
             return TriggerConfigurationResolution{id, *overlay, TriggerConfigurationOrigin::visualOverlayDefault};
     }
-    const bool sensitiveRule = local && !isTrue(local->behavior.inheritsEnhancedTriggerConfig)
-                               && local->quickTriggers.isEmpty() && isSensitiveApp(id);
+    const bool sensitiveRule = local && !isTrue(local->behavior.inheritsEnhancedTriggerConfig) &&
+                               local->quickTriggers.isEmpty() && isSensitiveApp(id);
     auto overrides = [](const AppConfig* c) {
-        return c && (c->behavior.hasTriggerOverrides() || !c->quickTriggers.isEmpty()
-                     || !c->suppressedInheritedQuickTriggerIDs.isEmpty());
+        return c && (c->behavior.hasTriggerOverrides() || !c->quickTriggers.isEmpty() ||
+                     !c->suppressedInheritedQuickTriggerIDs.isEmpty());
     };
     const bool localOverrides = overrides(local) || sensitiveRule;
     const bool subscriptionOverrides = overrides(subscription);
@@ -641,12 +587,9 @@ std::optional<TriggerConfigurationResolution> AppConfigManager::resolveTriggerCo
         origin = TriggerConfigurationOrigin::subscriptionOverride;
 
     AppConfig config = makeInheritedAppConfig(id, globalConfig);
-    if (subscription)
-        config = deriveAppConfig(config, *subscription);
-    if (local)
-        config = deriveAppConfig(config, *local);
-    if (sensitiveRule)
-        config.quickTriggers.clear();
+    if (subscription) config = deriveAppConfig(config, *subscription);
+    if (local) config = deriveAppConfig(config, *local);
+    if (sensitiveRule) config.quickTriggers.clear();
     return TriggerConfigurationResolution{id, config, origin};
 }
 
@@ -664,8 +607,7 @@ QStringList AppConfigManager::configuredBundleIDs() const
 {
     QStringList ids = localConfigs.keys();
     for (const QString& id : subscriptionConfigs.keys())
-        if (!localConfigs.contains(id))
-            ids.append(id);
+        if (!localConfigs.contains(id)) ids.append(id);
     return ids;
 }
 
@@ -690,7 +632,6 @@ void sortAppConfigsByName(QList<AppConfig>& configs)
 {
     std::stable_sort(configs.begin(), configs.end(), [](const AppConfig& a, const AppConfig& b) {
         return QString::compare(a.displayName.value_or(a.bundleID), b.displayName.value_or(b.bundleID),
-                                Qt::CaseSensitive)
-               < 0;
+                                Qt::CaseSensitive) < 0;
     });
 }

@@ -134,7 +134,8 @@ public:
     void removeOptOut(const QString& bundleID);
 
     // MARK: Resolution
-    std::optional<TriggerConfigurationResolution> resolveTriggerConfiguration(const std::optional<QString>& bundleID) const;
+    std::optional<TriggerConfigurationResolution> resolveTriggerConfiguration(
+        const std::optional<QString>& bundleID) const;
 
     // MARK: Shortcut resolutions
     ClipboardTriggerResolution clipboardTriggerResolution(const std::optional<QString>& bundleID) const;
@@ -174,12 +175,14 @@ public:
         ShortcutRecord shortcut;
     };
     void logConfigurationSnapshot(const std::optional<QString>& frontmostBundleID);
-    QString fileDragTriggerSnapshot(const std::optional<QString>& bundleID, const std::optional<AppConfig>& config) const;
+    QString fileDragTriggerSnapshot(const std::optional<QString>& bundleID,
+                                    const std::optional<AppConfig>& config) const;
     QString shortcutUsages(const std::optional<QString>& bundleID, const AppConfig& config,
-                           const ClipboardTriggerResolution& clipboard, const BasicPanelTriggerShortcutResolution& basicPanel,
+                           const ClipboardTriggerResolution& clipboard,
+                           const BasicPanelTriggerShortcutResolution& basicPanel,
                            const TriggerBypassShortcutResolution& bypass) const;
 
-    PreferencesManager& preferences() const { return *environment_.preferences; }
+    PreferencesManager& preferences() const { return *m_environment.preferences; }
 
 private:
     UserDefaults& defaults() const;
@@ -194,9 +197,9 @@ private:
     // its bytes; true when the copy was kept.
     bool reportUnusableFile(const QString& path, bool opened) const;
 
-    Environment environment_;
-    bool localWriteBlocked_ = false;
-    bool globalWriteBlocked_ = false;
+    Environment m_environment;
+    bool m_localWriteBlocked = false;
+    bool m_globalWriteBlocked = false;
 };
 
 // Every configured application's configuration in force, or the global one where none resolves.
@@ -220,7 +223,8 @@ bool matchesEnabledQuickTrigger(const SelectionGestureType& gesture, const AppCo
 QString quickTriggerShortcutHandlerID(const ShortcutRecord& shortcut);
 inline const QString basicPanelTriggerHandlerPrefix = QStringLiteral("com.Quivyx.system.basicPanelTrigger.");
 inline const QString quickPasteTriggerHandlerPrefix = QStringLiteral("com.Quivyx.system.quickPasteTrigger.");
-inline const QString directCombinedPasteHandlerPrefix = QStringLiteral("com.Quivyx.clipboardHistory.combinedPaste.direct.");
+inline const QString directCombinedPasteHandlerPrefix =
+    QStringLiteral("com.Quivyx.clipboardHistory.combinedPaste.direct.");
 
 // Combined paste actions with one format applied, normalized.
 QList<ClipboardHistoryCombinedPasteAction> combinedPasteActionsWithFormat(

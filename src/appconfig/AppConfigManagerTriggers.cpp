@@ -25,7 +25,7 @@ bool isEmptyOrGlobal(const std::optional<QString>& bundleID)
     return !bundleID || bundleID->isEmpty() || *bundleID == AppConfig::globalBundleID;
 }
 
-} // namespace
+}  // namespace
 
 // MARK: Shortcut resolutions
 
@@ -42,11 +42,9 @@ std::optional<ShortcutRecord> AppConfigManager::globalBypassShortcut() const
 std::pair<AppConfig, AppConfig> AppConfigManager::ownAndEffective(const std::optional<QString>& bundleID,
                                                                   bool bypass) const
 {
-    if (!bundleID)
-        return {globalConfig, globalConfig};
+    if (!bundleID) return {globalConfig, globalConfig};
     const auto resolution = resolveTriggerConfiguration(bundleID);
-    if (!resolution)
-        return {globalConfig, globalConfig};
+    if (!resolution) return {globalConfig, globalConfig};
     if (const auto it = localConfigs.constFind(*bundleID); it != localConfigs.constEnd())
         return {*it, resolution->config};
     if (bypass) {
@@ -91,8 +89,8 @@ bool AppConfigManager::isQuickPasteTriggerActionAvailable(const std::optional<QS
     switch (r.actionKind) {
     case QuickPasteTriggerActionKind::none: return false;
     case QuickPasteTriggerActionKind::quickPasteActions:
-        return preferences().isActionEnabled(QStringLiteral("com.Quivyx.actions.paste"))
-               || hasEnabledCombinedPasteActions(bundleID);
+        return preferences().isActionEnabled(QStringLiteral("com.Quivyx.actions.paste")) ||
+               hasEnabledCombinedPasteActions(bundleID);
     case QuickPasteTriggerActionKind::openQuivyxClipboard: return true;
     case QuickPasteTriggerActionKind::launchApplication:
         return r.applicationBundleID && !r.applicationBundleID->trimmed().isEmpty();
@@ -103,8 +101,7 @@ bool AppConfigManager::isQuickPasteTriggerActionAvailable(const std::optional<QS
 
 bool AppConfigManager::isClipboardHistoryIgnored(const std::optional<QString>& bundleID) const
 {
-    if (isEmptyOrGlobal(bundleID))
-        return isTrue(globalConfig.behavior.isClipboardHistoryIgnored);
+    if (isEmptyOrGlobal(bundleID)) return isTrue(globalConfig.behavior.isClipboardHistoryIgnored);
     const auto resolution = resolveTriggerConfiguration(bundleID);
     return isTrue((resolution ? resolution->config : globalConfig).behavior.isClipboardHistoryIgnored);
 }
@@ -118,16 +115,14 @@ QString quickTriggerShortcutHandlerID(const ShortcutRecord& shortcut)
 
 QList<ShortcutRecord> AppConfigManager::basicPanelTriggerRegistrations(bool isEnhancedModeAvailable) const
 {
-    if (!isEnhancedModeAvailable)
-        return {};
+    if (!isEnhancedModeAvailable) return {};
     QMap<QString, ShortcutRecord> byHandler;
     auto add = [&](const BasicPanelTriggerShortcutResolution& r) {
         if (!isSingleTapCommandC(r.effectiveShortcut))
             byHandler.insert(basicPanelTriggerHandlerPrefix + r.effectiveShortcut.identityKey(), r.effectiveShortcut);
     };
     add(basicPanelTriggerResolution(std::nullopt, true));
-    for (const AppConfig& config : configuredAppsByName())
-        add(basicPanelTriggerResolution(config.bundleID, true));
+    for (const AppConfig& config : configuredAppsByName()) add(basicPanelTriggerResolution(config.bundleID, true));
     return byHandler.values();
 }
 
@@ -139,8 +134,7 @@ QList<ShortcutRecord> AppConfigManager::quickPasteTriggerRegistrations() const
             byHandler.insert(quickPasteTriggerHandlerPrefix + r.effectiveShortcut->identityKey(), *r.effectiveShortcut);
     };
     add(quickPasteTriggerResolution(std::nullopt));
-    for (const AppConfig& config : configuredAppsByName())
-        add(quickPasteTriggerResolution(config.bundleID));
+    for (const AppConfig& config : configuredAppsByName()) add(quickPasteTriggerResolution(config.bundleID));
     return byHandler.values();
 }
 
@@ -153,8 +147,7 @@ QList<ShortcutRecord> AppConfigManager::directCombinedPasteRegistrations()
             byHandler.insert(directCombinedPasteHandlerPrefix + action.shortcut->identityKey(), *action.shortcut);
     };
     add(preferences().clipboardHistoryCombinedPasteActions());
-    for (const AppConfig& config : configuredAppsByName())
-        add(combinedPasteActions(config.bundleID));
+    for (const AppConfig& config : configuredAppsByName()) add(combinedPasteActions(config.bundleID));
     return byHandler.values();
 }
 
@@ -163,17 +156,14 @@ QList<ScopedPureQuickTrigger> AppConfigManager::scopedPureQuickTriggers() const
     auto pureTriggers = [](const AppConfig& config) {
         QList<QuickTriggerConfig> triggers;
         for (const QuickTriggerConfig& t : config.quickTriggers)
-            if (t.isEnabled && t.gestures.isEmpty() && t.shortcut)
-                triggers.append(t);
+            if (t.isEnabled && t.gestures.isEmpty() && t.shortcut) triggers.append(t);
         sortQuickTriggersByCreatedAt(triggers);
         QList<ScopedPureQuickTrigger> scoped;
-        for (const QuickTriggerConfig& t : triggers)
-            scoped.append({config, t});
+        for (const QuickTriggerConfig& t : triggers) scoped.append({config, t});
         return scoped;
     };
     QList<ScopedPureQuickTrigger> result;
-    if (!isTrue(globalConfig.behavior.isQuickTriggersDisabled))
-        result += pureTriggers(globalConfig);
+    if (!isTrue(globalConfig.behavior.isQuickTriggersDisabled)) result += pureTriggers(globalConfig);
 
     QStringList ids = configuredBundleIDs();
     std::sort(ids.begin(), ids.end());
@@ -182,19 +172,16 @@ QList<ScopedPureQuickTrigger> AppConfigManager::scopedPureQuickTriggers() const
         const auto subscriptionIt = subscriptionConfigs.constFind(id);
         const AppConfig* L = localIt != localConfigs.constEnd() ? &*localIt : nullptr;
         const AppConfig* S = subscriptionIt != subscriptionConfigs.constEnd() ? &*subscriptionIt : nullptr;
-        const bool contributes = (L && !L->quickTriggers.isEmpty()) || (S && !S->quickTriggers.isEmpty())
-                                 || (L && L->behavior.isQuickTriggersDisabled) || (S && S->behavior.isQuickTriggersDisabled);
-        if (!contributes)
-            continue;
+        const bool contributes = (L && !L->quickTriggers.isEmpty()) || (S && !S->quickTriggers.isEmpty()) ||
+                                 (L && L->behavior.isQuickTriggersDisabled) ||
+                                 (S && S->behavior.isQuickTriggersDisabled);
+        if (!contributes) continue;
         if (L && !isTrue(L->behavior.inheritsEnhancedTriggerConfig) && L->quickTriggers.isEmpty() && isSensitiveApp(id))
             continue;
         AppConfig config = makeInheritedAppConfig(id, globalConfig);
-        if (S)
-            config = deriveAppConfig(config, *S);
-        if (L)
-            config = deriveAppConfig(config, *L);
-        if (isTrue(config.behavior.isQuickTriggersDisabled))
-            continue;
+        if (S) config = deriveAppConfig(config, *S);
+        if (L) config = deriveAppConfig(config, *L);
+        if (isTrue(config.behavior.isQuickTriggersDisabled)) continue;
         result += pureTriggers(config);
     }
     return result;
@@ -203,27 +190,25 @@ QList<ScopedPureQuickTrigger> AppConfigManager::scopedPureQuickTriggers() const
 std::optional<SelectionModifierPrefixConflict> AppConfigManager::selectionModifierPrefixConflict(
     bool isEnhancedModeAvailable) const
 {
-    if (!isEnhancedModeAvailable)
-        return std::nullopt;
+    if (!isEnhancedModeAvailable) return std::nullopt;
     QList<std::pair<BasicPanelTriggerShortcutResolution, AppConfig>> candidates;
     candidates.append({basicPanelTriggerResolution(std::nullopt, true), globalConfig});
     for (const AppConfig& config : configuredAppsByName())
         candidates.append({basicPanelTriggerResolution(config.bundleID, true), config});
 
     for (const auto& [resolution, config] : candidates) {
-        if (!resolution.isEnhancedModeAvailable || isSingleTapCommandC(resolution.effectiveShortcut)
-            || isTrue(config.behavior.isQuickTriggersDisabled))
+        if (!resolution.isEnhancedModeAvailable || isSingleTapCommandC(resolution.effectiveShortcut) ||
+            isTrue(config.behavior.isQuickTriggersDisabled))
             continue;
         const ShortcutRecord& single = resolution.effectiveShortcut;
-        if (single.tapCount > 1 || !isModifierKeyCode(single.keyCode) || isCapsLockOnlyShortcut(single))
-            continue;
-        const QList<quint16> singleKeys = deduplicateKeyCodes(
-            single.modifierKeyCodes ? *single.modifierKeyCodes : QList<quint16>{single.keyCode});
+        if (single.tapCount > 1 || !isModifierKeyCode(single.keyCode) || isCapsLockOnlyShortcut(single)) continue;
+        const QList<quint16> singleKeys =
+            deduplicateKeyCodes(single.modifierKeyCodes ? *single.modifierKeyCodes : QList<quint16>{single.keyCode});
         QList<QuickTriggerConfig> triggers = config.quickTriggers;
         sortQuickTriggersByCreatedAt(triggers);
         for (const QuickTriggerConfig& t : triggers) {
-            if (!t.isEnabled || t.gestures.isEmpty() || !t.shortcut || t.shortcut->tapCount >= 2
-                || !isModifierKeyCode(t.shortcut->keyCode) || t.timing != QuickTriggerTiming::after)
+            if (!t.isEnabled || t.gestures.isEmpty() || !t.shortcut || t.shortcut->tapCount >= 2 ||
+                !isModifierKeyCode(t.shortcut->keyCode) || t.timing != QuickTriggerTiming::after)
                 continue;
             if (isModifierChordInProgress(*t.shortcut, single.modifierFlags, singleKeys))
                 return SelectionModifierPrefixConflict{single, *t.shortcut, t.displayName};
@@ -236,8 +221,8 @@ bool AppConfigManager::anyAppEnablesFileDragTrigger() const
 {
     for (const QString& id : configuredBundleIDs()) {
         const auto r = resolveTriggerConfiguration(id);
-        if (r && r->config.behavior.isFileDragTriggerDisabled == false
-            && !isTrue(r->config.behavior.inheritsFileDragTriggerConfig))
+        if (r && r->config.behavior.isFileDragTriggerDisabled == false &&
+            !isTrue(r->config.behavior.inheritsFileDragTriggerConfig))
             return true;
     }
     return false;
@@ -247,8 +232,8 @@ bool AppConfigManager::anyAppEnablesFileDragCustomActions() const
 {
     for (const QString& id : configuredBundleIDs()) {
         const auto r = resolveTriggerConfiguration(id);
-        if (r && r->config.behavior.isFileDragCustomActionsDisabled == false
-            && !isTrue(r->config.behavior.inheritsFileDragTriggerConfig))
+        if (r && r->config.behavior.isFileDragCustomActionsDisabled == false &&
+            !isTrue(r->config.behavior.inheritsFileDragTriggerConfig))
             return true;
     }
     return false;
@@ -261,8 +246,7 @@ QList<ClipboardHistoryCombinedPasteAction> combinedPasteActionsWithFormat(
 {
     QList<ClipboardHistoryCombinedPasteAction> result;
     for (ClipboardHistoryCombinedPasteAction a : actions) {
-        if (a.id.trimmed().isEmpty())
-            a.id = Uuid::make();
+        if (a.id.trimmed().isEmpty()) a.id = Uuid::make();
         if (a.name) {
             const QString trimmed = a.name->trimmed();
             a.name = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
@@ -283,37 +267,32 @@ QList<ClipboardHistoryCombinedPasteAction> combinedPasteActionsWithFormat(
         } else {
             a.gestureShortcutTiming.reset();
         }
-        if (a.sourceFilter != ClipboardPasteActionSourceFilter::tag)
-            a.sourceTagID.reset();
+        if (a.sourceFilter != ClipboardPasteActionSourceFilter::tag) a.sourceTagID.reset();
         result.append(a);
     }
     return normalizeClipboardHistoryCombinedPasteActions(result);
 }
 
-QList<ClipboardHistoryCombinedPasteAction> AppConfigManager::combinedPasteActions(const std::optional<QString>& bundleID)
+QList<ClipboardHistoryCombinedPasteAction> AppConfigManager::combinedPasteActions(
+    const std::optional<QString>& bundleID)
 {
     migrateGlobalCombinedPasteSettings();
     const QList<ClipboardHistoryCombinedPasteAction> global = preferences().clipboardHistoryCombinedPasteActions();
-    if (isEmptyOrGlobal(bundleID))
-        return global;
+    if (isEmptyOrGlobal(bundleID)) return global;
     // Local list or format, then the per-application format rule, then the subscription.
-    auto fromLayer = [&](const AppClipboardHistoryConfig& h) -> std::optional<QList<ClipboardHistoryCombinedPasteAction>> {
-        if (isTrue(h.inheritsCombinedPasteActions) || isTrue(h.inheritsCombinedPasteFormat))
-            return global;
-        if (h.combinedPasteActions)
-            return normalizeClipboardHistoryCombinedPasteActions(*h.combinedPasteActions);
-        if (h.combinedPasteFormat)
-            return combinedPasteActionsWithFormat(global, *h.combinedPasteFormat);
+    auto fromLayer =
+        [&](const AppClipboardHistoryConfig& h) -> std::optional<QList<ClipboardHistoryCombinedPasteAction>> {
+        if (isTrue(h.inheritsCombinedPasteActions) || isTrue(h.inheritsCombinedPasteFormat)) return global;
+        if (h.combinedPasteActions) return normalizeClipboardHistoryCombinedPasteActions(*h.combinedPasteActions);
+        if (h.combinedPasteFormat) return combinedPasteActionsWithFormat(global, *h.combinedPasteFormat);
         return std::nullopt;
     };
     if (const auto it = localConfigs.constFind(*bundleID); it != localConfigs.constEnd())
-        if (auto list = fromLayer(it->clipboardHistory))
-            return *list;
+        if (auto list = fromLayer(it->clipboardHistory)) return *list;
     if (const auto format = preferences().clipboardHistoryCombinedPasteFormatForApp(bundleID))
         return combinedPasteActionsWithFormat(global, *format);
     if (const auto it = subscriptionConfigs.constFind(*bundleID); it != subscriptionConfigs.constEnd())
-        if (auto list = fromLayer(it->clipboardHistory))
-            return *list;
+        if (auto list = fromLayer(it->clipboardHistory)) return *list;
     return global;
 }
 
@@ -333,8 +312,7 @@ QList<ClipboardHistoryCombinedPasteAction> AppConfigManager::allCombinedPasteAct
         }
     };
     add(preferences().clipboardHistoryCombinedPasteActions());
-    for (const AppConfig& config : configuredAppsByName())
-        add(combinedPasteActions(config.bundleID));
+    for (const AppConfig& config : configuredAppsByName()) add(combinedPasteActions(config.bundleID));
     return effectiveCombinedPasteActions(merged);
 }
 
@@ -342,8 +320,7 @@ std::optional<ClipboardHistoryCombinedPasteAction> AppConfigManager::combinedPas
     const QString& actionID, const std::optional<QString>& bundleID)
 {
     for (const auto& action : combinedPasteActions(bundleID))
-        if (action.id == actionID)
-            return action;
+        if (action.id == actionID) return action;
     return std::nullopt;
 }
 
@@ -360,22 +337,17 @@ ClipboardHistoryMixedCombinedPasteFileMode AppConfigManager::mixedCombinedPasteF
     const Mode global = preferences().value(Settings::clipboardHistoryMixedCombinedPasteFileMode) == Mode::filePath
                             ? Mode::filePath
                             : Mode::fileName;
-    if (isEmptyOrGlobal(bundleID))
-        return global;
+    if (isEmptyOrGlobal(bundleID)) return global;
     auto asName = [](Mode m) { return m == Mode::fileResource ? Mode::fileName : m; };
     if (const auto it = localConfigs.constFind(*bundleID); it != localConfigs.constEnd()) {
         const AppClipboardHistoryConfig& h = it->clipboardHistory;
-        if (isTrue(h.inheritsMixedCombinedPasteFileMode))
-            return global;
-        if (h.mixedCombinedPasteFileMode)
-            return asName(*h.mixedCombinedPasteFileMode);
+        if (isTrue(h.inheritsMixedCombinedPasteFileMode)) return global;
+        if (h.mixedCombinedPasteFileMode) return asName(*h.mixedCombinedPasteFileMode);
     }
     const auto it = subscriptionConfigs.constFind(*bundleID);
-    if (it == subscriptionConfigs.constEnd())
-        return global;
+    if (it == subscriptionConfigs.constEnd()) return global;
     const AppClipboardHistoryConfig& h = it->clipboardHistory;
-    if (isTrue(h.inheritsMixedCombinedPasteFileMode) || !h.mixedCombinedPasteFileMode)
-        return global;
+    if (isTrue(h.inheritsMixedCombinedPasteFileMode) || !h.mixedCombinedPasteFileMode) return global;
     return asName(*h.mixedCombinedPasteFileMode);
 }
 
@@ -401,8 +373,8 @@ void AppConfigManager::migrateGlobalCombinedPasteSettings()
 void AppConfigManager::clearGlobalClipboardHistoryOverrides()
 {
     AppClipboardHistoryConfig& h = globalConfig.clipboardHistory;
-    if (!h.combinedPasteActions && !h.combinedPasteFormat && !h.inheritsCombinedPasteActions
-        && !h.inheritsCombinedPasteFormat)
+    if (!h.combinedPasteActions && !h.combinedPasteFormat && !h.inheritsCombinedPasteActions &&
+        !h.inheritsCombinedPasteFormat)
         return;
     h.combinedPasteActions.reset();
     h.combinedPasteFormat.reset();
@@ -416,25 +388,25 @@ void AppConfigManager::clearGlobalClipboardHistoryOverrides()
 bool disablesAllSelectionTriggers(const AppConfig& c)
 {
     const AppBehaviorConfig& b = c.behavior;
-    if (!isTrue(b.isQuickTriggersDisabled)
-        && std::any_of(c.quickTriggers.begin(), c.quickTriggers.end(),
-                       [](const QuickTriggerConfig& t) { return t.isEnabled && !t.gestures.isEmpty(); }))
+    if (!isTrue(b.isQuickTriggersDisabled) &&
+        std::any_of(c.quickTriggers.begin(), c.quickTriggers.end(),
+                    [](const QuickTriggerConfig& t) { return t.isEnabled && !t.gestures.isEmpty(); }))
         return false;
-    return isTrue(b.isDoubleClickDisabled) && isTrue(b.isClipboardTriggerDisabled) && b.swipeRightDisabled()
-           && b.swipeLeftDisabled();
+    return isTrue(b.isDoubleClickDisabled) && isTrue(b.isClipboardTriggerDisabled) && b.swipeRightDisabled() &&
+           b.swipeLeftDisabled();
 }
 
 bool hasEnabledEnhancedGesture(const AppConfig& c)
 {
     const AppBehaviorConfig& b = c.behavior;
-    return !isTrue(b.isDoubleClickDisabled) || !b.swipeLeftDisabled() || !b.swipeRightDisabled()
-           || !isTrue(b.isSlideSelectionDisabled);
+    return !isTrue(b.isDoubleClickDisabled) || !b.swipeLeftDisabled() || !b.swipeRightDisabled() ||
+           !isTrue(b.isSlideSelectionDisabled);
 }
 
 bool hasEnabledQuickTriggers(const AppConfig& c)
 {
-    return !isTrue(c.behavior.isQuickTriggersDisabled)
-           && std::any_of(c.quickTriggers.begin(), c.quickTriggers.end(), [](const auto& t) { return t.isEnabled; });
+    return !isTrue(c.behavior.isQuickTriggersDisabled) &&
+           std::any_of(c.quickTriggers.begin(), c.quickTriggers.end(), [](const auto& t) { return t.isEnabled; });
 }
 
 std::optional<QuickTriggerGesture> quickTriggerGesture(const SelectionGestureType& gesture)
@@ -442,8 +414,7 @@ std::optional<QuickTriggerGesture> quickTriggerGesture(const SelectionGestureTyp
     if (gesture.isDrag())
         return gesture.startPoint.x() <= gesture.endPoint.x() ? QuickTriggerGesture::swipeRight
                                                               : QuickTriggerGesture::swipeLeft;
-    if (gesture.count >= 2)
-        return QuickTriggerGesture::doubleTap;
+    if (gesture.count >= 2) return QuickTriggerGesture::doubleTap;
     return std::nullopt;
 }
 
@@ -461,8 +432,7 @@ bool isAllowedByBehavior(const SelectionGestureType& gesture, const AppConfig& c
 bool matchesEnabledQuickTrigger(const SelectionGestureType& gesture, const AppConfig& c)
 {
     const auto g = quickTriggerGesture(gesture);
-    if (isTrue(c.behavior.isQuickTriggersDisabled) || !g)
-        return false;
+    if (isTrue(c.behavior.isQuickTriggersDisabled) || !g) return false;
     return std::any_of(c.quickTriggers.begin(), c.quickTriggers.end(),
                        [&](const QuickTriggerConfig& t) { return t.isEnabled && t.gestures.contains(*g); });
 }
@@ -470,21 +440,17 @@ bool matchesEnabledQuickTrigger(const SelectionGestureType& gesture, const AppCo
 bool AppConfigManager::hasActiveSelectionTriggers(const std::optional<QString>& bundleID)
 {
     const auto resolution = resolveTriggerConfiguration(bundleID);
-    if (!resolution)
-        return false;
+    if (!resolution) return false;
     const AppConfig& c = resolution->config;
     const bool quickPasteAvailable = isQuickPasteTriggerActionAvailable(bundleID);
     const bool allDisabled = disablesAllSelectionTriggers(c);
-    if (allDisabled && !quickPasteAvailable)
-        return false;
-    if (!allDisabled
-        && (hasEnabledEnhancedGesture(c)
-            || (!isTrue(c.behavior.isQuickTriggersDisabled)
-                && std::any_of(c.quickTriggers.begin(), c.quickTriggers.end(),
-                               [](const auto& t) { return t.isEnabled && !t.gestures.isEmpty(); }))))
+    if (allDisabled && !quickPasteAvailable) return false;
+    if (!allDisabled && (hasEnabledEnhancedGesture(c) ||
+                         (!isTrue(c.behavior.isQuickTriggersDisabled) &&
+                          std::any_of(c.quickTriggers.begin(), c.quickTriggers.end(),
+                                      [](const auto& t) { return t.isEnabled && !t.gestures.isEmpty(); }))))
         return true;
-    if (quickPasteAvailable)
-        return true;
+    if (quickPasteAvailable) return true;
     return !enabledEditableDoubleTapPasteActions(combinedPasteActions(bundleID)).isEmpty();
 }
 
@@ -492,14 +458,10 @@ bool AppConfigManager::shouldHandleSelectionGesture(const SelectionGestureType& 
                                                     const std::optional<QString>& bundleID)
 {
     const auto resolution = resolveTriggerConfiguration(bundleID);
-    if (!resolution)
-        return false;
+    if (!resolution) return false;
     const AppConfig& c = resolution->config;
-    if (disablesAllSelectionTriggers(c))
-        return false;
-    if (isAllowedByBehavior(gesture, c) || matchesEnabledQuickTrigger(gesture, c))
-        return true;
-    if (gesture.isDrag() || gesture.count < 2)
-        return false;
+    if (disablesAllSelectionTriggers(c)) return false;
+    if (isAllowedByBehavior(gesture, c) || matchesEnabledQuickTrigger(gesture, c)) return true;
+    if (gesture.isDrag() || gesture.count < 2) return false;
     return !enabledEditableDoubleTapPasteActions(combinedPasteActions(bundleID)).isEmpty();
 }

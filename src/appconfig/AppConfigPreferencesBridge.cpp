@@ -2,36 +2,36 @@
 
 #include "appconfig/AppConfigManager.h"
 
-void AppConfigPreferencesBridge::updateGlobalToolbarActions(const QStringList& idsToAdd, const QSet<QString>& idsToRemove)
+void AppConfigPreferencesBridge::updateGlobalToolbarActions(const QStringList& idsToAdd,
+                                                            const QSet<QString>& idsToRemove)
 {
-    manager_.updateGlobalToolbarActions(idsToAdd, idsToRemove);
+    m_manager.updateGlobalToolbarActions(idsToAdd, idsToRemove);
 }
 
 void AppConfigPreferencesBridge::updateToolbarActionsEverywhere(const QStringList& idsToAdd,
                                                                 const QSet<QString>& idsToRemove)
 {
-    manager_.updateToolbarActionsEverywhere(idsToAdd, idsToRemove);
+    m_manager.updateToolbarActionsEverywhere(idsToAdd, idsToRemove);
 }
 
 std::optional<PreferencesAppConfigBridge::DragOverrides> AppConfigPreferencesBridge::resolvedDragOverrides(
     const QString& bundleIdentifier)
 {
-    const auto resolution = manager_.resolveTriggerConfiguration(bundleIdentifier);
-    if (!resolution)
-        return std::nullopt;
+    const auto resolution = m_manager.resolveTriggerConfiguration(bundleIdentifier);
+    if (!resolution) return std::nullopt;
     const AppBehaviorConfig& b = resolution->config.behavior;
-    return DragOverrides{b.isFileDragTriggerDisabled, b.isFileDragCustomActionsDisabled, b.inheritsFileDragTriggerConfig,
-                         resolution->config.dragTriggerConfig};
+    return DragOverrides{b.isFileDragTriggerDisabled, b.isFileDragCustomActionsDisabled,
+                         b.inheritsFileDragTriggerConfig, resolution->config.dragTriggerConfig};
 }
 
 bool AppConfigPreferencesBridge::anyApplicationEnablesFileDragTrigger()
 {
-    return manager_.anyAppEnablesFileDragTrigger();
+    return m_manager.anyAppEnablesFileDragTrigger();
 }
 
 bool AppConfigPreferencesBridge::anyApplicationEnablesFileDragCustomActions()
 {
-    return manager_.anyAppEnablesFileDragCustomActions();
+    return m_manager.anyAppEnablesFileDragCustomActions();
 }
 
 void AppConfigPreferencesBridge::installShared()

@@ -7,7 +7,7 @@ class AppConfigManager;
 // Answers the settings store's per-application questions from the configuration store.
 class AppConfigPreferencesBridge : public PreferencesAppConfigBridge {
 public:
-    explicit AppConfigPreferencesBridge(AppConfigManager& manager) : manager_(manager) {}
+    explicit AppConfigPreferencesBridge(AppConfigManager& manager) : m_manager(manager) {}
 
     void updateGlobalToolbarActions(const QStringList& idsToAdd, const QSet<QString>& idsToRemove) override;
     void updateToolbarActionsEverywhere(const QStringList& idsToAdd, const QSet<QString>& idsToRemove) override;
@@ -19,5 +19,5 @@ public:
     static void installShared();
 
 private:
-    AppConfigManager& manager_;
+    AppConfigManager& m_manager;
 };

@@ -20,39 +20,42 @@ void logLine(const std::function<QString()>& text)
     LogManager::logDiagnostic([&] { return text(); }, snapshotCategory, std::nullopt, true);
 }
 
-QString boolText(bool v) { return diagnosticText(v); }
+QString boolText(bool v)
+{
+    return diagnosticText(v);
+}
 
-} // namespace
+}  // namespace
 
 QString describeQuickTrigger(const QuickTriggerConfig& t)
 {
     QStringList gestures;
-    for (QuickTriggerGesture g : t.gestures)
-        gestures.append(::toString(g));
+    for (QuickTriggerGesture g : t.gestures) gestures.append(::toString(g));
     return QStringList{
         t.id + QLatin1Char('{'),
         QStringLiteral("targetKind=") + ::toString(t.targetKind),
         QStringLiteral("targetID=") + t.extensionID,
-        QStringLiteral("gestures=") + (gestures.isEmpty() ? QStringLiteral("shortcutOnly") : gestures.join(QLatin1Char('+'))),
-        QStringLiteral("timing=") + (t.timing == QuickTriggerTiming::after ? QStringLiteral("after") : QStringLiteral("before")),
+        QStringLiteral("gestures=") +
+            (gestures.isEmpty() ? QStringLiteral("shortcutOnly") : gestures.join(QLatin1Char('+'))),
+        QStringLiteral("timing=") +
+            (t.timing == QuickTriggerTiming::after ? QStringLiteral("after") : QStringLiteral("before")),
         QStringLiteral("shortcut=") + diagnosticText(t.shortcut),
         QStringLiteral("}"),
-    }.join(QLatin1Char(' '));
+    }
+        .join(QLatin1Char(' '));
 }
 
 QString quickTriggersSummary(const AppConfig& config)
 {
     QStringList enabled;
     for (const QuickTriggerConfig& t : config.quickTriggers)
-        if (t.isEnabled)
-            enabled.append(describeQuickTrigger(t));
+        if (t.isEnabled) enabled.append(describeQuickTrigger(t));
     const QString count = QString::number(enabled.size());
     if (isTrue(config.behavior.isQuickTriggersDisabled))
         return QStringLiteral("enabled=false count=") + count + QStringLiteral(" []");
-    if (enabled.isEmpty())
-        return QStringLiteral("enabled=true count=0 []");
-    return QStringLiteral("enabled=true count=") + count + QStringLiteral(" [") + enabled.join(QLatin1Char(';'))
-           + QLatin1Char(']');
+    if (enabled.isEmpty()) return QStringLiteral("enabled=true count=0 []");
+    return QStringLiteral("enabled=true count=") + count + QStringLiteral(" [") + enabled.join(QLatin1Char(';')) +
+           QLatin1Char(']');
 }
 
 QString describeDragDirectionMapping(const DragDirectionMapping& m, const DragTriggerConfig& c)
@@ -65,7 +68,8 @@ QString describeDragDirectionMapping(const DragDirectionMapping& m, const DragTr
         QStringLiteral("mode=") + ::toString(m.mode.value_or(c.mode)),
         QStringLiteral("shortcut=") + diagnosticText(shortcut),
         QStringLiteral("}"),
-    }.join(QLatin1Char(' '));
+    }
+        .join(QLatin1Char(' '));
 }
 
 QString dragTriggerConfigSummary(const DragTriggerConfig& c)
@@ -74,22 +78,18 @@ QString dragTriggerConfigSummary(const DragTriggerConfig& c)
     QList<int> slotList(slotSet.begin(), slotSet.end());
     std::sort(slotList.begin(), slotList.end());
     QStringList slotTexts;
-    for (int s : slotList)
-        slotTexts.append(QString::number(s));
+    for (int s : slotList) slotTexts.append(QString::number(s));
     QStringList toolbarShortcuts;
-    if (c.shortcut)
-        toolbarShortcuts.append(c.shortcut->displayString());
+    if (c.shortcut) toolbarShortcuts.append(c.shortcut->displayString());
     QList<ShortcutRecord> activation;
     auto addActivation = [&](const std::optional<ShortcutRecord>& s) {
-        if (s && !activation.contains(*s))
-            activation.append(*s);
+        if (s && !activation.contains(*s)) activation.append(*s);
     };
     for (const DragDirectionMapping& m : c.activeDirectionMappings())
         addActivation(c.usesSharedShortcut ? c.shortcut : m.shortcut);
     addActivation(c.shortcut);
     QStringList activationTexts;
-    for (const ShortcutRecord& s : activation)
-        activationTexts.append(s.displayString());
+    for (const ShortcutRecord& s : activation) activationTexts.append(s.displayString());
     QStringList actions;
     for (const DragDirectionMapping& m : c.assignedDirectionMappings())
         actions.append(describeDragDirectionMapping(m, c));
@@ -104,7 +104,8 @@ QString dragTriggerConfigSummary(const DragTriggerConfig& c)
         QStringLiteral("activationShortcuts=") + formatDiagnosticList(activationTexts),
         QStringLiteral("actions=[") + actions.join(QLatin1Char(';')) + QLatin1Char(']'),
         QStringLiteral("}"),
-    }.join(QLatin1Char(' '));
+    }
+        .join(QLatin1Char(' '));
 }
 
 QString AppConfigManager::fileDragTriggerSnapshot(const std::optional<QString>& bundleID,
@@ -114,19 +115,24 @@ QString AppConfigManager::fileDragTriggerSnapshot(const std::optional<QString>& 
     UserDefaults& suite = p.userDefaults;
     return QStringList{
         QStringLiteral("globalTriggerEnabled=") + boolText(suite.boolForKey(PreferencesKey::isFileDragTriggerEnabled)),
-        QStringLiteral("globalCustomActionsEnabled=") + boolText(suite.boolForKey(PreferencesKey::isFileDragCustomActionsEnabled)),
+        QStringLiteral("globalCustomActionsEnabled=") +
+            boolText(suite.boolForKey(PreferencesKey::isFileDragCustomActionsEnabled)),
         QStringLiteral("shouldMonitor=") + boolText(p.isAnyFileDragTriggerEnabled()),
         QStringLiteral("effectiveTriggerEnabled=") + boolText(p.isFileDragTriggerEnabled(bundleID)),
         QStringLiteral("effectiveCustomActionsEnabled=") + boolText(p.isFileDragCustomActionsEnabled(bundleID)),
         QStringLiteral("legacyToolbarShortcut=") + diagnosticText(p.fileDragTriggerShortcut()),
-        QStringLiteral("legacyToolbarShortcutCleared=") + boolText(suite.boolForKey(PreferencesKey::isFileDragTriggerShortcutCleared)),
-        QStringLiteral("inheritsFileDrag=") + boolText(config && isTrue(config->behavior.inheritsFileDragTriggerConfig)),
+        QStringLiteral("legacyToolbarShortcutCleared=") +
+            boolText(suite.boolForKey(PreferencesKey::isFileDragTriggerShortcutCleared)),
+        QStringLiteral("inheritsFileDrag=") +
+            boolText(config && isTrue(config->behavior.inheritsFileDragTriggerConfig)),
         QStringLiteral("customOverride=") + boolText(config && config->dragTriggerConfig),
         QStringLiteral("configuredGlobal=") + dragTriggerConfigSummary(p.globalDragTriggerConfig()),
-        QStringLiteral("custom=") + (config && config->dragTriggerConfig ? dragTriggerConfigSummary(*config->dragTriggerConfig)
-                                                                         : QStringLiteral("none")),
+        QStringLiteral("custom=") + (config && config->dragTriggerConfig
+                                         ? dragTriggerConfigSummary(*config->dragTriggerConfig)
+                                         : QStringLiteral("none")),
         QStringLiteral("effective=") + dragTriggerConfigSummary(p.effectiveDragTriggerConfig(bundleID)),
-    }.join(QLatin1Char(' '));
+    }
+        .join(QLatin1Char(' '));
 }
 
 QString AppConfigManager::shortcutUsages(const std::optional<QString>& bundleID, const AppConfig& config,
@@ -137,10 +143,8 @@ QString AppConfigManager::shortcutUsages(const std::optional<QString>& bundleID,
     QList<DiagnosticShortcutItem> items;
     items.append({QStringLiteral("basicPanel"), basicPanel.effectiveShortcut});
     items.append({QStringLiteral("ocr"), preferences().ocrTriggerShortcut()});
-    if (clipboard.effectiveShortcut)
-        items.append({QStringLiteral("clipboardConfirm"), *clipboard.effectiveShortcut});
-    if (bypass.effectiveShortcut)
-        items.append({QStringLiteral("triggerBypass"), *bypass.effectiveShortcut});
+    if (clipboard.effectiveShortcut) items.append({QStringLiteral("clipboardConfirm"), *clipboard.effectiveShortcut});
+    if (bypass.effectiveShortcut) items.append({QStringLiteral("triggerBypass"), *bypass.effectiveShortcut});
     const AppBehaviorConfig& b = config.behavior;
     const struct {
         EnhancedTriggerKind kind;
@@ -156,34 +160,28 @@ QString AppConfigManager::shortcutUsages(const std::optional<QString>& bundleID,
             if (const auto s = enhancedTriggerShortcut(g.kind, config))
                 items.append({QStringLiteral("standardGesture.") + ::toString(g.kind), *s});
     for (const QuickTriggerConfig& t : config.quickTriggers)
-        if (t.isEnabled && t.shortcut)
-            items.append({QStringLiteral("quickTrigger.") + t.id, *t.shortcut});
+        if (t.isEnabled && t.shortcut) items.append({QStringLiteral("quickTrigger.") + t.id, *t.shortcut});
     const DragTriggerConfig drag = preferences().effectiveDragTriggerConfig(bundleID);
-    if (drag.shortcut)
-        items.append({QStringLiteral("fileDrag.toolbar"), *drag.shortcut});
+    if (drag.shortcut) items.append({QStringLiteral("fileDrag.toolbar"), *drag.shortcut});
     for (const DragDirectionMapping& m : drag.assignedDirectionMappings()) {
         const auto s = drag.usesSharedShortcut ? drag.shortcut : m.shortcut;
         if (m.isEnabled && s)
-            items.append({QStringLiteral("fileDrag.action.slot") + QString::number(m.slotIndex) + QLatin1Char('.')
-                              + m.extensionID.value_or(QStringLiteral("nil")),
+            items.append({QStringLiteral("fileDrag.action.slot") + QString::number(m.slotIndex) + QLatin1Char('.') +
+                              m.extensionID.value_or(QStringLiteral("nil")),
                           *s});
     }
 
     QStringList itemTexts;
-    for (const auto& item : items)
-        itemTexts.append(item.label + QLatin1Char('=') + item.shortcut.displayString());
+    for (const auto& item : items) itemTexts.append(item.label + QLatin1Char('=') + item.shortcut.displayString());
     QStringList groups;
     if (items.size() >= 2) {
         QList<bool> placed(items.size(), false);
         for (qsizetype i = 0; i < items.size(); ++i) {
-            if (placed[i])
-                continue;
+            if (placed[i]) continue;
             QList<qsizetype> members{i};
             for (qsizetype j = i + 1; j < items.size(); ++j)
-                if (!placed[j] && shortcutRecordsMatch(items[i].shortcut, items[j].shortcut))
-                    members.append(j);
-            if (members.size() < 2)
-                continue;
+                if (!placed[j] && shortcutRecordsMatch(items[i].shortcut, items[j].shortcut)) members.append(j);
+            if (members.size() < 2) continue;
             QStringList labels;
             for (qsizetype m : members) {
                 placed[m] = true;
@@ -192,22 +190,23 @@ QString AppConfigManager::shortcutUsages(const std::optional<QString>& bundleID,
             groups.append(items[i].shortcut.displayString() + QLatin1Char(':') + formatDiagnosticList(labels, 12));
         }
     }
-    return QStringLiteral("items=") + formatDiagnosticList(itemTexts, 48) + QStringLiteral(" conflicts=[")
-           + groups.join(QLatin1Char(';')) + QLatin1Char(']');
+    return QStringLiteral("items=") + formatDiagnosticList(itemTexts, 48) + QStringLiteral(" conflicts=[") +
+           groups.join(QLatin1Char(';')) + QLatin1Char(']');
 }
 
 void AppConfigManager::logConfigurationSnapshot(const std::optional<QString>& frontmostBundleID)
 {
-    const bool trusted = environment_.isAccessibilityTrusted ? environment_.isAccessibilityTrusted() : false;
+    const bool trusted = m_environment.isAccessibilityTrusted ? m_environment.isAccessibilityTrusted() : false;
     struct Scope {
         ClipboardTriggerResolution clipboard;
         BasicPanelTriggerShortcutResolution basicPanel;
         TriggerBypassShortcutResolution bypass;
     };
     auto resolutions = [&](const AppConfig& own, const AppConfig& effective) {
-        return Scope{makeClipboardTriggerResolution(own, effective, preferences().clipboardTriggerShortcut()),
-                     makeBasicPanelTriggerResolution(own, effective, trusted, preferences().basicPanelTriggerShortcut()),
-                     makeTriggerBypassShortcutResolution(own, effective, globalBypassShortcut())};
+        return Scope{
+            makeClipboardTriggerResolution(own, effective, preferences().clipboardTriggerShortcut()),
+            makeBasicPanelTriggerResolution(own, effective, trusted, preferences().basicPanelTriggerShortcut()),
+            makeTriggerBypassShortcutResolution(own, effective, globalBypassShortcut())};
     };
     auto summary = [&](const QString& scope, const QString& bundle, const QString& origin, bool hasLocal,
                        const AppConfig& own, const std::optional<AppConfig>& custom, const AppConfig& effective,
@@ -222,12 +221,14 @@ void AppConfigManager::logConfigurationSnapshot(const std::optional<QString>& fr
             QStringLiteral("clipboard={") + r.clipboard.diagnosticDescription() + QLatin1Char('}'),
             QStringLiteral("basicPanel={") + r.basicPanel.diagnosticDescription() + QLatin1Char('}'),
             QStringLiteral("triggerBypass={") + r.bypass.diagnosticDescription() + QLatin1Char('}'),
-            QStringLiteral("customStandardGestures=") + (custom ? describeEnhancedTriggers(*custom) : QStringLiteral("none")),
+            QStringLiteral("customStandardGestures=") +
+                (custom ? describeEnhancedTriggers(*custom) : QStringLiteral("none")),
             QStringLiteral("effectiveStandardGestures=") + describeEnhancedTriggers(effective),
             QStringLiteral("customQuickTriggers=") + (custom ? quickTriggersSummary(*custom) : QStringLiteral("none")),
             QStringLiteral("effectiveQuickTriggers=") + quickTriggersSummary(effective),
             QStringLiteral("toolbar=") + describeToolbarConfiguration(own, effective),
-        }.join(QLatin1Char(' '));
+        }
+            .join(QLatin1Char(' '));
     };
 
     const Scope global = resolutions(globalConfig, globalConfig);
@@ -237,23 +238,26 @@ void AppConfigManager::logConfigurationSnapshot(const std::optional<QString>& fr
                        globalConfig, globalConfig, global);
     });
     logLine([&] {
-        return QStringLiteral("CONFIG-SNAPSHOT scope=global bundle=") + globalBundle + QStringLiteral(" fileDrag={")
-               + fileDragTriggerSnapshot(std::nullopt, globalConfig) + QLatin1Char('}');
+        return QStringLiteral("CONFIG-SNAPSHOT scope=global bundle=") + globalBundle + QStringLiteral(" fileDrag={") +
+               fileDragTriggerSnapshot(std::nullopt, globalConfig) + QLatin1Char('}');
     });
     logLine([&] {
-        return QStringLiteral("CONFIG-SNAPSHOT scope=global bundle=") + globalBundle + QStringLiteral(" shortcutInventory={")
-               + shortcutUsages(std::nullopt, globalConfig, global.clipboard, global.basicPanel, global.bypass)
-               + QLatin1Char('}');
+        return QStringLiteral("CONFIG-SNAPSHOT scope=global bundle=") + globalBundle +
+               QStringLiteral(" shortcutInventory={") +
+               shortcutUsages(std::nullopt, globalConfig, global.clipboard, global.basicPanel, global.bypass) +
+               QLatin1Char('}');
     });
     logLine([&] {
-        return QStringLiteral("CONFIG-SNAPSHOT scope=shared fileExtensionToolbarActions=")
-               + describeFileExtensionToolbarActions(preferences().fileExtensionToolbarActionsSettings().rules);
+        return QStringLiteral("CONFIG-SNAPSHOT scope=shared fileExtensionToolbarActions=") +
+               describeFileExtensionToolbarActions(preferences().fileExtensionToolbarActionsSettings().rules);
     });
     logLine([&] {
-        return QStringLiteral("CONFIG-SNAPSHOT scope=shared openFileWithApp=")
-               + describeOpenFileWithAppRules(preferences().openFileWithAppSettings().rules);
+        return QStringLiteral("CONFIG-SNAPSHOT scope=shared openFileWithApp=") +
+               describeOpenFileWithAppRules(preferences().openFileWithAppSettings().rules);
     });
-    logLine([&] { return QStringLiteral("CONFIG-SNAPSHOT scope=shared ocr={") + describeOCRTriggerSettings() + QLatin1Char('}'); });
+    logLine([&] {
+        return QStringLiteral("CONFIG-SNAPSHOT scope=shared ocr={") + describeOCRTriggerSettings() + QLatin1Char('}');
+    });
 
     if (!frontmostBundleID || frontmostBundleID->isEmpty()) {
         logLine([] { return QStringLiteral("CONFIG-SNAPSHOT scope=frontmost bundle=nil reason=no-frontmost-bundle"); });
@@ -262,11 +266,14 @@ void AppConfigManager::logConfigurationSnapshot(const std::optional<QString>& fr
     const QString id = *frontmostBundleID;
     const auto resolution = resolveTriggerConfiguration(id);
     if (!resolution) {
-        logLine([&] { return QStringLiteral("CONFIG-SNAPSHOT scope=frontmost bundle=") + id + QStringLiteral(" reason=no-effective-config"); });
+        logLine([&] {
+            return QStringLiteral("CONFIG-SNAPSHOT scope=frontmost bundle=") + id +
+                   QStringLiteral(" reason=no-effective-config");
+        });
         return;
     }
-    const std::optional<AppConfig> local = localConfigs.contains(id) ? std::optional<AppConfig>(localConfigs.value(id))
-                                                                     : std::nullopt;
+    const std::optional<AppConfig> local =
+        localConfigs.contains(id) ? std::optional<AppConfig>(localConfigs.value(id)) : std::nullopt;
     const AppConfig& effective = resolution->config;
     const AppConfig own = local.value_or(effective);
     const Scope scope = resolutions(own, effective);
@@ -275,11 +282,11 @@ void AppConfigManager::logConfigurationSnapshot(const std::optional<QString>& fr
                        effective, scope);
     });
     logLine([&] {
-        return QStringLiteral("CONFIG-SNAPSHOT scope=frontmost bundle=") + id + QStringLiteral(" fileDrag={")
-               + fileDragTriggerSnapshot(id, local) + QLatin1Char('}');
+        return QStringLiteral("CONFIG-SNAPSHOT scope=frontmost bundle=") + id + QStringLiteral(" fileDrag={") +
+               fileDragTriggerSnapshot(id, local) + QLatin1Char('}');
     });
     logLine([&] {
-        return QStringLiteral("CONFIG-SNAPSHOT scope=frontmost bundle=") + id + QStringLiteral(" shortcutInventory={")
-               + shortcutUsages(id, effective, scope.clipboard, scope.basicPanel, scope.bypass) + QLatin1Char('}');
+        return QStringLiteral("CONFIG-SNAPSHOT scope=frontmost bundle=") + id + QStringLiteral(" shortcutInventory={") +
+               shortcutUsages(id, effective, scope.clipboard, scope.basicPanel, scope.bypass) + QLatin1Char('}');
     });
 }

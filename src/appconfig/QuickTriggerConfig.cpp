@@ -16,8 +16,7 @@ const QList<QuickTriggerGesture>& quickTriggerGestureOrder()
 
 std::optional<QuickTriggerGesture> quickTriggerGestureFromString(const QString& text)
 {
-    if (text == QLatin1String("tap"))
-        return QuickTriggerGesture::doubleTap;
+    if (text == QLatin1String("tap")) return QuickTriggerGesture::doubleTap;
     return fromString<QuickTriggerGesture>(text);
 }
 
@@ -35,8 +34,9 @@ void sortQuickTriggerGestures(QList<QuickTriggerGesture>& gestures)
 
 void sortQuickTriggersByCreatedAt(QList<QuickTriggerConfig>& triggers)
 {
-    std::stable_sort(triggers.begin(), triggers.end(),
-                     [](const QuickTriggerConfig& a, const QuickTriggerConfig& b) { return a.createdAt < b.createdAt; });
+    std::stable_sort(triggers.begin(), triggers.end(), [](const QuickTriggerConfig& a, const QuickTriggerConfig& b) {
+        return a.createdAt < b.createdAt;
+    });
 }
 
 QList<QuickTriggerConfig> orderQuickTriggersByCreation(const QList<QuickTriggerConfig>& triggers)
@@ -45,15 +45,13 @@ QList<QuickTriggerConfig> orderQuickTriggersByCreation(const QList<QuickTriggerC
     // nearest the front on ties.
     QList<QuickTriggerConfig> sorted = triggers;
     std::stable_sort(sorted.begin(), sorted.end(), [](const QuickTriggerConfig& a, const QuickTriggerConfig& b) {
-        if (a.createdAt != b.createdAt)
-            return a.createdAt < b.createdAt;
+        if (a.createdAt != b.createdAt) return a.createdAt < b.createdAt;
         return QString::compare(a.id, b.id, Qt::CaseSensitive) < 0;
     });
     QList<QuickTriggerConfig> result;
     QSet<QString> emitted;
     for (const QuickTriggerConfig& trigger : sorted) {
-        if (emitted.contains(trigger.id))
-            continue;
+        if (emitted.contains(trigger.id)) continue;
         emitted.insert(trigger.id);
         result.append(trigger);
     }
@@ -65,8 +63,7 @@ QStringList deduplicateNonEmptyPreservingOrder(const QStringList& strings)
     QStringList result;
     QSet<QString> seen;
     for (const QString& s : strings) {
-        if (s.isEmpty() || seen.contains(s))
-            continue;
+        if (s.isEmpty() || seen.contains(s)) continue;
         seen.insert(s);
         result.append(s);
     }
@@ -77,8 +74,7 @@ namespace {
 
 QuickTriggerGesture decodeGesture(const Json& value, const char* key)
 {
-    if (!value.is_string())
-        JsonCoding::throwTypeMismatch(key, "String");
+    if (!value.is_string()) JsonCoding::throwTypeMismatch(key, "String");
     const QString text = QString::fromStdString(value.get<std::string>());
     const auto gesture = quickTriggerGestureFromString(text);
     if (!gesture)
@@ -86,7 +82,7 @@ QuickTriggerGesture decodeGesture(const Json& value, const char* key)
     return *gesture;
 }
 
-} // namespace
+}  // namespace
 
 Json QuickTriggerConfig::toJson() const
 {
@@ -98,8 +94,7 @@ Json QuickTriggerConfig::toJson() const
     AppConfigCoding::write(obj, "shortcut", shortcut);
     AppConfigCoding::write(obj, "timing", timing);
     Json list = Json::array();
-    for (QuickTriggerGesture g : gestures)
-        list.push_back(::toString(g));
+    for (QuickTriggerGesture g : gestures) list.push_back(::toString(g));
     obj["gestures"] = list;
     obj["isEnabled"] = isEnabled;
     obj["createdAt"] = createdAt;
@@ -122,12 +117,10 @@ QuickTriggerConfig QuickTriggerConfig::fromJson(const Json& json)
     if (const auto it = json.find("gestures"); it != json.end()) {
         QList<QuickTriggerGesture> gestures;
         if (!it->is_null()) {
-            if (!it->is_array())
-                JsonCoding::throwTypeMismatch("gestures", "Array");
+            if (!it->is_array()) JsonCoding::throwTypeMismatch("gestures", "Array");
             for (const Json& element : *it) {
                 const QuickTriggerGesture g = decodeGesture(element, "gestures");
-                if (!gestures.contains(g))
-                    gestures.append(g);
+                if (!gestures.contains(g)) gestures.append(g);
             }
         }
         sortQuickTriggerGestures(gestures);

@@ -36,8 +36,14 @@ struct ModifierOnlyShortcutConfirmationOutcome {
     Kind kind = Kind::noMatch;
     ModifierOnlyShortcutConfirmationState state;  // meaningful for noMatch and waiting
 
-    static ModifierOnlyShortcutConfirmationOutcome noMatch(ModifierOnlyShortcutConfirmationState s) { return {Kind::noMatch, std::move(s)}; }
-    static ModifierOnlyShortcutConfirmationOutcome waiting(ModifierOnlyShortcutConfirmationState s) { return {Kind::waiting, std::move(s)}; }
+    static ModifierOnlyShortcutConfirmationOutcome noMatch(ModifierOnlyShortcutConfirmationState s)
+    {
+        return {Kind::noMatch, std::move(s)};
+    }
+    static ModifierOnlyShortcutConfirmationOutcome waiting(ModifierOnlyShortcutConfirmationState s)
+    {
+        return {Kind::waiting, std::move(s)};
+    }
     static ModifierOnlyShortcutConfirmationOutcome trigger() { return {Kind::trigger, {}}; }
     bool operator==(const ModifierOnlyShortcutConfirmationOutcome& o) const
     {
@@ -66,14 +72,15 @@ bool shortcutRecordsMatch(const ShortcutRecord& a, const ShortcutRecord& b);
 ModifierOnlyShortcutSnapshotMatchKind modifierOnlyShortcutMatchesExactly(const ShortcutRecord& shortcut, quint64 flags,
                                                                          const QList<quint16>& held);
 bool shortcutMatchesModifierState(const ShortcutRecord& shortcut, quint64 flags, const QList<quint16>& held);
-bool modifierTapSnapshotsSatisfyShortcut(const ShortcutRecord& shortcut, const QList<TriggerModifierSnapshot>& snapshots);
+bool modifierTapSnapshotsSatisfyShortcut(const ShortcutRecord& shortcut,
+                                         const QList<TriggerModifierSnapshot>& snapshots);
 bool modifierChordMatchesHeldKeys(const ShortcutRecord& shortcut, quint64 flags, const QList<quint16>& held,
                                   bool requireKeyHeld);
 // maskedFlags are already masked with keyboardStateModifierMask; heldKeys are already flag-backed.
 bool isPartialModifierChord(const ShortcutRecord& shortcut, quint64 maskedFlags, const QList<quint16>& heldKeys);
-ModifierOnlyShortcutConfirmationOutcome advanceModifierOnlyConfirmation(const ModifierOnlyShortcutConfirmationState& state,
-                                                                        bool strictChordFiresOnPress, quint64 flags,
-                                                                        const QList<quint16>& held);
+ModifierOnlyShortcutConfirmationOutcome advanceModifierOnlyConfirmation(
+    const ModifierOnlyShortcutConfirmationState& state, bool strictChordFiresOnPress, quint64 flags,
+    const QList<quint16>& held);
 TriggerModifierSnapshot updateHeldModifierKeyCodes(const QList<quint16>& before, quint64 eventFlags,
                                                    const QList<quint16>& candidate, quint16 eventKeyCode);
 ModifierChordDeviation modifierChordDeviation(const ShortcutRecord& shortcut, quint16 eventKeyCode, quint64 flags);

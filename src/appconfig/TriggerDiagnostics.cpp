@@ -12,14 +12,11 @@ QString formatDiagnosticList(const QStringList& strings, int limit)
     QStringList kept;
     for (const QString& s : strings) {
         const QString trimmed = s.trimmed();
-        if (!trimmed.isEmpty())
-            kept.append(trimmed);
+        if (!trimmed.isEmpty()) kept.append(trimmed);
     }
-    if (kept.isEmpty())
-        return QStringLiteral("[]");
+    if (kept.isEmpty()) return QStringLiteral("[]");
     QString text = QLatin1Char('[') + kept.mid(0, limit).join(QLatin1Char(','));
-    if (kept.size() > limit)
-        text += QStringLiteral(",…+") + QString::number(kept.size() - limit);
+    if (kept.size() > limit) text += QStringLiteral(",…+") + QString::number(kept.size() - limit);
     return text + QLatin1Char(']');
 }
 
@@ -47,12 +44,12 @@ QString describeEnhancedTriggers(const AppConfig& config)
     };
     QStringList parts;
     for (const auto& e : entries)
-        parts.append(::toString(e.kind) + QStringLiteral("{enabled=") + diagnosticText(e.enabled)
-                     + QStringLiteral(",shortcut=") + diagnosticText(enhancedTriggerShortcut(e.kind, config))
-                     + QLatin1Char('}'));
+        parts.append(::toString(e.kind) + QStringLiteral("{enabled=") + diagnosticText(e.enabled) +
+                     QStringLiteral(",shortcut=") + diagnosticText(enhancedTriggerShortcut(e.kind, config)) +
+                     QLatin1Char('}'));
     const bool after = b.enhancedTriggerTiming == QuickTriggerTiming::after;
-    return QStringLiteral("timing=") + (after ? QStringLiteral("after") : QStringLiteral("before")) + QStringLiteral(" [")
-           + parts.join(QLatin1Char(';')) + QLatin1Char(']');
+    return QStringLiteral("timing=") + (after ? QStringLiteral("after") : QStringLiteral("before")) +
+           QStringLiteral(" [") + parts.join(QLatin1Char(';')) + QLatin1Char(']');
 }
 
 QString describeToolbarConfiguration(const AppConfig& editable, const AppConfig& effective)
@@ -61,29 +58,30 @@ QString describeToolbarConfiguration(const AppConfig& editable, const AppConfig&
     return QStringList{
         QStringLiteral("editableInheritsGlobal=") + diagnosticText(inherits),
         QStringLiteral("editableActionIDs=") + formatDiagnosticList(editable.toolbar.actionIDs.value_or(QStringList{})),
-        QStringLiteral("effectiveActionIDs=") + formatDiagnosticList(effective.toolbar.actionIDs.value_or(QStringList{})),
-    }.join(QLatin1Char(' '));
+        QStringLiteral("effectiveActionIDs=") +
+            formatDiagnosticList(effective.toolbar.actionIDs.value_or(QStringList{})),
+    }
+        .join(QLatin1Char(' '));
 }
 
 namespace {
 
 QString framedRules(const QStringList& entries)
 {
-    if (entries.isEmpty())
-        return QStringLiteral("configured=false count=0 []");
-    return QStringLiteral("configured=true count=") + QString::number(entries.size()) + QStringLiteral(" [")
-           + entries.join(QLatin1Char(';')) + QLatin1Char(']');
+    if (entries.isEmpty()) return QStringLiteral("configured=false count=0 []");
+    return QStringLiteral("configured=true count=") + QString::number(entries.size()) + QStringLiteral(" [") +
+           entries.join(QLatin1Char(';')) + QLatin1Char(']');
 }
 
-} // namespace
+}  // namespace
 
 QString describeFileExtensionToolbarActions(const QList<FileExtensionToolbarActionRule>& rules)
 {
     QStringList entries;
     for (const auto& rule : rules)
         if (!rule.fileExtensions.isEmpty() && !rule.actionIDs.isEmpty())
-            entries.append(QStringLiteral("ext=") + formatDiagnosticList(rule.fileExtensions) + QStringLiteral(":actions=")
-                           + formatDiagnosticList(rule.actionIDs));
+            entries.append(QStringLiteral("ext=") + formatDiagnosticList(rule.fileExtensions) +
+                           QStringLiteral(":actions=") + formatDiagnosticList(rule.actionIDs));
     return framedRules(entries);
 }
 
@@ -92,8 +90,8 @@ QString describeOpenFileWithAppRules(const QList<OpenFileWithAppRule>& rules)
     QStringList entries;
     for (const auto& rule : rules)
         if (!rule.fileExtensions.isEmpty() && rule.appBundleID)
-            entries.append(QStringLiteral("ext=") + formatDiagnosticList(rule.fileExtensions) + QStringLiteral(":app=")
-                           + *rule.appBundleID);
+            entries.append(QStringLiteral("ext=") + formatDiagnosticList(rule.fileExtensions) +
+                           QStringLiteral(":app=") + *rule.appBundleID);
     return framedRules(entries);
 }
 
@@ -103,8 +101,7 @@ QString describeOCRTriggerSettings()
     UserDefaults& suite = preferences.userDefaults;
     auto flag = [&](const QString& key) { return diagnosticText(suite.boolForKey(key)); };
     QStringList kinds;
-    for (OCRTriggerResponseKind kind : preferences.ocrTriggerResponseKinds())
-        kinds.append(::toString(kind));
+    for (OCRTriggerResponseKind kind : preferences.ocrTriggerResponseKinds()) kinds.append(::toString(kind));
     std::sort(kinds.begin(), kinds.end());
     return QStringList{
         QStringLiteral("enabled=") + flag(PreferencesKey::isOCRTriggerEnabled),
@@ -113,6 +110,8 @@ QString describeOCRTriggerSettings()
         QStringLiteral("responseKinds=") + formatDiagnosticList(kinds),
         QStringLiteral("autoShowToolbar=") + flag(PreferencesKey::isOCRAutoShowToolbarEnabled),
         QStringLiteral("autoTranslate=") + flag(PreferencesKey::isOCRAutoTranslateEnabled),
-        QStringLiteral("toolbarActionIDs=") + formatDiagnosticList(preferences.ocrToolbarActionIDs().value_or(QStringList{})),
-    }.join(QLatin1Char(' '));
+        QStringLiteral("toolbarActionIDs=") +
+            formatDiagnosticList(preferences.ocrToolbarActionIDs().value_or(QStringList{})),
+    }
+        .join(QLatin1Char(' '));
 }

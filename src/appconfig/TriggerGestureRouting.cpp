@@ -39,7 +39,7 @@ QString flagText(bool v)
     return diagnosticText(v);
 }
 
-} // namespace
+}  // namespace
 
 std::optional<ShortcutRecord> enhancedTriggerShortcutForGesture(const SelectionGestureType& gesture,
                                                                 const AppConfig& config)
@@ -51,30 +51,26 @@ std::optional<ShortcutRecord> enhancedTriggerShortcutForGesture(const SelectionG
         if (!swipeDisabled)
             return enhancedTriggerShortcut(rightward ? EnhancedTriggerKind::swipeRight : EnhancedTriggerKind::swipeLeft,
                                            config);
-        if (isTrue(b.isSlideSelectionDisabled))
-            return std::nullopt;
+        if (isTrue(b.isSlideSelectionDisabled)) return std::nullopt;
         return b.slideSelectionTriggerShortcut ? b.slideSelectionTriggerShortcut
                                                : shortcutFromTriggerKey(b.slideSelectionTriggerKey);
     }
-    if (gesture.count < 2 || isTrue(b.isDoubleClickDisabled))
-        return std::nullopt;
-    return b.doubleClickTriggerShortcut ? b.doubleClickTriggerShortcut : shortcutFromTriggerKey(b.doubleClickTriggerKey);
+    if (gesture.count < 2 || isTrue(b.isDoubleClickDisabled)) return std::nullopt;
+    return b.doubleClickTriggerShortcut ? b.doubleClickTriggerShortcut
+                                        : shortcutFromTriggerKey(b.doubleClickTriggerKey);
 }
 
 QList<QuickTriggerConfig> quickTriggersMatchingGesture(const SelectionGestureType& gesture, const AppConfig& config)
 {
     const auto g = quickTriggerGesture(gesture);
-    if (isTrue(config.behavior.isQuickTriggersDisabled) || !g)
-        return {};
+    if (isTrue(config.behavior.isQuickTriggersDisabled) || !g) return {};
     QList<QuickTriggerConfig> enabled;
     for (const QuickTriggerConfig& t : config.quickTriggers)
-        if (t.isEnabled)
-            enabled.append(t);
+        if (t.isEnabled) enabled.append(t);
     sortQuickTriggersByCreatedAt(enabled);
     QList<QuickTriggerConfig> result;
     for (const QuickTriggerConfig& t : enabled)
-        if (t.gestures.contains(*g))
-            result.append(t);
+        if (t.gestures.contains(*g)) result.append(t);
     return result;
 }
 
@@ -83,8 +79,7 @@ QList<QuickTriggerConfig> routingCandidateQuickTriggers(const SelectionGestureTy
 {
     QList<QuickTriggerConfig> result;
     for (const QuickTriggerConfig& t : quickTriggersMatchingGesture(gesture, config))
-        if (!immediateOnly || !isAfterTimed(t))
-            result.append(t);
+        if (!immediateOnly || !isAfterTimed(t)) result.append(t);
     return result;
 }
 
@@ -95,21 +90,17 @@ std::optional<QuickTriggerConfig> selectImmediateQuickTrigger(const QList<QuickT
                                                               bool suppressGestureOnly)
 {
     for (const QuickTriggerConfig& t : candidates)
-        if (isBeforeTimed(t) && t.shortcut->tapCount < 2 && matches(*t.shortcut, start))
-            return t;
+        if (isBeforeTimed(t) && t.shortcut->tapCount < 2 && matches(*t.shortcut, start)) return t;
     for (const QuickTriggerConfig& t : candidates) {
-        if (!isAfterTimed(t) || !isModifierKeyCode(t.shortcut->keyCode))
-            continue;
+        if (!isAfterTimed(t) || !isModifierKeyCode(t.shortcut->keyCode)) continue;
         const ShortcutObservation o = observe(*t.shortcut, start, current, taps);
-        const bool satisfied = t.shortcut->tapCount >= 2 ? o.tapped
-                                                         : (!o.matchedAtStart && (o.matchesCurrent || o.tapped));
-        if (satisfied)
-            return t;
+        const bool satisfied =
+            t.shortcut->tapCount >= 2 ? o.tapped : (!o.matchedAtStart && (o.matchesCurrent || o.tapped));
+        if (satisfied) return t;
     }
     if (!suppressGestureOnly)
         for (const QuickTriggerConfig& t : candidates)
-            if (!t.shortcut)
-                return t;
+            if (!t.shortcut) return t;
     return std::nullopt;
 }
 
@@ -120,17 +111,15 @@ QList<QuickTriggerConfig> collectPendingQuickTriggers(const QList<QuickTriggerCo
 {
     QList<QuickTriggerConfig> pending;
     for (const QuickTriggerConfig& t : candidates) {
-        if (!isAfterTimed(t))
-            continue;
+        if (!isAfterTimed(t)) continue;
         if (!isModifierKeyCode(t.shortcut->keyCode)) {
             pending.append(t);
             continue;
         }
         const ShortcutObservation o = observe(*t.shortcut, start, current, taps);
-        const bool stillPending = t.shortcut->tapCount >= 2 ? !o.tapped
-                                                            : (!o.matchedAtStart && !o.matchesCurrent && !o.tapped);
-        if (stillPending)
-            pending.append(t);
+        const bool stillPending =
+            t.shortcut->tapCount >= 2 ? !o.tapped : (!o.matchedAtStart && !o.matchesCurrent && !o.tapped);
+        if (stillPending) pending.append(t);
     }
     return pending;
 }
@@ -153,15 +142,14 @@ TriggerGestureRoutingEvaluation evaluateTriggerGestureRouting(
     e.requiredEnhancedShortcut = E;
     e.standardToolbarRouteEnabled = !disablesAllSelectionTriggers(C) && isAllowedByBehavior(gesture, C);
     e.suppressesAfterQuickTriggers = e.standardToolbarRouteEnabled && !E;
-    const QList<QuickTriggerConfig> candidates = routingCandidateQuickTriggers(gesture, C, e.suppressesAfterQuickTriggers);
-    for (const QuickTriggerConfig& t : candidates)
-        e.effectiveQuickTriggerIDs.append(t.id);
+    const QList<QuickTriggerConfig> candidates =
+        routingCandidateQuickTriggers(gesture, C, e.suppressesAfterQuickTriggers);
+    for (const QuickTriggerConfig& t : candidates) e.effectiveQuickTriggerIDs.append(t.id);
     const bool afterTiming = C.behavior.enhancedTriggerTiming == QuickTriggerTiming::after || (E && E->tapCount >= 2);
     e.enhancedTriggerTiming = afterTiming ? QuickTriggerTiming::after : QuickTriggerTiming::before;
 
     ShortcutObservation eObs;
-    if (E)
-        eObs = observe(*E, start, current, taps);
+    if (E) eObs = observe(*E, start, current, taps);
     const bool matchedAtStart = E && eObs.matchedAtStart;
     const bool missingAtStart = E && !afterTiming && !matchedAtStart;
     const bool observed = E && (eObs.matchesCurrent || eObs.tapped);
@@ -198,16 +186,17 @@ TriggerGestureRoutingEvaluation evaluateTriggerGestureRouting(
                 route = o.matchedAtStart ? QStringLiteral("beforeImmediate") : QStringLiteral("beforeBlocked");
             }
         }
-        entries.append(t.id + QStringLiteral("{timing=") + (afterLabel ? QStringLiteral("after") : QStringLiteral("before"))
-                       + QStringLiteral(",shortcut=") + diagnosticText(t.shortcut) + QStringLiteral("} route=") + route
-                       + QStringLiteral(" shortcutMatchedAtStart=") + flagText(o.matchedAtStart)
-                       + QStringLiteral(" shortcutMatchesCurrent=") + flagText(o.matchesCurrent)
-                       + QStringLiteral(" shortcutObservedDuringGesture=") + flagText(o.tapped));
+        entries.append(t.id + QStringLiteral("{timing=") +
+                       (afterLabel ? QStringLiteral("after") : QStringLiteral("before")) +
+                       QStringLiteral(",shortcut=") + diagnosticText(t.shortcut) + QStringLiteral("} route=") + route +
+                       QStringLiteral(" shortcutMatchedAtStart=") + flagText(o.matchedAtStart) +
+                       QStringLiteral(" shortcutMatchesCurrent=") + flagText(o.matchesCurrent) +
+                       QStringLiteral(" shortcutObservedDuringGesture=") + flagText(o.tapped));
     }
     e.quickTriggerRouteSummary = entries.isEmpty() ? QStringLiteral("none") : entries.join(QStringLiteral(" | "));
 
-    const std::optional<QuickTriggerConfig> S = selectImmediateQuickTrigger(candidates, start, current, taps,
-                                                                            suppressGestureOnly);
+    const std::optional<QuickTriggerConfig> S =
+        selectImmediateQuickTrigger(candidates, start, current, taps, suppressGestureOnly);
     auto decide = [&](TriggerRoutingDisposition d, const char* reason) {
         e.disposition = d;
         e.reason = QString::fromLatin1(reason);
@@ -257,19 +246,18 @@ bool isAfterQuickTriggerChordInProgress(const SelectionGestureType& gesture,
                                         const TriggerModifierSnapshot& start, const TriggerModifierSnapshot& current,
                                         const QList<TriggerModifierSnapshot>& taps)
 {
-    if (!resolution)
-        return false;
+    if (!resolution) return false;
     const AppConfig& C = resolution->config;
     const auto E = enhancedTriggerShortcutForGesture(gesture, C);
     const bool routeEnabled = !disablesAllSelectionTriggers(C) && isAllowedByBehavior(gesture, C);
     for (const QuickTriggerConfig& t : routingCandidateQuickTriggers(gesture, C, routeEnabled && !E)) {
-        if (!t.shortcut || t.shortcut->tapCount >= 2 || !isModifierKeyCode(t.shortcut->keyCode)
-            || t.timing != QuickTriggerTiming::after)
+        if (!t.shortcut || t.shortcut->tapCount >= 2 || !isModifierKeyCode(t.shortcut->keyCode) ||
+            t.timing != QuickTriggerTiming::after)
             continue;
-        if (matches(*t.shortcut, start) || matches(*t.shortcut, current) || modifierTapSnapshotsSatisfyShortcut(*t.shortcut, taps))
+        if (matches(*t.shortcut, start) || matches(*t.shortcut, current) ||
+            modifierTapSnapshotsSatisfyShortcut(*t.shortcut, taps))
             continue;
-        if (isModifierChordInProgress(*t.shortcut, current.flags, current.keyCodes))
-            return true;
+        if (isModifierChordInProgress(*t.shortcut, current.flags, current.keyCodes)) return true;
     }
     return false;
 }
@@ -277,12 +265,12 @@ bool isAfterQuickTriggerChordInProgress(const SelectionGestureType& gesture,
 QString TriggerGestureRoutingEvaluation::diagnosticDescription() const
 {
     QStringList pendingIDs;
-    for (const QuickTriggerConfig& t : pendingQuickTriggers)
-        pendingIDs.append(t.id);
+    for (const QuickTriggerConfig& t : pendingQuickTriggers) pendingIDs.append(t.id);
     return QStringList{
         QStringLiteral("bundle=") + bundleID.value_or(QStringLiteral("nil")),
         QStringLiteral("origin=") + (configOrigin ? ::toString(*configOrigin) : QStringLiteral("none")),
-        QStringLiteral("enhancedTiming=") + (enhancedTriggerTiming ? ::toString(*enhancedTriggerTiming) : QStringLiteral("none")),
+        QStringLiteral("enhancedTiming=") +
+            (enhancedTriggerTiming ? ::toString(*enhancedTriggerTiming) : QStringLiteral("none")),
         QStringLiteral("standardToolbar=") + diagnosticText(standardToolbarRouteEnabled),
         QStringLiteral("enhancedShortcut=") + diagnosticText(requiredEnhancedShortcut),
         QStringLiteral("basicPanelShortcut=") + diagnosticText(customBasicPanelShortcut),
@@ -290,11 +278,13 @@ QString TriggerGestureRoutingEvaluation::diagnosticDescription() const
         QStringLiteral("suppressAfterQuick=") + diagnosticText(suppressesAfterQuickTriggers),
         QStringLiteral("effectiveQuickTriggers=") + effectiveQuickTriggerIDs.join(QLatin1Char(',')),
         QStringLiteral("quickRoutes=") + quickTriggerRouteSummary,
-        QStringLiteral("immediateQuickTrigger=") + (immediateQuickTrigger ? immediateQuickTrigger->id : QStringLiteral("none")),
+        QStringLiteral("immediateQuickTrigger=") +
+            (immediateQuickTrigger ? immediateQuickTrigger->id : QStringLiteral("none")),
         QStringLiteral("pendingQuickTriggers=") + pendingIDs.join(QLatin1Char(',')),
         QStringLiteral("pendingEnhancedShortcut=") + diagnosticText(pendingEnhancedShortcut),
         QStringLiteral("openToolbarImmediately=") + diagnosticText(shouldOpenStandardToolbarImmediately),
         QStringLiteral("disposition=") + ::toString(disposition),
         QStringLiteral("reason=") + reason,
-    }.join(QLatin1Char(' '));
+    }
+        .join(QLatin1Char(' '));
 }

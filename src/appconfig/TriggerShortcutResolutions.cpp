@@ -6,18 +6,23 @@
 
 namespace {
 
-QString boolText(bool v) { return diagnosticText(v); }
-QString shortcutText(const std::optional<ShortcutRecord>& s) { return diagnosticText(s); }
+QString boolText(bool v)
+{
+    return diagnosticText(v);
+}
+QString shortcutText(const std::optional<ShortcutRecord>& s)
+{
+    return diagnosticText(s);
+}
 
 // The global scope's resolutions carry no bundle identifier (their texts print "global" / "nil").
 std::optional<QString> resolutionBundleID(const AppConfig& effective)
 {
-    if (effective.isGlobalScope())
-        return std::nullopt;
+    if (effective.isGlobalScope()) return std::nullopt;
     return effective.bundleID;
 }
 
-} // namespace
+}  // namespace
 
 const ShortcutRecord& plainCommandCShortcut()
 {
@@ -41,12 +46,9 @@ ClipboardTriggerShortcutMode effectiveClipboardTriggerShortcutMode(const AppConf
                                                                    const std::optional<ShortcutRecord>& global)
 {
     using M = ClipboardTriggerShortcutMode;
-    if (c.isGlobalScope())
-        return global ? M::custom : M::none;
-    if (isTrue(c.behavior.inheritsBasicTriggerConfig))
-        return M::inheritGlobal;
-    if (c.behavior.clipboardTriggerShortcutMode)
-        return *c.behavior.clipboardTriggerShortcutMode;
+    if (c.isGlobalScope()) return global ? M::custom : M::none;
+    if (isTrue(c.behavior.inheritsBasicTriggerConfig)) return M::inheritGlobal;
+    if (c.behavior.clipboardTriggerShortcutMode) return *c.behavior.clipboardTriggerShortcutMode;
     return c.behavior.clipboardTriggerShortcut ? M::custom : M::inheritGlobal;
 }
 
@@ -59,10 +61,8 @@ QuickPasteTriggerShortcutMode effectiveQuickPasteTriggerShortcutMode(const AppCo
             return *c.behavior.quickPasteTriggerShortcutMode;
         return c.behavior.quickPasteTriggerShortcut ? M::custom : M::none;
     }
-    if (isTrue(c.behavior.inheritsQuickPasteTriggerConfig))
-        return M::inheritGlobal;
-    if (c.behavior.quickPasteTriggerShortcutMode)
-        return *c.behavior.quickPasteTriggerShortcutMode;
+    if (isTrue(c.behavior.inheritsQuickPasteTriggerConfig)) return M::inheritGlobal;
+    if (c.behavior.quickPasteTriggerShortcutMode) return *c.behavior.quickPasteTriggerShortcutMode;
     return c.behavior.quickPasteTriggerShortcut ? M::custom : M::inheritGlobal;
 }
 
@@ -70,10 +70,8 @@ TriggerBypassShortcutMode effectiveTriggerBypassShortcutMode(const AppConfig& c,
                                                              const std::optional<ShortcutRecord>& global)
 {
     using M = TriggerBypassShortcutMode;
-    if (c.isGlobalScope())
-        return global ? M::custom : M::none;
-    if (c.behavior.triggerBypassShortcutMode)
-        return *c.behavior.triggerBypassShortcutMode;
+    if (c.isGlobalScope()) return global ? M::custom : M::none;
+    if (c.behavior.triggerBypassShortcutMode) return *c.behavior.triggerBypassShortcutMode;
     return c.behavior.triggerBypassHoldShortcut ? M::custom : M::inheritGlobal;
 }
 
@@ -81,26 +79,20 @@ BasicPanelTriggerShortcutMode effectiveBasicPanelTriggerShortcutMode(const AppCo
                                                                      const std::optional<ShortcutRecord>& global)
 {
     using M = BasicPanelTriggerShortcutMode;
-    if (c.isGlobalScope())
-        return global ? M::custom : M::defaultCommandC;
-    if (isTrue(c.behavior.inheritsBasicTriggerConfig))
-        return M::inheritGlobal;
-    if (c.behavior.basicPanelTriggerShortcutMode)
-        return *c.behavior.basicPanelTriggerShortcutMode;
+    if (c.isGlobalScope()) return global ? M::custom : M::defaultCommandC;
+    if (isTrue(c.behavior.inheritsBasicTriggerConfig)) return M::inheritGlobal;
+    if (c.behavior.basicPanelTriggerShortcutMode) return *c.behavior.basicPanelTriggerShortcutMode;
     return c.behavior.basicPanelTriggerShortcut ? M::custom : M::inheritGlobal;
 }
 
 ShortcutRecord effectiveBasicPanelTriggerShortcut(const AppConfig& c, const std::optional<ShortcutRecord>& global)
 {
     switch (effectiveBasicPanelTriggerShortcutMode(c, global)) {
-    case BasicPanelTriggerShortcutMode::inheritGlobal:
-        return global.value_or(plainCommandCShortcut());
+    case BasicPanelTriggerShortcutMode::inheritGlobal: return global.value_or(plainCommandCShortcut());
     case BasicPanelTriggerShortcutMode::custom:
-        if (c.isGlobalScope())
-            return global.value_or(plainCommandCShortcut());
+        if (c.isGlobalScope()) return global.value_or(plainCommandCShortcut());
         return c.behavior.basicPanelTriggerShortcut.value_or(plainCommandCShortcut());
-    case BasicPanelTriggerShortcutMode::defaultCommandC:
-        break;
+    case BasicPanelTriggerShortcutMode::defaultCommandC: break;
     }
     return plainCommandCShortcut();
 }
@@ -121,7 +113,9 @@ ClipboardTriggerResolution makeClipboardTriggerResolution(const AppConfig& own, 
         r.storedShortcut = own.isGlobalScope() ? global : own.behavior.clipboardTriggerShortcut;
     switch (effectiveClipboardTriggerShortcutMode(effective, global)) {
     case M::inheritGlobal: r.effectiveShortcut = global; break;
-    case M::custom: r.effectiveShortcut = effective.isGlobalScope() ? global : effective.behavior.clipboardTriggerShortcut; break;
+    case M::custom:
+        r.effectiveShortcut = effective.isGlobalScope() ? global : effective.behavior.clipboardTriggerShortcut;
+        break;
     case M::none: break;
     }
     r.isEnabled = !isTrue(effective.behavior.isClipboardTriggerDisabled);
@@ -162,8 +156,7 @@ TriggerBypassShortcutResolution makeTriggerBypassShortcutResolution(const AppCon
     r.bundleID = resolutionBundleID(effective);
     r.mode = effectiveTriggerBypassShortcutMode(own, global);
     r.usesGlobalShortcut = !own.isGlobalScope() && r.mode == M::inheritGlobal;
-    if (r.mode == M::custom)
-        r.storedShortcut = own.behavior.triggerBypassHoldShortcut;
+    if (r.mode == M::custom) r.storedShortcut = own.behavior.triggerBypassHoldShortcut;
     switch (effectiveTriggerBypassShortcutMode(effective, global)) {
     case M::inheritGlobal: r.effectiveShortcut = global; break;
     case M::custom: r.effectiveShortcut = effective.behavior.triggerBypassHoldShortcut; break;
@@ -180,8 +173,7 @@ BasicPanelTriggerShortcutResolution makeBasicPanelTriggerResolution(const AppCon
     BasicPanelTriggerShortcutResolution r;
     r.bundleID = resolutionBundleID(effective);
     r.effectiveShortcut = plainCommandCShortcut();
-    if (!isEnhancedModeAvailable)
-        return r;  // basic mode: plain Command-C, whatever is configured
+    if (!isEnhancedModeAvailable) return r;  // basic mode: plain Command-C, whatever is configured
     r.isEnhancedModeAvailable = true;
     r.mode = effectiveBasicPanelTriggerShortcutMode(own, global);
     r.usesGlobalShortcut = !own.isGlobalScope() && r.mode == M::inheritGlobal;
@@ -207,8 +199,7 @@ std::optional<ShortcutRecord> shortcutFromTriggerKey(const std::optional<Toolbar
     const ToolbarTriggerKey k = key.value_or(ToolbarTriggerKey::none);
     const auto components = ToolbarTriggerKeys::components(k);
     const auto flags = ToolbarTriggerKeys::modifierFlags(k);
-    if (components.isEmpty() || !flags || *flags == 0)
-        return std::nullopt;
+    if (components.isEmpty() || !flags || *flags == 0) return std::nullopt;
     ShortcutRecord s;
     s.keyCode = components.last().keyCode;
     s.modifierFlags = *flags;
@@ -218,24 +209,21 @@ std::optional<ShortcutRecord> shortcutFromTriggerKey(const std::optional<Toolbar
 std::optional<ShortcutRecord> enhancedTriggerShortcut(EnhancedTriggerKind kind, const AppConfig& config)
 {
     const AppBehaviorConfig& b = config.behavior;
-    auto swipe = [&](const std::optional<ShortcutRecord>& own, const std::optional<ToolbarTriggerKey>& key)
-        -> std::optional<ShortcutRecord> {
-        if (own)
-            return own;
-        if (b.slideSelectionTriggerShortcut)
-            return b.slideSelectionTriggerShortcut;
+    auto swipe = [&](const std::optional<ShortcutRecord>& own,
+                     const std::optional<ToolbarTriggerKey>& key) -> std::optional<ShortcutRecord> {
+        if (own) return own;
+        if (b.slideSelectionTriggerShortcut) return b.slideSelectionTriggerShortcut;
         return shortcutFromTriggerKey(key ? key : b.slideSelectionTriggerKey);
     };
     switch (kind) {
     case EnhancedTriggerKind::doubleClick:
-        return b.doubleClickTriggerShortcut ? b.doubleClickTriggerShortcut : shortcutFromTriggerKey(b.doubleClickTriggerKey);
+        return b.doubleClickTriggerShortcut ? b.doubleClickTriggerShortcut
+                                            : shortcutFromTriggerKey(b.doubleClickTriggerKey);
     case EnhancedTriggerKind::slide:
         return b.slideSelectionTriggerShortcut ? b.slideSelectionTriggerShortcut
                                                : shortcutFromTriggerKey(b.slideSelectionTriggerKey);
-    case EnhancedTriggerKind::swipeLeft:
-        return swipe(b.swipeLeftTriggerShortcut, b.swipeLeftTriggerKey);
-    case EnhancedTriggerKind::swipeRight:
-        return swipe(b.swipeRightTriggerShortcut, b.swipeRightTriggerKey);
+    case EnhancedTriggerKind::swipeLeft: return swipe(b.swipeLeftTriggerShortcut, b.swipeLeftTriggerKey);
+    case EnhancedTriggerKind::swipeRight: return swipe(b.swipeRightTriggerShortcut, b.swipeRightTriggerKey);
     }
     return std::nullopt;
 }
@@ -254,7 +242,8 @@ QString ClipboardTriggerResolution::diagnosticDescription() const
         QStringLiteral("effectiveShortcut=") + shortcutText(effectiveShortcut),
         QStringLiteral("runtimeRequiredShortcut=") + shortcutText(runtime),
         QStringLiteral("triggersImmediately=") + boolText(isEnabled && !effectiveShortcut),
-    }.join(QLatin1Char(' '));
+    }
+        .join(QLatin1Char(' '));
 }
 
 QString BasicPanelTriggerShortcutResolution::diagnosticDescription() const
@@ -266,7 +255,8 @@ QString BasicPanelTriggerShortcutResolution::diagnosticDescription() const
         QStringLiteral("effective=") + shortcutText(effectiveShortcut),
         QStringLiteral("usesGlobal=") + boolText(usesGlobalShortcut),
         QStringLiteral("customArm=") + boolText(isEnhancedModeAvailable && !isSingleTapCommandC(effectiveShortcut)),
-    }.join(QLatin1Char(' '));
+    }
+        .join(QLatin1Char(' '));
 }
 
 QString TriggerBypassShortcutResolution::diagnosticDescription() const
@@ -277,7 +267,8 @@ QString TriggerBypassShortcutResolution::diagnosticDescription() const
         QStringLiteral("usesGlobalShortcut=") + boolText(usesGlobalShortcut),
         QStringLiteral("stored=") + shortcutText(storedShortcut),
         QStringLiteral("effective=") + shortcutText(effectiveShortcut),
-    }.join(QLatin1Char(' '));
+    }
+        .join(QLatin1Char(' '));
 }
 
 bool QuickPasteTriggerResolution::hasConfiguredAction() const

@@ -59,12 +59,12 @@ bool isSingleTapCommandC(const ShortcutRecord& shortcut);
 
 ClipboardTriggerShortcutMode effectiveClipboardTriggerShortcutMode(const AppConfig& config,
                                                                    const std::optional<ShortcutRecord>& globalShortcut);
-QuickPasteTriggerShortcutMode effectiveQuickPasteTriggerShortcutMode(const AppConfig& config,
-                                                                     const std::optional<ShortcutRecord>& globalShortcut);
+QuickPasteTriggerShortcutMode effectiveQuickPasteTriggerShortcutMode(
+    const AppConfig& config, const std::optional<ShortcutRecord>& globalShortcut);
 TriggerBypassShortcutMode effectiveTriggerBypassShortcutMode(const AppConfig& config,
                                                              const std::optional<ShortcutRecord>& globalShortcut);
-BasicPanelTriggerShortcutMode effectiveBasicPanelTriggerShortcutMode(const AppConfig& config,
-                                                                     const std::optional<ShortcutRecord>& globalShortcut);
+BasicPanelTriggerShortcutMode effectiveBasicPanelTriggerShortcutMode(
+    const AppConfig& config, const std::optional<ShortcutRecord>& globalShortcut);
 ShortcutRecord effectiveBasicPanelTriggerShortcut(const AppConfig& config,
                                                   const std::optional<ShortcutRecord>& globalShortcut);
 
@@ -72,14 +72,14 @@ ClipboardTriggerResolution makeClipboardTriggerResolution(const AppConfig& own, 
                                                           const std::optional<ShortcutRecord>& globalShortcut);
 QuickPasteTriggerResolution makeQuickPasteTriggerResolution(const AppConfig& own, const AppConfig& effective,
                                                             const std::optional<ShortcutRecord>& globalShortcut);
-TriggerBypassShortcutResolution makeTriggerBypassShortcutResolution(const AppConfig& own, const AppConfig& effective,
-                                                                    const std::optional<ShortcutRecord>& globalShortcut);
+TriggerBypassShortcutResolution makeTriggerBypassShortcutResolution(
+    const AppConfig& own, const AppConfig& effective, const std::optional<ShortcutRecord>& globalShortcut);
 // Reads the global basic panel shortcut from the settings store.
 BasicPanelTriggerShortcutResolution makeBasicPanelTriggerResolution(const AppConfig& own, const AppConfig& effective,
                                                                     bool isEnhancedModeAvailable);
-BasicPanelTriggerShortcutResolution makeBasicPanelTriggerResolution(const AppConfig& own, const AppConfig& effective,
-                                                                    bool isEnhancedModeAvailable,
-                                                                    const std::optional<ShortcutRecord>& globalShortcut);
+BasicPanelTriggerShortcutResolution makeBasicPanelTriggerResolution(
+    const AppConfig& own, const AppConfig& effective, bool isEnhancedModeAvailable,
+    const std::optional<ShortcutRecord>& globalShortcut);
 
 // The shortcut that has to accompany an enhanced selection gesture.
 std::optional<ShortcutRecord> enhancedTriggerShortcut(EnhancedTriggerKind kind, const AppConfig& config);

@@ -21,4 +21,4 @@ struct EnumTexts<ActionCapability> {
     }};
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

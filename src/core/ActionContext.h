@@ -16,4 +16,4 @@ struct ActionContext {
     bool canPaste = false;
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

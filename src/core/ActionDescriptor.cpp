@@ -12,8 +12,7 @@ Json ActionDescriptor::toJson() const
     json["id"] = id.toStdString();
     json["title"] = title.toStdString();
     json["summary"] = summary.toStdString();
-    if (iconName)
-        json["iconName"] = iconName->toStdString();
+    if (iconName) json["iconName"] = iconName->toStdString();
     json["supportedInputKinds"] = Coding::encodeEnumSet(supportedInputKinds);
     json["capabilities"] = Coding::encodeEnumSet(capabilities);
     return json;
@@ -27,7 +26,8 @@ ActionDescriptor ActionDescriptor::fromJson(const Json& json, const QString& pat
     d.title = requiredString(json, "title", path);
     d.summary = requiredString(json, "summary", path);
     d.iconName = optionalString(json, "iconName", path);
-    d.supportedInputKinds = decodeEnumSet<ActionInputKind>(required(json, "supportedInputKinds", path), join(path, "supportedInputKinds"));
+    d.supportedInputKinds =
+        decodeEnumSet<ActionInputKind>(required(json, "supportedInputKinds", path), join(path, "supportedInputKinds"));
     d.capabilities = decodeEnumSet<ActionCapability>(required(json, "capabilities", path), join(path, "capabilities"));
     return d;
 }
@@ -41,12 +41,10 @@ size_t qHash(const ActionDescriptor& d, size_t seed)
     seed = combine(seed, d.iconName.has_value());
     seed = combine(seed, d.iconName.value_or(QString()));
     // std::set iterates in a fixed order, so the member order of the source does not matter.
-    for (auto kind : d.supportedInputKinds)
-        seed = combine(seed, toString(kind));
+    for (auto kind : d.supportedInputKinds) seed = combine(seed, toString(kind));
     seed = combine(seed, QStringLiteral("|"));
-    for (auto capability : d.capabilities)
-        seed = combine(seed, toString(capability));
+    for (auto capability : d.capabilities) seed = combine(seed, toString(capability));
     return seed;
 }
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

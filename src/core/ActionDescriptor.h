@@ -33,4 +33,4 @@ struct ActionDescriptor {
 
 size_t qHash(const ActionDescriptor& descriptor, size_t seed = 0);
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -21,4 +21,4 @@ struct EnumTexts<ActionEntryPoint> {
     }};
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -7,10 +7,8 @@
 namespace QuivyxCore {
 
 ActionError::ActionError(Case c, const QString& text)
-    : QuivyxError(QStringLiteral("QuivyxCore.ActionError"), int(c), text)
-    , m_case(c)
-{
-}
+    : QuivyxError(QStringLiteral("QuivyxCore.ActionError"), int(c), text), m_case(c)
+{}
 
 ActionError ActionError::actionNotFound(const QString& identifier)
 {
@@ -22,11 +20,11 @@ ActionError ActionError::actionNotFound(const QString& identifier)
 ActionError ActionError::unsupportedInput(const std::set<ActionInputKind>& expected, ActionInputKind actual)
 {
     QStringList names;
-    for (auto kind : expected)
-        names.append(toString(kind));
+    for (auto kind : expected) names.append(toString(kind));
     std::sort(names.begin(), names.end());
-    ActionError e(Case::unsupportedInput,
-        QStringLiteral("Unsupported input ") + toString(actual) + QStringLiteral(". Expected: ") + names.join(QStringLiteral(", ")) + QLatin1Char('.'));
+    ActionError e(Case::unsupportedInput, QStringLiteral("Unsupported input ") + toString(actual) +
+                                              QStringLiteral(". Expected: ") + names.join(QStringLiteral(", ")) +
+                                              QLatin1Char('.'));
     e.m_expected = expected;
     e.m_actual = actual;
     return e;
@@ -34,21 +32,24 @@ ActionError ActionError::unsupportedInput(const std::set<ActionInputKind>& expec
 
 ActionError ActionError::permissionDenied(ActionCapability capability)
 {
-    ActionError e(Case::permissionDenied, QStringLiteral("Permission denied for capability: ") + toString(capability) + QLatin1Char('.'));
+    ActionError e(Case::permissionDenied,
+                  QStringLiteral("Permission denied for capability: ") + toString(capability) + QLatin1Char('.'));
     e.m_capability = capability;
     return e;
 }
 
 ActionError ActionError::domainNotDeclared(const QString& domain)
 {
-    ActionError e(Case::domainNotDeclared, QStringLiteral("The action did not declare network access to ") + domain + QLatin1Char('.'));
+    ActionError e(Case::domainNotDeclared,
+                  QStringLiteral("The action did not declare network access to ") + domain + QLatin1Char('.'));
     e.m_text = domain;
     return e;
 }
 
 ActionError ActionError::domainNotAuthorized(const QString& domain)
 {
-    ActionError e(Case::domainNotAuthorized, QStringLiteral("Network access has not been authorized for ") + domain + QLatin1Char('.'));
+    ActionError e(Case::domainNotAuthorized,
+                  QStringLiteral("Network access has not been authorized for ") + domain + QLatin1Char('.'));
     e.m_text = domain;
     return e;
 }
@@ -77,4 +78,4 @@ ActionError ActionError::cancelled()
     return ActionError(Case::cancelled, QStringLiteral("The action was cancelled."));
 }
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -46,8 +46,8 @@ public:
 
     friend bool operator==(const ActionError& a, const ActionError& b)
     {
-        return a.m_case == b.m_case && a.m_text == b.m_text && a.m_expected == b.m_expected
-            && a.m_actual == b.m_actual && a.m_capability == b.m_capability;
+        return a.m_case == b.m_case && a.m_text == b.m_text && a.m_expected == b.m_expected &&
+               a.m_actual == b.m_actual && a.m_capability == b.m_capability;
     }
 
 private:
@@ -60,4 +60,4 @@ private:
     ActionCapability m_capability = ActionCapability::offline;
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -25,8 +25,8 @@ public:
     // Performs the action. `progress` may be called any number of times, from any thread.
     // When `cancellation` is cancelled the executor is expected to stop promptly by throwing
     // CancellationError; nothing forces it to.
-    virtual QCoro::Task<ActionResult> execute(ActionInput input, ExecutionContext context,
-                                              ProgressHandler progress, CancellationToken cancellation) = 0;
+    virtual QCoro::Task<ActionResult> execute(ActionInput input, ExecutionContext context, ProgressHandler progress,
+                                              CancellationToken cancellation) = 0;
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

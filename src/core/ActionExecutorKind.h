@@ -19,4 +19,4 @@ struct EnumTexts<ActionExecutorKind> {
     }};
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

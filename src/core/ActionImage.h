@@ -16,4 +16,4 @@ struct ActionImage {
     friend bool operator==(const ActionImage&, const ActionImage&) = default;
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

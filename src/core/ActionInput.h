@@ -11,7 +11,7 @@ public:
 
 private:
     friend class ActionValueUnion<ActionInput>;
-    explicit ActionInput(Payload payload) : ActionValueUnion(std::move(payload)) { }
+    explicit ActionInput(Payload payload) : ActionValueUnion(std::move(payload)) {}
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -20,4 +20,4 @@ struct EnumTexts<ActionInputKind> {
     }};
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -11,7 +11,7 @@ public:
 
 private:
     friend class ActionValueUnion<ActionOutput>;
-    explicit ActionOutput(Payload payload) : ActionValueUnion(std::move(payload)) { }
+    explicit ActionOutput(Payload payload) : ActionValueUnion(std::move(payload)) {}
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -36,29 +36,24 @@ public:
     // Fractions compare numerically (a NaN fraction equals nothing); absent equals only absent.
     friend bool operator==(const ActionProgress& a, const ActionProgress& b)
     {
-        if (a.m_case != b.m_case)
-            return false;
+        if (a.m_case != b.m_case) return false;
         switch (a.m_case) {
-        case Case::queued:
-            return true;
-        case Case::completed:
-            return a.m_result == b.m_result;
+        case Case::queued: return true;
+        case Case::completed: return a.m_result == b.m_result;
         case Case::running:
-            if (a.m_fraction.has_value() != b.m_fraction.has_value())
-                return false;
-            if (a.m_fraction && !(*a.m_fraction == *b.m_fraction))
-                return false;
+            if (a.m_fraction.has_value() != b.m_fraction.has_value()) return false;
+            if (a.m_fraction && !(*a.m_fraction == *b.m_fraction)) return false;
             return a.m_message == b.m_message;
         }
         return false;
     }
 
 private:
-    explicit ActionProgress(Case c) : m_case(c) { }
+    explicit ActionProgress(Case c) : m_case(c) {}
     Case m_case;
     std::optional<double> m_fraction;
     std::optional<QString> m_message;
     std::optional<ActionResult> m_result;
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -2,10 +2,7 @@
 
 namespace QuivyxCore {
 
-ActionProgressStream::ActionProgressStream()
-    : m_state(std::make_shared<State>())
-{
-}
+ActionProgressStream::ActionProgressStream() : m_state(std::make_shared<State>()) {}
 
 ActionProgressStream::~ActionProgressStream()
 {
@@ -24,8 +21,7 @@ QCoro::Task<std::optional<ActionProgress>> ActionProgressStream::next()
 
 QCoro::Task<std::optional<ActionProgress>> ActionProgressStream::nextEvent(std::shared_ptr<State> state)
 {
-    if (state->ended)
-        co_return std::nullopt;
+    if (state->ended) co_return std::nullopt;
     auto event = co_await state->stream.next();
     if (!event) {
         state->ended = true;
@@ -40,8 +36,7 @@ QCoro::Task<std::optional<ActionProgress>> ActionProgressStream::nextEvent(std::
 
 void ActionProgressStream::cancel()
 {
-    if (m_state)
-        m_state->stream.cancel();
+    if (m_state) m_state->stream.cancel();
 }
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -44,4 +44,4 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

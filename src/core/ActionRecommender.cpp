@@ -31,8 +31,7 @@ QStringList preferred(ActionContentClassification c)
 
 QString contentReason(ActionContentClassification c, bool chinese)
 {
-    if (!chinese)
-        return QStringLiteral("Recommended for ") + toString(c);
+    if (!chinese) return QStringLiteral("Recommended for ") + toString(c);
     using C = ActionContentClassification;
     switch (c) {
     case C::empty: return QStringLiteral("常用动作");
@@ -47,7 +46,7 @@ QString contentReason(ActionContentClassification c, bool chinese)
     return {};
 }
 
-} // namespace
+}  // namespace
 
 ActionContentClassification ActionRecommender::classify(const ActionInput& input)
 {
@@ -60,17 +59,16 @@ ActionContentClassification ActionRecommender::classify(const ActionInput& input
     case ActionInputKind::text: break;
     }
     const QString trimmed = input.textValue().trimmed();
-    if (trimmed.isEmpty())
-        return C::empty;
-    if ((trimmed.startsWith(QLatin1Char('{')) || trimmed.startsWith(QLatin1Char('[')))
-        && JsonTextFormatter::isValid(trimmed.toUtf8()))
+    if (trimmed.isEmpty()) return C::empty;
+    if ((trimmed.startsWith(QLatin1Char('{')) || trimmed.startsWith(QLatin1Char('['))) &&
+        JsonTextFormatter::isValid(trimmed.toUtf8()))
         return C::json;
-    if (UrlText::parseURLWithScheme(trimmed))
-        return C::url;
+    if (UrlText::parseURLWithScheme(trimmed)) return C::url;
     return Text::graphemeCount(trimmed) < 281 ? C::shortText : C::longText;
 }
 
-QList<ActionRecommendation> ActionRecommender::recommend(const ActionInput& input, const QList<ActionDescriptor>& descriptors,
+QList<ActionRecommendation> ActionRecommender::recommend(const ActionInput& input,
+                                                         const QList<ActionDescriptor>& descriptors,
                                                          const QStringList& pinned, const QStringList& recent,
                                                          const QString& localeIdentifier, qint64 limit)
 {
@@ -81,8 +79,7 @@ QList<ActionRecommendation> ActionRecommender::recommend(const ActionInput& inpu
 
     QList<ActionRecommendation> list;
     for (const auto& descriptor : descriptors) {
-        if (!descriptor.supports(input))
-            continue;
+        if (!descriptor.supports(input)) continue;
         const qsizetype position = table.indexOf(descriptor.id);
         qint64 score = position >= 0 ? 100 - 20 * position : 1;
         QStringList reasons;
@@ -103,16 +100,13 @@ QList<ActionRecommendation> ActionRecommender::recommend(const ActionInput& inpu
         list.append(ActionRecommendation{descriptor, score, reasons.join(sep)});
     }
     std::stable_sort(list.begin(), list.end(), [](const ActionRecommendation& a, const ActionRecommendation& b) {
-        if (a.score != b.score)
-            return a.score > b.score;
+        if (a.score != b.score) return a.score > b.score;
         // Code-point order of the identifiers.
         return a.descriptor.id.toUcs4() < b.descriptor.id.toUcs4();
     });
-    if (limit < 1)
-        return {};
-    if (list.size() > limit)
-        list.resize(qsizetype(limit));
+    if (limit < 1) return {};
+    if (list.size() > limit) list.resize(qsizetype(limit));
     return list;
 }
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -59,4 +59,4 @@ public:
     }
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

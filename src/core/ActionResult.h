@@ -37,4 +37,4 @@ struct ActionResult {
     friend bool operator==(const ActionResult&, const ActionResult&) = default;
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -16,8 +16,7 @@ using Event = ActionProgressStream::Event;
 QCoro::Task<ActionResult> timeoutChild(double seconds, std::stop_token token)
 {
     const bool elapsed = co_await Scheduler::shared().sleep(seconds, token);
-    if (!elapsed)
-        throw CancellationError();
+    if (!elapsed) throw CancellationError();
     throw ActionError::timedOut();
 }
 
@@ -30,8 +29,7 @@ QCoro::Task<ActionResult> race(std::shared_ptr<ActionExecuting> executor, Action
     std::stop_callback onRunCancelled(runCancellation.stopToken(), [&group] { group.cancelAll(); });
 
     ActionExecuting::ProgressHandler progress = [continuation](const ActionProgress& event) {
-        if (event.kind() == ActionProgress::Case::running)
-            continuation.yield(Event{event, std::nullopt});
+        if (event.kind() == ActionProgress::Case::running) continuation.yield(Event{event, std::nullopt});
     };
     group.addTask([executor, input, context, progress](std::stop_token token) {
         return executor->execute(input, context, progress, CancellationToken(token));
@@ -50,13 +48,10 @@ QCoro::Task<ActionResult> race(std::shared_ptr<ActionExecuting> executor, Action
     while (!group.isEmpty()) {
         try {
             co_await group.next();
-        } catch (...) {
-        }
+        } catch (...) {}
     }
-    if (error)
-        std::rethrow_exception(error);
-    if (!result)
-        throw ActionError::executionFailed(QStringLiteral("The executor produced no result."));
+    if (error) std::rethrow_exception(error);
+    if (!result) throw ActionError::executionFailed(QStringLiteral("The executor produced no result."));
     co_return std::move(*result);
 }
 
@@ -70,8 +65,7 @@ QCoro::Task<void> runTask(ActionRunner* runner, std::shared_ptr<ActionRunner> ke
             throw ActionError::unsupportedInput(descriptor.supportedInputKinds, input.kind());
         auto executor = runner->executor(descriptor.id);
         keepAlive.reset();
-        if (!executor)
-            throw ActionError::actionNotFound(descriptor.id);
+        if (!executor) throw ActionError::actionNotFound(descriptor.id);
         const CancellationToken runToken = cancellation->token();
         ActionResult result = co_await race(executor, input, context, continuation, runToken);
         cancellation->token().checkCancellation();
@@ -95,20 +89,18 @@ QCoro::Task<void> runTask(ActionRunner* runner, std::shared_ptr<ActionRunner> ke
     continuation.finish();
 }
 
-} // namespace
+}  // namespace
 
 ActionRunner::ActionRunner(const QList<std::shared_ptr<ActionExecuting>>& executors)
 {
     for (const auto& executor : executors) {
-        if (executor)
-            m_executors[executor->descriptor().id] = executor;
+        if (executor) m_executors[executor->descriptor().id] = executor;
     }
 }
 
 void ActionRunner::registerExecutor(std::shared_ptr<ActionExecuting> executor)
 {
-    if (!executor)
-        return;
+    if (!executor) return;
     const QString id = executor->descriptor().id;
     std::lock_guard lock(m_lock);
     m_executors[id] = std::move(executor);
@@ -137,12 +129,11 @@ ActionProgressStream ActionRunner::run(ActionDescriptor descriptor, ActionInput 
     auto ending = std::make_shared<std::atomic_bool>(false);
     // The consumer went away before the end: cancel the run. A normal end does nothing.
     continuation.setOnTermination([cancellation, ending] {
-        if (!ending->load())
-            cancellation->cancel();
+        if (!ending->load()) cancellation->cancel();
     });
     runTask(this, weak_from_this().lock(), std::move(descriptor), std::move(input), std::move(context), continuation,
             cancellation, ending);
     return stream;
 }
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

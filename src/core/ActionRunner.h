@@ -32,4 +32,4 @@ private:
     std::map<QString, std::shared_ptr<ActionExecuting>> m_executors;
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -14,4 +14,4 @@ public:
     virtual ActionProgressStream run(ActionDescriptor descriptor, ActionInput input, ExecutionContext context) = 0;
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -36,8 +36,7 @@ public:
 
     friend bool operator==(const Self& a, const Self& b)
     {
-        if (a.m_payload == b.m_payload)
-            return true;
+        if (a.m_payload == b.m_payload) return true;
         return a.m_payload->value == b.m_payload->value;
     }
 
@@ -54,11 +53,11 @@ protected:
         std::variant<QString, QUrl, ActionImage, FileList, MixedList> value;
     };
 
-    ActionValueUnion() : ActionValueUnion(Payload{QString()}) { }
-    explicit ActionValueUnion(Payload payload) : m_payload(std::make_shared<const Payload>(std::move(payload))) { }
+    ActionValueUnion() : ActionValueUnion(Payload{QString()}) {}
+    explicit ActionValueUnion(Payload payload) : m_payload(std::make_shared<const Payload>(std::move(payload))) {}
 
 private:
     std::shared_ptr<const Payload> m_payload;
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -15,7 +15,7 @@ namespace QuivyxCore {
 class BuiltInActionCatalog {
 public:
     explicit BuiltInActionCatalog(const QString& localeIdentifier);
-    explicit BuiltInActionCatalog(const QLocale& locale) : BuiltInActionCatalog(locale.name()) { }
+    explicit BuiltInActionCatalog(const QLocale& locale) : BuiltInActionCatalog(locale.name()) {}
 
     static QList<std::shared_ptr<ActionExecuting>> makeExecutors(const QString& localeIdentifier);
     static std::shared_ptr<ActionRunner> makeRunner(const QString& localeIdentifier);
@@ -29,4 +29,4 @@ private:
     QList<std::shared_ptr<ActionExecuting>> m_executors;
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -15,6 +15,6 @@ inline const QString cleanURL = QStringLiteral("builtin.clean-url");
 inline const QString qrCode = QStringLiteral("builtin.qr-code");
 inline const QString combineCopy = QStringLiteral("builtin.combine-copy");
 inline const QString inspectContent = QStringLiteral("builtin.inspect-content");
-}
+}  // namespace BuiltInActionID
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

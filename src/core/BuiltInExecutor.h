@@ -26,4 +26,4 @@ private:
     BuiltInTransforms::Transform m_transform;
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

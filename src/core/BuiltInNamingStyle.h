@@ -19,4 +19,4 @@ struct EnumTexts<BuiltInNamingStyle> {
     }};
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -19,18 +19,15 @@ namespace {
 template <class F>
 void forEachGrapheme(const QString& text, F fn)
 {
-    if (text.isEmpty())
-        return;
+    if (text.isEmpty()) return;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype start = 0;
     while (true) {
         const qsizetype next = finder.toNextBoundary();
-        if (next < 0 || next <= start)
-            break;
+        if (next < 0 || next <= start) break;
         fn(start, next - start);
         start = next;
-        if (start >= text.size())
-            break;
+        if (start >= text.size()) break;
     }
 }
 
@@ -45,10 +42,8 @@ char32_t codePointAt(const QString& text, qsizetype i)
 QString lastPathComponent(const QUrl& url)
 {
     QString path = url.path();
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    if (path == QLatin1String("/"))
-        return path;
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
+    if (path == QLatin1String("/")) return path;
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? path : path.mid(slash + 1);
 }
@@ -59,10 +54,8 @@ QString trimSpacesAndTabs(const QString& line)
     auto isBlank = [](QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; };
     qsizetype begin = 0;
     qsizetype end = line.size();
-    while (begin < end && isBlank(line.at(begin)))
-        ++begin;
-    while (end > begin && isBlank(line.at(end - 1)))
-        --end;
+    while (begin < end && isBlank(line.at(begin))) ++begin;
+    while (end > begin && isBlank(line.at(end - 1))) --end;
     return line.mid(begin, end - begin);
 }
 
@@ -71,15 +64,14 @@ QString trimSpacesAndTabs(const QString& line)
 qsizetype firstGraphemeLength(const QString& word)
 {
     // Below U+0300 nothing joins a cluster (combining marks begin there).
-    if (word.size() < 2 || (word.at(0).unicode() < 0x300 && word.at(1).unicode() < 0x300 && word.at(0) != QLatin1Char('\r')))
+    if (word.size() < 2 ||
+        (word.at(0).unicode() < 0x300 && word.at(1).unicode() < 0x300 && word.at(0) != QLatin1Char('\r')))
         return std::min<qsizetype>(word.size(), 1);
     const QString prefix = word.left(64);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, prefix);
     const qsizetype next = finder.toNextBoundary();
-    if (next > 0 && next < prefix.size())
-        return next;
-    if (prefix.size() == word.size())
-        return word.size();
+    if (next > 0 && next < prefix.size()) return next;
+    if (prefix.size() == word.size()) return word.size();
     QTextBoundaryFinder whole(QTextBoundaryFinder::Grapheme, word);
     const qsizetype end = whole.toNextBoundary();
     return end > 0 ? end : word.size();
@@ -133,20 +125,17 @@ bool isBase64Alphabet(QChar c)
 // Standard Base64 with "=" padding, nothing outside the alphabet tolerated.
 std::optional<QByteArray> strictBase64Decode(const QString& candidate)
 {
-    if (candidate.isEmpty() || candidate.size() % 4 != 0)
-        return std::nullopt;
+    if (candidate.isEmpty() || candidate.size() % 4 != 0) return std::nullopt;
     qsizetype padding = 0;
     if (candidate.endsWith(QLatin1String("==")))
         padding = 2;
     else if (candidate.endsWith(QLatin1Char('=')))
         padding = 1;
     for (qsizetype i = 0; i < candidate.size() - padding; ++i) {
-        if (!isBase64Alphabet(candidate.at(i)))
-            return std::nullopt;
+        if (!isBase64Alphabet(candidate.at(i))) return std::nullopt;
     }
     auto decoded = QByteArray::fromBase64Encoding(candidate.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return std::nullopt;
+    if (!decoded) return std::nullopt;
     return *decoded;
 }
 
@@ -175,14 +164,13 @@ bool isStrictUtf8(const QByteArray& bytes)
         } else {
             return false;
         }
-        if (n - i <= extra)
-            return false;
+        if (n - i <= extra) return false;
         for (int k = 1; k <= extra; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80)
-                return false;
+            if ((p[i + k] & 0xC0) != 0x80) return false;
             cp = (cp << 6) | (p[i + k] & 0x3F);
         }
-        if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+        if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+            (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
             return false;
         i += extra + 1;
     }
@@ -193,13 +181,10 @@ bool hasDisallowedControl(const QString& text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char32_t cp = codePointAt(text, i);
-        if (cp > 0xFFFF)
-            ++i;
-        if (cp == U'\t' || cp == U'\n' || cp == U'\r')
-            continue;
+        if (cp > 0xFFFF) ++i;
+        if (cp == U'\t' || cp == U'\n' || cp == U'\r') continue;
         const auto category = QChar::category(cp);
-        if (category == QChar::Other_Control || category == QChar::Other_Format)
-            return true;
+        if (category == QChar::Other_Control || category == QChar::Other_Format) return true;
     }
     return false;
 }
@@ -207,8 +192,8 @@ bool hasDisallowedControl(const QString& text)
 bool isTrackingParameter(const QString& encodedName)
 {
     static const QStringList names{
-        QStringLiteral("fbclid"), QStringLiteral("gclid"), QStringLiteral("dclid"), QStringLiteral("mc_cid"),
-        QStringLiteral("mc_eid"), QStringLiteral("ref"), QStringLiteral("ref_src"), QStringLiteral("igshid"),
+        QStringLiteral("fbclid"), QStringLiteral("gclid"), QStringLiteral("dclid"),   QStringLiteral("mc_cid"),
+        QStringLiteral("mc_eid"), QStringLiteral("ref"),   QStringLiteral("ref_src"), QStringLiteral("igshid"),
     };
     const QString name = QUrl::fromPercentEncoding(encodedName.toUtf8()).toLower();
     return name.startsWith(QLatin1String("utm_")) || names.contains(name);
@@ -219,7 +204,7 @@ BuiltInTransformResult textResult(const QString& text, QMap<QString, QString> me
     return BuiltInTransformResult{ActionOutput::text(text), std::move(metadata)};
 }
 
-} // namespace
+}  // namespace
 
 bool isChineseLocale(const QString& localeIdentifier)
 {
@@ -229,20 +214,16 @@ bool isChineseLocale(const QString& localeIdentifier)
 QString textContent(const ActionInput& input)
 {
     switch (input.kind()) {
-    case ActionInputKind::text:
-        return input.textValue();
-    case ActionInputKind::url:
-        return UrlText::absoluteString(input.urlValue());
+    case ActionInputKind::text: return input.textValue();
+    case ActionInputKind::url: return UrlText::absoluteString(input.urlValue());
     case ActionInputKind::files: {
         QStringList parts;
-        for (const auto& url : input.filesValue())
-            parts.append(UrlText::absoluteString(url));
+        for (const auto& url : input.filesValue()) parts.append(UrlText::absoluteString(url));
         return parts.join(QLatin1Char('\n'));
     }
     case ActionInputKind::image:
         throw ActionError::unsupportedInput({ActionInputKind::text, ActionInputKind::url}, ActionInputKind::image);
-    case ActionInputKind::mixed:
-        return textParts(input).join(QLatin1Char('\n'));
+    case ActionInputKind::mixed: return textParts(input).join(QLatin1Char('\n'));
     }
     return QString();
 }
@@ -250,22 +231,17 @@ QString textContent(const ActionInput& input)
 QStringList textParts(const ActionInput& input)
 {
     switch (input.kind()) {
-    case ActionInputKind::text:
-        return {input.textValue()};
-    case ActionInputKind::url:
-        return {UrlText::absoluteString(input.urlValue())};
+    case ActionInputKind::text: return {input.textValue()};
+    case ActionInputKind::url: return {UrlText::absoluteString(input.urlValue())};
     case ActionInputKind::files: {
         QStringList parts;
-        for (const auto& url : input.filesValue())
-            parts.append(lastPathComponent(url));
+        for (const auto& url : input.filesValue()) parts.append(lastPathComponent(url));
         return parts;
     }
-    case ActionInputKind::image:
-        return {};
+    case ActionInputKind::image: return {};
     case ActionInputKind::mixed: {
         QStringList parts;
-        for (const auto& element : input.mixedValue())
-            parts += textParts(element);
+        for (const auto& element : input.mixedValue()) parts += textParts(element);
         return parts;
     }
     }
@@ -275,14 +251,11 @@ QStringList textParts(const ActionInput& input)
 QUrl urlOf(const ActionInput& input)
 {
     switch (input.kind()) {
-    case ActionInputKind::url:
-        return input.urlValue();
+    case ActionInputKind::url: return input.urlValue();
     case ActionInputKind::text:
-        if (auto url = UrlText::parseURLWithScheme(input.textValue().trimmed()))
-            return *url;
+        if (auto url = UrlText::parseURLWithScheme(input.textValue().trimmed())) return *url;
         throw ActionError::invalidInput(QStringLiteral("A complete URL including its scheme is required."));
-    default:
-        throw ActionError::unsupportedInput({ActionInputKind::url, ActionInputKind::text}, input.kind());
+    default: throw ActionError::unsupportedInput({ActionInputKind::url, ActionInputKind::text}, input.kind());
     }
 }
 
@@ -299,16 +272,14 @@ BuiltInTransformResult cleanText(const ActionInput& input, const ExecutionContex
     qsizetype start = 0;
     while (start <= text.size()) {
         qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        if (end < 0)
-            end = text.size();
+        if (end < 0) end = text.size();
         // Runs of tabs and spaces become one space.
         line.clear();
         bool inBlank = false;
         for (qsizetype i = start; i < end; ++i) {
             const QChar c = text.at(i);
             if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
-                if (!inBlank)
-                    line += QLatin1Char(' ');
+                if (!inBlank) line += QLatin1Char(' ');
                 inBlank = true;
             } else {
                 line += c;
@@ -318,8 +289,7 @@ BuiltInTransformResult cleanText(const ActionInput& input, const ExecutionContex
         const QString trimmed = trimSpacesAndTabs(line);
         // A blank line right after a kept blank line is dropped.
         if (!(trimmed.isEmpty() && previousEmpty && anyKept)) {
-            if (anyKept)
-                result += QLatin1Char('\n');
+            if (anyKept) result += QLatin1Char('\n');
             result += trimmed;
             anyKept = true;
             previousEmpty = trimmed.isEmpty();
@@ -348,18 +318,14 @@ BuiltInTransformResult namingStyle(const ActionInput& input, const ExecutionCont
     auto addWord = [&](QStringView view) {
         const QString word = view.toString();
         switch (style) {
-        case BuiltInNamingStyle::camel:
-            result += wordCount == 0 ? word.toLower() : capitalized(word);
-            break;
+        case BuiltInNamingStyle::camel: result += wordCount == 0 ? word.toLower() : capitalized(word); break;
         case BuiltInNamingStyle::snake:
         case BuiltInNamingStyle::kebab:
-            if (wordCount > 0)
-                result += style == BuiltInNamingStyle::snake ? QLatin1Char('_') : QLatin1Char('-');
+            if (wordCount > 0) result += style == BuiltInNamingStyle::snake ? QLatin1Char('_') : QLatin1Char('-');
             result += word.toLower();
             break;
         case BuiltInNamingStyle::title:
-            if (wordCount > 0)
-                result += QLatin1Char(' ');
+            if (wordCount > 0) result += QLatin1Char(' ');
             result += capitalized(word);
             break;
         }
@@ -368,17 +334,14 @@ BuiltInTransformResult namingStyle(const ActionInput& input, const ExecutionCont
     qsizetype wordStart = -1;
     forEachGrapheme(spaced, [&](qsizetype start, qsizetype) {
         const bool partOfWord = QChar::isLetterOrNumber(codePointAt(spaced, start));
-        if (partOfWord && wordStart < 0)
-            wordStart = start;
+        if (partOfWord && wordStart < 0) wordStart = start;
         if (!partOfWord && wordStart >= 0) {
             addWord(QStringView(spaced).mid(wordStart, start - wordStart));
             wordStart = -1;
         }
     });
-    if (wordStart >= 0)
-        addWord(QStringView(spaced).mid(wordStart));
-    if (wordCount == 0)
-        throw ActionError::invalidInput(QStringLiteral("No words were found."));
+    if (wordStart >= 0) addWord(QStringView(spaced).mid(wordStart));
+    if (wordCount == 0) throw ActionError::invalidInput(QStringLiteral("No words were found."));
     return textResult(result, {{QStringLiteral("style"), toString(style)}});
 }
 
@@ -392,29 +355,30 @@ BuiltInTransformResult countText(const ActionInput& input, const ExecutionContex
         ++characters;
         const char32_t cp = codePointAt(text, start);
         const bool separator = QChar::isSpace(cp) || QChar::isPunct(cp);
-        if (!separator && !inWord)
-            ++words;
+        if (!separator && !inWord) ++words;
         inWord = !separator;
     });
     qint64 lines = 0;
     if (!text.isEmpty()) {
         lines = 1;
         for (QChar c : text) {
-            if (isNewlineCharacter(c.unicode()))
-                ++lines;
+            if (isNewlineCharacter(c.unicode())) ++lines;
         }
     }
     const qint64 bytes = utf8Length(text);
-    const QString c = QString::number(characters), w = QString::number(words), l = QString::number(lines), b = QString::number(bytes);
+    const QString c = QString::number(characters), w = QString::number(words), l = QString::number(lines),
+                  b = QString::number(bytes);
     const QString output = isChineseLocale(context.localeIdentifier)
-        ? QStringLiteral("字符：") + c + QStringLiteral("\n词语：") + w + QStringLiteral("\n行数：") + l + QStringLiteral("\nUTF-8 字节：") + b
-        : QStringLiteral("Characters: ") + c + QStringLiteral("\nWords: ") + w + QStringLiteral("\nLines: ") + l + QStringLiteral("\nUTF-8 bytes: ") + b;
+                               ? QStringLiteral("字符：") + c + QStringLiteral("\n词语：") + w +
+                                     QStringLiteral("\n行数：") + l + QStringLiteral("\nUTF-8 字节：") + b
+                               : QStringLiteral("Characters: ") + c + QStringLiteral("\nWords: ") + w +
+                                     QStringLiteral("\nLines: ") + l + QStringLiteral("\nUTF-8 bytes: ") + b;
     return textResult(output, {
-        {QStringLiteral("characters"), c},
-        {QStringLiteral("words"), w},
-        {QStringLiteral("lines"), l},
-        {QStringLiteral("bytes"), b},
-    });
+                                  {QStringLiteral("characters"), c},
+                                  {QStringLiteral("words"), w},
+                                  {QStringLiteral("lines"), l},
+                                  {QStringLiteral("bytes"), b},
+                              });
 }
 
 BuiltInTransformResult formatJSON(const ActionInput& input, const ExecutionContext& context)
@@ -430,7 +394,8 @@ BuiltInTransformResult formatJSON(const ActionInput& input, const ExecutionConte
     }
     if (!isStrictUtf8(formatted.output))
         throw ActionError::executionFailed(QStringLiteral("The JSON output was not UTF-8."));
-    return textResult(QString::fromUtf8(formatted.output), {{QStringLiteral("mode"), compact ? QStringLiteral("compact") : QStringLiteral("pretty")}});
+    return textResult(QString::fromUtf8(formatted.output),
+                      {{QStringLiteral("mode"), compact ? QStringLiteral("compact") : QStringLiteral("pretty")}});
 }
 
 BuiltInTransformResult base64(const ActionInput& input, const ExecutionContext&)
@@ -442,7 +407,8 @@ BuiltInTransformResult base64(const ActionInput& input, const ExecutionContext&)
         if (!hasDisallowedControl(decodedText))
             return textResult(decodedText, {{QStringLiteral("mode"), QStringLiteral("decode")}});
     }
-    return textResult(QString::fromLatin1(text.toUtf8().toBase64()), {{QStringLiteral("mode"), QStringLiteral("encode")}});
+    return textResult(QString::fromLatin1(text.toUtf8().toBase64()),
+                      {{QStringLiteral("mode"), QStringLiteral("encode")}});
 }
 
 BuiltInTransformResult cleanURL(const ActionInput& input, const ExecutionContext&)
@@ -451,14 +417,15 @@ BuiltInTransformResult cleanURL(const ActionInput& input, const ExecutionContext
     if (!url.isValid() || url.isEmpty())
         throw ActionError::invalidInput(QStringLiteral("The URL could not be parsed."));
     // Work on the URL's own text so that every other component stays exactly as written.
-    const QString source = input.kind() == ActionInputKind::text ? input.textValue().trimmed() : UrlText::absoluteString(url);
+    const QString source =
+        input.kind() == ActionInputKind::text ? input.textValue().trimmed() : UrlText::absoluteString(url);
     const qsizetype hash = source.indexOf(QLatin1Char('#'));
     const QString beforeFragment = hash < 0 ? source : source.left(hash);
     const QString fragment = hash < 0 ? QString() : source.mid(hash);
     const qsizetype question = beforeFragment.indexOf(QLatin1Char('?'));
-    const auto unchanged = BuiltInTransformResult{ActionOutput::url(url), {{QStringLiteral("removedTracking"), QStringLiteral("false")}}};
-    if (question < 0)
-        return unchanged;
+    const auto unchanged =
+        BuiltInTransformResult{ActionOutput::url(url), {{QStringLiteral("removedTracking"), QStringLiteral("false")}}};
+    if (question < 0) return unchanged;
 
     QStringList kept;
     qsizetype removed = 0;
@@ -470,27 +437,24 @@ BuiltInTransformResult cleanURL(const ActionInput& input, const ExecutionContext
             kept.append(item);
     }
     // Only a URL that lost a tracking item counts as cleaned; it is then rebuilt from its parts.
-    if (removed == 0)
-        return unchanged;
+    if (removed == 0) return unchanged;
     QString rebuilt = beforeFragment.left(question);
-    if (!kept.isEmpty())
-        rebuilt += QLatin1Char('?') + kept.join(QLatin1Char('&'));
+    if (!kept.isEmpty()) rebuilt += QLatin1Char('?') + kept.join(QLatin1Char('&'));
     rebuilt += fragment;
     const QUrl cleaned(rebuilt, QUrl::StrictMode);
-    if (!cleaned.isValid())
-        throw ActionError::invalidInput(QStringLiteral("The cleaned URL was invalid."));
-    return BuiltInTransformResult{ActionOutput::url(cleaned), {{QStringLiteral("removedTracking"), QStringLiteral("true")}}};
+    if (!cleaned.isValid()) throw ActionError::invalidInput(QStringLiteral("The cleaned URL was invalid."));
+    return BuiltInTransformResult{ActionOutput::url(cleaned),
+                                  {{QStringLiteral("removedTracking"), QStringLiteral("true")}}};
 }
 
 BuiltInTransformResult qrCode(const ActionInput& input, const ExecutionContext&)
 {
     const QString text = textContent(input);
-    if (text.isEmpty())
-        throw ActionError::invalidInput(QStringLiteral("QR content is empty."));
+    if (text.isEmpty()) throw ActionError::invalidInput(QStringLiteral("QR content is empty."));
     const qint64 bytes = utf8Length(text);
-    if (bytes > 2953)
-        throw ActionError::invalidInput(QStringLiteral("QR content is too large."));
-    return textResult(text, {{QStringLiteral("presentation"), QStringLiteral("qr")}, {QStringLiteral("payloadBytes"), QString::number(bytes)}});
+    if (bytes > 2953) throw ActionError::invalidInput(QStringLiteral("QR content is too large."));
+    return textResult(text, {{QStringLiteral("presentation"), QStringLiteral("qr")},
+                             {QStringLiteral("payloadBytes"), QString::number(bytes)}});
 }
 
 BuiltInTransformResult combineCopy(const ActionInput& input, const ExecutionContext&)
@@ -498,11 +462,9 @@ BuiltInTransformResult combineCopy(const ActionInput& input, const ExecutionCont
     QStringList parts;
     for (const auto& part : textParts(input)) {
         const QString trimmed = part.trimmed();
-        if (!trimmed.isEmpty())
-            parts.append(trimmed);
+        if (!trimmed.isEmpty()) parts.append(trimmed);
     }
-    if (parts.isEmpty())
-        throw ActionError::invalidInput(QStringLiteral("There is no content to combine."));
+    if (parts.isEmpty()) throw ActionError::invalidInput(QStringLiteral("There is no content to combine."));
     return textResult(parts.join(QLatin1Char('\n')), {{QStringLiteral("itemCount"), QString::number(parts.size())}});
 }
 
@@ -512,26 +474,26 @@ BuiltInTransformResult inspectContent(const ActionInput& input, const ExecutionC
     case ActionInputKind::files: {
         qint64 total = 0;
         for (const auto& url : input.filesValue()) {
-            if (!url.isLocalFile())
-                continue;
+            if (!url.isLocalFile()) continue;
             const QFileInfo info(url.toLocalFile());
-            if (info.exists())
-                total += info.size();
+            if (info.exists()) total += info.size();
         }
         return BuiltInTransformResult{ActionOutput::files(input.filesValue()),
-            {{QStringLiteral("count"), QString::number(input.filesValue().size())}, {QStringLiteral("bytes"), QString::number(total)}}};
+                                      {{QStringLiteral("count"), QString::number(input.filesValue().size())},
+                                       {QStringLiteral("bytes"), QString::number(total)}}};
     }
     case ActionInputKind::image: {
         const ActionImage& image = input.imageValue();
-        return BuiltInTransformResult{ActionOutput::image(image), {
-            {QStringLiteral("type"), image.typeIdentifier},
-            {QStringLiteral("bytes"), QString::number(image.data.size())},
-            {QStringLiteral("filename"), image.suggestedFilename.value_or(QStringLiteral("image"))},
-        }};
+        return BuiltInTransformResult{
+            ActionOutput::image(image),
+            {
+                {QStringLiteral("type"), image.typeIdentifier},
+                {QStringLiteral("bytes"), QString::number(image.data.size())},
+                {QStringLiteral("filename"), image.suggestedFilename.value_or(QStringLiteral("image"))},
+            }};
     }
-    default:
-        throw ActionError::unsupportedInput({ActionInputKind::image, ActionInputKind::files}, input.kind());
+    default: throw ActionError::unsupportedInput({ActionInputKind::image, ActionInputKind::files}, input.kind());
     }
 }
 
-} // namespace QuivyxCore::BuiltInTransforms
+}  // namespace QuivyxCore::BuiltInTransforms

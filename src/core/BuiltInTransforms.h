@@ -24,9 +24,9 @@ namespace BuiltInTransforms {
 using Transform = BuiltInTransformResult (*)(const ActionInput&, const ExecutionContext&);
 
 // Shared input readers.
-QString textContent(const ActionInput& input);   // throws unsupportedInput for an image
+QString textContent(const ActionInput& input);  // throws unsupportedInput for an image
 QStringList textParts(const ActionInput& input);
-QUrl urlOf(const ActionInput& input);             // throws invalidInput / unsupportedInput
+QUrl urlOf(const ActionInput& input);  // throws invalidInput / unsupportedInput
 
 BuiltInTransformResult cleanText(const ActionInput& input, const ExecutionContext& context);
 BuiltInTransformResult namingStyle(const ActionInput& input, const ExecutionContext& context);
@@ -41,5 +41,5 @@ BuiltInTransformResult inspectContent(const ActionInput& input, const ExecutionC
 // True when the locale identifier, lower-cased, begins with "zh".
 bool isChineseLocale(const QString& localeIdentifier);
 
-} // namespace BuiltInTransforms
-} // namespace QuivyxCore
+}  // namespace BuiltInTransforms
+}  // namespace QuivyxCore

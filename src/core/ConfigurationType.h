@@ -22,4 +22,4 @@ struct EnumTexts<ConfigurationType> {
     }};
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -21,8 +21,10 @@ static QString located(const QString& path, const QString& description)
 
 void throwTypeMismatch(const QString& path, const char* expected)
 {
-    throw ::DecodingError(::DecodingError::TypeMismatch,
-        located(path, QStringLiteral("Expected to decode %1 but found another value instead.").arg(QLatin1String(expected))));
+    throw ::DecodingError(
+        ::DecodingError::TypeMismatch,
+        located(path,
+                QStringLiteral("Expected to decode %1 but found another value instead.").arg(QLatin1String(expected))));
 }
 
 void throwDataCorrupted(const QString& path, const QString& description)
@@ -33,17 +35,17 @@ void throwDataCorrupted(const QString& path, const QString& description)
 void requireObject(const Json& value, const QString& path)
 {
     if (value.is_null())
-        throw ::DecodingError(::DecodingError::ValueNotFound, located(path, QStringLiteral("Expected an object but found null.")));
-    if (!value.is_object())
-        throwTypeMismatch(path, "a keyed object");
+        throw ::DecodingError(::DecodingError::ValueNotFound,
+                              located(path, QStringLiteral("Expected an object but found null.")));
+    if (!value.is_object()) throwTypeMismatch(path, "a keyed object");
 }
 
 void requireArray(const Json& value, const QString& path)
 {
     if (value.is_null())
-        throw ::DecodingError(::DecodingError::ValueNotFound, located(path, QStringLiteral("Expected an array but found null.")));
-    if (!value.is_array())
-        throwTypeMismatch(path, "an array");
+        throw ::DecodingError(::DecodingError::ValueNotFound,
+                              located(path, QStringLiteral("Expected an array but found null.")));
+    if (!value.is_array()) throwTypeMismatch(path, "an array");
 }
 
 const Json& required(const Json& object, const char* key, const QString& path)
@@ -51,35 +53,35 @@ const Json& required(const Json& object, const char* key, const QString& path)
     requireObject(object, path);
     auto it = object.find(key);
     if (it == object.end())
-        throw ::DecodingError(::DecodingError::KeyNotFound,
-            located(join(path, key), QStringLiteral("No value associated with key \"%1\".").arg(QString::fromUtf8(key))));
+        throw ::DecodingError(
+            ::DecodingError::KeyNotFound,
+            located(join(path, key),
+                    QStringLiteral("No value associated with key \"%1\".").arg(QString::fromUtf8(key))));
     if (it->is_null())
-        throw ::DecodingError(::DecodingError::ValueNotFound,
-            located(join(path, key), QStringLiteral("Expected a value for key \"%1\" but found null.").arg(QString::fromUtf8(key))));
+        throw ::DecodingError(
+            ::DecodingError::ValueNotFound,
+            located(join(path, key),
+                    QStringLiteral("Expected a value for key \"%1\" but found null.").arg(QString::fromUtf8(key))));
     return *it;
 }
 
 const Json* optional(const Json& object, const char* key)
 {
-    if (!object.is_object())
-        return nullptr;
+    if (!object.is_object()) return nullptr;
     auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return nullptr;
+    if (it == object.end() || it->is_null()) return nullptr;
     return &*it;
 }
 
 QString string(const Json& value, const QString& path)
 {
-    if (!value.is_string())
-        throwTypeMismatch(path, "a string");
+    if (!value.is_string()) throwTypeMismatch(path, "a string");
     return QString::fromStdString(value.get_ref<const std::string&>());
 }
 
 bool boolean(const Json& value, const QString& path)
 {
-    if (!value.is_boolean())
-        throwTypeMismatch(path, "a boolean");
+    if (!value.is_boolean()) throwTypeMismatch(path, "a boolean");
     return value.get<bool>();
 }
 
@@ -87,8 +89,7 @@ bool isInteger(const Json& value)
 {
     if (value.is_number_unsigned())
         return value.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<qint64>::max());
-    if (value.is_number_integer())
-        return true;
+    if (value.is_number_integer()) return true;
     if (value.is_number_float()) {
         const double d = value.get<double>();
         return d >= -9223372036854775808.0 && d < 9223372036854775808.0 && double(qint64(d)) == d;
@@ -98,17 +99,14 @@ bool isInteger(const Json& value)
 
 qint64 integer(const Json& value, const QString& path)
 {
-    if (!isInteger(value))
-        throwTypeMismatch(path, "an integer");
-    if (value.is_number_float())
-        return qint64(value.get<double>());
+    if (!isInteger(value)) throwTypeMismatch(path, "an integer");
+    if (value.is_number_float()) return qint64(value.get<double>());
     return value.get<qint64>();
 }
 
 double number(const Json& value, const QString& path)
 {
-    if (!value.is_number())
-        throwTypeMismatch(path, "a number");
+    if (!value.is_number()) throwTypeMismatch(path, "a number");
     return value.get<double>();
 }
 
@@ -118,8 +116,7 @@ QStringList stringArray(const Json& value, const QString& path)
     QStringList list;
     list.reserve(qsizetype(value.size()));
     qsizetype i = 0;
-    for (const auto& element : value)
-        list.append(string(element, join(path, i++)));
+    for (const auto& element : value) list.append(string(element, join(path, i++)));
     return list;
 }
 
@@ -139,8 +136,7 @@ QString requiredString(const Json& object, const char* key, const QString& path)
 
 std::optional<QString> optionalString(const Json& object, const char* key, const QString& path)
 {
-    if (const Json* value = optional(object, key))
-        return string(*value, join(path, key));
+    if (const Json* value = optional(object, key)) return string(*value, join(path, key));
     return std::nullopt;
 }
 
@@ -152,17 +148,15 @@ Json toJson(const QString& text)
 Json toJson(const QStringList& texts)
 {
     Json array = Json::array();
-    for (const auto& text : texts)
-        array.push_back(text.toStdString());
+    for (const auto& text : texts) array.push_back(text.toStdString());
     return array;
 }
 
 Json toJson(const QMap<QString, QString>& map)
 {
     Json object = Json::object();
-    for (auto it = map.begin(); it != map.end(); ++it)
-        object[it.key().toStdString()] = it.value().toStdString();
+    for (auto it = map.begin(); it != map.end(); ++it) object[it.key().toStdString()] = it.value().toStdString();
     return object;
 }
 
-} // namespace QuivyxCore::Coding
+}  // namespace QuivyxCore::Coding

@@ -52,8 +52,7 @@ template <class E>
 E decodeEnum(const Json& value, const QString& path)
 {
     const QString text = string(value, path);
-    if (auto item = fromString<E>(text))
-        return *item;
+    if (auto item = fromString<E>(text)) return *item;
     throwDataCorrupted(path, QStringLiteral("Cannot initialize from invalid String value %1").arg(text));
 }
 
@@ -69,8 +68,7 @@ std::set<E> decodeEnumSet(const Json& value, const QString& path)
     requireArray(value, path);
     std::set<E> set;
     qsizetype i = 0;
-    for (const auto& element : value)
-        set.insert(decodeEnum<E>(element, join(path, i++)));
+    for (const auto& element : value) set.insert(decodeEnum<E>(element, join(path, i++)));
     return set;
 }
 
@@ -78,8 +76,7 @@ template <class E>
 Json encodeEnumSet(const std::set<E>& set)
 {
     Json array = Json::array();
-    for (E item : set)
-        array.push_back(encodeEnum(item));
+    for (E item : set) array.push_back(encodeEnum(item));
     return array;
 }
 
@@ -91,10 +88,9 @@ QList<T> decodeList(const Json& value, const QString& path, F decodeOne)
     QList<T> list;
     list.reserve(qsizetype(value.size()));
     qsizetype i = 0;
-    for (const auto& element : value)
-        list.append(decodeOne(element, join(path, i++)));
+    for (const auto& element : value) list.append(decodeOne(element, join(path, i++)));
     return list;
 }
 
-} // namespace Coding
-} // namespace QuivyxCore
+}  // namespace Coding
+}  // namespace QuivyxCore

@@ -2,7 +2,8 @@
 
 namespace QuivyxCore {
 
-QString toString(CoreDiagnosticCode code) {
+QString toString(CoreDiagnosticCode code)
+{
     switch (code) {
     case CoreDiagnosticCode::platformBridgeRegistered: return QStringLiteral("C01");
     case CoreDiagnosticCode::pluginCategoryReadFailed: return QStringLiteral("C02");
@@ -10,7 +11,8 @@ QString toString(CoreDiagnosticCode code) {
     return QString();
 }
 
-std::optional<CoreDiagnosticCode> coreDiagnosticCodeFromString(const QString& text) {
+std::optional<CoreDiagnosticCode> coreDiagnosticCodeFromString(const QString& text)
+{
     if (text == QLatin1String("C01")) return CoreDiagnosticCode::platformBridgeRegistered;
     if (text == QLatin1String("C02")) return CoreDiagnosticCode::pluginCategoryReadFailed;
     return std::nullopt;

@@ -32,4 +32,4 @@ const QString& showPluginInstallNotification()
     return name;
 }
 
-} // namespace QuivyxCore::CoreNotificationName
+}  // namespace QuivyxCore::CoreNotificationName

@@ -11,6 +11,6 @@ const QString& pluginSortOrderDidChange();         // "com.Quivyx.pluginSortOrde
 const QString& builtInActionSortOrderDidChange();  // "com.Quivyx.builtInActionSortOrderDidChange"
 const QString& toolbarLayoutDidChange();           // "com.tarnel.notification.toolbarLayoutDidChange"
 const QString& showPluginInstallNotification();    // "com.Quivyx.showPluginInstallNotification"
-}
+}  // namespace CoreNotificationName
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -14,16 +14,9 @@ struct Debouncer::WorkItem {
     Scheduler::Handle timer = 0;
 };
 
-Debouncer::Debouncer(double delay)
-    : m_delay(delay)
-{
-}
+Debouncer::Debouncer(double delay) : m_delay(delay) {}
 
-Debouncer::Debouncer(double delay, SerialQueue& queue)
-    : m_delay(delay)
-    , m_queue(&queue)
-{
-}
+Debouncer::Debouncer(double delay, SerialQueue& queue) : m_delay(delay), m_queue(&queue) {}
 
 Debouncer::~Debouncer()
 {
@@ -32,11 +25,9 @@ Debouncer::~Debouncer()
 
 void Debouncer::cancel()
 {
-    if (!m_workItem)
-        return;
+    if (!m_workItem) return;
     m_workItem->cancelled = true;
-    if (m_workItem->timer)
-        Scheduler::shared().cancel(m_workItem->timer);
+    if (m_workItem->timer) Scheduler::shared().cancel(m_workItem->timer);
     m_workItem.reset();
 }
 
@@ -50,8 +41,7 @@ void Debouncer::schedule(std::function<void()> action)
     SerialQueue* queue = m_queue;
     auto submit = [item, queue] {
         auto run = [item] {
-            if (!item->cancelled)
-                item->action();
+            if (!item->cancelled) item->action();
         };
         if (queue)
             queue->async(run);
@@ -61,17 +51,15 @@ void Debouncer::schedule(std::function<void()> action)
     if (m_delay <= 0) {
         if (queue)
             queue->async([item] {
-                if (!item->cancelled)
-                    item->action();
+                if (!item->cancelled) item->action();
             });
         else
             MainQueue::async([item] {
-                if (!item->cancelled)
-                    item->action();
+                if (!item->cancelled) item->action();
             });
         return;
     }
     item->timer = Scheduler::shared().after(m_delay, submit);
 }
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -1,6 +1,5 @@
 #pragma once
 
-
 #include <functional>
 #include <memory>
 
@@ -35,4 +34,4 @@ private:
     std::shared_ptr<WorkItem> m_workItem;
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

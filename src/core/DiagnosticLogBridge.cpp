@@ -11,13 +11,15 @@ struct Slot {
     std::shared_ptr<const DiagnosticLogBridge::Sink> sink;
 };
 
-Slot& slot() {
+Slot& slot()
+{
     static Slot* instance = new Slot();
     return *instance;
 }
 }  // namespace
 
-void DiagnosticLogBridge::registerSink(Sink sink) {
+void DiagnosticLogBridge::registerSink(Sink sink)
+{
     auto fresh = sink ? std::make_shared<const Sink>(std::move(sink)) : nullptr;
     std::shared_ptr<const Sink> previous;
     {
@@ -28,9 +30,13 @@ void DiagnosticLogBridge::registerSink(Sink sink) {
     // The earlier sink is released here, outside the lock.
 }
 
-void DiagnosticLogBridge::unregister() { registerSink(nullptr); }
+void DiagnosticLogBridge::unregister()
+{
+    registerSink(nullptr);
+}
 
-void DiagnosticLogBridge::emitCode(CoreDiagnosticCode code) {
+void DiagnosticLogBridge::emitCode(CoreDiagnosticCode code)
+{
     std::shared_ptr<const Sink> sink;
     {
         std::lock_guard guard(slot().lock);

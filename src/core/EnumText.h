@@ -19,8 +19,7 @@ template <class E>
 QString toString(E value)
 {
     for (const auto& [item, text] : EnumTexts<E>::items) {
-        if (item == value)
-            return QString::fromUtf8(text);
+        if (item == value) return QString::fromUtf8(text);
     }
     return {};
 }
@@ -29,8 +28,7 @@ template <class E>
 std::optional<E> fromString(const QString& text)
 {
     for (const auto& [item, itemText] : EnumTexts<E>::items) {
-        if (text == QLatin1String(itemText))
-            return item;
+        if (text == QLatin1String(itemText)) return item;
     }
     return std::nullopt;
 }
@@ -39,17 +37,19 @@ template <class E>
 QList<E> allCases()
 {
     QList<E> cases;
-    for (const auto& entry : EnumTexts<E>::items)
-        cases.append(entry.first);
+    for (const auto& entry : EnumTexts<E>::items) cases.append(entry.first);
     return cases;
 }
 
 // Hashing feeds the stored text to the hasher, so QSet and QHash take these enumerations.
 template <class E>
-    requires requires { EnumTexts<E>::items; }
+requires requires
+{
+    EnumTexts<E>::items;
+}
 size_t qHash(E value, size_t seed = 0)
 {
     return ::qHash(toString(value), seed);
 }
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -20,17 +20,16 @@ struct ExecutionContext {
 
     ExecutionContext() = default;
     ExecutionContext(ActionEntryPoint entryPoint, QString localeIdentifier,
-                     quint64 timeoutNanoseconds = defaultTimeoutNanoseconds,
-                     QSet<QString> authorizedDomains = {}, QMap<QString, QString> metadata = {})
-        : entryPoint(entryPoint)
-        , localeIdentifier(std::move(localeIdentifier))
-        , timeoutNanoseconds(timeoutNanoseconds)
-        , authorizedDomains(std::move(authorizedDomains))
-        , metadata(std::move(metadata))
-    {
-    }
+                     quint64 timeoutNanoseconds = defaultTimeoutNanoseconds, QSet<QString> authorizedDomains = {},
+                     QMap<QString, QString> metadata = {})
+        : entryPoint(entryPoint),
+          localeIdentifier(std::move(localeIdentifier)),
+          timeoutNanoseconds(timeoutNanoseconds),
+          authorizedDomains(std::move(authorizedDomains)),
+          metadata(std::move(metadata))
+    {}
 
     friend bool operator==(const ExecutionContext&, const ExecutionContext&) = default;
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

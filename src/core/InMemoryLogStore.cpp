@@ -22,8 +22,7 @@ void InMemoryLogStore::addLog(const LogEntry& entry)
 {
     {
         std::unique_lock lock(m_lock);
-        if (m_logs.size() >= maxEntries)
-            m_logs.removeFirst();
+        if (m_logs.size() >= maxEntries) m_logs.removeFirst();
         m_logs.append(entry);
     }
     postUpdate();
@@ -44,4 +43,4 @@ void InMemoryLogStore::clear()
     postUpdate();
 }
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

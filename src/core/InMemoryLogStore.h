@@ -33,4 +33,4 @@ private:
     QList<LogEntry> m_logs;
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -16,7 +16,8 @@ struct ParseError {
 class Formatter {
 public:
     Formatter(const QByteArray& input, bool pretty, bool write)
-        : m_data(input.constData()), m_size(input.size()), m_pretty(pretty), m_emit(write) { }
+        : m_data(input.constData()), m_size(input.size()), m_pretty(pretty), m_emit(write)
+    {}
 
     std::string run()
     {
@@ -24,8 +25,7 @@ public:
         skipWhitespace();
         value(out, 0);
         skipWhitespace();
-        if (m_pos != m_size)
-            fail("Garbage at end");
+        if (m_pos != m_size) fail("Garbage at end");
         return out;
     }
 
@@ -42,38 +42,33 @@ private:
     {
         while (m_pos < m_size) {
             const char c = m_data[m_pos];
-            if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
-                break;
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
             ++m_pos;
         }
     }
 
     void newline(std::string& out, int level) const
     {
-        if (!m_pretty)
-            return;
+        if (!m_pretty) return;
         out += '\n';
         out.append(size_t(level) * 2, ' ');
     }
 
     void value(std::string& out, int depth)
     {
-        if (atEnd())
-            fail("Unexpected end of file");
+        if (atEnd()) fail("Unexpected end of file");
         switch (peek()) {
         case '{': object(out, depth + 1); return;
         case '[': array(out, depth + 1); return;
         case '"': {
             const std::u16string text = string();
-            if (m_emit)
-                writeString(out, text);
+            if (m_emit) writeString(out, text);
             return;
         }
         case 't': literal(out, "true"); return;
         case 'f': literal(out, "false"); return;
         case 'n': literal(out, "null"); return;
-        default:
-            number(out);
+        default: number(out);
         }
     }
 
@@ -82,8 +77,7 @@ private:
         const qsizetype length = qsizetype(std::char_traits<char>::length(word));
         if (m_size - m_pos < length || std::char_traits<char>::compare(m_data + m_pos, word, size_t(length)) != 0)
             fail("Invalid value");
-        if (m_emit)
-            out.append(word, size_t(length));
+        if (m_emit) out.append(word, size_t(length));
         m_pos += length;
     }
 
@@ -92,45 +86,33 @@ private:
     void number(std::string& out)
     {
         const qsizetype start = m_pos;
-        if (!atEnd() && peek() == '-')
-            ++m_pos;
-        if (atEnd() || !isDigit(peek()))
-            fail("Invalid value");
+        if (!atEnd() && peek() == '-') ++m_pos;
+        if (atEnd() || !isDigit(peek())) fail("Invalid value");
         if (peek() == '0') {
             ++m_pos;
         } else {
-            while (!atEnd() && isDigit(peek()))
-                ++m_pos;
+            while (!atEnd() && isDigit(peek())) ++m_pos;
         }
         if (!atEnd() && peek() == '.') {
             ++m_pos;
-            if (atEnd() || !isDigit(peek()))
-                fail("Invalid number");
-            while (!atEnd() && isDigit(peek()))
-                ++m_pos;
+            if (atEnd() || !isDigit(peek())) fail("Invalid number");
+            while (!atEnd() && isDigit(peek())) ++m_pos;
         }
         if (!atEnd() && (peek() == 'e' || peek() == 'E')) {
             ++m_pos;
-            if (!atEnd() && (peek() == '+' || peek() == '-'))
-                ++m_pos;
-            if (atEnd() || !isDigit(peek()))
-                fail("Invalid number");
-            while (!atEnd() && isDigit(peek()))
-                ++m_pos;
+            if (!atEnd() && (peek() == '+' || peek() == '-')) ++m_pos;
+            if (atEnd() || !isDigit(peek())) fail("Invalid number");
+            while (!atEnd() && isDigit(peek())) ++m_pos;
         }
         // Kept exactly as written.
-        if (m_emit)
-            out.append(m_data + start, size_t(m_pos - start));
+        if (m_emit) out.append(m_data + start, size_t(m_pos - start));
     }
 
     int hexValue(char c) const
     {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
         return -1;
     }
 
@@ -140,19 +122,16 @@ private:
         ++m_pos;  // opening quote
         std::u16string text;
         while (true) {
-            if (atEnd())
-                fail("Unterminated string");
+            if (atEnd()) fail("Unterminated string");
             const unsigned char c = static_cast<unsigned char>(m_data[m_pos]);
             if (c == '"') {
                 ++m_pos;
                 return text;
             }
-            if (c < 0x20)
-                fail("Unescaped control character");
+            if (c < 0x20) fail("Unescaped control character");
             if (c == '\\') {
                 ++m_pos;
-                if (atEnd())
-                    fail("Unterminated string");
+                if (atEnd()) fail("Unterminated string");
                 const char e = m_data[m_pos++];
                 switch (e) {
                 case '"': text += u'"'; break;
@@ -164,22 +143,18 @@ private:
                 case 'r': text += u'\r'; break;
                 case 't': text += u'\t'; break;
                 case 'u': {
-                    if (m_size - m_pos < 4)
-                        fail("Invalid escape sequence");
+                    if (m_size - m_pos < 4) fail("Invalid escape sequence");
                     int code = 0;
                     for (int i = 0; i < 4; ++i) {
                         const int h = hexValue(m_data[m_pos + i]);
-                        if (h < 0)
-                            fail("Invalid escape sequence");
+                        if (h < 0) fail("Invalid escape sequence");
                         code = code * 16 + h;
                     }
                     m_pos += 4;
                     text += char16_t(code);
                     break;
                 }
-                default:
-                    --m_pos;
-                    fail("Invalid escape sequence");
+                default: --m_pos; fail("Invalid escape sequence");
                 }
                 continue;
             }
@@ -201,15 +176,14 @@ private:
             } else {
                 fail("Invalid UTF-8");
             }
-            if (m_size - m_pos <= extra)
-                fail("Invalid UTF-8");
+            if (m_size - m_pos <= extra) fail("Invalid UTF-8");
             for (int i = 1; i <= extra; ++i) {
                 const unsigned char cc = static_cast<unsigned char>(m_data[m_pos + i]);
-                if ((cc & 0xC0) != 0x80)
-                    fail("Invalid UTF-8");
+                if ((cc & 0xC0) != 0x80) fail("Invalid UTF-8");
                 cp = (cp << 6) | (cc & 0x3F);
             }
-            if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+            if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+                (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
                 fail("Invalid UTF-8");
             m_pos += extra + 1;
             if (cp >= 0x10000) {
@@ -271,30 +245,24 @@ private:
 
     void array(std::string& out, int depth)
     {
-        if (depth > maximumDepth)
-            fail("Too many nested arrays or dictionaries");
+        if (depth > maximumDepth) fail("Too many nested arrays or dictionaries");
         ++m_pos;  // [
         skipWhitespace();
-        if (m_emit)
-            out += '[';
+        if (m_emit) out += '[';
         if (!atEnd() && peek() == ']') {
             ++m_pos;
-            if (m_emit)
-                out += ']';
+            if (m_emit) out += ']';
             return;
         }
         bool first = true;
         while (true) {
-            if (!first && m_emit)
-                out += ',';
-            if (m_emit)
-                newline(out, depth);
+            if (!first && m_emit) out += ',';
+            if (m_emit) newline(out, depth);
             first = false;
             skipWhitespace();
             value(out, depth);
             skipWhitespace();
-            if (atEnd())
-                fail("Unexpected end of file");
+            if (atEnd()) fail("Unexpected end of file");
             if (peek() == ',') {
                 ++m_pos;
                 continue;
@@ -314,8 +282,7 @@ private:
     // Members are formatted one by one and written in key order; a repeated key keeps its last value.
     void object(std::string& out, int depth)
     {
-        if (depth > maximumDepth)
-            fail("Too many nested arrays or dictionaries");
+        if (depth > maximumDepth) fail("Too many nested arrays or dictionaries");
         ++m_pos;  // {
         skipWhitespace();
         std::vector<std::pair<std::u16string, std::string>> members;
@@ -324,21 +291,17 @@ private:
         } else {
             while (true) {
                 skipWhitespace();
-                if (atEnd() || peek() != '"')
-                    fail("No string key for value in object");
+                if (atEnd() || peek() != '"') fail("No string key for value in object");
                 std::u16string key = string();
                 skipWhitespace();
-                if (atEnd() || peek() != ':')
-                    fail("Expected ':' after key in object");
+                if (atEnd() || peek() != ':') fail("Expected ':' after key in object");
                 ++m_pos;
                 skipWhitespace();
                 std::string formatted;
                 value(formatted, depth);
-                if (m_emit)
-                    members.emplace_back(std::move(key), std::move(formatted));
+                if (m_emit) members.emplace_back(std::move(key), std::move(formatted));
                 skipWhitespace();
-                if (atEnd())
-                    fail("Unexpected end of file");
+                if (atEnd()) fail("Unexpected end of file");
                 if (peek() == ',') {
                     ++m_pos;
                     continue;
@@ -350,25 +313,22 @@ private:
                 fail("Badly formed object");
             }
         }
-        if (!m_emit)
-            return;
+        if (!m_emit) return;
         // Sorted by UTF-16 code units; stable, so the last of equal keys is last.
-        std::stable_sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(members.begin(), members.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         out += '{';
         bool first = true;
         for (size_t i = 0; i < members.size(); ++i) {
-            if (i + 1 < members.size() && members[i + 1].first == members[i].first)
-                continue;
-            if (!first)
-                out += ',';
+            if (i + 1 < members.size() && members[i + 1].first == members[i].first) continue;
+            if (!first) out += ',';
             first = false;
             newline(out, depth);
             writeString(out, members[i].first);
             out += m_pretty ? " : " : ":";
             out += members[i].second;
         }
-        if (!members.empty())
-            newline(out, depth - 1);
+        if (!members.empty()) newline(out, depth - 1);
         out += '}';
     }
 
@@ -379,7 +339,7 @@ private:
     bool m_emit;
 };
 
-} // namespace
+}  // namespace
 
 Result format(const QByteArray& utf8, bool pretty)
 {
@@ -402,4 +362,4 @@ bool isValid(const QByteArray& utf8)
     }
 }
 
-} // namespace QuivyxCore::JsonTextFormatter
+}  // namespace QuivyxCore::JsonTextFormatter

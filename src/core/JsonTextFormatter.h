@@ -26,5 +26,5 @@ Result format(const QByteArray& utf8, bool pretty);
 // True when the whole text is one JSON value.
 bool isValid(const QByteArray& utf8);
 
-} // namespace JsonTextFormatter
-} // namespace QuivyxCore
+}  // namespace JsonTextFormatter
+}  // namespace QuivyxCore

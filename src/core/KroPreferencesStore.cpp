@@ -12,10 +12,7 @@ const QString KroPreferencesStore::pinnedActionsKey = QStringLiteral("kro.action
 const QString KroPreferencesStore::recentResultsKey = QStringLiteral("kro.results.recent.v1");
 const QString KroPreferencesStore::resultRetentionKey = QStringLiteral("kro.results.retention.enabled");
 
-KroPreferencesStore::KroPreferencesStore(UserDefaults& defaults)
-    : m_defaults(&defaults)
-{
-}
+KroPreferencesStore::KroPreferencesStore(UserDefaults& defaults) : m_defaults(&defaults) {}
 
 QStringList KroPreferencesStore::readPinnedLocked() const
 {
@@ -62,8 +59,7 @@ void KroPreferencesStore::togglePinnedAction(const QString& identifier)
 bool KroPreferencesStore::isResultRetentionEnabled() const
 {
     const QVariant value = m_defaults->object(resultRetentionKey);
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
+    if (value.typeId() == QMetaType::Bool) return value.toBool();
     return true;
 }
 
@@ -75,15 +71,12 @@ void KroPreferencesStore::setResultRetentionEnabled(bool enabled)
 QList<KroRecentRecord> KroPreferencesStore::readRecentLocked() const
 {
     const QVariant value = m_defaults->object(recentResultsKey);
-    if (value.typeId() != QMetaType::QByteArray)
-        return {};
+    if (value.typeId() != QMetaType::QByteArray) return {};
     const auto json = JsonCoding::parse(value.toByteArray());
-    if (!json || !json->is_array())
-        return {};
+    if (!json || !json->is_array()) return {};
     QList<KroRecentRecord> records;
     try {
-        for (const auto& element : *json)
-            records.append(KroRecentRecord::fromJson(element));
+        for (const auto& element : *json) records.append(KroRecentRecord::fromJson(element));
     } catch (const ::DecodingError&) {
         return {};
     }
@@ -98,25 +91,22 @@ QList<KroRecentRecord> KroPreferencesStore::recentResults(qint64 limit) const
         records = readRecentLocked();
     }
     std::stable_sort(records.begin(), records.end(),
-        [](const KroRecentRecord& a, const KroRecentRecord& b) { return a.createdAt > b.createdAt; });
+                     [](const KroRecentRecord& a, const KroRecentRecord& b) { return a.createdAt > b.createdAt; });
     const qint64 count = std::clamp<qint64>(limit, 0, records.size());
     return records.mid(0, qsizetype(count));
 }
 
 void KroPreferencesStore::saveRecentResult(const KroRecentRecord& record, bool retentionAllowed, qint64 limit)
 {
-    if (!isResultRetentionEnabled() || !retentionAllowed)
-        return;
+    if (!isResultRetentionEnabled() || !retentionAllowed) return;
     std::lock_guard lock(m_lock);
     QList<KroRecentRecord> records = readRecentLocked();
     records.removeIf([&](const KroRecentRecord& r) { return r.id == record.id; });
     records.prepend(record);
     const qint64 keep = std::max<qint64>(limit, 1);
-    if (records.size() > keep)
-        records.resize(qsizetype(keep));
+    if (records.size() > keep) records.resize(qsizetype(keep));
     Json array = Json::array();
-    for (const auto& r : records)
-        array.push_back(r.toJson());
+    for (const auto& r : records) array.push_back(r.toJson());
     std::string encoded;
     try {
         encoded = array.dump();
@@ -132,4 +122,4 @@ void KroPreferencesStore::clearRecentResults()
     m_defaults->remove(recentResultsKey);
 }
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -47,4 +47,4 @@ private:
     mutable std::mutex m_lock;
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -38,7 +38,7 @@ QString replaceAll(const QString& text, const QRegularExpression& expression, co
     return copy.replace(expression, replacement);
 }
 
-} // namespace
+}  // namespace
 
 // The pattern "[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,}" with the matches a backtracking
 // engine finds, computed in one pass: a backtracking engine needs time quadratic in the length
@@ -52,21 +52,17 @@ QString maskEmailAddresses(const QString& text)
     qsizetype position = 0;
     while (position < n) {
         const qsizetype at = text.indexOf(QLatin1Char('@'), position);
-        if (at < 0)
-            break;
+        if (at < 0) break;
         position = at + 1;
         // The local part is the run of local characters right before "@" (the class holds no
         // "@", so every start inside the run ends at this one).
         qsizetype start = at;
-        while (start > searchFrom && isLocalChar(text.at(start - 1)))
-            --start;
-        if (start == at)
-            continue;
+        while (start > searchFrom && isLocalChar(text.at(start - 1))) --start;
+        if (start == at) continue;
         // The domain run; the last "." in it that has a label before it and two letters after it
         // is the one a greedy match backtracks to.
         qsizetype domainEnd = at + 1;
-        while (domainEnd < n && isDomainChar(text.at(domainEnd)))
-            ++domainEnd;
+        while (domainEnd < n && isDomainChar(text.at(domainEnd))) ++domainEnd;
         qsizetype dot = -1;
         for (qsizetype q = domainEnd - 3; q >= at + 2; --q) {
             if (text.at(q) == QLatin1Char('.') && isAsciiLetter(text.at(q + 1)) && isAsciiLetter(text.at(q + 2))) {
@@ -74,27 +70,23 @@ QString maskEmailAddresses(const QString& text)
                 break;
             }
         }
-        if (dot < 0)
-            continue;
+        if (dot < 0) continue;
         qsizetype end = dot + 1;
-        while (end < n && isAsciiLetter(text.at(end)))
-            ++end;
+        while (end < n && isAsciiLetter(text.at(end))) ++end;
         out += QStringView(text).mid(copiedUpTo, start - copiedUpTo);
         out += mask;
         copiedUpTo = end;
         searchFrom = end;
         position = end;
     }
-    if (copiedUpTo == 0)
-        return text;
+    if (copiedUpTo == 0) return text;
     out += QStringView(text).mid(copiedUpTo);
     return out;
 }
 
 QString maskTelephoneNumbers(const QString& text)
 {
-    static const QRegularExpression expression(
-        QStringLiteral("(?<![0-9])(?:\\+?[0-9][0-9 ()-]{6,}[0-9])(?![0-9])"));
+    static const QRegularExpression expression(QStringLiteral("(?<![0-9])(?:\\+?[0-9][0-9 ()-]{6,}[0-9])(?![0-9])"));
     return replaceAll(text, expression, mask);
 }
 
@@ -114,10 +106,9 @@ QString redact(const QString& text, qint64 maximumLength)
     result = maskTelephoneNumbers(result);
     result = maskCredentials(result);
     result = replaceAll(result, blanks, QStringLiteral(" "));
-    if (maximumLength <= 0)
-        return QString();
+    if (maximumLength <= 0) return QString();
     const int count = int(std::min<qint64>(maximumLength, std::numeric_limits<int>::max()));
     return Text::prefixGraphemes(result, count);
 }
 
-} // namespace QuivyxCore::KroPrivacyRedactor
+}  // namespace QuivyxCore::KroPrivacyRedactor

@@ -15,5 +15,5 @@ QString maskEmailAddresses(const QString& text);
 QString maskTelephoneNumbers(const QString& text);
 QString maskCredentials(const QString& text);
 
-} // namespace KroPrivacyRedactor
-} // namespace QuivyxCore
+}  // namespace KroPrivacyRedactor
+}  // namespace QuivyxCore

@@ -11,33 +11,28 @@ namespace QuivyxCore {
 std::optional<QString> KroRecentRecord::outputTextOf(const ActionOutput& output)
 {
     switch (output.kind()) {
-    case ActionInputKind::text:
-        return output.textValue();
-    case ActionInputKind::url:
-        return UrlText::absoluteString(output.urlValue());
+    case ActionInputKind::text: return output.textValue();
+    case ActionInputKind::url: return UrlText::absoluteString(output.urlValue());
     case ActionInputKind::files: {
         QStringList parts;
-        for (const auto& url : output.filesValue())
-            parts.append(UrlText::absoluteString(url));
+        for (const auto& url : output.filesValue()) parts.append(UrlText::absoluteString(url));
         return parts.join(QLatin1Char('\n'));
     }
     case ActionInputKind::mixed: {
         QStringList parts;
         for (const auto& part : output.mixedValue()) {
-            if (auto text = outputTextOf(part))
-                parts.append(*text);
+            if (auto text = outputTextOf(part)) parts.append(*text);
         }
-        if (parts.isEmpty())
-            return std::nullopt;
+        if (parts.isEmpty()) return std::nullopt;
         return parts.join(QLatin1Char('\n'));
     }
-    case ActionInputKind::image:
-        return std::nullopt;
+    case ActionInputKind::image: return std::nullopt;
     }
     return std::nullopt;
 }
 
-KroRecentRecord KroRecentRecord::fromResult(const ActionResult& result, const QString& actionTitle, const QDateTime& createdAt)
+KroRecentRecord KroRecentRecord::fromResult(const ActionResult& result, const QString& actionTitle,
+                                            const QDateTime& createdAt)
 {
     KroRecentRecord record;
     record.id = Uuid::make();
@@ -56,8 +51,7 @@ Json KroRecentRecord::toJson() const
     json["id"] = id.toUpper().toStdString();
     json["actionIdentifier"] = actionIdentifier.toStdString();
     json["actionTitle"] = actionTitle.toStdString();
-    if (outputText)
-        json["outputText"] = outputText->toStdString();
+    if (outputText) json["outputText"] = outputText->toStdString();
     json["outputKind"] = Coding::encodeEnum(outputKind);
     json["createdAt"] = JsonCoding::toReferenceSeconds(createdAt);
     json["metadata"] = Coding::toJson(metadata);
@@ -76,9 +70,10 @@ KroRecentRecord KroRecentRecord::fromJson(const Json& json, const QString& path)
     record.actionTitle = requiredString(json, "actionTitle", path);
     record.outputText = optionalString(json, "outputText", path);
     record.outputKind = decodeEnum<ActionInputKind>(required(json, "outputKind", path), join(path, "outputKind"));
-    record.createdAt = JsonCoding::fromReferenceSeconds(number(required(json, "createdAt", path), join(path, "createdAt")));
+    record.createdAt =
+        JsonCoding::fromReferenceSeconds(number(required(json, "createdAt", path), join(path, "createdAt")));
     record.metadata = stringMap(required(json, "metadata", path), join(path, "metadata"));
     return record;
 }
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

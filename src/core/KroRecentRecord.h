@@ -23,7 +23,8 @@ struct KroRecentRecord {
     QMap<QString, QString> metadata;
 
     // A record of a finished run with a new id; keeps only the text form of the output.
-    static KroRecentRecord fromResult(const ActionResult& result, const QString& actionTitle, const QDateTime& createdAt);
+    static KroRecentRecord fromResult(const ActionResult& result, const QString& actionTitle,
+                                      const QDateTime& createdAt);
 
     // The text form of an output: text, URL, file URLs or mixed parts joined by line feeds;
     // none for an image, and for a mixed list without any text form.
@@ -35,4 +36,4 @@ struct KroRecentRecord {
     friend bool operator==(const KroRecentRecord&, const KroRecentRecord&) = default;
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -6,21 +6,16 @@ namespace QuivyxCore {
 
 const QString KroRelayRequestStore::pendingTextKey = QStringLiteral("kro.relay.pending-text.v1");
 
-KroRelayRequestStore::KroRelayRequestStore(UserDefaults& defaults)
-    : m_defaults(&defaults)
-{
-}
+KroRelayRequestStore::KroRelayRequestStore(UserDefaults& defaults) : m_defaults(&defaults) {}
 
 void KroRelayRequestStore::enqueuePendingText(const QString& text)
 {
     const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return;
+    if (trimmed.isEmpty()) return;
     std::lock_guard lock(m_lock);
     QStringList queue = m_defaults->stringArrayForKey(pendingTextKey);
     queue.append(trimmed);
-    if (queue.size() > maximumCount)
-        queue = queue.mid(queue.size() - maximumCount);
+    if (queue.size() > maximumCount) queue = queue.mid(queue.size() - maximumCount);
     m_defaults->set(pendingTextKey, QVariant(queue));
 }
 
@@ -32,4 +27,4 @@ QStringList KroRelayRequestStore::takePendingTexts()
     return queue;
 }
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -27,4 +27,4 @@ private:
     std::mutex m_lock;
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -21,4 +21,4 @@ struct KroShareDraft {
     friend bool operator==(const KroShareDraft&, const KroShareDraft&) = default;
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

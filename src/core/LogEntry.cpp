@@ -17,13 +17,11 @@ OrderedJson LogEntry::toJson() const
     json["level"] = toString(level).toStdString();
     json["category"] = category.toStdString();
     json["message"] = message.toStdString();
-    if (sourceApp)
-        json["sourceApp"] = sourceApp->toStdString();
+    if (sourceApp) json["sourceApp"] = sourceApp->toStdString();
     json["function"] = function.toStdString();
     json["file"] = file.toStdString();
     json["line"] = line;
-    if (operationID)
-        json["operationID"] = operationID->toStdString();
+    if (operationID) json["operationID"] = operationID->toStdString();
     json["isUserVisible"] = isUserVisible;
     return json;
 }
@@ -33,7 +31,8 @@ LogEntry LogEntry::fromJson(const Json& json, const QString& path)
     using namespace Coding;
     LogEntry entry;
     entry.id = Uuid::make();
-    entry.timestamp = JsonCoding::fromReferenceSeconds(number(required(json, "timestamp", path), join(path, "timestamp")));
+    entry.timestamp =
+        JsonCoding::fromReferenceSeconds(number(required(json, "timestamp", path), join(path, "timestamp")));
     entry.level = decodeEnum<LogLevel>(required(json, "level", path), join(path, "level"));
     entry.category = requiredString(json, "category", path);
     entry.message = requiredString(json, "message", path);
@@ -46,4 +45,4 @@ LogEntry LogEntry::fromJson(const Json& json, const QString& path)
     return entry;
 }
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

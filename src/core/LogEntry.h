@@ -57,4 +57,4 @@ struct LogEntry {
     static LogEntry fromJson(const Json& json, const QString& path = {});
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -27,7 +27,8 @@ public:
     virtual void openFile(const QString& path) = 0;
     virtual void pasteText(const QString& text) = 0;
     virtual void showNotification(const QString& message, const std::optional<QPointF>& position) = 0;
-    virtual void showImage(const QByteArray& imageData, const QString& title, const std::optional<QPointF>& position) = 0;
+    virtual void showImage(const QByteArray& imageData, const QString& title,
+                           const std::optional<QPointF>& position) = 0;
     virtual void showLoadingIndicator(const std::optional<QPointF>& position) = 0;
     virtual void hideLoadingIndicator() = 0;
     virtual void exportFile(const QByteArray& data, const QString& suggestedFileName) = 0;
@@ -62,4 +63,4 @@ public:
     virtual void setValue(const QString& value, const QString& key, const QString& pluginIdentifier, bool isSecret) = 0;
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

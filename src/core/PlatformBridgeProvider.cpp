@@ -21,7 +21,8 @@ void PlatformBridgeProvider::setBridge(std::shared_ptr<PlatformBridge> bridge)
 PlatformBridge& PlatformBridgeProvider::requiredBridge() const
 {
     if (!m_bridge)
-        qFatal("PlatformBridge has not been registered. Call PlatformBridgeProvider.shared.bridge = YourBridge() in your app's launch sequence.");
+        qFatal("PlatformBridge has not been registered. Call PlatformBridgeProvider.shared.bridge = YourBridge() in "
+               "your app's launch sequence.");
     return *m_bridge;
 }
 
@@ -33,9 +34,8 @@ ConfigurationStorageProvider& ConfigurationStorageProvider::shared()
 
 PluginConfigurationStorage& ConfigurationStorageProvider::requiredStorage() const
 {
-    if (!m_storage)
-        qFatal("PluginConfigurationStorage has not been registered.");
+    if (!m_storage) qFatal("PluginConfigurationStorage has not been registered.");
     return *m_storage;
 }
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

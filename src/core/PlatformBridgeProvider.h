@@ -39,4 +39,4 @@ private:
     std::shared_ptr<PluginConfigurationStorage> m_storage;
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -46,4 +46,4 @@ private:
     QUrl m_unpackedURL;
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

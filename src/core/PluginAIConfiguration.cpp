@@ -12,8 +12,10 @@ struct Alias {
     std::initializer_list<const char*> words;
 };
 const Alias aliasTable[] = {
-    {PluginAIUseCase::textGeneration, {"text", "chat", "completion", "textgeneration", "texttotext", "text2text", "conversation"}},
-    {PluginAIUseCase::imageGeneration, {"image", "imagegeneration", "generateimage", "texttoimage", "text2image", "txt2img", "imagecreation"}},
+    {PluginAIUseCase::textGeneration,
+     {"text", "chat", "completion", "textgeneration", "texttotext", "text2text", "conversation"}},
+    {PluginAIUseCase::imageGeneration,
+     {"image", "imagegeneration", "generateimage", "texttoimage", "text2image", "txt2img", "imagecreation"}},
     {PluginAIUseCase::vision, {"vision", "imageunderstanding", "imagetotext", "image2text", "ocr"}},
     {PluginAIUseCase::textToSpeech, {"tts", "texttospeech", "text2speech", "speechgeneration", "voicegeneration"}},
     {PluginAIUseCase::speechToText, {"stt", "speechtotext", "speech2text", "transcription", "transcribe"}},
@@ -32,23 +34,20 @@ QString normalized(const QString& text)
             c = QChar::surrogateToUcs4(lowered.at(i), lowered.at(i + 1));
             width = 2;
         }
-        if (QChar::isLetterOrNumber(c))
-            kept.append(lowered.mid(i, width));
+        if (QChar::isLetterOrNumber(c)) kept.append(lowered.mid(i, width));
         i += width - 1;
     }
     return kept;
 }
-}
+}  // namespace
 
 std::optional<PluginAIUseCase> fromAlias(const std::optional<QString>& text)
 {
-    if (!text)
-        return std::nullopt;
+    if (!text) return std::nullopt;
     const QString word = normalized(*text);
     for (const auto& alias : aliasTable) {
         for (const char* candidate : alias.words) {
-            if (word == QLatin1String(candidate))
-                return alias.useCase;
+            if (word == QLatin1String(candidate)) return alias.useCase;
         }
     }
     return std::nullopt;
@@ -57,40 +56,32 @@ std::optional<PluginAIUseCase> fromAlias(const std::optional<QString>& text)
 PluginAIUseCase fromJson(const Json& json, const QString& path)
 {
     const QString text = Coding::string(json, path);
-    if (auto useCase = fromAlias(text))
-        return *useCase;
+    if (auto useCase = fromAlias(text)) return *useCase;
     Coding::throwDataCorrupted(path, QStringLiteral("Unsupported AI use case: ") + text);
 }
 
-} // namespace PluginAIUseCases
+}  // namespace PluginAIUseCases
 
 PluginAIUseCase PluginAIConfiguration::resolvedUseCase() const
 {
-    if (role)
-        return *role;
-    if (useCase)
-        return *useCase;
+    if (role) return *role;
+    if (useCase) return *useCase;
     return PluginAIUseCase::textGeneration;
 }
 
 bool PluginAIConfiguration::matchesKey(const QString& key) const
 {
-    if (providerKey && *providerKey == key)
-        return true;
+    if (providerKey && *providerKey == key) return true;
     return modelKey && *modelKey == key;
 }
 
 Json PluginAIConfiguration::toJson() const
 {
     Json json = Json::object();
-    if (role)
-        json["role"] = Coding::encodeEnum(*role);
-    if (useCase)
-        json["useCase"] = Coding::encodeEnum(*useCase);
-    if (providerKey)
-        json["providerKey"] = providerKey->toStdString();
-    if (modelKey)
-        json["modelKey"] = modelKey->toStdString();
+    if (role) json["role"] = Coding::encodeEnum(*role);
+    if (useCase) json["useCase"] = Coding::encodeEnum(*useCase);
+    if (providerKey) json["providerKey"] = providerKey->toStdString();
+    if (modelKey) json["modelKey"] = modelKey->toStdString();
     return json;
 }
 
@@ -99,8 +90,7 @@ PluginAIConfiguration PluginAIConfiguration::fromJson(const Json& json, const QS
     using namespace Coding;
     requireObject(json, path);
     PluginAIConfiguration config;
-    if (const Json* v = optional(json, "role"))
-        config.role = PluginAIUseCases::fromJson(*v, join(path, "role"));
+    if (const Json* v = optional(json, "role")) config.role = PluginAIUseCases::fromJson(*v, join(path, "role"));
     if (const Json* v = optional(json, "useCase"))
         config.useCase = PluginAIUseCases::fromJson(*v, join(path, "useCase"));
     config.providerKey = optionalString(json, "providerKey", path);
@@ -108,4 +98,4 @@ PluginAIConfiguration PluginAIConfiguration::fromJson(const Json& json, const QS
     return config;
 }
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -31,7 +31,7 @@ namespace PluginAIUseCases {
 std::optional<PluginAIUseCase> fromAlias(const std::optional<QString>& text);
 // Lenient decode of one JSON string through fromAlias; DataCorrupted names the text as written.
 PluginAIUseCase fromJson(const Json& json, const QString& path = {});
-}
+}  // namespace PluginAIUseCases
 
 // The AI requirement of a manifest or of one action.
 struct PluginAIConfiguration {
@@ -51,4 +51,4 @@ struct PluginAIConfiguration {
     friend bool operator==(const PluginAIConfiguration&, const PluginAIConfiguration&) = default;
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

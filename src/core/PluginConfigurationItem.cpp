@@ -24,17 +24,13 @@ ConfigurationOption ConfigurationOption::fromJson(const Json& json, const QStrin
 
 PluginConfigurationValue PluginConfigurationValue::fromJson(const Json& json, const QString& path)
 {
-    if (json.is_boolean())
-        return boolean(json.get<bool>());
-    if (isInteger(json))
-        return integer(Coding::integer(json, path));
-    if (json.is_number())
-        return number(json.get<double>());
-    if (json.is_string())
-        return string(QString::fromStdString(json.get_ref<const std::string&>()));
+    if (json.is_boolean()) return boolean(json.get<bool>());
+    if (isInteger(json)) return integer(Coding::integer(json, path));
+    if (json.is_number()) return number(json.get<double>());
+    if (json.is_string()) return string(QString::fromStdString(json.get_ref<const std::string&>()));
     throw ::DecodingError(::DecodingError::TypeMismatch,
-        path.isEmpty() ? QStringLiteral("Wrong type for PluginConfigurationValue")
-                       : path + QStringLiteral(": Wrong type for PluginConfigurationValue"));
+                          path.isEmpty() ? QStringLiteral("Wrong type for PluginConfigurationValue")
+                                         : path + QStringLiteral(": Wrong type for PluginConfigurationValue"));
 }
 
 Json PluginConfigurationValue::toJson() const
@@ -54,20 +50,15 @@ Json PluginConfigurationItem::toJson() const
     json["key"] = key.toStdString();
     json["label"] = label.toJson();
     json["type"] = encodeEnum(type);
-    if (placeholder)
-        json["placeholder"] = placeholder->toJson();
-    if (description)
-        json["description"] = description->toJson();
-    if (defaultValue)
-        json["defaultValue"] = defaultValue->toJson();
+    if (placeholder) json["placeholder"] = placeholder->toJson();
+    if (description) json["description"] = description->toJson();
+    if (defaultValue) json["defaultValue"] = defaultValue->toJson();
     if (options) {
         Json array = Json::array();
-        for (const auto& option : *options)
-            array.push_back(option.toJson());
+        for (const auto& option : *options) array.push_back(option.toJson());
         json["options"] = array;
     }
-    if (group)
-        json["group"] = group->toJson();
+    if (group) json["group"] = group->toJson();
     return json;
 }
 
@@ -84,11 +75,11 @@ PluginConfigurationItem PluginConfigurationItem::fromJson(const Json& json, cons
     if (const Json* v = optional(json, "defaultValue"))
         item.defaultValue = PluginConfigurationValue::fromJson(*v, join(path, "defaultValue"));
     if (const Json* v = optional(json, "options"))
-        item.options = decodeList<ConfigurationOption>(*v, join(path, "options"),
-            [](const Json& e, const QString& p) { return ConfigurationOption::fromJson(e, p); });
-    if (const Json* v = optional(json, "group"))
-        item.group = TranslatableString::fromJson(*v, join(path, "group"));
+        item.options = decodeList<ConfigurationOption>(*v, join(path, "options"), [](const Json& e, const QString& p) {
+            return ConfigurationOption::fromJson(e, p);
+        });
+    if (const Json* v = optional(json, "group")) item.group = TranslatableString::fromJson(*v, join(path, "group"));
     return item;
 }
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

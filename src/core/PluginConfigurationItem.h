@@ -43,7 +43,8 @@ public:
 
 private:
     template <class T>
-    explicit PluginConfigurationValue(T v) : m_value(std::move(v)) { }
+    explicit PluginConfigurationValue(T v) : m_value(std::move(v))
+    {}
     std::variant<QString, bool, qint64, double> m_value;
 };
 
@@ -62,4 +63,4 @@ struct PluginConfigurationItem {
     static PluginConfigurationItem fromJson(const Json& json, const QString& path = {});
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

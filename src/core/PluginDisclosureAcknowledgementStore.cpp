@@ -11,7 +11,8 @@
 
 namespace QuivyxCore {
 
-const QString PluginDisclosureAcknowledgementStore::defaultStorageKey = QStringLiteral("quivyx.plugin-disclosure-acknowledgement.v1");
+const QString PluginDisclosureAcknowledgementStore::defaultStorageKey =
+    QStringLiteral("quivyx.plugin-disclosure-acknowledgement.v1");
 
 namespace {
 
@@ -37,39 +38,34 @@ QString escaped(const QString& text)
 void sortTexts(QStringList& texts)
 {
     std::stable_sort(texts.begin(), texts.end(), [](const QString& a, const QString& b) {
-        return a.normalized(QString::NormalizationForm_C).toUtf8() < b.normalized(QString::NormalizationForm_C).toUtf8();
+        return a.normalized(QString::NormalizationForm_C).toUtf8() <
+               b.normalized(QString::NormalizationForm_C).toUtf8();
     });
 }
 
 QString englishOrFirst(const TranslatableString& text)
 {
     auto it = text.translations.constFind(QStringLiteral("en"));
-    if (it != text.translations.constEnd())
-        return it.value();
-    if (text.translations.isEmpty())
-        return QString();
+    if (it != text.translations.constEnd()) return it.value();
+    if (text.translations.isEmpty()) return QString();
     return text.translations.first();
 }
 
-} // namespace
+}  // namespace
 
 PluginDisclosureAcknowledgementStore::PluginDisclosureAcknowledgementStore(UserDefaults& userDefaults)
-    : m_userDefaults(&userDefaults)
-    , m_storageKey(defaultStorageKey)
-{
-}
+    : m_userDefaults(&userDefaults), m_storageKey(defaultStorageKey)
+{}
 
 PluginDisclosureAcknowledgementStore::PluginDisclosureAcknowledgementStore(const QString& suiteName)
     : PluginDisclosureAcknowledgementStore(PluginStoreTables::openSuite(suiteName))
-{
-}
+{}
 
 QString PluginDisclosureAcknowledgementStore::fingerprint(const PluginManifest& manifest)
 {
     QStringList permissions;
     if (manifest.permissions) {
-        for (auto permission : *manifest.permissions)
-            permissions.append(toString(permission));
+        for (auto permission : *manifest.permissions) permissions.append(toString(permission));
     }
     sortTexts(permissions);
 
@@ -79,10 +75,9 @@ QString PluginDisclosureAcknowledgementStore::fingerprint(const PluginManifest& 
             const QString host = PluginNetworkAccessPolicy::normalizedHost(declaration.host).value_or(declaration.host);
             QStringList data = declaration.data.value_or(QStringList());
             sortTexts(data);
-            for (auto& item : data)
-                item = escaped(item);
-            domains.append(escaped(host) + QLatin1Char(':') + data.join(QLatin1Char(',')) + QLatin1Char(':')
-                + escaped(declaration.usesCredential.value_or(QString())));
+            for (auto& item : data) item = escaped(item);
+            domains.append(escaped(host) + QLatin1Char(':') + data.join(QLatin1Char(',')) + QLatin1Char(':') +
+                           escaped(declaration.usesCredential.value_or(QString())));
         }
     }
     sortTexts(domains);
@@ -90,15 +85,14 @@ QString PluginDisclosureAcknowledgementStore::fingerprint(const PluginManifest& 
     QStringList actions;
     for (const auto& action : manifest.actions) {
         QStringList kinds;
-        for (auto kind : PluginSecurityDisclosure::actionInputKinds(action))
-            kinds.append(toString(kind));
+        for (auto kind : PluginSecurityDisclosure::actionInputKinds(action)) kinds.append(toString(kind));
         sortTexts(kinds);
         actions.append(escaped(englishOrFirst(action.title)) + QLatin1Char(':') + kinds.join(QLatin1Char(',')));
     }
 
-    return escaped(manifest.identifier) + QLatin1Char('|') + escaped(manifest.version) + QLatin1Char('|')
-        + permissions.join(QLatin1Char(',')) + QLatin1Char('|') + domains.join(QLatin1Char(';')) + QLatin1Char('|')
-        + actions.join(QLatin1Char(';'));
+    return escaped(manifest.identifier) + QLatin1Char('|') + escaped(manifest.version) + QLatin1Char('|') +
+           permissions.join(QLatin1Char(',')) + QLatin1Char('|') + domains.join(QLatin1Char(';')) + QLatin1Char('|') +
+           actions.join(QLatin1Char(';'));
 }
 
 bool PluginDisclosureAcknowledgementStore::isAcknowledged(const PluginManifest& manifest) const
@@ -119,4 +113,4 @@ void PluginDisclosureAcknowledgementStore::acknowledge(const PluginManifest& man
     PluginStoreTables::write(*m_userDefaults, m_storageKey, table);
 }
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

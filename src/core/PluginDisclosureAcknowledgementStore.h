@@ -35,4 +35,4 @@ private:
     mutable std::mutex m_lock;
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

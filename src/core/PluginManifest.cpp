@@ -11,15 +11,13 @@ using namespace Coding;
 namespace {
 void putOptional(Json& json, const char* key, const std::optional<QString>& value)
 {
-    if (value)
-        json[key] = value->toStdString();
+    if (value) json[key] = value->toStdString();
 }
 
 template <class T>
 std::optional<T> optionalRecord(const Json& json, const char* key, const QString& path)
 {
-    if (const Json* v = optional(json, key))
-        return T::fromJson(*v, join(path, key));
+    if (const Json* v = optional(json, key)) return T::fromJson(*v, join(path, key));
     return std::nullopt;
 }
 
@@ -35,11 +33,10 @@ template <class T>
 Json encodeList(const QList<T>& list)
 {
     Json array = Json::array();
-    for (const auto& item : list)
-        array.push_back(item.toJson());
+    for (const auto& item : list) array.push_back(item.toJson());
     return array;
 }
-}
+}  // namespace
 
 Json ActionRules::toJson() const
 {
@@ -88,10 +85,8 @@ Json PluginNetworkDomainDeclaration::toJson() const
 {
     Json json = Json::object();
     json["host"] = host.toStdString();
-    if (purpose)
-        json["purpose"] = purpose->toJson();
-    if (data)
-        json["data"] = Coding::toJson(*data);
+    if (purpose) json["purpose"] = purpose->toJson();
+    if (data) json["data"] = Coding::toJson(*data);
     putOptional(json, "usesCredential", usesCredential);
     return json;
 }
@@ -102,8 +97,7 @@ PluginNetworkDomainDeclaration PluginNetworkDomainDeclaration::fromJson(const Js
     declaration.host = requiredString(json, "host", path);
     if (const Json* v = optional(json, "purpose"))
         declaration.purpose = TranslatableString::fromJson(*v, join(path, "purpose"));
-    if (const Json* v = optional(json, "data"))
-        declaration.data = stringArray(*v, join(path, "data"));
+    if (const Json* v = optional(json, "data")) declaration.data = stringArray(*v, join(path, "data"));
     declaration.usesCredential = optionalString(json, "usesCredential", path);
     return declaration;
 }
@@ -113,22 +107,18 @@ size_t qHash(const PluginNetworkDomainDeclaration& d, size_t seed)
     QtPrivate::QHashCombine combine;
     seed = combine(seed, d.host);
     seed = combine(seed, d.purpose.has_value());
-    if (d.purpose)
-        seed = combine(seed, qHash(*d.purpose));
+    if (d.purpose) seed = combine(seed, qHash(*d.purpose));
     seed = combine(seed, d.data.has_value());
-    if (d.data)
-        seed = combine(seed, qHashRange(d.data->begin(), d.data->end()));
+    if (d.data) seed = combine(seed, qHashRange(d.data->begin(), d.data->end()));
     seed = combine(seed, d.usesCredential.has_value());
-    if (d.usesCredential)
-        seed = combine(seed, *d.usesCredential);
+    if (d.usesCredential) seed = combine(seed, *d.usesCredential);
     return seed;
 }
 
 Json PluginNetworkPolicy::toJson() const
 {
     Json json = Json::object();
-    if (domains)
-        json["domains"] = encodeList(*domains);
+    if (domains) json["domains"] = encodeList(*domains);
     return json;
 }
 
@@ -143,16 +133,14 @@ size_t qHash(const PluginNetworkPolicy& policy, size_t seed)
     QtPrivate::QHashCombine combine;
     seed = combine(seed, policy.domains.has_value());
     if (policy.domains) {
-        for (const auto& d : *policy.domains)
-            seed = combine(seed, qHash(d));
+        for (const auto& d : *policy.domains) seed = combine(seed, qHash(d));
     }
     return seed;
 }
 
 std::optional<PluginAIConfiguration> PluginAction::resolvedAIConfiguration(const PluginManifest& manifest) const
 {
-    if (ai)
-        return ai;
+    if (ai) return ai;
     return manifest.ai;
 }
 
@@ -161,18 +149,14 @@ Json PluginAction::toJson() const
     Json json = Json::object();
     json["title"] = title.toJson();
     putOptional(json, "icon", icon);
-    if (description)
-        json["description"] = description->toJson();
+    if (description) json["description"] = description->toJson();
     putOptional(json, "script", script);
     putOptional(json, "appleScriptFile", appleScriptFile);
     putOptional(json, "shellScriptFile", shellScriptFile);
     putOptional(json, "requiredShortcut", requiredShortcut);
-    if (rules)
-        json["rules"] = rules->toJson();
-    if (ai)
-        json["ai"] = ai->toJson();
-    if (inputScopes)
-        json["inputScopes"] = encodeEnumSet(*inputScopes);
+    if (rules) json["rules"] = rules->toJson();
+    if (ai) json["ai"] = ai->toJson();
+    if (inputScopes) json["inputScopes"] = encodeEnumSet(*inputScopes);
     putOptional(json, "extensionKind", extensionKind);
     return json;
 }
@@ -198,21 +182,16 @@ PluginAction PluginAction::fromJson(const Json& json, const QString& path)
 
 std::optional<PluginAIConfiguration> PluginManifest::aiConfigurationForKey(const QString& key) const
 {
-    if (ai && ai->matchesKey(key))
-        return ai;
+    if (ai && ai->matchesKey(key)) return ai;
     QList<PluginAIConfiguration> collected;
     for (const auto& action : actions) {
-        if (action.ai)
-            collected.append(*action.ai);
+        if (action.ai) collected.append(*action.ai);
     }
     for (const auto& config : collected) {
-        if (config.matchesKey(key))
-            return config;
+        if (config.matchesKey(key)) return config;
     }
-    if (ai)
-        return ai;
-    if (!collected.isEmpty())
-        return collected.first();
+    if (ai) return ai;
+    if (!collected.isEmpty()) return collected.first();
     return std::nullopt;
 }
 
@@ -227,23 +206,16 @@ Json PluginManifest::toJson() const
     json["actions"] = encodeList(actions);
     if (permissions) {
         Json array = Json::array();
-        for (auto permission : *permissions)
-            array.push_back(encodeEnum(permission));
+        for (auto permission : *permissions) array.push_back(encodeEnum(permission));
         json["permissions"] = array;
     }
-    if (configuration)
-        json["configuration"] = encodeList(*configuration);
-    if (requiredShortcuts)
-        json["requiredShortcuts"] = encodeList(*requiredShortcuts);
+    if (configuration) json["configuration"] = encodeList(*configuration);
+    if (requiredShortcuts) json["requiredShortcuts"] = encodeList(*requiredShortcuts);
     putOptional(json, "icon", icon);
-    if (iconType)
-        json["iconType"] = encodeEnum(*iconType);
-    if (ui)
-        json["ui"] = ui->toJson();
-    if (network)
-        json["network"] = network->toJson();
-    if (ai)
-        json["ai"] = ai->toJson();
+    if (iconType) json["iconType"] = encodeEnum(*iconType);
+    if (ui) json["ui"] = ui->toJson();
+    if (network) json["network"] = network->toJson();
+    if (ai) json["ai"] = ai->toJson();
     return json;
 }
 
@@ -256,15 +228,16 @@ PluginManifest PluginManifest::fromJson(const Json& json, const QString& path)
     m.description = TranslatableString::fromJson(required(json, "description", path), join(path, "description"));
     m.version = requiredString(json, "version", path);
     m.actions = decodeList<PluginAction>(required(json, "actions", path), join(path, "actions"),
-        [](const Json& e, const QString& p) { return PluginAction::fromJson(e, p); });
+                                         [](const Json& e, const QString& p) { return PluginAction::fromJson(e, p); });
     if (const Json* v = optional(json, "permissions"))
-        m.permissions = decodeList<PluginPermission>(*v, join(path, "permissions"),
-            [](const Json& e, const QString& p) { return decodeEnum<PluginPermission>(e, p); });
+        m.permissions =
+            decodeList<PluginPermission>(*v, join(path, "permissions"), [](const Json& e, const QString& p) {
+                return decodeEnum<PluginPermission>(e, p);
+            });
     m.configuration = optionalList<PluginConfigurationItem>(json, "configuration", path);
     m.requiredShortcuts = optionalList<RequiredShortcut>(json, "requiredShortcuts", path);
     m.icon = optionalString(json, "icon", path);
-    if (const Json* v = optional(json, "iconType"))
-        m.iconType = decodeEnum<IconType>(*v, join(path, "iconType"));
+    if (const Json* v = optional(json, "iconType")) m.iconType = decodeEnum<IconType>(*v, join(path, "iconType"));
     m.ui = optionalRecord<PluginUI>(json, "ui", path);
     m.network = optionalRecord<PluginNetworkPolicy>(json, "network", path);
     m.ai = optionalRecord<PluginAIConfiguration>(json, "ai", path);
@@ -279,9 +252,10 @@ PluginManifest PluginManifest::fromJsonData(const QByteArray& data)
 namespace AdvancedAPIs {
 const QStringList& names()
 {
-    static const QStringList list{QStringLiteral("openFileInPreview"), QStringLiteral("openImageInPreview"), QStringLiteral("showImage")};
+    static const QStringList list{QStringLiteral("openFileInPreview"), QStringLiteral("openImageInPreview"),
+                                  QStringLiteral("showImage")};
     return list;
 }
-}
+}  // namespace AdvancedAPIs
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

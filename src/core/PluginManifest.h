@@ -149,4 +149,4 @@ namespace AdvancedAPIs {
 const QStringList& names();
 }
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -7,17 +7,12 @@ namespace QuivyxCore::PluginNetworkAccessPolicy {
 
 std::optional<QString> normalizedHost(const std::optional<QString>& host)
 {
-    if (!host)
-        return std::nullopt;
+    if (!host) return std::nullopt;
     QString text = host->trimmed().toLower();
-    if (text.isEmpty())
-        return std::nullopt;
-    while (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    if (text.isEmpty())
-        return std::nullopt;
-    if (text.contains(QLatin1Char('/')) || text.contains(QLatin1Char(':')))
-        return std::nullopt;
+    if (text.isEmpty()) return std::nullopt;
+    while (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    if (text.isEmpty()) return std::nullopt;
+    if (text.contains(QLatin1Char('/')) || text.contains(QLatin1Char(':'))) return std::nullopt;
     return text;
 }
 
@@ -41,8 +36,7 @@ QString validate(const QUrl& url, const PluginManifest& manifest, const QSet<QSt
         throw ActionError::invalidInput(QStringLiteral("Network URL must use http or https."));
     const QString rawHost = url.host(QUrl::FullyDecoded);
     const auto host = normalizedHost(rawHost.isEmpty() ? std::nullopt : std::optional<QString>(rawHost));
-    if (!host)
-        throw ActionError::invalidInput(QStringLiteral("Network URL must include a valid host."));
+    if (!host) throw ActionError::invalidInput(QStringLiteral("Network URL must include a valid host."));
     std::optional<QString> matched;
     for (const auto& declaration : PluginSecurityDisclosure::declaredDomains(manifest)) {
         if (matches(declaration.host, *host)) {
@@ -50,13 +44,11 @@ QString validate(const QUrl& url, const PluginManifest& manifest, const QSet<QSt
             break;
         }
     }
-    if (!matched)
-        throw ActionError::domainNotDeclared(*host);
+    if (!matched) throw ActionError::domainNotDeclared(*host);
     for (const auto& authorized : authorizedHosts) {
-        if (normalizedHost(authorized) == matched)
-            return *matched;
+        if (normalizedHost(authorized) == matched) return *matched;
     }
     throw ActionError::domainNotAuthorized(*matched);
 }
 
-} // namespace QuivyxCore::PluginNetworkAccessPolicy
+}  // namespace QuivyxCore::PluginNetworkAccessPolicy

@@ -21,5 +21,5 @@ std::optional<QString> normalizedHost(const std::optional<QString>& host);
 // host), domainNotDeclared(host) or domainNotAuthorized(pattern).
 QString validate(const QUrl& url, const PluginManifest& manifest, const QSet<QString>& authorizedHosts);
 
-} // namespace PluginNetworkAccessPolicy
-} // namespace QuivyxCore
+}  // namespace PluginNetworkAccessPolicy
+}  // namespace QuivyxCore

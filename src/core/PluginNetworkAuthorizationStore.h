@@ -55,6 +55,6 @@ namespace PluginStoreTables {
 QMap<QString, QString> read(const UserDefaults& defaults, const QString& key);
 void write(UserDefaults& defaults, const QString& key, const QMap<QString, QString>& table);
 UserDefaults& openSuite(const QString& suiteName);
-}
+}  // namespace PluginStoreTables
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

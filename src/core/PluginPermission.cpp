@@ -9,7 +9,8 @@ QString displayDescription(PluginPermission permission)
     case PluginPermission::clipboardRead: return QStringLiteral("Read content from your clipboard");
     case PluginPermission::clipboardWrite: return QStringLiteral("Write content to your clipboard");
     case PluginPermission::localFileRead: return QStringLiteral("Read selected local files");
-    case PluginPermission::localFileWrite: return QStringLiteral("Create, move, rename, trash, or save local files in authorized locations");
+    case PluginPermission::localFileWrite:
+        return QStringLiteral("Create, move, rename, trash, or save local files in authorized locations");
     case PluginPermission::notifications: return QStringLiteral("Show system notifications");
     case PluginPermission::paste: return QStringLiteral("Paste content into the active application");
     case PluginPermission::ui: return QStringLiteral("Display custom user interface elements");
@@ -19,4 +20,4 @@ QString displayDescription(PluginPermission permission)
     return {};
 }
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -42,4 +42,4 @@ struct EnumTexts<PluginPermission> {
 // The fixed English sentence shown for a permission.
 QString displayDescription(PluginPermission permission);
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

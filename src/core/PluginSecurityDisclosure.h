@@ -33,4 +33,4 @@ struct PluginSecurityDisclosure {
 
 size_t qHash(const PluginSecurityDisclosure& disclosure, size_t seed = 0);
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -50,4 +50,4 @@ PluginSource PluginSource::fromJson(const Json& json, const QString& path)
     return source;
 }
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -24,4 +24,4 @@ struct PluginSource {
     friend bool operator==(const PluginSource&, const PluginSource&) = default;
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

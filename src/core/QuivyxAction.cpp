@@ -10,9 +10,8 @@ QCoro::Task<bool> QuivyxAction::isAvailable(ActionContext)
 QString IsPluginAction::title() const
 {
     const auto owner = plugin();
-    if (owner && owner->manifest().actions.size() > 1)
-        return actionInfo().title.localizedValue();
+    if (owner && owner->manifest().actions.size() > 1) return actionInfo().title.localizedValue();
     return owner ? owner->manifest().name.localizedValue() : actionInfo().title.localizedValue();
 }
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -48,14 +48,13 @@ public:
 
     friend bool operator==(const ActionType& a, const ActionType& b)
     {
-        if (a.isBuiltIn() || b.isBuiltIn())
-            return a.isBuiltIn() == b.isBuiltIn();
+        if (a.isBuiltIn() || b.isBuiltIn()) return a.isBuiltIn() == b.isBuiltIn();
         return a.m_plugin->manifest().identifier == b.m_plugin->manifest().identifier;
     }
 
 private:
-    explicit ActionType(std::shared_ptr<Plugin> plugin) : m_plugin(std::move(plugin)) { }
+    explicit ActionType(std::shared_ptr<Plugin> plugin) : m_plugin(std::move(plugin)) {}
     std::shared_ptr<Plugin> m_plugin;
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

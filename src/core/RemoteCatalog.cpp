@@ -46,10 +46,8 @@ Json RemotePlugin::toJson() const
     json["author"] = author.toStdString();
     json["downloadUrl"] = downloadUrl.toStdString();
     json["categoryId"] = categoryId.toStdString();
-    if (authorUrl)
-        json["authorUrl"] = authorUrl->toStdString();
-    if (requiredHost)
-        json["requiredHost"] = requiredHost->toStdString();
+    if (authorUrl) json["authorUrl"] = authorUrl->toStdString();
+    if (requiredHost) json["requiredHost"] = requiredHost->toStdString();
     return json;
 }
 
@@ -79,8 +77,7 @@ size_t qHash(const RemotePlugin& p, size_t seed)
     seed = combine(seed, qHash(p.description));
     for (const auto* optional : {&p.authorUrl, &p.requiredHost}) {
         seed = combine(seed, optional->has_value());
-        if (*optional)
-            seed = combine(seed, **optional);
+        if (*optional) seed = combine(seed, **optional);
     }
     return seed;
 }
@@ -90,12 +87,10 @@ Json RemoteCatalog::toJson() const
     Json json = Json::object();
     json["generatedAt"] = generatedAt.toStdString();
     Json categoryArray = Json::array();
-    for (const auto& c : categories)
-        categoryArray.push_back(c.toJson());
+    for (const auto& c : categories) categoryArray.push_back(c.toJson());
     json["categories"] = categoryArray;
     Json pluginArray = Json::array();
-    for (const auto& p : plugins)
-        pluginArray.push_back(p.toJson());
+    for (const auto& p : plugins) pluginArray.push_back(p.toJson());
     json["plugins"] = pluginArray;
     return json;
 }
@@ -104,10 +99,12 @@ RemoteCatalog RemoteCatalog::fromJson(const Json& json, const QString& path)
 {
     RemoteCatalog catalog;
     catalog.generatedAt = requiredString(json, "generatedAt", path);
-    catalog.categories = decodeList<RemoteCategory>(required(json, "categories", path), join(path, "categories"),
-        [](const Json& e, const QString& p) { return RemoteCategory::fromJson(e, p); });
-    catalog.plugins = decodeList<RemotePlugin>(required(json, "plugins", path), join(path, "plugins"),
-        [](const Json& e, const QString& p) { return RemotePlugin::fromJson(e, p); });
+    catalog.categories =
+        decodeList<RemoteCategory>(required(json, "categories", path), join(path, "categories"),
+                                   [](const Json& e, const QString& p) { return RemoteCategory::fromJson(e, p); });
+    catalog.plugins =
+        decodeList<RemotePlugin>(required(json, "plugins", path), join(path, "plugins"),
+                                 [](const Json& e, const QString& p) { return RemotePlugin::fromJson(e, p); });
     return catalog;
 }
 
@@ -116,4 +113,4 @@ RemoteCatalog RemoteCatalog::fromJsonData(const QByteArray& data)
     return fromJson(JsonCoding::parseOrThrow(data));
 }
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

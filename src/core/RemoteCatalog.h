@@ -56,4 +56,4 @@ struct RemoteCatalog {
     static RemoteCatalog fromJsonData(const QByteArray& data);
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

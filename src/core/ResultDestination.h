@@ -20,4 +20,4 @@ struct EnumTexts<ResultDestination> {
     }};
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -11,4 +11,4 @@ size_t qHash(const StorePlugin& plugin, size_t seed)
     return combine(seed, plugin.source.id);
 }
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

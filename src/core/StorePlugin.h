@@ -12,7 +12,10 @@ class StorePluginStatus {
 public:
     enum class Case { installed, updateAvailable, notInstalled, installing };
 
-    static StorePluginStatus installed(QString version) { return StorePluginStatus(Case::installed, std::move(version)); }
+    static StorePluginStatus installed(QString version)
+    {
+        return StorePluginStatus(Case::installed, std::move(version));
+    }
     static StorePluginStatus updateAvailable(QString current, QString newVersion)
     {
         return StorePluginStatus(Case::updateAvailable, std::move(current), std::move(newVersion));
@@ -30,7 +33,8 @@ public:
 
 private:
     explicit StorePluginStatus(Case c, QString first = {}, QString second = {})
-        : m_case(c), m_first(std::move(first)), m_second(std::move(second)) { }
+        : m_case(c), m_first(std::move(first)), m_second(std::move(second))
+    {}
     Case m_case;
     QString m_first;
     QString m_second;
@@ -50,4 +54,4 @@ struct StorePlugin {
 // The remote entry and the source's id only: status and other source fields do not take part.
 size_t qHash(const StorePlugin& plugin, size_t seed = 0);
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

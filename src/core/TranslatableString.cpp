@@ -13,29 +13,24 @@ QString TranslatableString::localizedValue() const
     const QStringList languages = UserDefaults::standard().stringArrayForKey(QStringLiteral("AppleLanguages"));
     if (!languages.isEmpty()) {
         const QStringList pieces = languages.first().split(QLatin1Char('-'), Qt::SkipEmptyParts);
-        if (!pieces.isEmpty())
-            language = pieces.first();
+        if (!pieces.isEmpty()) language = pieces.first();
     }
     auto it = translations.constFind(language);
-    if (it != translations.constEnd())
-        return it.value();
+    if (it != translations.constEnd()) return it.value();
     return fallbackValue();
 }
 
 QString TranslatableString::fallbackValue() const
 {
     auto it = translations.constFind(QStringLiteral("en"));
-    if (it != translations.constEnd())
-        return it.value();
-    if (translations.isEmpty())
-        return QString();
+    if (it != translations.constEnd()) return it.value();
+    if (translations.isEmpty()) return QString();
     return translations.first();
 }
 
 TranslatableString TranslatableString::fromJson(const Json& json, const QString& path)
 {
-    if (json.is_string())
-        return TranslatableString(QString::fromStdString(json.get_ref<const std::string&>()));
+    if (json.is_string()) return TranslatableString(QString::fromStdString(json.get_ref<const std::string&>()));
     return TranslatableString(Coding::stringMap(json, path));
 }
 
@@ -56,4 +51,4 @@ size_t qHash(const TranslatableString& text, size_t seed)
     return seed;
 }
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -14,7 +14,7 @@ struct TranslatableString {
 
     TranslatableString() = default;
     explicit TranslatableString(const QString& english) { translations.insert(QStringLiteral("en"), english); }
-    explicit TranslatableString(QMap<QString, QString> map) : translations(std::move(map)) { }
+    explicit TranslatableString(QMap<QString, QString> map) : translations(std::move(map)) {}
 
     // The text in the user's language (first entry of "AppleLanguages" in the standard
     // defaults, up to its first "-"), else English, else empty, else the first entry.
@@ -32,4 +32,4 @@ struct TranslatableString {
 
 size_t qHash(const TranslatableString& text, size_t seed = 0);
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -6,12 +6,10 @@ namespace QuivyxCore::UrlText {
 
 std::optional<QUrl> parseURLWithScheme(const QString& text)
 {
-    if (text.isEmpty())
-        return std::nullopt;
+    if (text.isEmpty()) return std::nullopt;
     const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty())
-        return std::nullopt;
+    if (!url.isValid() || url.scheme().isEmpty()) return std::nullopt;
     return url;
 }
 
-} // namespace QuivyxCore::UrlText
+}  // namespace QuivyxCore::UrlText

@@ -17,4 +17,4 @@ inline QString absoluteString(const QUrl& url)
 // or other characters a URL cannot hold ("Todo: buy milk") is not taken for one.
 std::optional<QUrl> parseURLWithScheme(const QString& text);
 
-} // namespace QuivyxCore::UrlText
+}  // namespace QuivyxCore::UrlText

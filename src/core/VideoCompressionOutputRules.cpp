@@ -8,8 +8,7 @@ VideoCompressionOutputContainer outputContainer(const QString& sourceExtension, 
 {
     if (keepSourceContainerFamily) {
         const QString extension = sourceExtension.toLower();
-        if (extension == QLatin1String("mov"))
-            return VideoCompressionOutputContainer::mov;
+        if (extension == QLatin1String("mov")) return VideoCompressionOutputContainer::mov;
         if (extension == QLatin1String("mp4") || extension == QLatin1String("m4v") || extension == QLatin1String("3gp"))
             return VideoCompressionOutputContainer::mp4;
         return VideoCompressionOutputContainer::mov;
@@ -19,4 +18,4 @@ VideoCompressionOutputContainer outputContainer(const QString& sourceExtension, 
     return VideoCompressionOutputContainer::mov;
 }
 
-} // namespace QuivyxCore::VideoCompressionOutputRules
+}  // namespace QuivyxCore::VideoCompressionOutputRules

@@ -28,6 +28,6 @@ namespace VideoCompressionOutputRules {
 VideoCompressionOutputContainer outputContainer(const QString& sourceExtension, bool keepSourceContainerFamily,
                                                 VideoCompressionPreferredContainer preferred,
                                                 VideoCompressionAudioHandling audio);
-}
+}  // namespace VideoCompressionOutputRules
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -45,17 +45,23 @@ inline quint16 le16(const char* p)
 }
 inline quint32 le32(const char* p)
 {
-    return quint32(quint8(p[0])) | (quint32(quint8(p[1])) << 8) | (quint32(quint8(p[2])) << 16)
-        | (quint32(quint8(p[3])) << 24);
+    return quint32(quint8(p[0])) | (quint32(quint8(p[1])) << 8) | (quint32(quint8(p[2])) << 16) |
+           (quint32(quint8(p[3])) << 24);
 }
 
 // The CRC-32 of ZIP and zlib: reflected polynomial 0xEDB88320, initial 0xFFFFFFFF, final complement.
 quint32 crc32(const char* data, qsizetype length);
-inline quint32 crc32(const QByteArray& data) { return crc32(data.constData(), data.size()); }
+inline quint32 crc32(const QByteArray& data)
+{
+    return crc32(data.constData(), data.size());
+}
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing beyond U+10FFFF.
 bool isValidUtf8(const char* data, qsizetype length);
-inline bool isValidUtf8(const QByteArray& data) { return isValidUtf8(data.constData(), data.size()); }
+inline bool isValidUtf8(const QByteArray& data)
+{
+    return isValidUtf8(data.constData(), data.size());
+}
 
 // Position of the last end-record signature in the window, or nothing.
 std::optional<qsizetype> lastEndRecordSignature(const QByteArray& window);

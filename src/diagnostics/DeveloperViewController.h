@@ -31,22 +31,22 @@ public:
     static QString formatLine(const LogEntry& entry);
 
     QString logText() const;
-    bool isClipboardSyncCheckupRunning() const { return clipboardSyncCheckupRunning_; }
-    QSet<LogLevel> activeFilters() const { return activeFilters_; }
+    bool isClipboardSyncCheckupRunning() const { return m_clipboardSyncCheckupRunning; }
+    QSet<LogLevel> activeFilters() const { return m_activeFilters; }
 
-    QPlainTextEdit* logTextView() const { return logTextView_; }
-    QLabel* recordingStatusLabel() const { return recordingStatusLabel_; }
-    QPushButton* recordButton() const { return recordButton_; }
-    QPushButton* clipboardSyncCheckupButton() const { return clipboardSyncCheckupButton_; }
-    QPushButton* copyButton() const { return copyButton_; }
-    QPushButton* refreshButton() const { return refreshButton_; }
-    QPushButton* clearButton() const { return clearButton_; }
-    QCheckBox* infoCheckbox() const { return infoCheckbox_; }
-    QCheckBox* warningCheckbox() const { return warningCheckbox_; }
-    QCheckBox* errorCheckbox() const { return errorCheckbox_; }
-    QCheckBox* triggerRulesCheckbox() const { return triggerRulesCheckbox_; }
-    QCheckBox* disabledDecisionsCheckbox() const { return disabledDecisionsCheckbox_; }
-    QLineEdit* searchField() const { return searchField_; }
+    QPlainTextEdit* logTextView() const { return m_logTextView; }
+    QLabel* recordingStatusLabel() const { return m_recordingStatusLabel; }
+    QPushButton* recordButton() const { return m_recordButton; }
+    QPushButton* clipboardSyncCheckupButton() const { return m_clipboardSyncCheckupButton; }
+    QPushButton* copyButton() const { return m_copyButton; }
+    QPushButton* refreshButton() const { return m_refreshButton; }
+    QPushButton* clearButton() const { return m_clearButton; }
+    QCheckBox* infoCheckbox() const { return m_infoCheckbox; }
+    QCheckBox* warningCheckbox() const { return m_warningCheckbox; }
+    QCheckBox* errorCheckbox() const { return m_errorCheckbox; }
+    QCheckBox* triggerRulesCheckbox() const { return m_triggerRulesCheckbox; }
+    QCheckBox* disabledDecisionsCheckbox() const { return m_disabledDecisionsCheckbox; }
+    QLineEdit* searchField() const { return m_searchField; }
 
 public slots:
     void reloadData();
@@ -64,22 +64,22 @@ private:
     void diagnosticRecordingDidChange();
     void updateRecordingControls();
 
-    QPlainTextEdit* logTextView_ = nullptr;
-    QPushButton* refreshButton_ = nullptr;
-    QPushButton* recordButton_ = nullptr;
-    QPushButton* clipboardSyncCheckupButton_ = nullptr;
-    QPushButton* copyButton_ = nullptr;
-    QPushButton* clearButton_ = nullptr;
-    QLabel* recordingStatusLabel_ = nullptr;
-    QCheckBox* infoCheckbox_ = nullptr;
-    QCheckBox* warningCheckbox_ = nullptr;
-    QCheckBox* errorCheckbox_ = nullptr;
-    QCheckBox* triggerRulesCheckbox_ = nullptr;
-    QCheckBox* disabledDecisionsCheckbox_ = nullptr;
-    QLineEdit* searchField_ = nullptr;
+    QPlainTextEdit* m_logTextView = nullptr;
+    QPushButton* m_refreshButton = nullptr;
+    QPushButton* m_recordButton = nullptr;
+    QPushButton* m_clipboardSyncCheckupButton = nullptr;
+    QPushButton* m_copyButton = nullptr;
+    QPushButton* m_clearButton = nullptr;
+    QLabel* m_recordingStatusLabel = nullptr;
+    QCheckBox* m_infoCheckbox = nullptr;
+    QCheckBox* m_warningCheckbox = nullptr;
+    QCheckBox* m_errorCheckbox = nullptr;
+    QCheckBox* m_triggerRulesCheckbox = nullptr;
+    QCheckBox* m_disabledDecisionsCheckbox = nullptr;
+    QLineEdit* m_searchField = nullptr;
 
-    QSet<LogLevel> activeFilters_{LogLevel::info, LogLevel::warning, LogLevel::error, LogLevel::debug};
-    bool clipboardSyncCheckupRunning_ = false;
-    NotificationObservation storeObservation_;
-    NotificationObservation recordingObservation_;
+    QSet<LogLevel> m_activeFilters{LogLevel::info, LogLevel::warning, LogLevel::error, LogLevel::debug};
+    bool m_clipboardSyncCheckupRunning = false;
+    NotificationObservation m_storeObservation;
+    NotificationObservation m_recordingObservation;
 };

@@ -3,22 +3,26 @@
 #include <mutex>
 
 namespace {
-std::mutex& registryMutex() {
+std::mutex& registryMutex()
+{
     static std::mutex mutex;
     return mutex;
 }
-DiagnosticCheckupRegistry::ClipboardCloudCheckup& installed() {
+DiagnosticCheckupRegistry::ClipboardCloudCheckup& installed()
+{
     static DiagnosticCheckupRegistry::ClipboardCloudCheckup checkup;
     return checkup;
 }
 }  // namespace
 
-void DiagnosticCheckupRegistry::setClipboardCloudCheckup(ClipboardCloudCheckup checkup) {
+void DiagnosticCheckupRegistry::setClipboardCloudCheckup(ClipboardCloudCheckup checkup)
+{
     std::lock_guard guard(registryMutex());
     installed() = std::move(checkup);
 }
 
-void DiagnosticCheckupRegistry::runClipboardCloudCheckup(const QString& reason, std::function<void()> done) {
+void DiagnosticCheckupRegistry::runClipboardCloudCheckup(const QString& reason, std::function<void()> done)
+{
     ClipboardCloudCheckup checkup;
     {
         std::lock_guard guard(registryMutex());

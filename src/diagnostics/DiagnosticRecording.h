@@ -15,7 +15,7 @@ public:
     static DiagnosticRecording& shared();
 
     // One atomic load: the hot-path test every diagnostic event makes first.
-    bool isActive() const { return active_.load(std::memory_order_acquire); }
+    bool isActive() const { return m_active.load(std::memory_order_acquire); }
     // Identifiers are upper-case UUID texts, read under the recording's lock.
     std::optional<QString> activeSessionID() const;
     std::optional<QString> lastSessionID() const;
@@ -28,9 +28,9 @@ public:
 private:
     DiagnosticRecording() = default;
 
-    mutable std::mutex lock_;
-    std::optional<QString> activeSessionID_;
-    std::optional<QString> lastSessionID_;
-    // Mirrors whether activeSessionID_ is set; written only under lock_.
-    std::atomic<bool> active_{false};
+    mutable std::mutex m_lock;
+    std::optional<QString> m_activeSessionID;
+    std::optional<QString> m_lastSessionID;
+    // Mirrors whether m_activeSessionID is set; written only under m_lock.
+    std::atomic<bool> m_active{false};
 };

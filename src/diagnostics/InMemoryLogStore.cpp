@@ -9,50 +9,59 @@ struct InMemoryLogStore::State {
     bool isNotificationScheduled = false;
 };
 
-InMemoryLogStore& InMemoryLogStore::shared() {
+InMemoryLogStore& InMemoryLogStore::shared()
+{
     static InMemoryLogStore* instance = new InMemoryLogStore();
     return *instance;
 }
 
-InMemoryLogStore::InMemoryLogStore() : state_(std::make_shared<State>()) {}
+InMemoryLogStore::InMemoryLogStore() : m_state(std::make_shared<State>()) {}
 InMemoryLogStore::~InMemoryLogStore() = default;
 
-void InMemoryLogStore::addLog(const LogEntry& entry) {
+void InMemoryLogStore::addLog(const LogEntry& entry)
+{
     bool schedule = false;
     {
-        std::unique_lock lock(state_->guard);
-        state_->logs.push_back(entry);
-        if (state_->logs.size() > static_cast<size_t>(maxEntries)) state_->logs.pop_front();
-        schedule = requestRefreshNotification(*state_);
+        std::unique_lock lock(m_state->guard);
+        m_state->logs.push_back(entry);
+        if (m_state->logs.size() > static_cast<size_t>(maxEntries)) m_state->logs.pop_front();
+        schedule = requestRefreshNotification(*m_state);
     }
-    if (schedule) scheduleRefreshNotification(state_);
+    if (schedule) scheduleRefreshNotification(m_state);
 }
 
-QList<LogEntry> InMemoryLogStore::snapshot() const {
-    std::shared_lock lock(state_->guard);
-    return QList<LogEntry>(state_->logs.begin(), state_->logs.end());
+QList<LogEntry> InMemoryLogStore::snapshot() const
+{
+    std::shared_lock lock(m_state->guard);
+    return QList<LogEntry>(m_state->logs.begin(), m_state->logs.end());
 }
 
-void InMemoryLogStore::clear() {
+void InMemoryLogStore::clear()
+{
     bool schedule = false;
     {
-        std::unique_lock lock(state_->guard);
-        state_->logs.clear();
-        schedule = requestRefreshNotification(*state_);
+        std::unique_lock lock(m_state->guard);
+        m_state->logs.clear();
+        schedule = requestRefreshNotification(*m_state);
     }
-    if (schedule) scheduleRefreshNotification(state_);
+    if (schedule) scheduleRefreshNotification(m_state);
 }
 
-void InMemoryLogStore::clearSynchronously() { clear(); }
+void InMemoryLogStore::clearSynchronously()
+{
+    clear();
+}
 
-bool InMemoryLogStore::requestRefreshNotification(State& state) {
+bool InMemoryLogStore::requestRefreshNotification(State& state)
+{
     // A throttle, not a debounce: the first change of a burst schedules the one notification.
     if (state.isNotificationScheduled) return false;
     state.isNotificationScheduled = true;
     return true;
 }
 
-void InMemoryLogStore::scheduleRefreshNotification(const std::shared_ptr<State>& state) {
+void InMemoryLogStore::scheduleRefreshNotification(const std::shared_ptr<State>& state)
+{
     // Scheduled after the guard is released, so the scheduler never runs under it.
     std::weak_ptr<State> weak = state;
     Scheduler::shared().after(refreshCoalescingInterval, [weak] {

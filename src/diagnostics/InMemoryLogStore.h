@@ -39,5 +39,5 @@ private:
     // must schedule the notification.
     static bool requestRefreshNotification(State& state);
     static void scheduleRefreshNotification(const std::shared_ptr<State>& state);
-    std::shared_ptr<State> state_;
+    std::shared_ptr<State> m_state;
 };

@@ -4,23 +4,29 @@
 
 namespace {
 // The date travels as ISO 8601 text in UTC with milliseconds.
-QString encodeDate(const QDateTime& date) { return date.toUTC().toString(Qt::ISODateWithMs); }
+QString encodeDate(const QDateTime& date)
+{
+    return date.toUTC().toString(Qt::ISODateWithMs);
+}
 
-std::optional<QDateTime> decodeDate(const QString& text) {
+std::optional<QDateTime> decodeDate(const QString& text)
+{
     QDateTime date = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!date.isValid()) date = QDateTime::fromString(text, Qt::ISODate);
     if (!date.isValid()) return std::nullopt;
     return date;
 }
 
-std::optional<QString> requiredString(const Json& json, const char* key) {
+std::optional<QString> requiredString(const Json& json, const char* key)
+{
     auto it = json.find(key);
     if (it == json.end() || !it->is_string()) return std::nullopt;
     return QString::fromStdString(it->get<std::string>());
 }
 
 // Missing or null gives absent; any other non-string fails.
-bool optionalString(const Json& json, const char* key, std::optional<QString>& out) {
+bool optionalString(const Json& json, const char* key, std::optional<QString>& out)
+{
     auto it = json.find(key);
     if (it == json.end() || it->is_null()) {
         out.reset();
@@ -32,7 +38,8 @@ bool optionalString(const Json& json, const char* key, std::optional<QString>& o
 }
 }  // namespace
 
-OrderedJson LogEntry::toJson() const {
+OrderedJson LogEntry::toJson() const
+{
     OrderedJson json = OrderedJson::object();
     json["timestamp"] = encodeDate(timestamp).toStdString();
     json["level"] = toString(level).toStdString();
@@ -49,7 +56,8 @@ OrderedJson LogEntry::toJson() const {
     return json;
 }
 
-std::optional<LogEntry> LogEntry::fromJson(const Json& json) {
+std::optional<LogEntry> LogEntry::fromJson(const Json& json)
+{
     if (!json.is_object()) return std::nullopt;
     LogEntry entry;
     auto timestampText = requiredString(json, "timestamp");

@@ -2,7 +2,8 @@
 
 #include <QHash>
 
-QString toString(LogLevel level) {
+QString toString(LogLevel level)
+{
     switch (level) {
     case LogLevel::debug: return QStringLiteral("DEBUG");
     case LogLevel::info: return QStringLiteral("INFO");
@@ -13,11 +14,15 @@ QString toString(LogLevel level) {
     return QString();
 }
 
-std::optional<LogLevel> logLevelFromString(const QString& text) {
+std::optional<LogLevel> logLevelFromString(const QString& text)
+{
     for (LogLevel level : {LogLevel::debug, LogLevel::info, LogLevel::warning, LogLevel::error, LogLevel::private_}) {
         if (toString(level) == text) return level;
     }
     return std::nullopt;
 }
 
-size_t qHash(LogLevel level, size_t seed) noexcept { return ::qHash(toString(level), seed); }
+size_t qHash(LogLevel level, size_t seed) noexcept
+{
+    return ::qHash(toString(level), seed);
+}

@@ -9,67 +9,75 @@
 #include "platform/Workspace.h"
 #include "foundation/Queues.h"
 
-LogManager& LogManager::shared() {
+LogManager& LogManager::shared()
+{
     static LogManager* instance = new LogManager();
     return *instance;
 }
 
-LogManager::LogManager() : logger_([](const QString& line) { systemLog(line); }),
-                           ownBundleIdentifier_(QStringLiteral("cn.corvane.quivyx")) {}
+LogManager::LogManager()
+    : m_logger([](const QString& line) { systemLog(line); }), m_ownBundleIdentifier(QStringLiteral("cn.corvane.quivyx"))
+{}
 
-void LogManager::setLogger(Logger logger) {
-    std::lock_guard guard(mutex_);
-    logger_ = std::move(logger);
+void LogManager::setLogger(Logger logger)
+{
+    std::lock_guard guard(m_mutex);
+    m_logger = std::move(logger);
 }
 
-void LogManager::setFrontmostApplicationProvider(FrontmostApplicationProvider provider) {
-    std::lock_guard guard(mutex_);
-    frontmostProvider_ = std::move(provider);
+void LogManager::setFrontmostApplicationProvider(FrontmostApplicationProvider provider)
+{
+    std::lock_guard guard(m_mutex);
+    m_frontmostProvider = std::move(provider);
 }
 
-void LogManager::setOwnBundleIdentifier(const std::optional<QString>& identifier) {
-    std::lock_guard guard(mutex_);
-    ownBundleIdentifier_ = identifier;
+void LogManager::setOwnBundleIdentifier(const std::optional<QString>& identifier)
+{
+    std::lock_guard guard(m_mutex);
+    m_ownBundleIdentifier = identifier;
 }
 
-std::optional<FrontmostApplicationInfo> LogManager::workspaceFrontmostApplication() {
+std::optional<FrontmostApplicationInfo> LogManager::workspaceFrontmostApplication()
+{
     Workspace* workspace = Platform::current().workspace;
     if (!workspace) return std::nullopt;
-    std::lock_guard guard(frontmostCacheMutex_);
-    if (workspace != cachedWorkspace_) {
-        cachedWorkspace_ = workspace;
-        frontmostObserverInstalled_ = false;
-        frontmostCacheValid_.store(false);
-        cachedFrontmost_.reset();
+    std::lock_guard guard(m_frontmostCacheMutex);
+    if (workspace != m_cachedWorkspace) {
+        m_cachedWorkspace = workspace;
+        m_frontmostObserverInstalled = false;
+        m_frontmostCacheValid.store(false);
+        m_cachedFrontmost.reset();
     }
     // The workspace is asked on the main thread only, and again only after an application was
     // activated, deactivated or quit; other threads take the last answer.
     if (MainQueue::isCurrent()) {
-        if (!frontmostObserverInstalled_) {
+        if (!m_frontmostObserverInstalled) {
             workspace->addObserver([this](const QString& name, const RunningApplication&) {
                 if (name == Workspace::didActivateApplicationNotification ||
                     name == Workspace::didDeactivateApplicationNotification ||
                     name == Workspace::didTerminateApplicationNotification)
-                    frontmostCacheValid_.store(false);
+                    m_frontmostCacheValid.store(false);
             });
-            frontmostObserverInstalled_ = true;
+            m_frontmostObserverInstalled = true;
         }
-        if (!frontmostCacheValid_.exchange(true)) {
-            cachedFrontmost_.reset();
+        if (!m_frontmostCacheValid.exchange(true)) {
+            m_cachedFrontmost.reset();
             if (auto application = workspace->frontmostApplication())
-                cachedFrontmost_ = FrontmostApplicationInfo{application->localizedName, application->bundleIdentifier};
+                m_cachedFrontmost = FrontmostApplicationInfo{application->localizedName, application->bundleIdentifier};
         }
     }
-    return cachedFrontmost_;
+    return m_cachedFrontmost;
 }
 
 void LogManager::logDiagnostic(const QString& message, QAnyStringView category,
-                               const std::optional<QString>& operationID, bool fromApp) {
+                               const std::optional<QString>& operationID, bool fromApp)
+{
     if (!DiagnosticRecording::shared().isActive()) return;
     shared().record(diagnosticCategoryCode(category), message, operationID, fromApp);
 }
 
-void LogManager::record(QString code, QString message, const std::optional<QString>& operationID, bool fromApp) {
+void LogManager::record(QString code, QString message, const std::optional<QString>& operationID, bool fromApp)
+{
     // The session may have stopped since the activity test: then the message is dropped.
     std::optional<QString> sessionID = DiagnosticRecording::shared().activeSessionID();
     if (!sessionID) return;
@@ -78,10 +86,10 @@ void LogManager::record(QString code, QString message, const std::optional<QStri
     FrontmostApplicationProvider provider;
     std::optional<QString> ownBundle;
     {
-        std::lock_guard guard(mutex_);
-        logger = logger_;
-        provider = frontmostProvider_;
-        ownBundle = ownBundleIdentifier_;
+        std::lock_guard guard(m_mutex);
+        logger = m_logger;
+        provider = m_frontmostProvider;
+        ownBundle = m_ownBundleIdentifier;
     }
 
     LogEntry entry;
@@ -117,7 +125,8 @@ void LogManager::record(QString code, QString message, const std::optional<QStri
     if (logger) logger(systemLogLine(entry));
 }
 
-QString LogManager::systemLogLine(const LogEntry& entry) {
+QString LogManager::systemLogLine(const LogEntry& entry)
+{
     QString line;
     line += QLatin1Char('[');
     line += entry.timestamp.toLocalTime().toString(QStringLiteral("HH:mm:ss.zzz"));
@@ -135,17 +144,18 @@ QString LogManager::systemLogLine(const LogEntry& entry) {
     return line;
 }
 
-QString diagnosticCategoryCode(QAnyStringView category) {
+QString diagnosticCategoryCode(QAnyStringView category)
+{
     struct Row {
         const char* category;
         const char* code;
     };
     static constexpr Row table[] = {
-        {"DiagnosticSession", "D01"},      {"ConfigurationSnapshot", "D01"}, {"EventMonitor", "D02"},
-        {"ShortcutTrace", "D03"},          {"GlobalShortcutManager", "D03"}, {"CarbonHotkeyManager", "D03"},
-        {"ToolbarCoordinator", "D04"},     {"NativeToolbarPresenter", "D04"}, {"ToolbarObserver", "D04"},
-        {"StandardToolbarRoute", "D04"},   {"SelectionDiagnostic", "D04"},   {"CoreBridge", "D05"},
-        {"ClipboardHistorySync", "D06"},   {"ClipboardHistory", "D06"},
+        {"DiagnosticSession", "D01"},    {"ConfigurationSnapshot", "D01"},  {"EventMonitor", "D02"},
+        {"ShortcutTrace", "D03"},        {"GlobalShortcutManager", "D03"},  {"CarbonHotkeyManager", "D03"},
+        {"ToolbarCoordinator", "D04"},   {"NativeToolbarPresenter", "D04"}, {"ToolbarObserver", "D04"},
+        {"StandardToolbarRoute", "D04"}, {"SelectionDiagnostic", "D04"},    {"CoreBridge", "D05"},
+        {"ClipboardHistorySync", "D06"}, {"ClipboardHistory", "D06"},
     };
     for (const Row& row : table) {
         if (QAnyStringView::compare(category, QLatin1StringView(row.category), Qt::CaseSensitive) == 0)
@@ -156,7 +166,8 @@ QString diagnosticCategoryCode(QAnyStringView category) {
     return QStringLiteral("D00");
 }
 
-QStringList registeredHotkeyIDList(const QList<QPair<QString, quint32>>& registeredHotkeys) {
+QStringList registeredHotkeyIDList(const QList<QPair<QString, quint32>>& registeredHotkeys)
+{
     QStringList list;
     list.reserve(registeredHotkeys.size());
     for (const auto& [identifier, id] : registeredHotkeys) list << identifier + QLatin1Char(':') + QString::number(id);

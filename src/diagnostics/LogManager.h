@@ -44,15 +44,16 @@ public:
     // The message is a deferred computation, run at most once and only while a session is active.
     template <typename F, std::enable_if_t<std::is_invocable_r_v<QString, F&>, int> = 0>
     static void logDiagnostic(F&& message, QAnyStringView category, const std::optional<QString>& operationID,
-                              bool fromApp) {
+                              bool fromApp)
+    {
         if (!DiagnosticRecording::shared().isActive()) return;
         QString code = diagnosticCategoryCode(category);
         QString text = std::invoke(message);
         shared().record(std::move(code), std::move(text), operationID, fromApp);
     }
     // The same with a ready message.
-    static void logDiagnostic(const QString& message, QAnyStringView category, const std::optional<QString>& operationID,
-                              bool fromApp);
+    static void logDiagnostic(const QString& message, QAnyStringView category,
+                              const std::optional<QString>& operationID, bool fromApp);
 
     // The system-log line of a record: [HH:mm:ss.SSS] [source] [code( [last four of the operation])] message.
     static QString systemLogLine(const LogEntry& entry);
@@ -70,19 +71,18 @@ private:
     void record(QString code, QString message, const std::optional<QString>& operationID, bool fromApp);
     std::optional<FrontmostApplicationInfo> workspaceFrontmostApplication();
 
-    mutable std::mutex mutex_;
-    Logger logger_;
-    FrontmostApplicationProvider frontmostProvider_;
-    std::optional<QString> ownBundleIdentifier_;
+    mutable std::mutex m_mutex;
+    Logger m_logger;
+    FrontmostApplicationProvider m_frontmostProvider;
+    std::optional<QString> m_ownBundleIdentifier;
 
     // The installed workspace's frontmost application, kept until the workspace announces a change.
-    std::mutex frontmostCacheMutex_;
-    Workspace* cachedWorkspace_ = nullptr;
-    bool frontmostObserverInstalled_ = false;
-    std::atomic<bool> frontmostCacheValid_{false};
-    std::optional<FrontmostApplicationInfo> cachedFrontmost_;
+    std::mutex m_frontmostCacheMutex;
+    Workspace* m_cachedWorkspace = nullptr;
+    bool m_frontmostObserverInstalled = false;
+    std::atomic<bool> m_frontmostCacheValid{false};
+    std::optional<FrontmostApplicationInfo> m_cachedFrontmost;
 };
-
 
 // Each registered hot key as identifier + ":" + its 32-bit id in decimal, in the table's order.
 QStringList registeredHotkeyIDList(const QList<QPair<QString, quint32>>& registeredHotkeys);

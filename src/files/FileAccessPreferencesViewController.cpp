@@ -40,7 +40,10 @@ void setTextColor(QLabel* l, const QColor& c)
     l->setPalette(p);
 }
 
-QString tr_(const char* text) { return localized(text); }
+QString tr_(const char* text)
+{
+    return localized(text);
+}
 
 QPixmap symbolPixmap(const QString& name, int size, const QColor& tint)
 {
@@ -75,19 +78,23 @@ public:
     AppearanceForwarder(QObject* parent, std::function<void()> fn) : QObject(parent), m_fn(std::move(fn)) {}
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() == AppearanceManager::appearanceChangeEventType())
-            m_fn();
+        if (e->type() == AppearanceManager::appearanceChangeEventType()) m_fn();
         return false;
     }
 
 private:
     std::function<void()> m_fn;
 };
-} // namespace
+}  // namespace
 
 FileAccessFolderCellView::FileAccessFolderCellView(QWidget* parent)
-    : LayerWidget(parent), m_container(new PreferenceGlassListCellBackgroundView), m_iconBadge(new PreferenceCompressionIconBadgeView),
-      m_iconImageView(new QLabel), m_pathLabel(new QLabel), m_detailLabel(new QLabel), m_deleteButton(new KitButton)
+    : LayerWidget(parent),
+      m_container(new PreferenceGlassListCellBackgroundView),
+      m_iconBadge(new PreferenceCompressionIconBadgeView),
+      m_iconImageView(new QLabel),
+      m_pathLabel(new QLabel),
+      m_detailLabel(new QLabel),
+      m_deleteButton(new KitButton)
 {
     setupViews();
 }
@@ -142,7 +149,8 @@ void FileAccessFolderCellView::configure(const QString& path, const QString& det
 void FileAccessFolderCellView::applyAppearance()
 {
     const Appearance a = effectiveAppearance();
-    const QColor tint = SystemColors::color(m_isRecommendedScope ? SystemColors::Name::blue : SystemColors::Name::teal, a);
+    const QColor tint =
+        SystemColors::color(m_isRecommendedScope ? SystemColors::Name::blue : SystemColors::Name::teal, a);
     m_iconBadge->setIconColor(tint);
     m_iconImageView->setPixmap(symbolPixmap(m_iconSymbol, 17, tint));
     setTextColor(m_pathLabel, KitColors::strongText(a));
@@ -153,14 +161,16 @@ void FileAccessFolderCellView::applyAppearance()
 void FileAccessFolderCellView::deleteTapped()
 {
     // The page refills its rows from inside the callback, replacing it: run a copy.
-    if (auto callback = onDelete)
-        callback();
+    if (auto callback = onDelete) callback();
 }
 
 FileAccessEmptyStateView::FileAccessEmptyStateView(QWidget* parent)
-    : LayerWidget(parent), m_iconBadge(new PreferenceCompressionIconBadgeView), m_iconImageView(new QLabel),
+    : LayerWidget(parent),
+      m_iconBadge(new PreferenceCompressionIconBadgeView),
+      m_iconImageView(new QLabel),
       m_titleLabel(new QLabel(tr_("No folders authorized yet"))),
-      m_detailLabel(new WrappingLabel(tr_("Use the recommended user folder access for fewer prompts, or add only the folders you need.")))
+      m_detailLabel(new WrappingLabel(
+          tr_("Use the recommended user folder access for fewer prompts, or add only the folders you need.")))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* v = new QVBoxLayout(this);
@@ -197,15 +207,16 @@ FileAccessPreferencesViewController::FileAccessPreferencesViewController()
     m_view = new PreferenceGlassSheetRootView;
     m_view->resize(600, 500);
     m_titleLabel = new QLabel(tr_("Folder Authorization"));
-    m_subtitleLabel = new WrappingLabel(tr_("Authorize a parent folder once so Quivyx can reuse that access for files inside it."));
+    m_subtitleLabel =
+        new WrappingLabel(tr_("Authorize a parent folder once so Quivyx can reuse that access for files inside it."));
     m_recommendedCard = new PreferenceGlassListCellBackgroundView;
     m_recommendedIconBadge = new PreferenceCompressionIconBadgeView;
     m_recommendedIconImageView = new QLabel;
     m_recommendedTitleLabel = new QLabel(tr_("Recommended Access"));
     m_recommendedScopeLabel = new QLabel;
-    m_recommendedDetailLabel = new WrappingLabel(
-        tr_("Authorize your user folder once to cover Desktop, Downloads, Documents, Pictures, Movies, Music, and iCloud Drive under "
-            "your account. This usually prevents repeated folder prompts."));
+    m_recommendedDetailLabel = new WrappingLabel(tr_("Authorize your user folder once to cover Desktop, Downloads, "
+                                                     "Documents, Pictures, Movies, Music, and iCloud Drive under "
+                                                     "your account. This usually prevents repeated folder prompts."));
     m_authorizeHomeButton = new GlassPaddedButton;
     m_listHeaderLabel = makePreferenceCaptionLabel(tr_("Authorized Folders"));
     m_addButton = new GlassPaddedButton;
@@ -217,7 +228,10 @@ FileAccessPreferencesViewController::FileAccessPreferencesViewController()
     viewDidLoad();
 }
 
-FileAccessPreferencesViewController::~FileAccessPreferencesViewController() { delete m_view.data(); }
+FileAccessPreferencesViewController::~FileAccessPreferencesViewController()
+{
+    delete m_view.data();
+}
 
 void FileAccessPreferencesViewController::viewDidLoad()
 {
@@ -248,7 +262,8 @@ void FileAccessPreferencesViewController::buildView()
     m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollView->setFrameShape(QFrame::NoFrame);
     m_scrollView->setWidgetResizable(true);
-    m_scrollView->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_scrollView->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_tableLayout = new QVBoxLayout(m_tableView);
     m_tableLayout->setContentsMargins(0, 0, 0, 0);
     m_tableLayout->setSpacing(0);
@@ -344,10 +359,8 @@ QUrl FileAccessPreferencesViewController::homeFolderURL()
 QString FileAccessPreferencesViewController::abbreviatingWithTilde(const QString& path)
 {
     const QString home = QDir::cleanPath(QDir::homePath());
-    if (path == home)
-        return QStringLiteral("~");
-    if (path.startsWith(home + QLatin1Char('/')))
-        return QLatin1Char('~') + path.mid(home.size());
+    if (path == home) return QStringLiteral("~");
+    if (path.startsWith(home + QLatin1Char('/'))) return QLatin1Char('~') + path.mid(home.size());
     return path;
 }
 
@@ -359,21 +372,21 @@ QList<SandboxAuthorizedLocation> FileAccessPreferencesViewController::loadLocati
     QList<SandboxAuthorizedLocation> list = sandboxAuthorizedLocations();
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(list.begin(), list.end(), [&](const auto& a, const auto& b) { return collator.compare(a.displayPath, b.displayPath) < 0; });
+    std::stable_sort(list.begin(), list.end(),
+                     [&](const auto& a, const auto& b) { return collator.compare(a.displayPath, b.displayPath) < 0; });
     return list;
 }
 
 bool FileAccessPreferencesViewController::isRecommendedLocation(const SandboxAuthorizedLocation& location)
 {
-    return SandboxFileAccessManager::normalizedPath(location.displayPath)
-           == SandboxFileAccessManager::normalizedPath(homeFolderURL().toLocalFile());
+    return SandboxFileAccessManager::normalizedPath(location.displayPath) ==
+           SandboxFileAccessManager::normalizedPath(homeFolderURL().toLocalFile());
 }
 
 QList<FileAccessFolderCellView*> FileAccessPreferencesViewController::visibleCells() const
 {
     QList<FileAccessFolderCellView*> out;
-    for (int i = 0; i < m_locations.size() && i < m_cells.size(); ++i)
-        out.append(m_cells[i]);
+    for (int i = 0; i < m_locations.size() && i < m_cells.size(); ++i) out.append(m_cells[i]);
     return out;
 }
 
@@ -397,13 +410,13 @@ void FileAccessPreferencesViewController::reloadTable()
         const SandboxAuthorizedLocation location = m_locations[i];
         const bool recommended = isRecommendedLocation(location);
         cell->configure(location.displayPath,
-                        recommended ? tr_("Recommended: covers common folders under your user folder.") : tr_("Includes all files and subfolders."),
+                        recommended ? tr_("Recommended: covers common folders under your user folder.")
+                                    : tr_("Includes all files and subfolders."),
                         recommended);
         cell->onDelete = [weak, location] {
             SandboxFileAccessManager::shared().removeAuthorizedLocation(location.id);
             QPointer<FileAccessPreferencesViewController> page = weak;
-            if (!page)
-                return;
+            if (!page) return;
             page->m_locations = loadLocations();
             page->reloadTable();
             page->refreshRecommendedCard();
@@ -448,11 +461,14 @@ void FileAccessPreferencesViewController::applyAppearance()
     m_recommendedIconImageView->setPixmap(symbolPixmap(QStringLiteral("house"), 20, blue));
     applyChrome(m_addButton, PreferencesGlassButtonProminence::secondary, 138);
     applyChrome(m_authorizeHomeButton,
-                m_authorizeHomeButton->isEnabled() ? PreferencesGlassButtonProminence::primary : PreferencesGlassButtonProminence::secondary, 156);
+                m_authorizeHomeButton->isEnabled() ? PreferencesGlassButtonProminence::primary
+                                                   : PreferencesGlassButtonProminence::secondary,
+                156);
     applyChrome(m_doneButton, PreferencesGlassButtonProminence::primary, 86);
 }
 
-std::optional<QList<QUrl>> FileAccessPreferencesViewController::defaultFolderPanel(const QUrl& start, bool multiple, const QString& prompt,
+std::optional<QList<QUrl>> FileAccessPreferencesViewController::defaultFolderPanel(const QUrl& start, bool multiple,
+                                                                                   const QString& prompt,
                                                                                    const QString& message)
 {
     QFileDialog dialog;
@@ -460,7 +476,7 @@ std::optional<QList<QUrl>> FileAccessPreferencesViewController::defaultFolderPan
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setOption(QFileDialog::ReadOnly, true); // folders cannot be created
+    dialog.setOption(QFileDialog::ReadOnly, true);  // folders cannot be created
     dialog.setLabelText(QFileDialog::Accept, prompt);
     dialog.setLabelText(QFileDialog::LookIn, message);
     dialog.setDirectoryUrl(start);
@@ -470,19 +486,19 @@ std::optional<QList<QUrl>> FileAccessPreferencesViewController::defaultFolderPan
             if (qobject_cast<QListView*>(view) || qobject_cast<QTreeView*>(view))
                 view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     }
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.selectedUrls();
 }
 
 void FileAccessPreferencesViewController::runFolderPanel(bool multiple, const QString& prompt)
 {
-    const QString message = tr_("Choose your user folder, or any parent folder that contains the files you use often. Authorizing a "
-                                "parent folder covers everything inside it.");
-    const auto chosen = presentFolderAuthorizationPanel ? presentFolderAuthorizationPanel(homeFolderURL(), multiple, prompt, message)
-                                                        : std::nullopt;
-    if (!chosen)
-        return;
+    const QString message =
+        tr_("Choose your user folder, or any parent folder that contains the files you use often. Authorizing a "
+            "parent folder covers everything inside it.");
+    const auto chosen = presentFolderAuthorizationPanel
+                            ? presentFolderAuthorizationPanel(homeFolderURL(), multiple, prompt, message)
+                            : std::nullopt;
+    if (!chosen) return;
     for (const QUrl& url : *chosen) {
         try {
             SandboxFileAccessManager::shared().authorizeLocation(url);
@@ -495,8 +511,14 @@ void FileAccessPreferencesViewController::runFolderPanel(bool multiple, const QS
     refreshRecommendedCard();
 }
 
-void FileAccessPreferencesViewController::authorizeUserFolder() { runFolderPanel(false, tr_("Authorize This Folder")); }
-void FileAccessPreferencesViewController::addFolders() { runFolderPanel(true, tr_("Authorize")); }
+void FileAccessPreferencesViewController::authorizeUserFolder()
+{
+    runFolderPanel(false, tr_("Authorize This Folder"));
+}
+void FileAccessPreferencesViewController::addFolders()
+{
+    runFolderPanel(true, tr_("Authorize"));
+}
 
 void FileAccessPreferencesViewController::doneClicked()
 {

@@ -16,7 +16,6 @@ class KitButton;
 class PreferenceCompressionIconBadgeView;
 class PreferenceGlassListCellBackgroundView;
 
-
 // One row of the folder list.
 class FileAccessFolderCellView : public LayerWidget {
     Q_OBJECT
@@ -84,8 +83,8 @@ public:
     void addFolders();
     void doneClicked();
     // The folder panel: chosen folder URLs, or none when cancelled. Tests replace it.
-    std::function<std::optional<QList<QUrl>>(const QUrl& startDirectory, bool allowsMultipleSelection, const QString& prompt,
-                                             const QString& message)>
+    std::function<std::optional<QList<QUrl>>(const QUrl& startDirectory, bool allowsMultipleSelection,
+                                             const QString& prompt, const QString& message)>
         presentFolderAuthorizationPanel;
     std::function<void()> onDismiss;
 
@@ -105,7 +104,8 @@ public:
 private:
     void reloadTable();
     void runFolderPanel(bool multiple, const QString& prompt);
-    static std::optional<QList<QUrl>> defaultFolderPanel(const QUrl& start, bool multiple, const QString& prompt, const QString& message);
+    static std::optional<QList<QUrl>> defaultFolderPanel(const QUrl& start, bool multiple, const QString& prompt,
+                                                         const QString& message);
 
     QPointer<PreferenceGlassSheetRootView> m_view;
     QLabel* m_titleLabel;
@@ -123,7 +123,7 @@ private:
     QScrollArea* m_scrollView;
     QWidget* m_tableView;
     QVBoxLayout* m_tableLayout;
-    QList<FileAccessFolderCellView*> m_cells; // reused rows ("FolderCell")
+    QList<FileAccessFolderCellView*> m_cells;  // reused rows ("FolderCell")
     FileAccessEmptyStateView* m_emptyStateView;
     QList<SandboxAuthorizedLocation> m_locations;
     int m_appearanceObservation = 0;

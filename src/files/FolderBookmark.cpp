@@ -22,14 +22,12 @@ Identity identityOf(const QString& path)
 {
     Identity id;
     struct statx sx {};
-    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
-        return id;
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return id;
     id.ok = true;
     id.isDir = S_ISDIR(sx.stx_mode);
     id.device = (quint64(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
     id.inode = sx.stx_ino;
-    if (sx.stx_mask & STATX_BTIME)
-        id.birthTime = qint64(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec;
+    if (sx.stx_mask & STATX_BTIME) id.birthTime = qint64(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec;
     return id;
 }
 
@@ -38,7 +36,7 @@ QString canonical(const QString& path)
     const QString c = QFileInfo(path).canonicalFilePath();
     return c;
 }
-} // namespace
+}  // namespace
 
 QByteArray FolderBookmark::encode() const
 {
@@ -47,8 +45,7 @@ QByteArray FolderBookmark::encode() const
     j["path"] = realPath.toStdString();
     j["device"] = device;
     j["inode"] = inode;
-    if (birthTime)
-        j["birth"] = *birthTime;
+    if (birthTime) j["birth"] = *birthTime;
     const std::string s = j.dump();
     return QByteArray(s.data(), qsizetype(s.size()));
 }
@@ -57,17 +54,16 @@ std::optional<FolderBookmark> FolderBookmark::decode(const QByteArray& data)
 {
     try {
         const Json j = Json::parse(data.constData(), data.constData() + data.size());
-        if (!j.is_object() || !j.contains("version") || !j.contains("path") || !j.contains("device") || !j.contains("inode"))
+        if (!j.is_object() || !j.contains("version") || !j.contains("path") || !j.contains("device") ||
+            !j.contains("inode"))
             return std::nullopt;
         FolderBookmark b;
         b.version = j.at("version").get<int>();
         b.realPath = QString::fromStdString(j.at("path").get<std::string>());
         b.device = j.at("device").get<quint64>();
         b.inode = j.at("inode").get<quint64>();
-        if (j.contains("birth"))
-            b.birthTime = j.at("birth").get<qint64>();
-        if (b.realPath.isEmpty() || !b.realPath.startsWith(QLatin1Char('/')))
-            return std::nullopt;
+        if (j.contains("birth")) b.birthTime = j.at("birth").get<qint64>();
+        if (b.realPath.isEmpty() || !b.realPath.startsWith(QLatin1Char('/'))) return std::nullopt;
         return b;
     } catch (...) {
         return std::nullopt;
@@ -79,9 +75,12 @@ QByteArray FolderBookmark::create(const QString& folderPath)
     const QString real = canonical(folderPath);
     const Identity id = real.isEmpty() ? Identity() : identityOf(real);
     if (!id.ok)
-        throw QuivyxError(kDomain, 260, QStringLiteral("The file “%1” couldn’t be opened because there is no such file.").arg(QFileInfo(folderPath).fileName()));
+        throw QuivyxError(kDomain, 260,
+                          QStringLiteral("The file “%1” couldn’t be opened because there is no such file.")
+                              .arg(QFileInfo(folderPath).fileName()));
     if (!id.isDir)
-        throw QuivyxError(kDomain, 256, QStringLiteral("The file “%1” couldn’t be opened.").arg(QFileInfo(folderPath).fileName()));
+        throw QuivyxError(kDomain, 256,
+                          QStringLiteral("The file “%1” couldn’t be opened.").arg(QFileInfo(folderPath).fileName()));
     FolderBookmark b;
     b.realPath = real;
     b.device = id.device;
@@ -94,9 +93,11 @@ FolderBookmark::Resolution FolderBookmark::resolve(const QByteArray& data)
 {
     const auto b = decode(data);
     if (!b)
-        throw QuivyxError(kDomain, 259, QStringLiteral("The file couldn’t be opened because it isn’t in the correct format."));
+        throw QuivyxError(kDomain, 259,
+                          QStringLiteral("The file couldn’t be opened because it isn’t in the correct format."));
     const Identity id = identityOf(b->realPath);
-    if (!id.ok || !id.isDir || id.device != b->device || id.inode != b->inode || (b->birthTime && id.birthTime && *b->birthTime != *id.birthTime))
+    if (!id.ok || !id.isDir || id.device != b->device || id.inode != b->inode ||
+        (b->birthTime && id.birthTime && *b->birthTime != *id.birthTime))
         throw QuivyxError(kDomain, 4, QStringLiteral("The file doesn’t exist."));
     Resolution r;
     const QString now = canonical(b->realPath);
@@ -112,8 +113,7 @@ QString realPathOf(const QString& path)
     QString rest;
     while (true) {
         const QString c = canonical(p);
-        if (!c.isEmpty())
-            return rest.isEmpty() ? c : QDir::cleanPath(c + QLatin1Char('/') + rest);
+        if (!c.isEmpty()) return rest.isEmpty() ? c : QDir::cleanPath(c + QLatin1Char('/') + rest);
         const int slash = p.lastIndexOf(QLatin1Char('/'));
         if (slash <= 0)
             return QDir::cleanPath(QLatin1Char('/') + (rest.isEmpty() ? p.mid(1) : p.mid(1) + QLatin1Char('/') + rest));

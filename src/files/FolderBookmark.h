@@ -18,8 +18,8 @@ struct FolderBookmark {
     std::optional<qint64> birthTime;
 
     struct Resolution {
-        QString path;         // the folder's real path now
-        bool isStale = false; // resolvable, but the stored record should be made again
+        QString path;          // the folder's real path now
+        bool isStale = false;  // resolvable, but the stored record should be made again
     };
 
     QByteArray encode() const;

@@ -13,21 +13,19 @@ OrderedJson SandboxAuthorizedLocation::toJson() const
 
 std::optional<SandboxAuthorizedLocation> SandboxAuthorizedLocation::fromJson(const Json& j)
 {
-    if (!j.is_object())
-        return std::nullopt;
+    if (!j.is_object()) return std::nullopt;
     const auto id = j.find("id"), path = j.find("displayPath"), data = j.find("bookmarkData");
-    if (id == j.end() || path == j.end() || data == j.end() || !id->is_string() || !path->is_string() || !data->is_string())
+    if (id == j.end() || path == j.end() || data == j.end() || !id->is_string() || !path->is_string() ||
+        !data->is_string())
         return std::nullopt;
     SandboxAuthorizedLocation l;
     l.id = QString::fromStdString(id->get<std::string>());
-    if (!Uuid::isValid(l.id))
-        return std::nullopt;
+    if (!Uuid::isValid(l.id)) return std::nullopt;
     l.id = l.id.toUpper();
     l.displayPath = QString::fromStdString(path->get<std::string>());
     const QByteArray b64 = QByteArray::fromStdString(data->get<std::string>());
     const auto decoded = QByteArray::fromBase64Encoding(b64, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return std::nullopt;
+    if (!decoded) return std::nullopt;
     l.bookmarkData = *decoded;
     return l;
 }
@@ -35,8 +33,7 @@ std::optional<SandboxAuthorizedLocation> SandboxAuthorizedLocation::fromJson(con
 QByteArray SandboxAuthorizedLocation::encodeList(const QList<SandboxAuthorizedLocation>& list)
 {
     OrderedJson arr = OrderedJson::array();
-    for (const auto& l : list)
-        arr.push_back(l.toJson());
+    for (const auto& l : list) arr.push_back(l.toJson());
     const std::string s = arr.dump();
     return QByteArray(s.data(), qsizetype(s.size()));
 }
@@ -45,13 +42,11 @@ std::optional<QList<SandboxAuthorizedLocation>> SandboxAuthorizedLocation::decod
 {
     try {
         const Json j = Json::parse(data.constData(), data.constData() + data.size());
-        if (!j.is_array())
-            return std::nullopt;
+        if (!j.is_array()) return std::nullopt;
         QList<SandboxAuthorizedLocation> out;
         for (const auto& e : j) {
             auto l = fromJson(e);
-            if (!l)
-                return std::nullopt;
+            if (!l) return std::nullopt;
             out.append(*l);
         }
         return out;

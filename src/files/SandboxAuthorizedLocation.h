@@ -9,7 +9,7 @@
 
 // A folder the user authorized: the grant's identity, the folder's path as picked, and its bookmark.
 struct SandboxAuthorizedLocation {
-    QString id; // upper-case UUID text
+    QString id;  // upper-case UUID text
     QString displayPath;
     QByteArray bookmarkData;
 

@@ -4,8 +4,7 @@
 
 SandboxFileAccessLease::SandboxFileAccessLease(QUrl f, std::optional<QUrl> s, bool accessing)
     : fileURL(std::move(f)), scopedDirectoryURL(std::move(s)), isAccessing(accessing)
-{
-}
+{}
 
 SandboxFileAccessLease::~SandboxFileAccessLease()
 {

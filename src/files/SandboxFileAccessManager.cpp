@@ -16,7 +16,8 @@
 
 const QString SandboxFileAccessManager::storageKey = QStringLiteral("sandboxAuthorizedLocations");
 const QString SandboxFileAccessManager::undecodableBackupKey = QStringLiteral("sandboxAuthorizedLocations.undecodable");
-const QString SandboxFileAccessManager::didChangeNotification = QStringLiteral("com.Quivyx.sandboxAuthorizedLocationsDidChange");
+const QString SandboxFileAccessManager::didChangeNotification =
+    QStringLiteral("com.Quivyx.sandboxAuthorizedLocationsDidChange");
 const QString SandboxFileAccessManager::errorDomain = QStringLiteral("com.Quivyx.SandboxFileAccess");
 
 namespace {
@@ -44,13 +45,12 @@ bool isInside(const QString& path, const QString& folder)
 {
     return folder == QLatin1String("/") || path == folder || path.startsWith(folder + QLatin1Char('/'));
 }
-} // namespace
+}  // namespace
 
 QList<SandboxAuthorizedLocation> sandboxAuthorizedLocations()
 {
     const QVariant v = UserDefaults::standard().object(SandboxFileAccessManager::storageKey);
-    if (!v.isValid() || v.typeId() != QMetaType::QByteArray)
-        return {};
+    if (!v.isValid() || v.typeId() != QMetaType::QByteArray) return {};
     const auto list = SandboxAuthorizedLocation::decodeList(v.toByteArray());
     return list ? *list : QList<SandboxAuthorizedLocation>();
 }
@@ -63,14 +63,17 @@ void storeLocked(const QList<SandboxAuthorizedLocation>& list)
     // A stored value that does not decode is kept aside, not lost with every grant in it.
     const QVariant old = defaults.object(SandboxFileAccessManager::storageKey);
     if (old.isValid()) {
-        const bool decodes = old.typeId() == QMetaType::QByteArray && SandboxAuthorizedLocation::decodeList(old.toByteArray());
-        if (!decodes)
-            defaults.set(SandboxFileAccessManager::undecodableBackupKey, old);
+        const bool decodes =
+            old.typeId() == QMetaType::QByteArray && SandboxAuthorizedLocation::decodeList(old.toByteArray());
+        if (!decodes) defaults.set(SandboxFileAccessManager::undecodableBackupKey, old);
     }
     defaults.set(SandboxFileAccessManager::storageKey, SandboxAuthorizedLocation::encodeList(list));
 }
 
-void postChange() { NotificationCenter::defaultCenter().post(SandboxFileAccessManager::didChangeNotification); }
+void postChange()
+{
+    NotificationCenter::defaultCenter().post(SandboxFileAccessManager::didChangeNotification);
+}
 
 // Read-modify-write of the stored list under the lock; `change` touches no disk. Posts after
 // the lock is released, unless `change` answers that it changed nothing.
@@ -79,13 +82,12 @@ void changeLocations(const std::function<bool(QList<SandboxAuthorizedLocation>&)
     {
         std::lock_guard lock(listMutex());
         auto list = sandboxAuthorizedLocations();
-        if (!change(list))
-            return;
+        if (!change(list)) return;
         storeLocked(list);
     }
     postChange();
 }
-} // namespace
+}  // namespace
 
 void setSandboxAuthorizedLocations(const QList<SandboxAuthorizedLocation>& list)
 {
@@ -111,8 +113,7 @@ QUrl SandboxFileAccessManager::standardized(const QUrl& url)
 QString SandboxFileAccessManager::normalizedPath(const QString& path)
 {
     QString p = standardized(QUrl::fromLocalFile(path)).toLocalFile();
-    while (p.size() >= 2 && p.endsWith(QLatin1Char('/')))
-        p.chop(1);
+    while (p.size() >= 2 && p.endsWith(QLatin1Char('/'))) p.chop(1);
     return p;
 }
 
@@ -122,13 +123,11 @@ QList<SandboxAuthorizedLocation> SandboxFileAccessManager::coveringLocations(con
     QList<std::pair<int, SandboxAuthorizedLocation>> covering;
     for (const auto& l : sandboxAuthorizedLocations()) {
         const QString n = normalizedPath(l.displayPath);
-        if (isInside(t, n))
-            covering.append({Text::graphemeCount(n), l});
+        if (isInside(t, n)) covering.append({Text::graphemeCount(n), l});
     }
     std::stable_sort(covering.begin(), covering.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     QList<SandboxAuthorizedLocation> out;
-    for (const auto& [len, l] : covering)
-        out.append(l);
+    for (const auto& [len, l] : covering) out.append(l);
     return out;
 }
 
@@ -153,8 +152,7 @@ std::optional<SandboxAuthorizedLocation> SandboxFileAccessManager::resolveAuthor
             continue;
         }
         // The scope check: through a symbolic link a path can name a file outside the grant.
-        if (!isInside(fileReal, resolved.path))
-            continue;
+        if (!isInside(fileReal, resolved.path)) continue;
         if (resolved.isStale) {
             try {
                 const QByteArray fresh = FolderBookmark::create(resolved.path);
@@ -166,8 +164,7 @@ std::optional<SandboxAuthorizedLocation> SandboxFileAccessManager::resolveAuthor
                         }
                     return false;
                 });
-            } catch (const QuivyxError&) {
-            }
+            } catch (const QuivyxError&) {}
         }
         const QUrl folder = QUrl::fromLocalFile(resolved.path);
         if (startAccessingSecurityScopedResource(folder)) {
@@ -179,7 +176,10 @@ std::optional<SandboxAuthorizedLocation> SandboxFileAccessManager::resolveAuthor
     return std::nullopt;
 }
 
-bool SandboxFileAccessManager::hasAuthorizedAccess(const QUrl& url) { return resolveAuthorizedLocation(standardized(url)).has_value(); }
+bool SandboxFileAccessManager::hasAuthorizedAccess(const QUrl& url)
+{
+    return resolveAuthorizedLocation(standardized(url)).has_value();
+}
 
 SandboxAuthorizedLocation SandboxFileAccessManager::authorizeLocation(const QUrl& folderURL)
 {
@@ -187,7 +187,7 @@ SandboxAuthorizedLocation SandboxFileAccessManager::authorizeLocation(const QUrl
     const QString t = normalizedPath(s.toLocalFile());
     if (const auto existing = resolveAuthorizedLocation(s); existing && normalizedPath(existing->displayPath) != t)
         return *existing;
-    const QByteArray data = FolderBookmark::create(s.toLocalFile()); // throws; the list stays unchanged
+    const QByteArray data = FolderBookmark::create(s.toLocalFile());  // throws; the list stays unchanged
     SandboxAuthorizedLocation record;
     changeLocations([&](QList<SandboxAuthorizedLocation>& list) {
         record.id = Uuid::make();
@@ -209,8 +209,7 @@ SandboxAuthorizedLocation SandboxFileAccessManager::authorizeLocation(const QUrl
                 replaced = true;
                 break;
             }
-        if (!replaced)
-            list.append(record);
+        if (!replaced) list.append(record);
         return true;
     });
     return record;
@@ -226,8 +225,7 @@ void SandboxFileAccessManager::saveAuthorizedLocation(const SandboxAuthorizedLoc
                 replaced = true;
                 break;
             }
-        if (!replaced)
-            list.append(location);
+        if (!replaced) list.append(location);
         return true;
     });
 }
@@ -236,7 +234,7 @@ void SandboxFileAccessManager::removeAuthorizedLocation(const QString& id)
 {
     changeLocations([&](QList<SandboxAuthorizedLocation>& list) {
         list.removeIf([&](const SandboxAuthorizedLocation& l) { return l.id.compare(id, Qt::CaseInsensitive) == 0; });
-        return true; // rewritten and posted even when nothing goes
+        return true;  // rewritten and posted even when nothing goes
     });
 }
 
@@ -248,18 +246,15 @@ QuivyxError SandboxFileAccessManager::accessError()
 std::optional<SandboxFileAccessManager::Scope> SandboxFileAccessManager::enterScope(const QUrl& s)
 {
     const auto location = resolveAuthorizedLocation(s);
-    if (!location)
-        return std::nullopt;
-    const FolderBookmark::Resolution resolved = FolderBookmark::resolve(location->bookmarkData); // throws
+    if (!location) return std::nullopt;
+    const FolderBookmark::Resolution resolved = FolderBookmark::resolve(location->bookmarkData);  // throws
     if (resolved.isStale) {
         try {
             saveAuthorizedLocation({location->id, location->displayPath, FolderBookmark::create(resolved.path)});
-        } catch (const QuivyxError&) {
-        }
+        } catch (const QuivyxError&) {}
     }
     const QUrl folder = QUrl::fromLocalFile(resolved.path);
-    if (!startAccessingSecurityScopedResource(folder))
-        throw accessError();
+    if (!startAccessingSecurityScopedResource(folder)) throw accessError();
     return Scope{folder, true};
 }
 
@@ -267,16 +262,14 @@ std::shared_ptr<SandboxFileAccessLease> SandboxFileAccessManager::beginAccess(co
 {
     const QUrl u = standardized(fileURL);
     const auto scope = enterScope(u);
-    if (!scope)
-        return std::make_shared<SandboxFileAccessLease>(u, std::nullopt, false);
+    if (!scope) return std::make_shared<SandboxFileAccessLease>(u, std::nullopt, false);
     return std::make_shared<SandboxFileAccessLease>(u, scope->folder, true);
 }
 
 bool SandboxFileAccessManager::hasAccess(const QUrl& fileURL)
 {
     const QUrl u = standardized(fileURL);
-    if (QFileInfo::exists(u.toLocalFile()))
-        return true;
+    if (QFileInfo::exists(u.toLocalFile())) return true;
     return resolveAuthorizedLocation(u).has_value();
 }
 
@@ -293,8 +286,7 @@ bool SandboxFileAccessManager::startAccessingSecurityScopedResource(const QUrl& 
         std::lock_guard lock(gAccessMutex);
         check = gAccessCheck;
     }
-    if (!(check ? check(path) : defaultAccessCheck(path)))
-        return false;
+    if (!(check ? check(path) : defaultAccessCheck(path))) return false;
     std::lock_guard lock(gAccessMutex);
     ++gAccessCounts[path];
     return true;
@@ -305,10 +297,8 @@ void SandboxFileAccessManager::stopAccessingSecurityScopedResource(const QUrl& f
     std::lock_guard lock(gAccessMutex);
     const QString path = folderURL.toLocalFile();
     auto it = gAccessCounts.find(path);
-    if (it == gAccessCounts.end())
-        return;
-    if (--it.value() <= 0)
-        gAccessCounts.erase(it);
+    if (it == gAccessCounts.end()) return;
+    if (--it.value() <= 0) gAccessCounts.erase(it);
 }
 
 int SandboxFileAccessManager::activeAccessCount(const QUrl& folderURL)

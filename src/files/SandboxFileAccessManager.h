@@ -23,20 +23,20 @@ class SandboxFileAccessManager : public AirDropFileAccessProviding {
 public:
     static SandboxFileAccessManager& shared();
 
-    static const QString storageKey;          // "sandboxAuthorizedLocations"
-    static const QString undecodableBackupKey; // where an undecodable stored value is kept aside
+    static const QString storageKey;            // "sandboxAuthorizedLocations"
+    static const QString undecodableBackupKey;  // where an undecodable stored value is kept aside
     static const QString didChangeNotification;
-    static const QString errorDomain;          // "com.Quivyx.SandboxFileAccess"
+    static const QString errorDomain;  // "com.Quivyx.SandboxFileAccess"
 
     static QString normalizedPath(const QString& path);
     QList<SandboxAuthorizedLocation> coveringLocations(const QUrl& url) const;
     std::optional<SandboxAuthorizedLocation> resolveAuthorizedLocation(const QUrl& standardizedURL);
     bool hasAuthorizedAccess(const QUrl& url);
-    SandboxAuthorizedLocation authorizeLocation(const QUrl& folderURL); // throws QuivyxError
+    SandboxAuthorizedLocation authorizeLocation(const QUrl& folderURL);  // throws QuivyxError
     void saveAuthorizedLocation(const SandboxAuthorizedLocation& location);
     void removeAuthorizedLocation(const QString& id);
 
-    std::shared_ptr<SandboxFileAccessLease> beginAccess(const QUrl& fileURL); // throws QuivyxError
+    std::shared_ptr<SandboxFileAccessLease> beginAccess(const QUrl& fileURL);  // throws QuivyxError
     bool hasAccess(const QUrl& fileURL);
 
     // Runs the work on the standardized URL inside the covering grant's scope (or without scope
@@ -74,8 +74,7 @@ auto SandboxFileAccessManager::withSecurityScopedAccess(const QUrl& url, Work&& 
 {
     const QUrl s = standardized(url);
     const std::optional<Scope> scope = enterScope(s);
-    if (!scope)
-        return work(s);
+    if (!scope) return work(s);
     struct Stop {
         QUrl folder;
         ~Stop() { stopAccessingSecurityScopedResource(folder); }
@@ -84,12 +83,12 @@ auto SandboxFileAccessManager::withSecurityScopedAccess(const QUrl& url, Work&& 
 }
 
 template <typename T>
-QCoro::Task<T> SandboxFileAccessManager::withSecurityScopedAccessAsync(QUrl url, std::function<QCoro::Task<T>(QUrl)> work)
+QCoro::Task<T> SandboxFileAccessManager::withSecurityScopedAccessAsync(QUrl url,
+                                                                       std::function<QCoro::Task<T>(QUrl)> work)
 {
     const QUrl s = standardized(url);
     const std::optional<Scope> scope = enterScope(s);
-    if (!scope)
-        co_return co_await work(s);
+    if (!scope) co_return co_await work(s);
     struct Stop {
         QUrl folder;
         ~Stop() { stopAccessingSecurityScopedResource(folder); }

@@ -11,31 +11,65 @@
 #include <unistd.h>
 
 namespace {
-QString directory(const QString& path) { return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/'); }
+QString directory(const QString& path)
+{
+    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
 
 QUrl supportEntry(const QString& name, bool isDirectory)
 {
     const QString base = sharedApplicationSupportDirectoryURL().toLocalFile();
     return QUrl::fromLocalFile(isDirectory ? directory(base + name) : base + name);
 }
-}
+}  // namespace
 
-QUrl sharedAppGroupContainerURL() { return QUrl::fromLocalFile(directory(QuivyxPaths::dataHome())); }
+QUrl sharedAppGroupContainerURL()
+{
+    return QUrl::fromLocalFile(directory(QuivyxPaths::dataHome()));
+}
 
 QUrl sharedApplicationSupportDirectoryURL()
 {
-    return QUrl::fromLocalFile(sharedAppGroupContainerURL().toLocalFile() + QStringLiteral("Library/Application Support/Quivyx/"));
+    return QUrl::fromLocalFile(sharedAppGroupContainerURL().toLocalFile() +
+                               QStringLiteral("Library/Application Support/Quivyx/"));
 }
 
-QUrl sharedPluginsDirectoryURL() { return supportEntry(QStringLiteral("Plugins"), true); }
-QUrl sharedPluginOrderFileURL() { return supportEntry(QStringLiteral("plugin_order.json"), false); }
-QUrl sharedLocalAppConfigsFileURL() { return supportEntry(QStringLiteral("app_configs_local.json"), false); }
-QUrl sharedSubscriptionAppConfigsFileURL() { return supportEntry(QStringLiteral("app_configs_subscription.json"), false); }
-QUrl sharedGlobalAppConfigsFileURL() { return supportEntry(QStringLiteral("app_configs_global.json"), false); }
-QUrl sharedClipboardHistoryDatabaseURL() { return supportEntry(QStringLiteral("clipboard_history_grdb.sqlite3"), false); }
-QUrl sharedClipboardPayloadCacheDirectoryURL() { return supportEntry(QStringLiteral("clipboard_payload_cache"), true); }
-QUrl sharedClipboardHistorySourceFileAssetsDirectoryURL() { return supportEntry(QStringLiteral("ClipboardHistorySourceFileAssets"), true); }
-QUrl sharedInstanceLockFileURL() { return supportEntry(QStringLiteral("quivyx.instance.lock"), false); }
+QUrl sharedPluginsDirectoryURL()
+{
+    return supportEntry(QStringLiteral("Plugins"), true);
+}
+QUrl sharedPluginOrderFileURL()
+{
+    return supportEntry(QStringLiteral("plugin_order.json"), false);
+}
+QUrl sharedLocalAppConfigsFileURL()
+{
+    return supportEntry(QStringLiteral("app_configs_local.json"), false);
+}
+QUrl sharedSubscriptionAppConfigsFileURL()
+{
+    return supportEntry(QStringLiteral("app_configs_subscription.json"), false);
+}
+QUrl sharedGlobalAppConfigsFileURL()
+{
+    return supportEntry(QStringLiteral("app_configs_global.json"), false);
+}
+QUrl sharedClipboardHistoryDatabaseURL()
+{
+    return supportEntry(QStringLiteral("clipboard_history_grdb.sqlite3"), false);
+}
+QUrl sharedClipboardPayloadCacheDirectoryURL()
+{
+    return supportEntry(QStringLiteral("clipboard_payload_cache"), true);
+}
+QUrl sharedClipboardHistorySourceFileAssetsDirectoryURL()
+{
+    return supportEntry(QStringLiteral("ClipboardHistorySourceFileAssets"), true);
+}
+QUrl sharedInstanceLockFileURL()
+{
+    return supportEntry(QStringLiteral("quivyx.instance.lock"), false);
+}
 
 bool isInsideSharedApplicationSupportDirectory(const QUrl& url)
 {
@@ -45,11 +79,15 @@ bool isInsideSharedApplicationSupportDirectory(const QUrl& url)
     return path == folder || path.startsWith(folder + QLatin1Char('/'));
 }
 
-UserDefaults& sharedDefaults() { return UserDefaults::suite(appGroupIdentifier); }
+UserDefaults& sharedDefaults()
+{
+    return UserDefaults::suite(appGroupIdentifier);
+}
 
 const QSet<QString>& editionBundleIdentifiers()
 {
-    static const QSet<QString> identifiers{QStringLiteral("cn.corvane.quivyx"), QStringLiteral("cn.corvane.Quivyx.website")};
+    static const QSet<QString> identifiers{QStringLiteral("cn.corvane.quivyx"),
+                                           QStringLiteral("cn.corvane.Quivyx.website")};
     return identifiers;
 }
 
@@ -62,7 +100,10 @@ SharedApplicationInstanceLock& SharedApplicationInstanceLock::shared()
 
 SharedApplicationInstanceLock::SharedApplicationInstanceLock(QUrl url) : lockFileURL(std::move(url)) {}
 
-SharedApplicationInstanceLock::~SharedApplicationInstanceLock() { release(); }
+SharedApplicationInstanceLock::~SharedApplicationInstanceLock()
+{
+    release();
+}
 
 bool SharedApplicationInstanceLock::acquire()
 {

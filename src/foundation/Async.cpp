@@ -8,16 +8,21 @@
 
 namespace AsyncDetail {
 
-QThread* currentThread() { return QThread::currentThread(); }
+QThread* currentThread()
+{
+    return QThread::currentThread();
+}
 
 void resumeLater(QThread* thread, std::coroutine_handle<> h)
 {
-    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread ? thread : QThread::currentThread());
+    QAbstractEventDispatcher* dispatcher =
+        QAbstractEventDispatcher::instance(thread ? thread : QThread::currentThread());
     if (!dispatcher) {
         h.resume();  // a thread without an event loop: nothing could run it later
         return;
     }
-    QMetaObject::invokeMethod(dispatcher, [h] { h.resume(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        dispatcher, [h] { h.resume(); }, Qt::QueuedConnection);
 }
 
 void resumeOn(QThread* thread, std::coroutine_handle<> h)
@@ -40,4 +45,4 @@ void QueueHop::await_suspend(std::coroutine_handle<> h) const
     });
 }
 
-}
+}  // namespace AsyncDetail

@@ -48,14 +48,16 @@ struct Outcome {
     std::optional<R> value;
     std::exception_ptr error;
     template <typename F>
-    void capture(F& fn) {
+    void capture(F& fn)
+    {
         try {
             value.emplace(fn());
         } catch (...) {
             error = std::current_exception();
         }
     }
-    R take() {
+    R take()
+    {
         if (error) std::rethrow_exception(error);
         return std::move(*value);
     }
@@ -65,25 +67,28 @@ template <>
 struct Outcome<void> {
     std::exception_ptr error;
     template <typename F>
-    void capture(F& fn) {
+    void capture(F& fn)
+    {
         try {
             fn();
         } catch (...) {
             error = std::current_exception();
         }
     }
-    void take() {
+    void take()
+    {
         if (error) std::rethrow_exception(error);
     }
 };
-}
+}  // namespace AsyncDetail
 
 // Runs fn on the serial queue, after everything submitted to it before, and resumes the awaiting
 // coroutine on its own thread with fn's result or exception. The caller is suspended, never
 // blocked; the queue's thread is busy for as long as fn runs. A caller thread without an event
 // loop (a bare std::thread) is resumed on the queue's thread instead.
 template <typename F>
-auto runOn(SerialQueue& queue, F fn) -> QCoro::Task<std::invoke_result_t<F&>> {
+auto runOn(SerialQueue& queue, F fn) -> QCoro::Task<std::invoke_result_t<F&>>
+{
     using R = std::invoke_result_t<F&>;
     AsyncDetail::Outcome<R> outcome;
     std::function<void()> work = [&fn, &outcome] { outcome.capture(fn); };
@@ -99,28 +104,29 @@ auto runOn(SerialQueue& queue, F fn) -> QCoro::Task<std::invoke_result_t<F&>> {
 class CancellationToken {
 public:
     CancellationToken() = default;
-    explicit CancellationToken(std::stop_token token) : token_(std::move(token)) {}
-    bool isCancelled() const { return token_.stop_requested(); }
+    explicit CancellationToken(std::stop_token token) : m_token(std::move(token)) {}
+    bool isCancelled() const { return m_token.stop_requested(); }
     // Throws CancellationError when cancelled (Swift's Task.checkCancellation()).
-    void checkCancellation() const {
+    void checkCancellation() const
+    {
         if (isCancelled()) throw CancellationError();
     }
-    const std::stop_token& stopToken() const { return token_; }
-    operator std::stop_token() const { return token_; }
+    const std::stop_token& stopToken() const { return m_token; }
+    operator std::stop_token() const { return m_token; }
 
 private:
-    std::stop_token token_;
+    std::stop_token m_token;
 };
 
 class CancellationSource {
 public:
-    void cancel() { source_.request_stop(); }
-    bool isCancelled() const { return source_.stop_requested(); }
-    CancellationToken token() const { return CancellationToken(source_.get_token()); }
-    std::stop_token stopToken() const { return source_.get_token(); }
+    void cancel() { m_source.request_stop(); }
+    bool isCancelled() const { return m_source.stop_requested(); }
+    CancellationToken token() const { return CancellationToken(m_source.get_token()); }
+    std::stop_token stopToken() const { return m_source.get_token(); }
 
 private:
-    std::stop_source source_;
+    std::stop_source m_source;
 };
 
 // Swift's AsyncStream: a producer yields values through a Continuation, one consumer awaits
@@ -139,7 +145,8 @@ class AsyncStream {
         std::function<void()> onTermination;
 
         // Called with the mutex held; returns what to do after unlocking.
-        std::function<void()> terminateLocked() {
+        std::function<void()> terminateLocked()
+        {
             finished = true;
             if (terminated) return {};
             terminated = true;
@@ -152,66 +159,77 @@ public:
     public:
         Continuation() = default;
         // Returns false when the stream is finished and the value was dropped.
-        bool yield(T value) const {
-            std::unique_lock lock(state_->mutex);
-            if (state_->finished) return false;
-            state_->buffer.push_back(std::move(value));
-            if (state_->limit > 0 && state_->buffer.size() > state_->limit) state_->buffer.pop_front();
+        bool yield(T value) const
+        {
+            std::unique_lock lock(m_state->mutex);
+            if (m_state->finished) return false;
+            m_state->buffer.push_back(std::move(value));
+            if (m_state->limit > 0 && m_state->buffer.size() > m_state->limit) m_state->buffer.pop_front();
             wake(lock);
             return true;
         }
-        void finish() const {
-            std::unique_lock lock(state_->mutex);
-            auto onTermination = state_->terminateLocked();
+        void finish() const
+        {
+            std::unique_lock lock(m_state->mutex);
+            auto onTermination = m_state->terminateLocked();
             wake(lock);
             if (onTermination) onTermination();
         }
-        bool isFinished() const {
-            std::lock_guard lock(state_->mutex);
-            return state_->finished;
+        bool isFinished() const
+        {
+            std::lock_guard lock(m_state->mutex);
+            return m_state->finished;
         }
-        void setOnTermination(std::function<void()> fn) const {
-            std::unique_lock lock(state_->mutex);
-            if (state_->terminated) {
+        void setOnTermination(std::function<void()> fn) const
+        {
+            std::unique_lock lock(m_state->mutex);
+            if (m_state->terminated) {
                 lock.unlock();
                 if (fn) fn();
                 return;
             }
-            state_->onTermination = std::move(fn);
+            m_state->onTermination = std::move(fn);
         }
 
     private:
         friend class AsyncStream;
-        explicit Continuation(std::shared_ptr<State> state) : state_(std::move(state)) {}
-        void wake(std::unique_lock<std::mutex>& lock) const {
-            auto h = std::exchange(state_->waiter, {});
-            QThread* thread = state_->waiterThread;
+        explicit Continuation(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+        void wake(std::unique_lock<std::mutex>& lock) const
+        {
+            auto h = std::exchange(m_state->waiter, {});
+            QThread* thread = m_state->waiterThread;
             lock.unlock();
             if (h) AsyncDetail::resumeOn(thread, h);
         }
-        std::shared_ptr<State> state_;
+        std::shared_ptr<State> m_state;
     };
 
-    explicit AsyncStream(size_t bufferingNewest = 0) : state_(std::make_shared<State>()) { state_->limit = bufferingNewest; }
+    explicit AsyncStream(size_t bufferingNewest = 0) : m_state(std::make_shared<State>())
+    {
+        m_state->limit = bufferingNewest;
+    }
     // Swift's AsyncStream { continuation in ... }: build runs at once with the continuation.
-    explicit AsyncStream(const std::function<void(Continuation)>& build, size_t bufferingNewest = 0) : AsyncStream(bufferingNewest) {
+    explicit AsyncStream(const std::function<void(Continuation)>& build, size_t bufferingNewest = 0)
+        : AsyncStream(bufferingNewest)
+    {
         build(continuation());
     }
     AsyncStream(AsyncStream&&) noexcept = default;
     AsyncStream& operator=(AsyncStream&&) noexcept = default;
     ~AsyncStream() { cancel(); }
 
-    Continuation continuation() const { return Continuation(state_); }
+    Continuation continuation() const { return Continuation(m_state); }
 
     // The consumer stops listening: the stream finishes, a waiting next() ends with nullopt and
     // onTermination runs.
-    void cancel() {
-        if (!state_) return;
-        std::unique_lock lock(state_->mutex);
-        state_->buffer.clear();
-        auto onTermination = state_->terminateLocked();
-        auto waiter = std::exchange(state_->waiter, {});
-        QThread* thread = state_->waiterThread;
+    void cancel()
+    {
+        if (!m_state) return;
+        std::unique_lock lock(m_state->mutex);
+        m_state->buffer.clear();
+        auto onTermination = m_state->terminateLocked();
+        auto waiter = std::exchange(m_state->waiter, {});
+        QThread* thread = m_state->waiterThread;
         lock.unlock();
         if (onTermination) onTermination();
         if (waiter) AsyncDetail::resumeOn(thread, waiter);
@@ -220,18 +238,21 @@ public:
     // Holds a plain pointer (trivially destructible, see above): the stream outlives the await.
     struct NextAwaiter {
         State* state;
-        bool await_ready() {
+        bool await_ready()
+        {
             std::lock_guard lock(state->mutex);
             return !state->buffer.empty() || state->finished;
         }
-        bool await_suspend(std::coroutine_handle<> h) {
+        bool await_suspend(std::coroutine_handle<> h)
+        {
             std::lock_guard lock(state->mutex);
             if (!state->buffer.empty() || state->finished) return false;
             state->waiter = h;
             state->waiterThread = AsyncDetail::currentThread();
             return true;
         }
-        std::optional<T> await_resume() {
+        std::optional<T> await_resume()
+        {
             std::lock_guard lock(state->mutex);
             if (state->buffer.empty()) return std::nullopt;
             T value = std::move(state->buffer.front());
@@ -240,10 +261,10 @@ public:
         }
     };
     // The next value, or nullopt once the stream is finished and drained. One consumer at a time.
-    NextAwaiter next() const { return NextAwaiter{state_.get()}; }
+    NextAwaiter next() const { return NextAwaiter{m_state.get()}; }
 
 private:
-    std::shared_ptr<State> state_;
+    std::shared_ptr<State> m_state;
 };
 
 // Swift's task group: child tasks run concurrently (on the current thread's event loop, as
@@ -266,29 +287,32 @@ class TaskGroup {
     };
 
 public:
-    TaskGroup() : state_(std::make_shared<State>()) {}
+    TaskGroup() : m_state(std::make_shared<State>()) {}
     TaskGroup(const TaskGroup&) = delete;
     TaskGroup& operator=(const TaskGroup&) = delete;
     ~TaskGroup() { cancelAll(); }
 
     // Starts a child; make receives the group's stop token.
-    void addTask(std::function<QCoro::Task<T>(std::stop_token)> make) {
-        state_->running++;
-        run(state_, std::move(make));
+    void addTask(std::function<QCoro::Task<T>(std::stop_token)> make)
+    {
+        m_state->running++;
+        run(m_state, std::move(make));
     }
-    void cancelAll() { state_->stop.request_stop(); }
-    bool isCancelled() const { return state_->stop.stop_requested(); }
-    std::stop_token stopToken() const { return state_->stop.get_token(); }
-    bool isEmpty() const { return state_->running == 0 && state_->done.empty(); }
+    void cancelAll() { m_state->stop.request_stop(); }
+    bool isCancelled() const { return m_state->stop.stop_requested(); }
+    std::stop_token stopToken() const { return m_state->stop.get_token(); }
+    bool isEmpty() const { return m_state->running == 0 && m_state->done.empty(); }
 
     struct NextAwaiter {
         State* state;
         bool await_ready() const { return !state->done.empty() || state->running == 0; }
-        void await_suspend(std::coroutine_handle<> h) {
+        void await_suspend(std::coroutine_handle<> h)
+        {
             state->waiter = h;
             state->waiterThread = AsyncDetail::currentThread();
         }
-        std::optional<T> await_resume() {
+        std::optional<T> await_resume()
+        {
             if (state->done.empty()) return std::nullopt;
             Result r = std::move(state->done.front());
             state->done.pop_front();
@@ -297,13 +321,14 @@ public:
         }
     };
     // The next finished child's result, nullopt when no child is left.
-    NextAwaiter next() { return NextAwaiter{state_.get()}; }
+    NextAwaiter next() { return NextAwaiter{m_state.get()}; }
 
     // Every remaining result in completion order; the first child error is rethrown after all finished.
-    QCoro::Task<std::vector<T>> waitForAll() {
+    QCoro::Task<std::vector<T>> waitForAll()
+    {
         std::vector<T> results;
         std::exception_ptr first;
-        auto state = state_;
+        auto state = m_state;
         while (!(state->running == 0 && state->done.empty())) {
             try {
                 auto r = co_await NextAwaiter{state.get()};
@@ -318,7 +343,8 @@ public:
     }
 
 private:
-    static QCoro::Task<void> run(std::shared_ptr<State> state, std::function<QCoro::Task<T>(std::stop_token)> make) {
+    static QCoro::Task<void> run(std::shared_ptr<State> state, std::function<QCoro::Task<T>(std::stop_token)> make)
+    {
         Result r;
         try {
             r.value = co_await make(state->stop.get_token());
@@ -329,5 +355,5 @@ private:
         state->done.push_back(std::move(r));
         if (auto h = std::exchange(state->waiter, {})) AsyncDetail::resumeOn(state->waiterThread, h);
     }
-    std::shared_ptr<State> state_;
+    std::shared_ptr<State> m_state;
 };

@@ -9,5 +9,5 @@
 inline constexpr int boundedRegexMatchLimit = 1000000;
 inline constexpr int boundedRegexDepthLimit = 10000;
 
-QRegularExpression boundedRegularExpression(const QString& pattern,
-                                            QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption);
+QRegularExpression boundedRegularExpression(
+    const QString& pattern, QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption);

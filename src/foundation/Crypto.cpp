@@ -14,8 +14,14 @@
 namespace Crypto {
 
 namespace {
-const unsigned char* bytes(const QByteArray& a) { return reinterpret_cast<const unsigned char*>(a.constData()); }
-unsigned char* bytes(QByteArray& a) { return reinterpret_cast<unsigned char*>(a.data()); }
+const unsigned char* bytes(const QByteArray& a)
+{
+    return reinterpret_cast<const unsigned char*>(a.constData());
+}
+unsigned char* bytes(QByteArray& a)
+{
+    return reinterpret_cast<unsigned char*>(a.data());
+}
 
 struct CipherCtxDeleter {
     void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
@@ -24,7 +30,7 @@ using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxDeleter>;
 
 constexpr int nonceSize = 12;
 constexpr int tagSize = 16;
-}
+}  // namespace
 
 QByteArray sha256(const QByteArray& data)
 {
@@ -39,7 +45,8 @@ QByteArray hmacSha256(const QByteArray& key, const QByteArray& data)
     unsigned int length = 0;
     // HMAC() takes a null key pointer as "no key"; give it a valid pointer for an empty key.
     static const unsigned char empty = 0;
-    if (!HMAC(EVP_sha256(), key.isEmpty() ? &empty : bytes(key), int(key.size()), bytes(data), size_t(data.size()), bytes(out), &length))
+    if (!HMAC(EVP_sha256(), key.isEmpty() ? &empty : bytes(key), int(key.size()), bytes(data), size_t(data.size()),
+              bytes(out), &length))
         return {};
     out.resize(int(length));
     return out;
@@ -48,7 +55,8 @@ QByteArray hmacSha256(const QByteArray& key, const QByteArray& data)
 QByteArray hkdfSha256(const QByteArray& ikm, const QByteArray& salt, const QByteArray& info, int length)
 {
     if (length <= 0 || length > 255 * 32) return {};
-    std::unique_ptr<EVP_PKEY_CTX, void (*)(EVP_PKEY_CTX*)> ctx(EVP_PKEY_CTX_new_id(EVP_PKEY_HKDF, nullptr), EVP_PKEY_CTX_free);
+    std::unique_ptr<EVP_PKEY_CTX, void (*)(EVP_PKEY_CTX*)> ctx(EVP_PKEY_CTX_new_id(EVP_PKEY_HKDF, nullptr),
+                                                               EVP_PKEY_CTX_free);
     if (!ctx || EVP_PKEY_derive_init(ctx.get()) <= 0) return {};
     static const unsigned char empty = 0;
     if (EVP_PKEY_CTX_set_hkdf_md(ctx.get(), EVP_sha256()) <= 0) return {};
@@ -88,7 +96,8 @@ std::optional<QByteArray> aesGcmSeal(const QByteArray& key32, const QByteArray& 
     if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, nonceSize, nullptr) != 1) return std::nullopt;
     if (EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key32), bytes(nonce12)) != 1) return std::nullopt;
     int len = 0;
-    if (!aad.isEmpty() && EVP_EncryptUpdate(ctx.get(), nullptr, &len, bytes(aad), int(aad.size())) != 1) return std::nullopt;
+    if (!aad.isEmpty() && EVP_EncryptUpdate(ctx.get(), nullptr, &len, bytes(aad), int(aad.size())) != 1)
+        return std::nullopt;
     QByteArray out(nonceSize + plaintext.size() + tagSize, Qt::Uninitialized);
     std::memcpy(out.data(), nonce12.constData(), nonceSize);
     unsigned char* ct = bytes(out) + nonceSize;
@@ -114,11 +123,13 @@ std::optional<QByteArray> aesGcmOpen(const QByteArray& key32, const QByteArray& 
     if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, nonceSize, nullptr) != 1) return std::nullopt;
     if (EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key32), bytes(combined)) != 1) return std::nullopt;
     int len = 0;
-    if (!aad.isEmpty() && EVP_DecryptUpdate(ctx.get(), nullptr, &len, bytes(aad), int(aad.size())) != 1) return std::nullopt;
+    if (!aad.isEmpty() && EVP_DecryptUpdate(ctx.get(), nullptr, &len, bytes(aad), int(aad.size())) != 1)
+        return std::nullopt;
     QByteArray out(ctSize, Qt::Uninitialized);
     int written = 0;
     if (ctSize > 0) {
-        if (EVP_DecryptUpdate(ctx.get(), bytes(out), &len, bytes(combined) + nonceSize, ctSize) != 1) return std::nullopt;
+        if (EVP_DecryptUpdate(ctx.get(), bytes(out), &len, bytes(combined) + nonceSize, ctSize) != 1)
+            return std::nullopt;
         written = len;
     }
     QByteArray tag = combined.right(tagSize);
@@ -136,4 +147,4 @@ bool constantTimeEquals(const QByteArray& a, const QByteArray& b)
     return a.isEmpty() || CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
 }
 
-}
+}  // namespace Crypto

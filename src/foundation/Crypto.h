@@ -20,4 +20,4 @@ std::optional<QByteArray> aesGcmSeal(const QByteArray& key32, const QByteArray& 
 std::optional<QByteArray> aesGcmOpen(const QByteArray& key32, const QByteArray& combined, const QByteArray& aad = {});
 // Comparison whose time does not depend on where the inputs differ.
 bool constantTimeEquals(const QByteArray& a, const QByteArray& b);
-}
+}  // namespace Crypto

@@ -60,4 +60,4 @@ Inflated inflateRaw(const QByteArray& compressed, qint64 expectedSize)
     return result;
 }
 
-}
+}  // namespace Deflate

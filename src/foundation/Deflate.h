@@ -15,4 +15,4 @@ struct Inflated {
 // expectedSize < 0: no declared size; output is still capped at maxUndeclaredSize.
 Inflated inflateRaw(const QByteArray& compressed, qint64 expectedSize);
 constexpr qint64 maxUndeclaredSize = qint64(1) << 30;
-}
+}  // namespace Deflate

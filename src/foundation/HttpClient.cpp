@@ -17,16 +17,17 @@
 std::optional<QByteArray> HttpResponse::header(const QByteArray& name) const
 {
     for (const auto& [key, value] : headers)
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return value;
+        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
     return std::nullopt;
 }
 
 namespace {
 bool sameOrigin(const QUrl& a, const QUrl& b)
 {
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
-        && a.port(a.scheme() == QLatin1String("https") ? 443 : 80) == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(a.scheme() == QLatin1String("https") ? 443 : 80) ==
+               b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
 // One exchange, shared by the awaiting coroutine, the network thread and the deadline.
@@ -48,14 +49,12 @@ struct Exchange {
         QThread* thread = nullptr;
         {
             std::lock_guard guard(mutex);
-            if (finished)
-                return;
+            if (finished) return;
             finished = true;
             h = std::exchange(waiter, {});
             thread = waiterThread;
         }
-        if (h)
-            AsyncDetail::resumeLater(thread, h);
+        if (h) AsyncDetail::resumeLater(thread, h);
     }
 };
 
@@ -69,8 +68,7 @@ struct ExchangeAwaiter {
     bool await_suspend(std::coroutine_handle<> h)
     {
         std::lock_guard guard(exchange->mutex);
-        if (exchange->finished)
-            return false;
+        if (exchange->finished) return false;
         exchange->waiter = h;
         exchange->waiterThread = QThread::currentThread();
         return true;
@@ -90,12 +88,15 @@ struct HttpClient::Private {
         thread.start();
         context = new QObject;
         context->moveToThread(&thread);
-        QMetaObject::invokeMethod(context, [this] {
-            manager = new QNetworkAccessManager(context);
-            manager->setCookieJar(nullptr);
-            manager->setCache(nullptr);
-            manager->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
-        }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            context,
+            [this] {
+                manager = new QNetworkAccessManager(context);
+                manager->setCookieJar(nullptr);
+                manager->setCache(nullptr);
+                manager->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+            },
+            Qt::BlockingQueuedConnection);
     }
 
     void start(const std::shared_ptr<Exchange>& exchange)
@@ -107,20 +108,19 @@ struct HttpClient::Private {
         request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
         request.setTransferTimeout(int(exchange->request.timeoutSeconds * 1000));
-        for (const auto& [name, value] : exchange->request.headers)
-            request.setRawHeader(name, value);
+        for (const auto& [name, value] : exchange->request.headers) request.setRawHeader(name, value);
         QNetworkReply* reply = manager->sendCustomRequest(request, exchange->request.method, exchange->request.body);
         exchange->reply = reply;
 
         auto fail = [exchange, reply](HttpError error) {
-            if (!exchange->abortReason)
-                exchange->abortReason = std::move(error);
+            if (!exchange->abortReason) exchange->abortReason = std::move(error);
             reply->abort();
         };
         // The reply's own URL may already name the target here: compare with the request's.
         QObject::connect(reply, &QNetworkReply::redirected, reply, [exchange, reply, fail](const QUrl& target) {
             const QUrl from = exchange->request.url;
-            if (!sameOrigin(from, target) || (target.scheme() == QLatin1String("http") && !HttpClient::allowsPlainHttp(target))) {
+            if (!sameOrigin(from, target) ||
+                (target.scheme() == QLatin1String("http") && !HttpClient::allowsPlainHttp(target))) {
                 fail(HttpError(HttpError::redirectRefused, QStringLiteral("The server redirected to another site.")));
                 return;
             }
@@ -134,11 +134,9 @@ struct HttpClient::Private {
             for (const auto& pair : reply->rawHeaderPairs())
                 response.headers << std::make_pair(pair.first, pair.second);
             const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString();
-            if (!type.isEmpty())
-                response.mimeType = type.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+            if (!type.isEmpty()) response.mimeType = type.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-            if (length.isValid())
-                response.expectedLength = length.toLongLong();
+            if (length.isValid()) response.expectedLength = length.toLongLong();
         };
         QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [exchange, reply, takeHead, fail] {
             takeHead();
@@ -148,14 +146,14 @@ struct HttpClient::Private {
                 fail(HttpError(HttpError::tooLarge, QStringLiteral("The response is too large."), *expected));
         });
         QObject::connect(reply, &QNetworkReply::readyRead, reply, [exchange, reply, fail] {
-            if (exchange->abortReason)
-                return;
+            if (exchange->abortReason) return;
             const QByteArray chunk = reply->readAll();
             HttpResponse& response = exchange->response;
             response.receivedBytes += chunk.size();
             const qint64 limit = exchange->request.maximumBytes;
             if (limit >= 0 && response.receivedBytes > limit) {
-                fail(HttpError(HttpError::tooLarge, QStringLiteral("The response is too large."), response.receivedBytes));
+                fail(HttpError(HttpError::tooLarge, QStringLiteral("The response is too large."),
+                               response.receivedBytes));
                 return;
             }
             if (!exchange->consumer) {
@@ -168,16 +166,15 @@ struct HttpClient::Private {
             } catch (...) {
                 exchange->error = std::current_exception();
             }
-            if (!go)
-                fail(HttpError(HttpError::cancelled, QStringLiteral("The request was cancelled.")));
+            if (!go) fail(HttpError(HttpError::cancelled, QStringLiteral("The request was cancelled.")));
         });
         QObject::connect(reply, &QNetworkReply::finished, reply, [exchange, reply, takeHead] {
             takeHead();
             if (!exchange->error) {
                 if (exchange->abortReason) {
                     exchange->error = std::make_exception_ptr(*exchange->abortReason);
-                } else if (reply->error() == QNetworkReply::OperationCanceledError
-                           || reply->error() == QNetworkReply::TimeoutError) {
+                } else if (reply->error() == QNetworkReply::OperationCanceledError ||
+                           reply->error() == QNetworkReply::TimeoutError) {
                     exchange->error = std::make_exception_ptr(
                         HttpError(HttpError::timedOut, QStringLiteral("The request timed out.")));
                 } else if (reply->error() != QNetworkReply::NoError && exchange->response.statusCode == 0) {
@@ -201,8 +198,7 @@ HttpClient& HttpClient::shared()
 bool HttpClient::allowsPlainHttp(const QUrl& url)
 {
     const QString host = url.host().toLower();
-    if (host == QLatin1String("localhost") || host.endsWith(QLatin1String(".local")))
-        return true;
+    if (host == QLatin1String("localhost") || host.endsWith(QLatin1String(".local"))) return true;
     QHostAddress address;
     return address.setAddress(host);  // IP literals, loopback included
 }
@@ -216,22 +212,25 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, BodyConsumer con
     exchange->request = std::move(request);
     exchange->consumer = std::move(consumer);
     Private* p = d;
-    QMetaObject::invokeMethod(p->context, [p, exchange] { p->start(exchange); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        p->context, [p, exchange] { p->start(exchange); }, Qt::QueuedConnection);
     // Our own deadline beside Qt's stall timeout: the whole exchange, reported as a time-out.
     const double timeout = exchange->request.timeoutSeconds;
-    const Scheduler::Handle deadline = Scheduler::shared().after(timeout, [p, weak = std::weak_ptr<Exchange>(exchange)] {
-        QMetaObject::invokeMethod(p->context, [weak] {
-            auto e = weak.lock();
-            if (!e || !e->reply)
-                return;
-            if (!e->abortReason)
-                e->abortReason = HttpError(HttpError::timedOut, QStringLiteral("The request timed out."));
-            e->reply->abort();
-        }, Qt::QueuedConnection);
-    });
+    const Scheduler::Handle deadline =
+        Scheduler::shared().after(timeout, [p, weak = std::weak_ptr<Exchange>(exchange)] {
+            QMetaObject::invokeMethod(
+                p->context,
+                [weak] {
+                    auto e = weak.lock();
+                    if (!e || !e->reply) return;
+                    if (!e->abortReason)
+                        e->abortReason = HttpError(HttpError::timedOut, QStringLiteral("The request timed out."));
+                    e->reply->abort();
+                },
+                Qt::QueuedConnection);
+        });
     co_await ExchangeAwaiter{exchange.get()};
     Scheduler::shared().cancel(deadline);
-    if (exchange->error)
-        std::rethrow_exception(exchange->error);
+    if (exchange->error) std::rethrow_exception(exchange->error);
     co_return std::move(exchange->response);
 }

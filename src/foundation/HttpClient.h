@@ -39,9 +39,10 @@ class HttpError : public QuivyxError {
 public:
     enum Kind { transport = 1, timedOut, cancelled, insecure, redirectRefused, tooLarge };
     HttpError(Kind kind, QString description, qint64 receivedBytes = 0)
-        : QuivyxError(QStringLiteral("HttpClient"), kind, std::move(description)), kind(kind), receivedBytes(receivedBytes)
-    {
-    }
+        : QuivyxError(QStringLiteral("HttpClient"), kind, std::move(description)),
+          kind(kind),
+          receivedBytes(receivedBytes)
+    {}
     Kind kind;
     qint64 receivedBytes;
 };

@@ -15,7 +15,7 @@ namespace JsonCoding {
 namespace {
 // 2001-01-01T00:00:00Z in Unix seconds.
 constexpr double referenceEpoch = 978307200.0;
-}
+}  // namespace
 
 std::optional<Json> parse(const QByteArray& data)
 {
@@ -50,12 +50,15 @@ const Json* find(const Json& obj, Keys keys)
 
 void throwKeyNotFound(const char* key)
 {
-    throw DecodingError(DecodingError::KeyNotFound, QStringLiteral("No value associated with key \"%1\".").arg(QString::fromUtf8(key)));
+    throw DecodingError(DecodingError::KeyNotFound,
+                        QStringLiteral("No value associated with key \"%1\".").arg(QString::fromUtf8(key)));
 }
 
 void throwValueNotFound(const char* key)
 {
-    throw DecodingError(DecodingError::ValueNotFound, QStringLiteral("Expected a value for key \"%1\" but found null instead.").arg(QString::fromUtf8(key)));
+    throw DecodingError(
+        DecodingError::ValueNotFound,
+        QStringLiteral("Expected a value for key \"%1\" but found null instead.").arg(QString::fromUtf8(key)));
 }
 
 void throwTypeMismatch(const char* key, const char* expected)
@@ -68,17 +71,24 @@ void throwTypeMismatch(const char* key, const char* expected)
 void requireObject(const Json& obj)
 {
     if (!obj.is_object())
-        throw DecodingError(DecodingError::TypeMismatch, QStringLiteral("Expected to decode Dictionary but found another type instead."));
+        throw DecodingError(DecodingError::TypeMismatch,
+                            QStringLiteral("Expected to decode Dictionary but found another type instead."));
 }
 
-double toReferenceSeconds(const QDateTime& date) { return double(date.toMSecsSinceEpoch()) / 1000.0 - referenceEpoch; }
+double toReferenceSeconds(const QDateTime& date)
+{
+    return double(date.toMSecsSinceEpoch()) / 1000.0 - referenceEpoch;
+}
 
 QDateTime fromReferenceSeconds(double seconds)
 {
     return QDateTime::fromMSecsSinceEpoch(qint64(std::llround((seconds + referenceEpoch) * 1000.0)), Qt::UTC);
 }
 
-QString toIso8601(const QDateTime& date) { return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")); }
+QString toIso8601(const QDateTime& date)
+{
+    return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+}
 
 std::optional<QDateTime> fromIso8601(const QString& text)
 {
@@ -89,7 +99,10 @@ std::optional<QDateTime> fromIso8601(const QString& text)
     return date.toUTC();
 }
 
-QString toBase64(const QByteArray& data) { return QString::fromLatin1(data.toBase64()); }
+QString toBase64(const QByteArray& data)
+{
+    return QString::fromLatin1(data.toBase64());
+}
 
 std::optional<QByteArray> fromBase64(const QString& text)
 {
@@ -143,10 +156,15 @@ void write(std::string& out, const J& v, const Format& f, int depth)
     };
     switch (v.type()) {
     case nlohmann::detail::value_t::object: {
-        if (v.empty()) { out += "{}"; return; }
+        if (v.empty()) {
+            out += "{}";
+            return;
+        }
         std::vector<std::pair<std::string, const J*>> items;
         for (auto it = v.begin(); it != v.end(); ++it) items.emplace_back(it.key(), &it.value());
-        if (f.sortedKeys) std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return utf16Less(a.first, b.first); });
+        if (f.sortedKeys)
+            std::stable_sort(items.begin(), items.end(),
+                             [](const auto& a, const auto& b) { return utf16Less(a.first, b.first); });
         out += '{';
         bool first = true;
         for (const auto& [key, value] : items) {
@@ -162,7 +180,10 @@ void write(std::string& out, const J& v, const Format& f, int depth)
         return;
     }
     case nlohmann::detail::value_t::array: {
-        if (v.empty()) { out += "[]"; return; }
+        if (v.empty()) {
+            out += "[]";
+            return;
+        }
         out += '[';
         bool first = true;
         for (const auto& e : v) {
@@ -175,7 +196,9 @@ void write(std::string& out, const J& v, const Format& f, int depth)
         out += ']';
         return;
     }
-    case nlohmann::detail::value_t::string: writeString(out, v.template get_ref<const std::string&>(), f.escapeSlashes); return;
+    case nlohmann::detail::value_t::string:
+        writeString(out, v.template get_ref<const std::string&>(), f.escapeSlashes);
+        return;
     case nlohmann::detail::value_t::number_float: {
         // Swift writes a double as its description without a trailing ".0".
         QString text = Text::swiftDouble(v.template get<double>());
@@ -273,7 +296,8 @@ QVariant toVariant(const Json& value)
     }
     case nlohmann::detail::value_t::object: {
         QVariantMap map;
-        for (auto it = value.begin(); it != value.end(); ++it) map.insert(QString::fromStdString(it.key()), toVariant(it.value()));
+        for (auto it = value.begin(); it != value.end(); ++it)
+            map.insert(QString::fromStdString(it.key()), toVariant(it.value()));
         return map;
     }
     default: return {};

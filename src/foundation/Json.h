@@ -22,17 +22,22 @@ struct adl_serializer<QString> {
     static void to_json(json& j, const QString& s) { j = s.toStdString(); }
     static void to_json(ordered_json& j, const QString& s) { j = s.toStdString(); }
     template <typename BasicJson>
-    static void from_json(const BasicJson& j, QString& s) { s = QString::fromStdString(j.template get<std::string>()); }
+    static void from_json(const BasicJson& j, QString& s)
+    {
+        s = QString::fromStdString(j.template get<std::string>());
+    }
 };
 template <>
 struct adl_serializer<QStringList> {
     template <typename BasicJson>
-    static void to_json(BasicJson& j, const QStringList& list) {
+    static void to_json(BasicJson& j, const QStringList& list)
+    {
         j = BasicJson::array();
         for (const QString& s : list) j.push_back(s.toStdString());
     }
     template <typename BasicJson>
-    static void from_json(const BasicJson& j, QStringList& list) {
+    static void from_json(const BasicJson& j, QStringList& list)
+    {
         list.clear();
         for (const auto& e : j) list.append(QString::fromStdString(e.template get<std::string>()));
     }
@@ -44,7 +49,9 @@ struct adl_serializer<QStringList> {
 class DecodingError : public QuivyxError {
 public:
     enum Kind { KeyNotFound = 1, TypeMismatch = 2, ValueNotFound = 3, DataCorrupted = 4 };
-    DecodingError(Kind kind, QString description) : QuivyxError(QStringLiteral("Swift.DecodingError"), kind, std::move(description)), kind(kind) {}
+    DecodingError(Kind kind, QString description)
+        : QuivyxError(QStringLiteral("Swift.DecodingError"), kind, std::move(description)), kind(kind)
+    {}
     Kind kind;
 };
 
@@ -62,55 +69,103 @@ std::optional<OrderedJson> parseOrdered(const QByteArray& data);
 Json parseOrThrow(const QByteArray& data);
 
 // JSON value kinds as Swift's Codable sees them.
-template <typename T> bool isKind(const Json& v);
-template <> inline bool isKind<bool>(const Json& v) { return v.is_boolean(); }
+template <typename T>
+bool isKind(const Json& v);
+template <>
+inline bool isKind<bool>(const Json& v)
+{
+    return v.is_boolean();
+}
 // Integers: integer numbers in range, or floating-point numbers with an integral value in range.
-template <> inline bool isKind<qint64>(const Json& v) {
+template <>
+inline bool isKind<qint64>(const Json& v)
+{
     if (v.is_number_unsigned()) return v.get<quint64>() <= quint64(std::numeric_limits<qint64>::max());
     if (v.is_number_integer()) return true;
     if (!v.is_number_float()) return false;
     const double d = v.get<double>();
     return d >= -9.2233720368547758e18 && d < 9.2233720368547758e18 && d == double(qint64(d));
 }
-template <> inline bool isKind<int>(const Json& v) {
+template <>
+inline bool isKind<int>(const Json& v)
+{
     if (!isKind<qint64>(v)) return false;
     const qint64 i = v.is_number_float() ? qint64(v.get<double>()) : v.get<qint64>();
     return i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max();
 }
-template <> inline bool isKind<double>(const Json& v) { return v.is_number(); }
-template <> inline bool isKind<QString>(const Json& v) { return v.is_string(); }
-template <> inline bool isKind<QStringList>(const Json& v) {
+template <>
+inline bool isKind<double>(const Json& v)
+{
+    return v.is_number();
+}
+template <>
+inline bool isKind<QString>(const Json& v)
+{
+    return v.is_string();
+}
+template <>
+inline bool isKind<QStringList>(const Json& v)
+{
     if (!v.is_array()) return false;
-    for (const auto& e : v) if (!e.is_string()) return false;
+    for (const auto& e : v)
+        if (!e.is_string()) return false;
     return true;
 }
-template <> inline bool isKind<Json>(const Json&) { return true; }
+template <>
+inline bool isKind<Json>(const Json&)
+{
+    return true;
+}
 
-template <typename T> T as(const Json& v) { return v.get<T>(); }
-template <> inline int as<int>(const Json& v) { return v.is_number_integer() ? v.get<int>() : int(v.get<double>()); }
-template <> inline qint64 as<qint64>(const Json& v) { return v.is_number_integer() ? v.get<qint64>() : qint64(v.get<double>()); }
-template <> inline Json as<Json>(const Json& v) { return v; }
+template <typename T>
+T as(const Json& v)
+{
+    return v.get<T>();
+}
+template <>
+inline int as<int>(const Json& v)
+{
+    return v.is_number_integer() ? v.get<int>() : int(v.get<double>());
+}
+template <>
+inline qint64 as<qint64>(const Json& v)
+{
+    return v.is_number_integer() ? v.get<qint64>() : qint64(v.get<double>());
+}
+template <>
+inline Json as<Json>(const Json& v)
+{
+    return v;
+}
 
 // The first of keys present in obj with a non-null value, or nullptr.
 const Json* find(const Json& obj, Keys keys);
 
 // Lenient: value of the first present key when it has the right kind, else fallback.
 template <typename T>
-T value(const Json& obj, Keys keys, T fallback) {
+T value(const Json& obj, Keys keys, T fallback)
+{
     if (const Json* v = find(obj, keys); v && isKind<T>(*v)) return as<T>(*v);
     return fallback;
 }
 template <typename T>
-T value(const Json& obj, const char* key, T fallback) { return value<T>(obj, Keys{key}, std::move(fallback)); }
+T value(const Json& obj, const char* key, T fallback)
+{
+    return value<T>(obj, Keys{key}, std::move(fallback));
+}
 
 // Lenient optional: nullopt when absent, null or of the wrong kind.
 template <typename T>
-std::optional<T> optional(const Json& obj, Keys keys) {
+std::optional<T> optional(const Json& obj, Keys keys)
+{
     if (const Json* v = find(obj, keys); v && isKind<T>(*v)) return as<T>(*v);
     return std::nullopt;
 }
 template <typename T>
-std::optional<T> optional(const Json& obj, const char* key) { return optional<T>(obj, Keys{key}); }
+std::optional<T> optional(const Json& obj, const char* key)
+{
+    return optional<T>(obj, Keys{key});
+}
 
 // Strict: throws DecodingError when obj is not an object, the key is absent (KeyNotFound), null
 // (ValueNotFound) or of another kind (TypeMismatch).
@@ -118,17 +173,47 @@ std::optional<T> optional(const Json& obj, const char* key) { return optional<T>
 [[noreturn]] void throwValueNotFound(const char* key);
 [[noreturn]] void throwTypeMismatch(const char* key, const char* expected);
 void requireObject(const Json& obj);
-template <typename T> const char* kindName();
-template <> inline const char* kindName<bool>() { return "Bool"; }
-template <> inline const char* kindName<int>() { return "Int"; }
-template <> inline const char* kindName<qint64>() { return "Int"; }
-template <> inline const char* kindName<double>() { return "Double"; }
-template <> inline const char* kindName<QString>() { return "String"; }
-template <> inline const char* kindName<QStringList>() { return "Array<String>"; }
-template <> inline const char* kindName<Json>() { return "JSON"; }
+template <typename T>
+const char* kindName();
+template <>
+inline const char* kindName<bool>()
+{
+    return "Bool";
+}
+template <>
+inline const char* kindName<int>()
+{
+    return "Int";
+}
+template <>
+inline const char* kindName<qint64>()
+{
+    return "Int";
+}
+template <>
+inline const char* kindName<double>()
+{
+    return "Double";
+}
+template <>
+inline const char* kindName<QString>()
+{
+    return "String";
+}
+template <>
+inline const char* kindName<QStringList>()
+{
+    return "Array<String>";
+}
+template <>
+inline const char* kindName<Json>()
+{
+    return "JSON";
+}
 
 template <typename T>
-T require(const Json& obj, const char* key) {
+T require(const Json& obj, const char* key)
+{
     requireObject(obj);
     auto it = obj.find(key);
     if (it == obj.end()) throwKeyNotFound(key);
@@ -138,7 +223,8 @@ T require(const Json& obj, const char* key) {
 }
 // Strict decodeIfPresent: nullopt when absent or null, throws on a wrong kind.
 template <typename T>
-std::optional<T> requireIfPresent(const Json& obj, const char* key) {
+std::optional<T> requireIfPresent(const Json& obj, const char* key)
+{
     requireObject(obj);
     auto it = obj.find(key);
     if (it == obj.end() || it->is_null()) return std::nullopt;

@@ -13,9 +13,9 @@
 namespace LinkDetector {
 
 struct Match {
-    qsizetype start = 0;   // in UTF-16 code units of the text
+    qsizetype start = 0;  // in UTF-16 code units of the text
     qsizetype length = 0;
-    QUrl url;              // bare domains get "http://", mail addresses "mailto:"
+    QUrl url;  // bare domains get "http://", mail addresses "mailto:"
 };
 
 QList<Match> links(const QString& text);

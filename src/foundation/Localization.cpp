@@ -50,15 +50,17 @@ const Words& words()
         for (const auto& [mac, counterpart] : linuxWords) {
             const QString phrase = QString::fromUtf8(mac);
             result.counterparts.insert(phrase, QString::fromUtf8(counterpart));
-            phrases << QRegularExpression::escape(phrase) + (phrase.back().isLetterOrNumber() ? QStringLiteral("\\b") : QString());
+            phrases << QRegularExpression::escape(phrase) +
+                           (phrase.back().isLetterOrNumber() ? QStringLiteral("\\b") : QString());
         }
-        std::sort(phrases.begin(), phrases.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+        std::sort(phrases.begin(), phrases.end(),
+                  [](const QString& a, const QString& b) { return a.size() > b.size(); });
         result.pattern = QRegularExpression(QStringLiteral("\\b(?:") + phrases.join(u'|') + u')');
         return result;
     }();
     return w;
 }
-}
+}  // namespace
 
 QString localized(const char* keyOrEnglish)
 {
@@ -109,12 +111,14 @@ QString linuxWording(const QString& text)
         result += w.counterparts.value(m.captured());
         done = m.capturedEnd();
     }
-    if (done == 0)
-        return text;
+    if (done == 0) return text;
     result += QStringView(text).mid(done);
     return result;
 }
 
-QString currentLanguage() { return QLocale().bcp47Name(); }
-
+QString currentLanguage()
+{
+    return QLocale().bcp47Name();
 }
+
+}  // namespace Localization

@@ -27,4 +27,4 @@ QString english(const QString& key);
 QString linuxWording(const QString& text);
 // The language the user interface uses now ("en", "de", "zh-Hans" …), from the installed locale.
 QString currentLanguage();
-}
+}  // namespace Localization

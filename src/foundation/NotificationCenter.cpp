@@ -22,23 +22,23 @@ NotificationCenter& NotificationCenter::defaultCenter()
 
 NotificationCenter::Token NotificationCenter::addObserver(const QString& name, Observer fn, const void* object)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     auto entry = std::make_shared<Entry>();
-    entry->token = nextToken_++;
+    entry->token = m_nextToken++;
     entry->name = name;
     entry->object = object;
     entry->fn = std::move(fn);
-    entries_.push_back(entry);
+    m_entries.push_back(entry);
     return entry->token;
 }
 
 void NotificationCenter::removeObserver(Token token)
 {
-    std::lock_guard lock(mutex_);
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
         if ((*it)->token == token) {
             (*it)->removed = true;
-            entries_.erase(it);
+            m_entries.erase(it);
             return;
         }
     }
@@ -54,9 +54,9 @@ void NotificationCenter::post(const Notification& notification)
     // Observers run outside the lock, from a snapshot: they may add, remove and post freely.
     std::vector<std::shared_ptr<Entry>> snapshot;
     {
-        std::lock_guard lock(mutex_);
-        snapshot.reserve(entries_.size());
-        for (const auto& e : entries_) {
+        std::lock_guard lock(m_mutex);
+        snapshot.reserve(m_entries.size());
+        for (const auto& e : m_entries) {
             if (!e->name.isEmpty() && e->name != notification.name) continue;
             if (e->object && e->object != notification.object) continue;
             snapshot.push_back(e);
@@ -71,15 +71,15 @@ NotificationObservation& NotificationObservation::operator=(NotificationObservat
 {
     if (this != &other) {
         reset();
-        center_ = std::exchange(other.center_, nullptr);
-        token_ = std::exchange(other.token_, 0);
+        m_center = std::exchange(other.m_center, nullptr);
+        m_token = std::exchange(other.m_token, 0);
     }
     return *this;
 }
 
 void NotificationObservation::reset()
 {
-    if (center_ && token_) center_->removeObserver(token_);
-    center_ = nullptr;
-    token_ = 0;
+    if (m_center && m_token) m_center->removeObserver(m_token);
+    m_center = nullptr;
+    m_token = 0;
 }

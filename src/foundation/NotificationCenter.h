@@ -36,22 +36,24 @@ public:
 
 private:
     struct Entry;
-    std::recursive_mutex mutex_;
-    std::vector<std::shared_ptr<Entry>> entries_;
-    Token nextToken_ = 1;
+    std::recursive_mutex m_mutex;
+    std::vector<std::shared_ptr<Entry>> m_entries;
+    Token m_nextToken = 1;
 };
 
 // Removes its observer when destroyed.
 class NotificationObservation {
 public:
     NotificationObservation() = default;
-    NotificationObservation(NotificationCenter& center, NotificationCenter::Token token) : center_(&center), token_(token) {}
+    NotificationObservation(NotificationCenter& center, NotificationCenter::Token token)
+        : m_center(&center), m_token(token)
+    {}
     NotificationObservation(NotificationObservation&& other) noexcept { *this = std::move(other); }
     NotificationObservation& operator=(NotificationObservation&& other) noexcept;
     ~NotificationObservation() { reset(); }
     void reset();
 
 private:
-    NotificationCenter* center_ = nullptr;
-    NotificationCenter::Token token_ = 0;
+    NotificationCenter* m_center = nullptr;
+    NotificationCenter::Token m_token = 0;
 };

@@ -10,4 +10,4 @@ QString dataHome();     // $XDG_DATA_HOME/quivyx (default ~/.local/share/quivyx)
 QString configHome();   // $XDG_CONFIG_HOME/quivyx (default ~/.config/quivyx)
 QString cacheHome();    // $XDG_CACHE_HOME/quivyx (default ~/.cache/quivyx)
 QString runtimeHome();  // $XDG_RUNTIME_DIR/quivyx, else the cache folder
-}
+}  // namespace QuivyxPaths

@@ -57,7 +57,7 @@ public:
     static PropertyList fromArray();  // empty
     static PropertyList fromArray(Array values);
     static PropertyList fromStringList(const QStringList& values);
-    static PropertyList fromDictionary();  // empty
+    static PropertyList fromDictionary();                    // empty
     static PropertyList fromDictionary(Dictionary entries);  // a later duplicate key replaces the earlier value
 
     Type type() const { return m_type; }
@@ -126,7 +126,7 @@ private:
     bool m_bool = false;
     bool m_unsigned = false;  // m_int holds the bits of a value of 2^63 or more
     qint64 m_int = 0;
-    double m_real = 0;        // also the date, in seconds since the reference date
+    double m_real = 0;  // also the date, in seconds since the reference date
     QString m_string;
     QByteArray m_data;
     Array m_array;

@@ -7,7 +7,9 @@ using namespace PropertyListPrivate;
 // Binary ("bplist00") reader.
 class PropertyListBinaryReader {
 public:
-    PropertyListBinaryReader(const QByteArray& data, const PropertyList::Limits& limits) : m_data(data), m_limits(limits) {}
+    PropertyListBinaryReader(const QByteArray& data, const PropertyList::Limits& limits)
+        : m_data(data), m_limits(limits)
+    {}
 
     std::optional<PropertyList> read(QString& error)
     {
@@ -23,15 +25,14 @@ public:
         if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8)
             return fail(error, QStringLiteral("bad integer sizes in the trailer"));
         const quint64 tableEnd = quint64(size) - 32;
-        if (objectCount < 1 || topObject >= objectCount || tableOffset < 9 || tableOffset > tableEnd
-            || objectCount > (tableEnd - tableOffset) / quint64(m_offsetSize))
+        if (objectCount < 1 || topObject >= objectCount || tableOffset < 9 || tableOffset > tableEnd ||
+            objectCount > (tableEnd - tableOffset) / quint64(m_offsetSize))
             return fail(error, QStringLiteral("offset table out of range"));
         m_objectCount = objectCount;
         m_tableOffset = tableOffset;
         m_objectsEnd = tableOffset;  // objects lie between the header and the offset table
         std::optional<PropertyList> value = readObject(topObject, 0);
-        if (!value)
-            return fail(error, m_error);
+        if (!value) return fail(error, m_error);
         return value;
     }
 
@@ -46,16 +47,14 @@ private:
 
     std::optional<PropertyList> failure(const QString& reason)
     {
-        if (m_error.isEmpty())
-            m_error = reason;
+        if (m_error.isEmpty()) m_error = reason;
         return std::nullopt;
     }
 
     static quint64 bigEndian(const uchar* p, int size)
     {
         quint64 v = 0;
-        for (int i = 0; i < size; ++i)
-            v = (v << 8) | p[i];
+        for (int i = 0; i < size; ++i) v = (v << 8) | p[i];
         return v;
     }
 
@@ -117,8 +116,7 @@ private:
     std::optional<PropertyList> readObject(quint64 ref, int depth)
     {
         const quint64 offset = bigEndian(bytes() + m_tableOffset + ref * quint64(m_offsetSize), m_offsetSize);
-        if (offset < 8 || offset >= m_objectsEnd)
-            return failure(QStringLiteral("object offset out of range"));
+        if (offset < 8 || offset >= m_objectsEnd) return failure(QStringLiteral("object offset out of range"));
         quint64 pos = offset;
         const uchar marker = bytes()[pos++];
         const int high = marker >> 4;
@@ -126,24 +124,19 @@ private:
         switch (high) {
         case 0x0:
             if (marker == 0x08 || marker == 0x09) {
-                if (!charge(0))
-                    return std::nullopt;
+                if (!charge(0)) return std::nullopt;
                 return PropertyList::fromBool(marker == 0x09);
             }
             return failure(QStringLiteral("unsupported object type"));
         case 0x1: {
-            if (low > 4)
-                return failure(QStringLiteral("unsupported integer size"));
+            if (low > 4) return failure(QStringLiteral("unsupported integer size"));
             const quint64 width = 1ULL << low;
-            if (!available(pos, width, 1) || !charge(0))
-                return std::nullopt;
+            if (!available(pos, width, 1) || !charge(0)) return std::nullopt;
             if (width == 16) {
                 const quint64 upper = bigEndian(bytes() + pos, 8);
                 const quint64 lower = bigEndian(bytes() + pos + 8, 8);
-                if (upper == 0)
-                    return PropertyList::fromUnsigned(lower);
-                if (upper == ~0ULL && (lower >> 63))
-                    return PropertyList::fromInteger(qint64(lower));
+                if (upper == 0) return PropertyList::fromUnsigned(lower);
+                if (upper == ~0ULL && (lower >> 63)) return PropertyList::fromInteger(qint64(lower));
                 return failure(QStringLiteral("integer out of range"));
             }
             const quint64 v = bigEndian(bytes() + pos, int(width));
@@ -155,8 +148,7 @@ private:
             if (marker != 0x22 && marker != 0x23 && marker != 0x33)
                 return failure(QStringLiteral("unsupported real or date"));
             const quint64 width = marker == 0x22 ? 4 : 8;
-            if (!available(pos, width, 1) || !charge(0))
-                return std::nullopt;
+            if (!available(pos, width, 1) || !charge(0)) return std::nullopt;
             double value;
             if (width == 4) {
                 const quint32 bits = quint32(bigEndian(bytes() + pos, 4));
@@ -180,8 +172,7 @@ private:
             if (!readLength(pos, low, length) || !available(pos, length, 1) || !charge(qint64(length) * 2))
                 return std::nullopt;
             for (quint64 i = 0; i < length; ++i)
-                if (bytes()[pos + i] >= 0x80)
-                    return failure(QStringLiteral("non-ASCII byte in an ASCII string"));
+                if (bytes()[pos + i] >= 0x80) return failure(QStringLiteral("non-ASCII byte in an ASCII string"));
             return PropertyList::fromString(QString::fromLatin1(m_data.constData() + pos, qsizetype(length)));
         }
         case 0x6: {
@@ -189,29 +180,24 @@ private:
             if (!readLength(pos, low, length) || !available(pos, length, 2) || !charge(qint64(length) * 2))
                 return std::nullopt;
             QString s(qsizetype(length), Qt::Uninitialized);
-            for (quint64 i = 0; i < length; ++i)
-                s[qsizetype(i)] = QChar(char16_t(bigEndian(bytes() + pos + 2 * i, 2)));
+            for (quint64 i = 0; i < length; ++i) s[qsizetype(i)] = QChar(char16_t(bigEndian(bytes() + pos + 2 * i, 2)));
             return PropertyList::fromString(s);
         }
         case 0xA:
         case 0xD: {
             const bool isDictionary = high == 0xD;
-            if (depth >= m_limits.maxDepth)
-                return failure(QStringLiteral("nesting too deep"));
+            if (depth >= m_limits.maxDepth) return failure(QStringLiteral("nesting too deep"));
             quint64 count;
             if (!readLength(pos, low, count) || !available(pos, count, quint64(m_refSize) * (isDictionary ? 2 : 1)))
                 return std::nullopt;
-            if (!charge(0))
-                return std::nullopt;
-            if (!m_inProgress.insert(ref).second)
-                return failure(QStringLiteral("cyclic object reference"));
-            std::optional<PropertyList> result = isDictionary ? readDictionary(pos, count, depth)
-                                                              : readArray(pos, count, depth);
+            if (!charge(0)) return std::nullopt;
+            if (!m_inProgress.insert(ref).second) return failure(QStringLiteral("cyclic object reference"));
+            std::optional<PropertyList> result =
+                isDictionary ? readDictionary(pos, count, depth) : readArray(pos, count, depth);
             m_inProgress.erase(ref);
             return result;
         }
-        default:
-            return failure(QStringLiteral("unsupported object type"));
+        default: return failure(QStringLiteral("unsupported object type"));
         }
     }
 
@@ -220,11 +206,9 @@ private:
         PropertyList array = PropertyList::fromArray();
         for (quint64 i = 0; i < count; ++i) {
             quint64 childRef;
-            if (!readRef(pos + i * quint64(m_refSize), childRef))
-                return std::nullopt;
+            if (!readRef(pos + i * quint64(m_refSize), childRef)) return std::nullopt;
             std::optional<PropertyList> child = readObject(childRef, depth + 1);
-            if (!child)
-                return std::nullopt;
+            if (!child) return std::nullopt;
             array.m_array.push_back(std::move(*child));
         }
         return array;
@@ -236,16 +220,14 @@ private:
         const quint64 valuesPos = pos + count * quint64(m_refSize);
         for (quint64 i = 0; i < count; ++i) {
             quint64 keyRef, valueRef;
-            if (!readRef(pos + i * quint64(m_refSize), keyRef) || !readRef(valuesPos + i * quint64(m_refSize), valueRef))
+            if (!readRef(pos + i * quint64(m_refSize), keyRef) ||
+                !readRef(valuesPos + i * quint64(m_refSize), valueRef))
                 return std::nullopt;
             std::optional<PropertyList> key = readObject(keyRef, depth + 1);
-            if (!key)
-                return std::nullopt;
-            if (!key->isString())
-                return failure(QStringLiteral("dictionary key is not a string"));
+            if (!key) return std::nullopt;
+            if (!key->isString()) return failure(QStringLiteral("dictionary key is not a string"));
             std::optional<PropertyList> value = readObject(valueRef, depth + 1);
-            if (!value)
-                return std::nullopt;
+            if (!value) return std::nullopt;
             dictionary.insert(key->m_string, std::move(*value));
         }
         return dictionary;
@@ -267,7 +249,6 @@ std::optional<PropertyList> PropertyList::readBinary(const QByteArray& data, QSt
 {
     QString reason;
     std::optional<PropertyList> value = PropertyListBinaryReader(data, limits).read(reason);
-    if (error)
-        *error = reason;
+    if (error) *error = reason;
     return value;
 }

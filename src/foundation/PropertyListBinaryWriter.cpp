@@ -11,19 +11,15 @@ namespace {
 
 int countToSize(quint64 count)
 {
-    if (count < (1ULL << 8))
-        return 1;
-    if (count < (1ULL << 16))
-        return 2;
-    if (count < (1ULL << 32))
-        return 4;
+    if (count < (1ULL << 8)) return 1;
+    if (count < (1ULL << 16)) return 2;
+    if (count < (1ULL << 32)) return 4;
     return 8;
 }
 
 void appendBigEndian(QByteArray& out, quint64 value, int size)
 {
-    for (int i = size - 1; i >= 0; --i)
-        out.append(char((value >> (8 * i)) & 0xFF));
+    for (int i = size - 1; i >= 0; --i) out.append(char((value >> (8 * i)) & 0xFF));
 }
 
 void appendDouble(QByteArray& out, double value)
@@ -41,8 +37,7 @@ class PropertyListBinaryWriter {
 public:
     std::optional<QByteArray> write(const PropertyList& root)
     {
-        if (!flatten(root, 0))
-            return std::nullopt;
+        if (!flatten(root, 0)) return std::nullopt;
         const quint64 count = m_nodes.size();
         m_refSize = countToSize(count);
         QByteArray out("bplist00");
@@ -53,8 +48,7 @@ public:
         }
         const quint64 tableOffset = quint64(out.size());
         const int offsetSize = countToSize(tableOffset);
-        for (quint64 offset : offsets)
-            appendBigEndian(out, offset, offsetSize);
+        for (quint64 offset : offsets) appendBigEndian(out, offset, offsetSize);
         out.append(QByteArray(5, '\0'));
         out.append(char(0));  // sort version
         out.append(char(offsetSize));
@@ -77,8 +71,7 @@ private:
     std::optional<quint64> shared(Table& table, const Key& key)
     {
         auto it = table.find(key);
-        if (it != table.end())
-            return it->second;
+        if (it != table.end()) return it->second;
         table.emplace(key, quint64(m_nodes.size()));
         return std::nullopt;
     }
@@ -86,50 +79,40 @@ private:
     std::optional<quint64> sharedScalar(const PropertyList& value)
     {
         switch (value.m_type) {
-        case PropertyList::Type::boolean:
-            return shared(m_bools, value.m_bool);
-        case PropertyList::Type::integer:
-            return shared(m_integers, std::make_pair(value.m_unsigned, value.m_int));
+        case PropertyList::Type::boolean: return shared(m_bools, value.m_bool);
+        case PropertyList::Type::integer: return shared(m_integers, std::make_pair(value.m_unsigned, value.m_int));
         case PropertyList::Type::real:
         case PropertyList::Type::date: {
-            if (std::isnan(value.m_real))
-                return std::nullopt;  // NaN equals nothing, not even another NaN
+            if (std::isnan(value.m_real)) return std::nullopt;          // NaN equals nothing, not even another NaN
             const double key = value.m_real == 0 ? 0.0 : value.m_real;  // 0.0 == -0.0, as in Python
             return value.m_type == PropertyList::Type::real ? shared(m_reals, key) : shared(m_dates, key);
         }
-        case PropertyList::Type::string:
-            return shared(m_strings, value.m_string);
-        case PropertyList::Type::data:
-            return shared(m_datas, value.m_data);
-        default:
-            return std::nullopt;
+        case PropertyList::Type::string: return shared(m_strings, value.m_string);
+        case PropertyList::Type::data: return shared(m_datas, value.m_data);
+        default: return std::nullopt;
         }
     }
 
     // Numbers the value and what it holds; answers its number (or false when too deep).
     bool flatten(const PropertyList& value, int depth, quint64* ref = nullptr)
     {
-        const bool container = value.m_type == PropertyList::Type::array || value.m_type == PropertyList::Type::dictionary;
+        const bool container =
+            value.m_type == PropertyList::Type::array || value.m_type == PropertyList::Type::dictionary;
         if (!container) {
             const std::optional<quint64> existing = sharedScalar(value);
-            if (ref)
-                *ref = existing ? *existing : quint64(m_nodes.size());
-            if (!existing)
-                m_nodes.push_back(Node{&value, {}, {}});
+            if (ref) *ref = existing ? *existing : quint64(m_nodes.size());
+            if (!existing) m_nodes.push_back(Node{&value, {}, {}});
             return true;
         }
-        if (depth >= PropertyList::maxNestingDepth)
-            return false;
+        if (depth >= PropertyList::maxNestingDepth) return false;
         const size_t index = m_nodes.size();
-        if (ref)
-            *ref = index;
+        if (ref) *ref = index;
         m_nodes.push_back(Node{&value, {}, {}});
         std::vector<quint64> refs;
         if (value.m_type == PropertyList::Type::array) {
             for (const PropertyList& element : value.m_array) {
                 quint64 child;
-                if (!flatten(element, depth + 1, &child))
-                    return false;
+                if (!flatten(element, depth + 1, &child)) return false;
                 refs.push_back(child);
             }
         } else {
@@ -137,13 +120,11 @@ private:
             for (const PropertyList::Entry* entry : entries) {
                 const std::optional<quint64> existing = shared(m_strings, entry->key);
                 refs.push_back(existing ? *existing : quint64(m_nodes.size()));
-                if (!existing)
-                    m_nodes.push_back(Node{nullptr, entry->key, {}});
+                if (!existing) m_nodes.push_back(Node{nullptr, entry->key, {}});
             }
             for (const PropertyList::Entry* entry : entries) {
                 quint64 child;
-                if (!flatten(entry->value, depth + 1, &child))
-                    return false;
+                if (!flatten(entry->value, depth + 1, &child)) return false;
                 refs.push_back(child);
             }
         }
@@ -191,9 +172,7 @@ private:
         }
         const PropertyList& value = *node.value;
         switch (value.m_type) {
-        case PropertyList::Type::boolean:
-            out.append(char(value.m_bool ? 0x09 : 0x08));
-            break;
+        case PropertyList::Type::boolean: out.append(char(value.m_bool ? 0x09 : 0x08)); break;
         case PropertyList::Type::integer: {
             const quint64 v = quint64(value.m_int);
             if (value.m_unsigned) {
@@ -222,18 +201,14 @@ private:
             writeLength(out, 0x40, quint64(value.m_data.size()));
             out.append(value.m_data);
             break;
-        case PropertyList::Type::string:
-            writeString(out, value.m_string);
-            break;
+        case PropertyList::Type::string: writeString(out, value.m_string); break;
         case PropertyList::Type::array:
             writeLength(out, 0xA0, quint64(node.refs.size()));
-            for (quint64 ref : node.refs)
-                appendBigEndian(out, ref, m_refSize);
+            for (quint64 ref : node.refs) appendBigEndian(out, ref, m_refSize);
             break;
         case PropertyList::Type::dictionary:
             writeLength(out, 0xD0, quint64(node.refs.size() / 2));
-            for (quint64 ref : node.refs)
-                appendBigEndian(out, ref, m_refSize);
+            for (quint64 ref : node.refs) appendBigEndian(out, ref, m_refSize);
             break;
         }
     }
@@ -248,4 +223,7 @@ private:
     int m_refSize = 1;
 };
 
-std::optional<QByteArray> PropertyList::toBinary() const { return PropertyListBinaryWriter().write(*this); }
+std::optional<QByteArray> PropertyList::toBinary() const
+{
+    return PropertyListBinaryWriter().write(*this);
+}

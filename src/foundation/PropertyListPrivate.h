@@ -42,7 +42,10 @@ inline void civilFromDays(qint64 z, qint64& y, unsigned& m, unsigned& d)
 
 constexpr qint64 referenceDay = 11323;  // 2001-01-01 in days since 1970-01-01
 
-inline bool isLeap(qint64 y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+inline bool isLeap(qint64 y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 inline unsigned daysInMonth(qint64 y, unsigned m)
 {
@@ -62,10 +65,10 @@ inline std::vector<const PropertyList::Entry*> sortedEntries(const PropertyList:
 {
     std::vector<const PropertyList::Entry*> entries;
     entries.reserve(dictionary.size());
-    for (const PropertyList::Entry& entry : dictionary)
-        entries.push_back(&entry);
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const PropertyList::Entry* a, const PropertyList::Entry* b) { return keyLess(a->key, b->key); });
+    for (const PropertyList::Entry& entry : dictionary) entries.push_back(&entry);
+    std::stable_sort(entries.begin(), entries.end(), [](const PropertyList::Entry* a, const PropertyList::Entry* b) {
+        return keyLess(a->key, b->key);
+    });
     return entries;
 }
 

@@ -13,10 +13,8 @@ namespace {
 // notation when the decimal point falls within 16 digits, else as d.ddde+XX.
 QByteArray pythonFloatRepr(double value)
 {
-    if (std::isnan(value))
-        return "nan";
-    if (std::isinf(value))
-        return value < 0 ? "-inf" : "inf";
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     const std::string text(buffer, result.ptr);
@@ -24,18 +22,15 @@ QByteArray pythonFloatRepr(double value)
     std::string mantissa = text.substr(0, e);
     const int exponent = std::stoi(text.substr(e + 1));
     const bool negative = !mantissa.empty() && mantissa[0] == '-';
-    if (negative)
-        mantissa.erase(0, 1);
+    if (negative) mantissa.erase(0, 1);
     std::string digits;
     for (char c : mantissa)
-        if (c != '.')
-            digits += c;
+        if (c != '.') digits += c;
     const int decpt = exponent + 1;
     std::string out = negative ? "-" : "";
     if (decpt <= -4 || decpt > 16) {
         out += digits[0];
-        if (digits.size() > 1)
-            out += "." + digits.substr(1);
+        if (digits.size() > 1) out += "." + digits.substr(1);
         const int shown = decpt - 1;
         char exp[16];
         std::snprintf(exp, sizeof exp, "e%c%02d", shown < 0 ? '-' : '+', std::abs(shown));
@@ -61,8 +56,7 @@ public:
                 "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
                 "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
                 "<plist version=\"1.0\">\n";
-        if (!writeValue(root, 0))
-            return std::nullopt;
+        if (!writeValue(root, 0)) return std::nullopt;
         m_out += "</plist>\n";
         return m_out;
     }
@@ -81,14 +75,12 @@ private:
     {
         for (qsizetype i = 0; i < text.size(); ++i) {
             const char16_t u = text[i].unicode();
-            if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFE || u == 0xFFFF)
-                return std::nullopt;
+            if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFE || u == 0xFFFF) return std::nullopt;
             if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
                 ++i;
                 continue;
             }
-            if (QChar::isSurrogate(u))
-                return std::nullopt;
+            if (QChar::isSurrogate(u)) return std::nullopt;
         }
         QString s = text;
         s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -102,21 +94,18 @@ private:
     bool simple(int indent, const char* element, const QString& text)
     {
         const std::optional<QByteArray> body = escaped(text);
-        if (!body)
-            return false;
+        if (!body) return false;
         line(indent, QByteArray("<") + element + ">" + *body + "</" + element + ">");
         return true;
     }
 
     static std::optional<QByteArray> dateText(double seconds)
     {
-        if (!std::isfinite(seconds) || std::abs(seconds) > 4.0e11)
-            return std::nullopt;
+        if (!std::isfinite(seconds) || std::abs(seconds) > 4.0e11) return std::nullopt;
         // Whole seconds of the value rounded to microseconds, as a Python datetime holds it.
         const qint64 micros = qint64(std::nearbyint(seconds * 1e6));
         qint64 wholeSeconds = micros / 1000000;
-        if (micros % 1000000 < 0)
-            --wholeSeconds;
+        if (micros % 1000000 < 0) --wholeSeconds;
         qint64 days = wholeSeconds / 86400;
         qint64 rest = wholeSeconds % 86400;
         if (rest < 0) {
@@ -126,34 +115,28 @@ private:
         qint64 year;
         unsigned month, day;
         civilFromDays(days + referenceDay, year, month, day);
-        if (year < 1 || year > 9999)
-            return std::nullopt;
+        if (year < 1 || year > 9999) return std::nullopt;
         char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(year), month, day,
-                      int(rest / 3600), int(rest / 60 % 60), int(rest % 60));
+        std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(year), month, day, int(rest / 3600),
+                      int(rest / 60 % 60), int(rest % 60));
         return QByteArray(buffer);
     }
 
     bool writeValue(const PropertyList& value, int indent)
     {
         switch (value.m_type) {
-        case PropertyList::Type::string:
-            return simple(indent, "string", value.m_string);
-        case PropertyList::Type::boolean:
-            line(indent, value.m_bool ? "<true/>" : "<false/>");
-            return true;
+        case PropertyList::Type::string: return simple(indent, "string", value.m_string);
+        case PropertyList::Type::boolean: line(indent, value.m_bool ? "<true/>" : "<false/>"); return true;
         case PropertyList::Type::integer:
-            line(indent, "<integer>"
-                             + (value.m_unsigned ? QByteArray::number(quint64(value.m_int)) : QByteArray::number(value.m_int))
-                             + "</integer>");
+            line(indent,
+                 "<integer>" +
+                     (value.m_unsigned ? QByteArray::number(quint64(value.m_int)) : QByteArray::number(value.m_int)) +
+                     "</integer>");
             return true;
-        case PropertyList::Type::real:
-            line(indent, "<real>" + pythonFloatRepr(value.m_real) + "</real>");
-            return true;
+        case PropertyList::Type::real: line(indent, "<real>" + pythonFloatRepr(value.m_real) + "</real>"); return true;
         case PropertyList::Type::date: {
             const std::optional<QByteArray> text = dateText(value.m_real);
-            if (!text)
-                return false;
+            if (!text) return false;
             line(indent, "<date>" + *text + "</date>");
             return true;
         }
@@ -167,29 +150,25 @@ private:
             return true;
         }
         case PropertyList::Type::array:
-            if (indent >= PropertyList::maxNestingDepth)
-                return false;
+            if (indent >= PropertyList::maxNestingDepth) return false;
             if (value.m_array.empty()) {
                 line(indent, "<array/>");
                 return true;
             }
             line(indent, "<array>");
             for (const PropertyList& element : value.m_array)
-                if (!writeValue(element, indent + 1))
-                    return false;
+                if (!writeValue(element, indent + 1)) return false;
             line(indent, "</array>");
             return true;
         case PropertyList::Type::dictionary:
-            if (indent >= PropertyList::maxNestingDepth)
-                return false;
+            if (indent >= PropertyList::maxNestingDepth) return false;
             if (value.m_dictionary.empty()) {
                 line(indent, "<dict/>");
                 return true;
             }
             line(indent, "<dict>");
             for (const PropertyList::Entry* entry : sortedEntries(value.m_dictionary))
-                if (!simple(indent + 1, "key", entry->key) || !writeValue(entry->value, indent + 1))
-                    return false;
+                if (!simple(indent + 1, "key", entry->key) || !writeValue(entry->value, indent + 1)) return false;
             line(indent, "</dict>");
             return true;
         }
@@ -199,4 +178,7 @@ private:
     QByteArray m_out;
 };
 
-std::optional<QByteArray> PropertyList::toXML() const { return PropertyListXMLWriter().write(*this); }
+std::optional<QByteArray> PropertyList::toXML() const
+{
+    return PropertyListXMLWriter().write(*this);
+}

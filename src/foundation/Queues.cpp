@@ -17,8 +17,8 @@ void MainQueue::async(std::function<void()> fn)
         runAtWorkBoundary(QStringLiteral("MainQueue"), fn);
         return;
     }
-    QMetaObject::invokeMethod(app, [fn = std::move(fn)] { runAtWorkBoundary(QStringLiteral("MainQueue"), fn); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [fn = std::move(fn)] { runAtWorkBoundary(QStringLiteral("MainQueue"), fn); }, Qt::QueuedConnection);
 }
 
 namespace {
@@ -26,13 +26,16 @@ namespace {
 void runBlocking(QObject* context, const std::function<void()>& fn)
 {
     std::exception_ptr error;
-    QMetaObject::invokeMethod(context, [&fn, &error] {
-        try {
-            fn();
-        } catch (...) {
-            error = std::current_exception();
-        }
-    }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        context,
+        [&fn, &error] {
+            try {
+                fn();
+            } catch (...) {
+                error = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
     if (error) std::rethrow_exception(error);
 }
 }  // namespace
@@ -52,31 +55,33 @@ bool MainQueue::isCurrent()
     return !app || QThread::currentThread() == app->thread();
 }
 
-SerialQueue::SerialQueue(QString label) : label_(std::move(label))
+SerialQueue::SerialQueue(QString label) : m_label(std::move(label))
 {
-    thread_ = new QThread;
-    thread_->setObjectName(label_);
-    worker_ = new QObject;
-    worker_->moveToThread(thread_);
-    thread_->start();
+    m_thread = new QThread;
+    m_thread->setObjectName(m_label);
+    m_worker = new QObject;
+    m_worker->moveToThread(m_thread);
+    m_thread->start();
 }
 
 SerialQueue::~SerialQueue()
 {
     Q_ASSERT(!isCurrent());
     // Queued behind every earlier task, so they all run before the thread stops.
-    QThread* thread = thread_;
-    QMetaObject::invokeMethod(worker_, [thread] { thread->quit(); }, Qt::QueuedConnection);
-    thread_->wait();
-    delete worker_;
-    delete thread_;
+    QThread* thread = m_thread;
+    QMetaObject::invokeMethod(
+        m_worker, [thread] { thread->quit(); }, Qt::QueuedConnection);
+    m_thread->wait();
+    delete m_worker;
+    delete m_thread;
 }
 
 void SerialQueue::async(std::function<void()> fn)
 {
-    QMetaObject::invokeMethod(worker_, [label = label_, fn = std::move(fn)] {
-        runAtWorkBoundary(QStringLiteral("SerialQueue ") + label, fn);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker,
+        [label = m_label, fn = std::move(fn)] { runAtWorkBoundary(QStringLiteral("SerialQueue ") + label, fn); },
+        Qt::QueuedConnection);
 }
 
 void SerialQueue::sync(std::function<void()> fn)
@@ -85,9 +90,15 @@ void SerialQueue::sync(std::function<void()> fn)
         fn();
         return;
     }
-    runBlocking(worker_, fn);
+    runBlocking(m_worker, fn);
 }
 
-bool SerialQueue::isCurrent() const { return QThread::currentThread() == thread_; }
+bool SerialQueue::isCurrent() const
+{
+    return QThread::currentThread() == m_thread;
+}
 
-QObject* SerialQueue::context() const { return worker_; }
+QObject* SerialQueue::context() const
+{
+    return m_worker;
+}

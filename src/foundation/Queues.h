@@ -34,12 +34,12 @@ public:
     // throws reaches the caller.
     void sync(std::function<void()> fn);
     bool isCurrent() const;
-    QString label() const { return label_; }
+    QString label() const { return m_label; }
     // An object living on the queue's thread (for Qt objects and connections that belong to it).
     QObject* context() const;
 
 private:
-    QString label_;
-    QThread* thread_ = nullptr;
-    QObject* worker_ = nullptr;
+    QString m_label;
+    QThread* m_thread = nullptr;
+    QObject* m_worker = nullptr;
 };

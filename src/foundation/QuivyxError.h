@@ -18,5 +18,7 @@ public:
 // Swift's CancellationError: thrown by checkCancellation() in async code.
 class CancellationError : public QuivyxError {
 public:
-    CancellationError() : QuivyxError(QStringLiteral("Swift.CancellationError"), 1, QStringLiteral("CancellationError()")) {}
+    CancellationError()
+        : QuivyxError(QStringLiteral("Swift.CancellationError"), 1, QStringLiteral("CancellationError()"))
+    {}
 };

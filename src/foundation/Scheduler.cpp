@@ -80,7 +80,8 @@ struct Scheduler::Real {
         if (onMainThread())
             start(handle, task);
         else
-            QMetaObject::invokeMethod(mainContext(), [this, handle, task] { start(handle, task); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                mainContext(), [this, handle, task] { start(handle, task); }, Qt::QueuedConnection);
         return handle;
     }
 
@@ -110,7 +111,10 @@ struct Scheduler::Real {
 
 Scheduler::Scheduler() = default;
 
-Scheduler::~Scheduler() { delete real_; }
+Scheduler::~Scheduler()
+{
+    delete m_real;
+}
 
 Scheduler& Scheduler::real()
 {
@@ -125,9 +129,15 @@ Scheduler& Scheduler::shared()
     return real();
 }
 
-void Scheduler::install(Scheduler* scheduler) { installed.store(scheduler); }
+void Scheduler::install(Scheduler* scheduler)
+{
+    installed.store(scheduler);
+}
 
-QDateTime Scheduler::now() const { return QDateTime::currentDateTime(); }
+QDateTime Scheduler::now() const
+{
+    return QDateTime::currentDateTime();
+}
 
 double Scheduler::uptime() const
 {
@@ -144,18 +154,18 @@ Scheduler::Handle Scheduler::after(double seconds, std::function<void()> fn)
 {
     {
         std::lock_guard lock(realCreation);
-        if (!real_) real_ = new Real;
+        if (!m_real) m_real = new Real;
     }
-    return real_->schedule(seconds, std::move(fn), false);
+    return m_real->schedule(seconds, std::move(fn), false);
 }
 
 Scheduler::Handle Scheduler::every(double seconds, std::function<void()> fn)
 {
     {
         std::lock_guard lock(realCreation);
-        if (!real_) real_ = new Real;
+        if (!m_real) m_real = new Real;
     }
-    return real_->schedule(seconds, std::move(fn), true);
+    return m_real->schedule(seconds, std::move(fn), true);
 }
 
 void Scheduler::cancel(Handle handle)
@@ -163,7 +173,7 @@ void Scheduler::cancel(Handle handle)
     Real* real = nullptr;
     {
         std::lock_guard lock(realCreation);
-        real = real_;
+        real = m_real;
     }
     if (real) real->cancel(handle);
 }
@@ -220,7 +230,7 @@ struct SleepAwaiter {
     }
     void await_resume() const noexcept {}
 };
-}
+}  // namespace
 
 QCoro::Task<bool> Scheduler::sleep(double seconds, std::stop_token token)
 {

@@ -26,8 +26,8 @@ public:
     // The real scheduler, whatever is installed.
     static Scheduler& real();
 
-    virtual QDateTime now() const;   // wall clock (Swift's Date())
-    virtual double uptime() const;   // monotonic seconds
+    virtual QDateTime now() const;  // wall clock (Swift's Date())
+    virtual double uptime() const;  // monotonic seconds
     // Work that throws is logged (see WorkBoundary.h); later work still runs.
     // Runs fn once on the main thread after the delay (<= 0: as soon as possible). Never 0.
     virtual Handle after(double seconds, std::function<void()> fn);
@@ -43,7 +43,7 @@ public:
 
 private:
     struct Real;
-    Real* real_ = nullptr;
+    Real* m_real = nullptr;
 };
 
 // A clock that only moves when a test advances it. Work runs in due order (equal due times in
@@ -75,13 +75,13 @@ private:
         double interval;  // 0: once
         std::function<void()> fn;
     };
-    mutable std::recursive_mutex mutex_;
-    std::map<Handle, Item> items_;
-    QDateTime wallBase_;
-    double uptimeBase_ = 1000.0;
-    double uptime_ = 1000.0;
-    Handle nextHandle_ = 1;
-    quint64 nextSeq_ = 1;
+    mutable std::recursive_mutex m_mutex;
+    std::map<Handle, Item> m_items;
+    QDateTime m_wallBase;
+    double m_uptimeBase = 1000.0;
+    double m_uptime = 1000.0;
+    Handle m_nextHandle = 1;
+    quint64 m_nextSeq = 1;
 };
 
 // Installs a VirtualScheduler for the lifetime of the object (tests).

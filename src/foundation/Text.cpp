@@ -60,9 +60,12 @@ QString swiftDescription(F value, double decimalLimit)
     if (negative) out.insert(0, "-");
     return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
-}
+}  // namespace
 
-int graphemeCount(const QString& text) { return int(boundaries(text).size()) - 1; }
+int graphemeCount(const QString& text)
+{
+    return int(boundaries(text).size()) - 1;
+}
 
 QString prefixGraphemes(const QString& text, int n)
 {
@@ -89,14 +92,29 @@ QStringList graphemes(const QString& text)
     return out;
 }
 
-QString swiftDouble(double value) { return swiftDescription(value, 9007199254740992.0); }
-
-QString swiftFloat(float value) { return swiftDescription(value, 16777216.0); }
-
-QString swiftNumber(qint64 value) { return QString::number(value); }
-
-QString swiftNumber(int value) { return QString::number(value); }
-
-QString swiftNumber(double value) { return swiftDouble(value); }
-
+QString swiftDouble(double value)
+{
+    return swiftDescription(value, 9007199254740992.0);
 }
+
+QString swiftFloat(float value)
+{
+    return swiftDescription(value, 16777216.0);
+}
+
+QString swiftNumber(qint64 value)
+{
+    return QString::number(value);
+}
+
+QString swiftNumber(int value)
+{
+    return QString::number(value);
+}
+
+QString swiftNumber(double value)
+{
+    return swiftDouble(value);
+}
+
+}  // namespace Text

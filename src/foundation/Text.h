@@ -23,4 +23,4 @@ QString swiftFloat(float value);
 QString swiftNumber(qint64 value);
 QString swiftNumber(int value);
 QString swiftNumber(double value);
-}
+}  // namespace Text

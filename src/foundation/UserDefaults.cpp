@@ -108,7 +108,8 @@ Json encodeValue(const QVariant& value)
     }
     case QMetaType::QString: return value.toString().toStdString();
     case QMetaType::QByteArray: return Json{{dataTag, value.toByteArray().toBase64().toStdString()}};
-    case QMetaType::QDateTime: return Json{{dateTag, value.toDateTime().toUTC().toString(Qt::ISODateWithMs).toStdString()}};
+    case QMetaType::QDateTime:
+        return Json{{dateTag, value.toDateTime().toUTC().toString(Qt::ISODateWithMs).toStdString()}};
     case QMetaType::QVariantList: {
         Json a = Json::array();
         for (const QVariant& e : value.toList()) a.push_back(encodeValue(e));
@@ -163,7 +164,8 @@ std::optional<QVariant> decodeValue(const Json& j)
             }
             if (key == dateTag) {
                 if (!inner.is_string()) return std::nullopt;
-                QDateTime d = QDateTime::fromString(QString::fromStdString(inner.get<std::string>()), Qt::ISODateWithMs);
+                QDateTime d =
+                    QDateTime::fromString(QString::fromStdString(inner.get<std::string>()), Qt::ISODateWithMs);
                 if (!d.isValid()) return std::nullopt;
                 return QVariant(d);
             }
@@ -265,7 +267,10 @@ UserDefaults::UserDefaults(const QString& suiteName) : d(std::make_unique<State>
 
 UserDefaults::~UserDefaults() = default;
 
-UserDefaults& UserDefaults::standard() { return suite(standardSuiteName); }
+UserDefaults& UserDefaults::standard()
+{
+    return suite(standardSuiteName);
+}
 
 UserDefaults& UserDefaults::suite(const QString& suiteName)
 {
@@ -278,7 +283,10 @@ UserDefaults& UserDefaults::suite(const QString& suiteName)
     return *created;
 }
 
-QString UserDefaults::suiteName() const { return d->name; }
+QString UserDefaults::suiteName() const
+{
+    return d->name;
+}
 
 QString UserDefaults::filePath() const
 {
@@ -306,12 +314,15 @@ void UserDefaults::reload()
             if (!json || !json->is_object()) {
                 const QString stamp = Scheduler::shared().now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
                 QString aside = path + QLatin1Char('.') + stamp + QStringLiteral(".corrupt");
-                for (int n = 2; QFile::exists(aside); ++n) aside = path + QLatin1Char('.') + stamp + QLatin1Char('-') + QString::number(n) + QStringLiteral(".corrupt");
+                for (int n = 2; QFile::exists(aside); ++n)
+                    aside = path + QLatin1Char('.') + stamp + QLatin1Char('-') + QString::number(n) +
+                            QStringLiteral(".corrupt");
                 if (QFile::rename(path, aside)) {
                     problems << QStringLiteral("could not be parsed and was moved to %1").arg(aside);
                 } else {
                     // Never overwrite what could not be moved away: keep the suite from writing.
-                    problems << QStringLiteral("could not be parsed and could not be moved aside; it will not be overwritten");
+                    problems << QStringLiteral(
+                        "could not be parsed and could not be moved aside; it will not be overwritten");
                     writeBlocked = true;
                 }
             } else {
@@ -320,7 +331,8 @@ void UserDefaults::reload()
                         stored.insert(QString::fromStdString(it.key()), *v);
                     } else {
                         undecodable.emplace(it.key(), it.value());
-                        problems << QStringLiteral("has an unreadable value for key \"%1\" (kept as is)").arg(QString::fromStdString(it.key()));
+                        problems << QStringLiteral("has an unreadable value for key \"%1\" (kept as is)")
+                                        .arg(QString::fromStdString(it.key()));
                     }
                 }
             }
@@ -381,7 +393,8 @@ bool UserDefaults::boolForKey(const QString& key) const
     case QMetaType::Double: return v.toDouble() != 0;
     case QMetaType::QString: {
         const QString s = v.toString().trimmed();
-        if (s.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 || s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        if (s.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 ||
+            s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
             return true;
         return clampToInt64(leadingNumber(s)) != 0;
     }
@@ -512,7 +525,8 @@ void UserDefaults::update(const QString& key, const std::function<QVariant(const
         }
         const bool had = d->stored.contains(key);
         if (normalized) {
-            if (had && d->stored.value(key) == *normalized && d->stored.value(key).typeId() == normalized->typeId()) return;
+            if (had && d->stored.value(key) == *normalized && d->stored.value(key).typeId() == normalized->typeId())
+                return;
             d->stored.insert(key, *normalized);
         } else {
             if (!had) return;
@@ -564,7 +578,8 @@ void UserDefaults::synchronize()
     {
         std::lock_guard lock(d->mutex);
         if (!d->dirty || d->writeBlocked) return;
-        for (auto it = d->stored.begin(); it != d->stored.end(); ++it) document[it.key().toStdString()] = encodeValue(it.value());
+        for (auto it = d->stored.begin(); it != d->stored.end(); ++it)
+            document[it.key().toStdString()] = encodeValue(it.value());
         for (const auto& [key, raw] : d->undecodable) document[key] = raw;
         path = d->path;
         d->dirty = false;

@@ -54,9 +54,9 @@ public:
     // default, else invalid) and returns the new value (invalid = remove). Runs under the suite's
     // lock: fn must not touch the suite.
     void update(const QString& key, const std::function<QVariant(const QVariant& current)>& fn);
-    QStringList keys() const;                   // stored keys, sorted
+    QStringList keys() const;                      // stored keys, sorted
     QVariantMap dictionaryRepresentation() const;  // registered defaults overlaid with stored values
-    void synchronize();  // write now (when there are unsaved changes)
+    void synchronize();                            // write now (when there are unsaved changes)
 
     // Tests: forget everything in memory (stored values, registered defaults, pending write) and
     // read the suite's file again from the current configuration folder.

@@ -4,9 +4,15 @@
 
 namespace Uuid {
 
-QString make() { return makeLower().toUpper(); }
+QString make()
+{
+    return makeLower().toUpper();
+}
 
-QString makeLower() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString makeLower()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
 bool isValid(const QString& text)
 {
@@ -22,4 +28,4 @@ bool isValid(const QString& text)
     return true;
 }
 
-}
+}  // namespace Uuid

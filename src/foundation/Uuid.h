@@ -9,4 +9,4 @@ QString make();
 QString makeLower();
 // 36 characters, hyphens at 8-13-18-23, hexadecimal digits of either case elsewhere.
 bool isValid(const QString& text);
-}
+}  // namespace Uuid

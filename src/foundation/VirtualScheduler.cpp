@@ -14,103 +14,103 @@ void deliverQueuedMainWork()
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() == app->thread()) QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
-}
+}  // namespace
 
-VirtualScheduler::VirtualScheduler() : wallBase_(QDateTime(QDate(2025, 1, 1), QTime(12, 0), Qt::UTC)) {}
+VirtualScheduler::VirtualScheduler() : m_wallBase(QDateTime(QDate(2025, 1, 1), QTime(12, 0), Qt::UTC)) {}
 
 VirtualScheduler::~VirtualScheduler() = default;
 
 QDateTime VirtualScheduler::now() const
 {
-    std::lock_guard lock(mutex_);
-    return wallBase_.addMSecs(qint64((uptime_ - uptimeBase_) * 1000.0 + 0.5)).toLocalTime();
+    std::lock_guard lock(m_mutex);
+    return m_wallBase.addMSecs(qint64((m_uptime - m_uptimeBase) * 1000.0 + 0.5)).toLocalTime();
 }
 
 double VirtualScheduler::uptime() const
 {
-    std::lock_guard lock(mutex_);
-    return uptime_;
+    std::lock_guard lock(m_mutex);
+    return m_uptime;
 }
 
 Scheduler::Handle VirtualScheduler::after(double seconds, std::function<void()> fn)
 {
-    std::lock_guard lock(mutex_);
-    const Handle handle = nextHandle_++;
-    items_.emplace(handle, Item{uptime_ + std::max(0.0, seconds), nextSeq_++, 0, std::move(fn)});
+    std::lock_guard lock(m_mutex);
+    const Handle handle = m_nextHandle++;
+    m_items.emplace(handle, Item{m_uptime + std::max(0.0, seconds), m_nextSeq++, 0, std::move(fn)});
     return handle;
 }
 
 Scheduler::Handle VirtualScheduler::every(double seconds, std::function<void()> fn)
 {
-    std::lock_guard lock(mutex_);
-    const Handle handle = nextHandle_++;
+    std::lock_guard lock(m_mutex);
+    const Handle handle = m_nextHandle++;
     const double interval = std::max(seconds, 0.001);
-    items_.emplace(handle, Item{uptime_ + interval, nextSeq_++, interval, std::move(fn)});
+    m_items.emplace(handle, Item{m_uptime + interval, m_nextSeq++, interval, std::move(fn)});
     return handle;
 }
 
 void VirtualScheduler::cancel(Handle handle)
 {
-    std::lock_guard lock(mutex_);
-    items_.erase(handle);
+    std::lock_guard lock(m_mutex);
+    m_items.erase(handle);
 }
 
 void VirtualScheduler::advance(double seconds)
 {
     double target;
     {
-        std::lock_guard lock(mutex_);
-        target = uptime_ + std::max(0.0, seconds);
+        std::lock_guard lock(m_mutex);
+        target = m_uptime + std::max(0.0, seconds);
     }
     for (;;) {
         deliverQueuedMainWork();
         std::function<void()> fn;
         {
-            std::lock_guard lock(mutex_);
-            auto next = items_.end();
-            for (auto it = items_.begin(); it != items_.end(); ++it) {
+            std::lock_guard lock(m_mutex);
+            auto next = m_items.end();
+            for (auto it = m_items.begin(); it != m_items.end(); ++it) {
                 if (it->second.due > target) continue;
-                if (next == items_.end() || it->second.due < next->second.due ||
+                if (next == m_items.end() || it->second.due < next->second.due ||
                     (it->second.due == next->second.due && it->second.seq < next->second.seq))
                     next = it;
             }
-            if (next == items_.end()) break;
-            uptime_ = std::max(uptime_, next->second.due);
+            if (next == m_items.end()) break;
+            m_uptime = std::max(m_uptime, next->second.due);
             fn = next->second.fn;
             if (next->second.interval > 0) {
                 next->second.due += next->second.interval;
-                next->second.seq = nextSeq_++;
+                next->second.seq = m_nextSeq++;
             } else {
-                items_.erase(next);
+                m_items.erase(next);
             }
         }
         runAtWorkBoundary(QStringLiteral("Scheduler"), fn);
     }
     {
-        std::lock_guard lock(mutex_);
-        uptime_ = std::max(uptime_, target);
+        std::lock_guard lock(m_mutex);
+        m_uptime = std::max(m_uptime, target);
     }
     deliverQueuedMainWork();
 }
 
 void VirtualScheduler::setNow(QDateTime date)
 {
-    std::lock_guard lock(mutex_);
-    wallBase_ = date.toUTC();
-    uptimeBase_ = uptime_;
+    std::lock_guard lock(m_mutex);
+    m_wallBase = date.toUTC();
+    m_uptimeBase = m_uptime;
 }
 
 int VirtualScheduler::pendingCount() const
 {
-    std::lock_guard lock(mutex_);
-    return int(items_.size());
+    std::lock_guard lock(m_mutex);
+    return int(m_items.size());
 }
 
 double VirtualScheduler::nextDueIn() const
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     double best = -1;
-    for (const auto& [handle, item] : items_)
-        if (best < 0 || item.due - uptime_ < best) best = std::max(0.0, item.due - uptime_);
+    for (const auto& [handle, item] : m_items)
+        if (best < 0 || item.due - m_uptime < best) best = std::max(0.0, item.due - m_uptime);
     return best;
 }

@@ -21,8 +21,9 @@ void runAtWorkBoundary(const QString& runner, const std::function<void()>& work)
     try {
         work();
     } catch (const QuivyxError& error) {
-        report(runner, error.domain.isEmpty() ? error.description
-                                              : QStringLiteral("%1 %2: %3").arg(error.domain).arg(error.code).arg(error.description));
+        report(runner, error.domain.isEmpty()
+                           ? error.description
+                           : QStringLiteral("%1 %2: %3").arg(error.domain).arg(error.code).arg(error.description));
     } catch (const std::exception& error) {
         report(runner, QString::fromUtf8(error.what()));
     } catch (...) {

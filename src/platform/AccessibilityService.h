@@ -65,14 +65,18 @@ public:
     explicit AXElementRef(std::shared_ptr<AXElementData> data) : d(std::move(data)) {}
     bool isNull() const { return !d; }
     explicit operator bool() const { return bool(d); }
-    bool operator==(const AXElementRef& other) const {
+    bool operator==(const AXElementRef& other) const
+    {
         if (d == other.d) return true;
         return d && other.d && d->equals(*other.d);
     }
     size_t hash() const { return d ? d->hash() : 0; }
     AXElementData* data() const { return d.get(); }
     template <class T>
-    T* as() const { return dynamic_cast<T*>(d.get()); }
+    T* as() const
+    {
+        return dynamic_cast<T*>(d.get());
+    }
 
 private:
     std::shared_ptr<AXElementData> d;
@@ -97,22 +101,29 @@ using AXValueList = std::vector<AXValue>;
 // range, error or a list of values. Points and rectangles are in display coordinates (origin at
 // the top left of the main display, y downwards).
 struct AXValue {
-    using Storage = std::variant<std::monostate, QString, bool, qint64, double, AXElementRef, QPointF, QSizeF,
-                                 QRectF, AXRange, AXErrorValue, AXValueList>;
+    using Storage = std::variant<std::monostate, QString, bool, qint64, double, AXElementRef, QPointF, QSizeF, QRectF,
+                                 AXRange, AXErrorValue, AXValueList>;
     Storage v;
 
     AXValue() = default;
     template <class T>
-        requires(!std::is_same_v<std::decay_t<T>, AXValue> && std::is_constructible_v<Storage, T>)
-    AXValue(T value) : v(std::move(value)) {}
+    requires(!std::is_same_v<std::decay_t<T>, AXValue> && std::is_constructible_v<Storage, T>) AXValue(T value)
+        : v(std::move(value))
+    {}
     AXValue(const char* text) : v(QString::fromUtf8(text)) {}
     AXValue(int number) : v(qint64(number)) {}
 
     bool isNull() const { return std::holds_alternative<std::monostate>(v); }
     template <class T>
-    bool is() const { return std::holds_alternative<T>(v); }
+    bool is() const
+    {
+        return std::holds_alternative<T>(v);
+    }
     template <class T>
-    const T* get() const { return std::get_if<T>(&v); }
+    const T* get() const
+    {
+        return std::get_if<T>(&v);
+    }
 };
 
 template <class T>
@@ -141,7 +152,8 @@ public:
     // Reads; noValue / attributeUnsupported mean the element has no such value.
     virtual AXResult<AXValue> copyAttributeValue(const AXElementRef& element, const QString& attribute) = 0;
     // One value per name, in order; a missing value is an AXErrorValue entry.
-    virtual AXResult<AXValueList> copyMultipleAttributeValues(const AXElementRef& element, const QStringList& attributes) = 0;
+    virtual AXResult<AXValueList> copyMultipleAttributeValues(const AXElementRef& element,
+                                                              const QStringList& attributes) = 0;
     virtual AXResult<QStringList> copyAttributeNames(const AXElementRef& element) = 0;
     virtual AXResult<bool> isAttributeSettable(const AXElementRef& element, const QString& attribute) = 0;
     virtual qint32 setAttributeValue(const AXElementRef& element, const QString& attribute, const AXValue& value) = 0;
@@ -156,7 +168,8 @@ public:
 
     virtual AXResult<ObserverId> createObserver(qint32 pid, ObserverCallback callback) = 0;
     virtual qint32 addNotification(ObserverId observer, const AXElementRef& element, const QString& notification) = 0;
-    virtual qint32 removeNotification(ObserverId observer, const AXElementRef& element, const QString& notification) = 0;
+    virtual qint32 removeNotification(ObserverId observer, const AXElementRef& element,
+                                      const QString& notification) = 0;
     // A stopped observer keeps its registrations but delivers nothing until started again.
     virtual void setObserverRunning(ObserverId observer, bool running) = 0;
     virtual void destroyObserver(ObserverId observer) = 0;

@@ -50,7 +50,8 @@ constexpr Alias kAliases[] = {
 };
 }  // namespace
 
-std::optional<QString> ApplicationAliases::bundleIdentifierFor(const QString& linuxIdentity) {
+std::optional<QString> ApplicationAliases::bundleIdentifierFor(const QString& linuxIdentity)
+{
     for (const auto& alias : kAliases) {
         if (linuxIdentity.compare(QLatin1String(alias.linuxIdentity), Qt::CaseInsensitive) == 0) {
             return QString::fromLatin1(alias.bundleIdentifier);
@@ -59,10 +60,12 @@ std::optional<QString> ApplicationAliases::bundleIdentifierFor(const QString& li
     return std::nullopt;
 }
 
-QStringList ApplicationAliases::linuxIdentitiesFor(const QString& bundleIdentifier) {
+QStringList ApplicationAliases::linuxIdentitiesFor(const QString& bundleIdentifier)
+{
     QStringList identities;
     for (const auto& alias : kAliases) {
-        if (bundleIdentifier == QLatin1String(alias.bundleIdentifier)) identities << QString::fromLatin1(alias.linuxIdentity);
+        if (bundleIdentifier == QLatin1String(alias.bundleIdentifier))
+            identities << QString::fromLatin1(alias.linuxIdentity);
     }
     return identities;
 }

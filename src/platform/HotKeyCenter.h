@@ -16,8 +16,8 @@ public:
     using Handler = std::function<void(quint32 serverTime)>;
 
     struct Registration {
-        Id id = 0;         // 0: not registered
-        QString error;     // why not: another client holds the key, unknown key, no display
+        Id id = 0;      // 0: not registered
+        QString error;  // why not: another client holds the key, unknown key, no display
         bool ok() const { return id != 0; }
     };
 

@@ -23,7 +23,10 @@ enum class InputEventType {
 
 // Bit masks of event types for a monitor registration.
 namespace InputEventMask {
-constexpr quint32 bit(InputEventType t) { return 1u << static_cast<int>(t); }
+constexpr quint32 bit(InputEventType t)
+{
+    return 1u << static_cast<int>(t);
+}
 constexpr quint32 leftMouseDown = bit(InputEventType::leftMouseDown);
 constexpr quint32 leftMouseUp = bit(InputEventType::leftMouseUp);
 constexpr quint32 leftMouseDragged = bit(InputEventType::leftMouseDragged);
@@ -76,7 +79,8 @@ public:
     // Whether a key is physically down now (the combined session key state).
     virtual bool isKeyDown(quint16 keyCode) const = 0;
     // Of the given keys, those physically down now, in the given order (one query for all).
-    virtual QList<quint16> keysDown(const QList<quint16>& keyCodes) const {
+    virtual QList<quint16> keysDown(const QList<quint16>& keyCodes) const
+    {
         QList<quint16> down;
         for (quint16 k : keyCodes)
             if (isKeyDown(k)) down.append(k);

@@ -22,15 +22,14 @@ constexpr quint64 deviceIndependentMask = 0xFFFF0000;
 constexpr quint64 modifierMask = 0x1F0000;
 
 // Key codes that the layer itself needs by name.
-constexpr quint16 kA = 0, kX = 7, kC = 8, kV = 9, kReturn = 36, kTab = 48, kSpace = 49, kDelete = 51,
-                  kEscape = 53, kRightCommand = 54, kCommand = 55, kShift = 56, kCapsLock = 57,
-                  kOption = 58, kControl = 59, kRightShift = 60, kRightOption = 61,
-                  kRightControl = 62, kForwardDelete = 117;
+constexpr quint16 kA = 0, kX = 7, kC = 8, kV = 9, kReturn = 36, kTab = 48, kSpace = 49, kDelete = 51, kEscape = 53,
+                  kRightCommand = 54, kCommand = 55, kShift = 56, kCapsLock = 57, kOption = 58, kControl = 59,
+                  kRightShift = 60, kRightOption = 61, kRightControl = 62, kForwardDelete = 117;
 
 struct Entry {
-    const char* xkbName;   // XKB key name, e.g. "AC01"
-    quint8 evdevKeycode;   // the X keycode of that name under the evdev rules (Xorg, Xvfb, XWayland)
-    quint16 macKeyCode;    // the key at the same place on a US Mac keyboard
+    const char* xkbName;  // XKB key name, e.g. "AC01"
+    quint8 evdevKeycode;  // the X keycode of that name under the evdev rules (Xorg, Xvfb, XWayland)
+    quint16 macKeyCode;   // the key at the same place on a US Mac keyboard
 };
 
 // The whole table, ended by an entry with a null name.

@@ -1,6 +1,7 @@
 #include "platform/KeyPoster.h"
 
-QString toString(SystemChord chord) {
+QString toString(SystemChord chord)
+{
     switch (chord) {
     case SystemChord::copy: return QStringLiteral("copy");
     case SystemChord::cut: return QStringLiteral("cut");

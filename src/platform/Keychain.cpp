@@ -1,6 +1,7 @@
 #include "platform/Keychain.h"
 
-QString KeychainStatus::message(qint32 status) {
+QString KeychainStatus::message(qint32 status)
+{
     switch (status) {
     case success: return QStringLiteral("No error.");
     case param: return QStringLiteral("One or more parameters passed to a function were not valid.");
@@ -15,7 +16,8 @@ QString KeychainStatus::message(qint32 status) {
     }
 }
 
-QString toString(KeychainAccessibility value) {
+QString toString(KeychainAccessibility value)
+{
     switch (value) {
     case KeychainAccessibility::whenUnlocked: return QStringLiteral("ak");
     case KeychainAccessibility::whenUnlockedThisDeviceOnly: return QStringLiteral("aku");
@@ -25,9 +27,11 @@ QString toString(KeychainAccessibility value) {
     return QStringLiteral("ak");
 }
 
-std::optional<KeychainAccessibility> keychainAccessibilityFromString(const QString& text) {
-    for (auto value : {KeychainAccessibility::whenUnlocked, KeychainAccessibility::whenUnlockedThisDeviceOnly,
-                       KeychainAccessibility::afterFirstUnlock, KeychainAccessibility::afterFirstUnlockThisDeviceOnly}) {
+std::optional<KeychainAccessibility> keychainAccessibilityFromString(const QString& text)
+{
+    for (auto value :
+         {KeychainAccessibility::whenUnlocked, KeychainAccessibility::whenUnlockedThisDeviceOnly,
+          KeychainAccessibility::afterFirstUnlock, KeychainAccessibility::afterFirstUnlockThisDeviceOnly}) {
         if (toString(value) == text) return value;
     }
     return std::nullopt;

@@ -12,9 +12,9 @@
 // against "item not found" and "duplicate item" exactly as they would there.
 namespace KeychainStatus {
 constexpr qint32 success = 0;
-constexpr qint32 param = -50;                  // malformed query or item
-constexpr qint32 ioError = -36;                // the store answered with an error, or did not answer in time
-constexpr qint32 notAvailable = -25291;        // no secret service on this session
+constexpr qint32 param = -50;            // malformed query or item
+constexpr qint32 ioError = -36;          // the store answered with an error, or did not answer in time
+constexpr qint32 notAvailable = -25291;  // no secret service on this session
 constexpr qint32 authFailed = -25293;
 constexpr qint32 duplicateItem = -25299;
 constexpr qint32 itemNotFound = -25300;
@@ -69,7 +69,7 @@ struct KeychainChanges {
 
 struct KeychainResult {
     qint32 status = KeychainStatus::success;
-    QString message;           // the store's own error text when the status is not success
+    QString message;            // the store's own error text when the status is not success
     QList<KeychainItem> items;  // matches of a search, in the store's order
     bool ok() const { return status == KeychainStatus::success; }
 };

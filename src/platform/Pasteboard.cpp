@@ -3,7 +3,8 @@
 #include <QSet>
 #include <QStringDecoder>
 
-void PasteboardItem::setData(const QString& type, const QByteArray& bytes) {
+void PasteboardItem::setData(const QString& type, const QByteArray& bytes)
+{
     const qsizetype i = types.indexOf(type);
     if (i >= 0) {
         data[i] = bytes;
@@ -13,19 +14,22 @@ void PasteboardItem::setData(const QString& type, const QByteArray& bytes) {
     data.append(bytes);
 }
 
-std::optional<QByteArray> PasteboardItem::dataForType(const QString& type) const {
+std::optional<QByteArray> PasteboardItem::dataForType(const QString& type) const
+{
     const qsizetype i = types.indexOf(type);
     if (i < 0 || i >= data.size()) return std::nullopt;
     return data[i];
 }
 
-std::optional<QString> PasteboardItem::stringForType(const QString& type) const {
+std::optional<QString> PasteboardItem::stringForType(const QString& type) const
+{
     auto bytes = dataForType(type);
     if (!bytes) return std::nullopt;
     return QString::fromUtf8(*bytes);
 }
 
-QStringList Pasteboard::types() {
+QStringList Pasteboard::types()
+{
     QStringList result;
     for (const PasteboardItem& item : items())
         for (const QString& t : item.types)
@@ -33,19 +37,22 @@ QStringList Pasteboard::types() {
     return result;
 }
 
-std::optional<QByteArray> Pasteboard::dataForType(const QString& type) {
+std::optional<QByteArray> Pasteboard::dataForType(const QString& type)
+{
     for (const PasteboardItem& item : items())
         if (auto d = item.dataForType(type)) return d;
     return std::nullopt;
 }
 
-std::optional<QString> Pasteboard::stringForType(const QString& type) {
+std::optional<QString> Pasteboard::stringForType(const QString& type)
+{
     auto d = dataForType(type);
     if (!d) return std::nullopt;
     return QString::fromUtf8(*d);
 }
 
-bool Pasteboard::writeFileURLs(const QList<QUrl>& urls) {
+bool Pasteboard::writeFileURLs(const QList<QUrl>& urls)
+{
     QList<PasteboardItem> list;
     for (const QUrl& url : urls) {
         if (!url.isLocalFile()) continue;
@@ -66,7 +73,8 @@ struct Row {
 };
 
 // One MIME type per uniform type; the first row of a type is what we offer.
-const QList<std::pair<QString, QString>>& table() {
+const QList<std::pair<QString, QString>>& table()
+{
     static const QList<std::pair<QString, QString>> rows = {
         {PasteboardType::rtf, QStringLiteral("text/rtf")},
         {PasteboardType::rtf, QStringLiteral("application/rtf")},
@@ -95,23 +103,29 @@ const QString kMozUrl = QStringLiteral("text/x-moz-url");
 const QString kPasswordHint = QStringLiteral("x-kde-passwordManagerHint");
 
 // Text targets, best first.
-const QStringList& textTargets() {
+const QStringList& textTargets()
+{
     static const QStringList t = {QStringLiteral("UTF8_STRING"), QStringLiteral("text/plain;charset=utf-8"),
                                   QStringLiteral("text/plain"), QStringLiteral("STRING"), QStringLiteral("TEXT")};
     return t;
 }
 
-bool isTextTarget(const QString& t) {
+bool isTextTarget(const QString& t)
+{
     return textTargets().contains(t) || t.compare(QStringLiteral("text/plain;charset=UTF-8"), Qt::CaseInsensitive) == 0;
 }
 
-bool isImageTarget(const QString& t) { return t.startsWith(QStringLiteral("image/")); }
+bool isImageTarget(const QString& t)
+{
+    return t.startsWith(QStringLiteral("image/"));
+}
 
-QString decodeMozUrl(const QByteArray& data) {
+QString decodeMozUrl(const QByteArray& data)
+{
     // Firefox writes UTF-16 (with or without a byte order mark); others UTF-8.
-    bool utf16 = data.size() >= 2 && ((uchar(data[0]) == 0xFF && uchar(data[1]) == 0xFE) ||
-                                      (uchar(data[0]) == 0xFE && uchar(data[1]) == 0xFF) ||
-                                      (data.size() % 2 == 0 && data[1] == 0));
+    bool utf16 = data.size() >= 2 &&
+                 ((uchar(data[0]) == 0xFF && uchar(data[1]) == 0xFE) ||
+                  (uchar(data[0]) == 0xFE && uchar(data[1]) == 0xFF) || (data.size() % 2 == 0 && data[1] == 0));
     if (utf16) {
         auto decoder = QStringDecoder(QStringDecoder::Utf16);
         if (uchar(data[0]) == 0xFE && uchar(data[1]) == 0xFF) decoder = QStringDecoder(QStringDecoder::Utf16BE);
@@ -121,14 +135,16 @@ QString decodeMozUrl(const QByteArray& data) {
     return QString::fromUtf8(data);
 }
 
-QByteArray encodeMozUrl(const QString& url, const QString& name) {
+QByteArray encodeMozUrl(const QString& url, const QString& name)
+{
     const QString text = url + QLatin1Char('\n') + name;
     return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
 }  // namespace
 
-std::optional<QString> mimeTypeForType(const QString& uniformType) {
+std::optional<QString> mimeTypeForType(const QString& uniformType)
+{
     if (uniformType == PasteboardType::string) return QStringLiteral("text/plain;charset=utf-8");
     if (uniformType == PasteboardType::urlName) return kMozUrl;
     for (const auto& [type, mime] : table())
@@ -137,7 +153,8 @@ std::optional<QString> mimeTypeForType(const QString& uniformType) {
     return std::nullopt;
 }
 
-bool isMetaTarget(const QString& target) {
+bool isMetaTarget(const QString& target)
+{
     if (isTextTarget(target)) return false;
     if (!target.contains(QLatin1Char('/'))) return target != kPasswordHint;
     // Toolkit-private pseudo types that carry no data of their own.
@@ -148,7 +165,8 @@ bool isMetaTarget(const QString& target) {
     return false;
 }
 
-std::optional<QString> typeForMimeType(const QString& target) {
+std::optional<QString> typeForMimeType(const QString& target)
+{
     if (isMetaTarget(target)) return std::nullopt;
     if (isTextTarget(target) || target.startsWith(QStringLiteral("text/plain;charset="), Qt::CaseInsensitive))
         return PasteboardType::string;
@@ -159,7 +177,8 @@ std::optional<QString> typeForMimeType(const QString& target) {
     return target;
 }
 
-QStringList targetsToRead(const QStringList& offered) {
+QStringList targetsToRead(const QStringList& offered)
+{
     QStringList result;
     QSet<QString> seenTypes;
     // Best text target of the offer.
@@ -183,8 +202,10 @@ QStringList targetsToRead(const QStringList& offered) {
         if (target == kGnomeFiles && hasUriList) continue;
         if (isImageTarget(target)) {
             // Of an image offered in many encodings: the owner's first and PNG.
-            if (firstImage.isEmpty()) firstImage = target;
-            else if (target != QStringLiteral("image/png")) continue;
+            if (firstImage.isEmpty())
+                firstImage = target;
+            else if (target != QStringLiteral("image/png"))
+                continue;
         }
         const auto type = typeForMimeType(target);
         if (!type || seenTypes.contains(*type)) continue;
@@ -194,7 +215,8 @@ QStringList targetsToRead(const QStringList& offered) {
     return result;
 }
 
-QList<PasteboardItem> itemsFromTargets(const QStringList& targets, const QList<QByteArray>& data) {
+QList<PasteboardItem> itemsFromTargets(const QStringList& targets, const QList<QByteArray>& data)
+{
     PasteboardItem first;
     QList<PasteboardItem> fileItems;
     for (qsizetype i = 0; i < targets.size() && i < data.size(); ++i) {
@@ -246,13 +268,15 @@ QList<PasteboardItem> itemsFromTargets(const QStringList& targets, const QList<Q
     return items;
 }
 
-std::optional<QByteArray> Offer::dataForTarget(const QString& target) const {
+std::optional<QByteArray> Offer::dataForTarget(const QString& target) const
+{
     const qsizetype i = targets.indexOf(target);
     if (i < 0) return std::nullopt;
     return data[i];
 }
 
-Offer offerForItems(const QList<PasteboardItem>& items) {
+Offer offerForItems(const QList<PasteboardItem>& items)
+{
     Offer offer;
     auto add = [&](const QString& target, const QByteArray& bytes) {
         if (offer.targets.contains(target)) return;

@@ -1,12 +1,19 @@
 #include "platform/Platform.h"
 
 namespace {
-Platform& storage() {
+Platform& storage()
+{
     static Platform services;
     return services;
 }
 }  // namespace
 
-Platform& Platform::current() { return storage(); }
+Platform& Platform::current()
+{
+    return storage();
+}
 
-void Platform::install(const Platform& services) { storage() = services; }
+void Platform::install(const Platform& services)
+{
+    storage() = services;
+}

@@ -11,8 +11,8 @@
 // Window levels as the window list reports them.
 namespace WindowLevel {
 constexpr int normal = 0;
-constexpr int floating = 3;        // kept-above and utility windows
-constexpr int popUpMenu = 101;     // override-redirect windows, menus, popups
+constexpr int floating = 3;     // kept-above and utility windows
+constexpr int popUpMenu = 101;  // override-redirect windows, menus, popups
 constexpr int screenSaver = 1000;
 }  // namespace WindowLevel
 
@@ -37,7 +37,7 @@ struct ScreenInfo {
     QString identifier;        // output name ("HDMI-1"), or a name made from the geometry
     QString name;
     QRectF frame;
-    QRectF visibleFrame;       // less panels and docks (the work area)
+    QRectF visibleFrame;  // less panels and docks (the work area)
     QRectF displayBounds;
     double backingScaleFactor = 1.0;
 };

@@ -18,14 +18,14 @@ struct RunningApplication {
     // The application's identity: its desktop-entry id when one is found, else its WM_CLASS
     // class; well-known applications carry the identifier the built-in rules use for them.
     std::optional<QString> bundleIdentifier;
-    QString linuxIdentity;     // the identity before aliasing (desktop-entry id or WM_CLASS class)
+    QString linuxIdentity;  // the identity before aliasing (desktop-entry id or WM_CLASS class)
     QString localizedName;
     QString executablePath;
     QString desktopEntryPath;  // the application's "bundle": its .desktop file, when found
     QString iconName;          // icon-theme name or absolute path
     ActivationPolicy activationPolicy = ActivationPolicy::prohibited;
     bool isActive = false;
-    bool isTerminated = false;  // as of when this record was made; ask Workspace::isTerminated later
+    bool isTerminated = false;     // as of when this record was made; ask Workspace::isTerminated later
     quint64 processStartTime = 0;  // tells a reused process id apart (0: unknown)
 
     bool operator==(const RunningApplication& other) const { return processIdentifier == other.processIdentifier; }
@@ -37,10 +37,14 @@ public:
     // Called on the main thread with the notification name and the application it is about.
     using Observer = std::function<void(const QString& name, const RunningApplication& application)>;
 
-    static inline const QString didLaunchApplicationNotification = QStringLiteral("NSWorkspaceDidLaunchApplicationNotification");
-    static inline const QString didTerminateApplicationNotification = QStringLiteral("NSWorkspaceDidTerminateApplicationNotification");
-    static inline const QString didActivateApplicationNotification = QStringLiteral("NSWorkspaceDidActivateApplicationNotification");
-    static inline const QString didDeactivateApplicationNotification = QStringLiteral("NSWorkspaceDidDeactivateApplicationNotification");
+    static inline const QString didLaunchApplicationNotification =
+        QStringLiteral("NSWorkspaceDidLaunchApplicationNotification");
+    static inline const QString didTerminateApplicationNotification =
+        QStringLiteral("NSWorkspaceDidTerminateApplicationNotification");
+    static inline const QString didActivateApplicationNotification =
+        QStringLiteral("NSWorkspaceDidActivateApplicationNotification");
+    static inline const QString didDeactivateApplicationNotification =
+        QStringLiteral("NSWorkspaceDidDeactivateApplicationNotification");
 
     virtual ~Workspace() = default;
 

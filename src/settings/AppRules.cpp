@@ -8,10 +8,8 @@ using namespace JsonCoding;
 Json AppRule::toJson() const
 {
     Json json{{"bundleID", bundleID}};
-    if (isDoubleClickDisabled)
-        json["isDoubleClickDisabled"] = *isDoubleClickDisabled;
-    if (isDragDisabled)
-        json["isDragDisabled"] = *isDragDisabled;
+    if (isDoubleClickDisabled) json["isDoubleClickDisabled"] = *isDoubleClickDisabled;
+    if (isDragDisabled) json["isDragDisabled"] = *isDragDisabled;
     return json;
 }
 
@@ -60,4 +58,4 @@ double delay(ModifierResponseDelayPreset preset)
     return 0.08;
 }
 
-} // namespace ModifierResponseDelayPresets
+}  // namespace ModifierResponseDelayPresets

@@ -34,4 +34,4 @@ namespace ModifierResponseDelayPresets {
 QString displayName(ModifierResponseDelayPreset preset);
 // Seconds: 0.06, 0.08, 0.12.
 double delay(ModifierResponseDelayPreset preset);
-} // namespace ModifierResponseDelayPresets
+}  // namespace ModifierResponseDelayPresets

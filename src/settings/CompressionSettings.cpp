@@ -27,8 +27,7 @@ const QString separator = QStringLiteral(" · ");
 qint64 percent(double quality)
 {
     const double value = quality * 100.0;
-    if (!std::isfinite(value) || value >= 9.2e18 || value <= -9.2e18)
-        return 0;
+    if (!std::isfinite(value) || value >= 9.2e18 || value <= -9.2e18) return 0;
     return std::llround(value);
 }
 
@@ -42,7 +41,7 @@ bool canWrite(const char* format)
     return writer.write(image) && buffer.size() > 0;
 }
 
-} // namespace
+}  // namespace
 
 // MARK: ImageCompressionSettings
 
@@ -59,8 +58,7 @@ const ImageCompressionSettings& ImageCompressionSettings::defaultSettings()
 
 ImageCompressionSettings ImageCompressionSettings::presetSettings(Preset preset)
 {
-    if (preset == Preset::custom)
-        return defaultSettings();
+    if (preset == Preset::custom) return defaultSettings();
     ImageCompressionSettings s;
     s.preset = preset;
     s.fileSuffix = QStringLiteral("_compressed");
@@ -70,40 +68,50 @@ ImageCompressionSettings ImageCompressionSettings::presetSettings(Preset preset)
     s.pasteReplaceWhitelistBundleIDs = SettingsNormalizers::cleanStringList({notesBundleID});
     switch (preset) {
     case Preset::lossless:
-        s.outputFormat = OutputFormat::png; s.quality = 1.0; s.maxLongEdge = 0; s.targetSizeKB = 0;
+        s.outputFormat = OutputFormat::png;
+        s.quality = 1.0;
+        s.maxLongEdge = 0;
+        s.targetSizeKB = 0;
         s.preserveMetadata = false;
         break;
     case Preset::highQuality:
-        s.outputFormat = OutputFormat::heif; s.quality = 0.88; s.maxLongEdge = 0; s.targetSizeKB = 0;
+        s.outputFormat = OutputFormat::heif;
+        s.quality = 0.88;
+        s.maxLongEdge = 0;
+        s.targetSizeKB = 0;
         s.preserveMetadata = true;
         break;
     case Preset::balanced:
-        s.outputFormat = OutputFormat::jpeg; s.quality = 0.72; s.maxLongEdge = 2560; s.targetSizeKB = 0;
+        s.outputFormat = OutputFormat::jpeg;
+        s.quality = 0.72;
+        s.maxLongEdge = 2560;
+        s.targetSizeKB = 0;
         s.preserveMetadata = false;
         break;
     case Preset::smallFile:
-        s.outputFormat = OutputFormat::jpeg; s.quality = 0.45; s.maxLongEdge = 1600; s.targetSizeKB = 300;
+        s.outputFormat = OutputFormat::jpeg;
+        s.quality = 0.45;
+        s.maxLongEdge = 1600;
+        s.targetSizeKB = 300;
         s.preserveMetadata = false;
         break;
-    case Preset::custom:
-        break;
+    case Preset::custom: break;
     }
     return s;
 }
 
-QList<ImageCompressionSettings::OutputFormat> ImageCompressionSettings::supportedFormats(const QList<OutputFormat>& writable)
+QList<ImageCompressionSettings::OutputFormat> ImageCompressionSettings::supportedFormats(
+    const QList<OutputFormat>& writable)
 {
     QList<OutputFormat> result;
     for (OutputFormat format : allCases<OutputFormat>())
-        if (writable.contains(format))
-            result.append(format);
+        if (writable.contains(format)) result.append(format);
     return result;
 }
 
 ImageCompressionSettings::OutputFormat ImageCompressionSettings::preferredDefault(const QList<OutputFormat>& supported)
 {
-    if (supported.contains(OutputFormat::jpeg) || supported.isEmpty())
-        return OutputFormat::jpeg;
+    if (supported.contains(OutputFormat::jpeg) || supported.isEmpty()) return OutputFormat::jpeg;
     return supported.first();
 }
 
@@ -111,14 +119,10 @@ QList<ImageCompressionSettings::OutputFormat> ImageCompressionSettings::supporte
 {
     static const QList<OutputFormat> formats = [] {
         QList<OutputFormat> writable;
-        if (canWrite("jpeg"))
-            writable.append(OutputFormat::jpeg);
-        if (canWrite("png"))
-            writable.append(OutputFormat::png);
-        if (canWrite("heic") || canWrite("heif"))
-            writable.append(OutputFormat::heif);
-        if (canWrite("webp"))
-            writable.append(OutputFormat::webp);
+        if (canWrite("jpeg")) writable.append(OutputFormat::jpeg);
+        if (canWrite("png")) writable.append(OutputFormat::png);
+        if (canWrite("heic") || canWrite("heif")) writable.append(OutputFormat::heif);
+        if (canWrite("webp")) writable.append(OutputFormat::webp);
         return supportedFormats(writable);
     }();
     return formats;
@@ -179,8 +183,7 @@ QString ImageCompressionSettings::formatName(OutputFormat format)
 
 QString ImageCompressionSettings::summaryText() const
 {
-    if (preset != Preset::custom)
-        return summary(preset);
+    if (preset != Preset::custom) return summary(preset);
     SettingsStrings::ensureRegistered();
     QStringList parts;
     parts << formatName(outputFormat);
@@ -279,8 +282,7 @@ const VideoCompressionSettings& VideoCompressionSettings::defaultSettings()
 
 VideoCompressionSettings VideoCompressionSettings::presetSettings(Preset preset)
 {
-    if (preset == Preset::custom)
-        return defaultSettings();
+    if (preset == Preset::custom) return defaultSettings();
     VideoCompressionSettings s;
     s.preset = preset;
     s.compressionMode = CompressionMode::quality;
@@ -293,8 +295,14 @@ VideoCompressionSettings VideoCompressionSettings::presetSettings(Preset preset)
     s.overwriteOriginal = false;
     s.revealInFinderAfterSave = true;
     s.maxConcurrentTasks = 1;
-    struct Row { Codec codec; Container container; double quality; qint64 bitrate, edge, fps, keyframe;
-                 AudioCodec audio; qint64 audioBitrate; };
+    struct Row {
+        Codec codec;
+        Container container;
+        double quality;
+        qint64 bitrate, edge, fps, keyframe;
+        AudioCodec audio;
+        qint64 audioBitrate;
+    };
     Row row{};
     switch (preset) {
     case Preset::lossless: row = {Codec::h264, Container::mp4, 1.0, 0, 0, 0, 0, AudioCodec::passthrough, 0}; break;
@@ -345,8 +353,7 @@ QString VideoCompressionSettings::summary(Preset preset)
 
 QString VideoCompressionSettings::summaryText() const
 {
-    if (preset != Preset::custom)
-        return summary(preset);
+    if (preset != Preset::custom) return summary(preset);
     SettingsStrings::ensureRegistered();
     QStringList parts;
     parts << (codec == Codec::hevc ? QStringLiteral("HEVC") : QStringLiteral("H.264"));

@@ -136,8 +136,7 @@ QUIVYX_STORED_ENUM(VideoCompressionSettings::ScalingMode,
                    {VideoCompressionSettings::ScalingMode::aspectFit, "aspectFit"},
                    {VideoCompressionSettings::ScalingMode::aspectFill, "aspectFill"},
                    {VideoCompressionSettings::ScalingMode::stretch, "stretch"});
-QUIVYX_STORED_ENUM(VideoCompressionSettings::H264Profile,
-                   {VideoCompressionSettings::H264Profile::automatic, "auto"},
+QUIVYX_STORED_ENUM(VideoCompressionSettings::H264Profile, {VideoCompressionSettings::H264Profile::automatic, "auto"},
                    {VideoCompressionSettings::H264Profile::baseline, "baseline"},
                    {VideoCompressionSettings::H264Profile::main, "main"},
                    {VideoCompressionSettings::H264Profile::high, "high"});

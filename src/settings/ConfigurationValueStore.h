@@ -22,7 +22,8 @@ public:
 
     bool operator==(const ConfigurationValueStoreError& o) const
     {
-        return errorCase == o.errorCase && (errorCase == Case::invalidUTF8 || (operation == o.operation && status == o.status));
+        return errorCase == o.errorCase &&
+               (errorCase == Case::invalidUTF8 || (operation == o.operation && status == o.status));
     }
 
     Case errorCase;
@@ -31,12 +32,11 @@ public:
 
 private:
     ConfigurationValueStoreError(Case c, QString op, qint32 s)
-        : QuivyxError(QStringLiteral("ConfigurationValueStoreError"), static_cast<int>(c), QString())
-        , errorCase(c)
-        , operation(std::move(op))
-        , status(s)
-    {
-    }
+        : QuivyxError(QStringLiteral("ConfigurationValueStoreError"), static_cast<int>(c), QString()),
+          errorCase(c),
+          operation(std::move(op)),
+          status(s)
+    {}
 };
 
 // A string key-value store; value, setValue and removeValue may throw ConfigurationValueStoreError.
@@ -48,4 +48,4 @@ public:
     virtual void removeValue(const QString& key) = 0;
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

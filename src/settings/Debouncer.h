@@ -20,5 +20,5 @@ public:
     const double delay;
 
 private:
-    Scheduler::Handle workItem_ = 0;
+    Scheduler::Handle m_workItem = 0;
 };

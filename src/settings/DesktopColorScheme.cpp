@@ -19,29 +19,25 @@ QVariant unwrap(QVariant value)
         value = value.value<QDBusVariant>().variant();
     return value;
 }
-} // namespace
+}  // namespace
 
 std::optional<bool> DesktopColorScheme::preferenceFromValue(const QVariant& value)
 {
     bool ok = false;
     const uint scheme = unwrap(value).toUInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    if (scheme == 1)
-        return true;
-    if (scheme == 2)
-        return false;
+    if (!ok) return std::nullopt;
+    if (scheme == 1) return true;
+    if (scheme == 2) return false;
     return std::nullopt;
 }
 
 std::optional<bool> DesktopColorScheme::prefersDark()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return std::nullopt;
+    if (!bus.isConnected()) return std::nullopt;
     for (const char* method : {"ReadOne", "Read"}) {
-        QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
-                                                           QString::fromLatin1(method));
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QString::fromLatin1(method));
         call << appearanceNamespace << colorSchemeKey;
         // A short wait: without a portal the desktop states no preference.
         const QDBusMessage reply = bus.call(call, QDBus::Block, 500);

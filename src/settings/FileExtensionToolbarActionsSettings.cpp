@@ -35,21 +35,19 @@ QList<FileExtensionToolbarActionRule> normalizeFileExtensionToolbarActionRules(
     QList<FileExtensionToolbarActionRule> result;
     for (const auto& rule : rules) {
         const QStringList kept = claimFileExtensions(rule.fileExtensions, claimed);
-        if (kept.isEmpty())
-            continue;
+        if (kept.isEmpty()) continue;
         result.append({kept, cleanStringList(rule.actionIDs)});
     }
     return result;
 }
 
-std::optional<FileExtensionToolbarActionRule> FileExtensionToolbarActionsSettings::matchingRule(const QUrl& fileURL) const
+std::optional<FileExtensionToolbarActionRule> FileExtensionToolbarActionsSettings::matchingRule(
+    const QUrl& fileURL) const
 {
     for (const auto& rule : rules) {
-        if (rule.fileExtensions.isEmpty() || rule.actionIDs.isEmpty())
-            continue;
+        if (rule.fileExtensions.isEmpty() || rule.actionIDs.isEmpty()) continue;
         for (const QString& ext : rule.fileExtensions)
-            if (fileURLMatchesExtension(fileURL, normalizeFileExtension(ext)))
-                return rule;
+            if (fileURLMatchesExtension(fileURL, normalizeFileExtension(ext))) return rule;
     }
     return std::nullopt;
 }
@@ -64,8 +62,7 @@ std::optional<FileExtensionToolbarActionsSettings> FileExtensionToolbarActionsSe
     return RecordCoding::attempt([&]() -> FileExtensionToolbarActionsSettings {
         const Json rules = require<Json>(json, "rules");
         const auto list = RecordCoding::decodeList<FileExtensionToolbarActionRule>(rules);
-        if (!list)
-            throw DecodingError(DecodingError::TypeMismatch, QStringLiteral("rules"));
+        if (!list) throw DecodingError(DecodingError::TypeMismatch, QStringLiteral("rules"));
         return {*list};
     });
 }

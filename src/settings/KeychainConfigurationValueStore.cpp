@@ -9,13 +9,12 @@ namespace QuivyxCore {
 namespace {
 KeychainResult run(const std::function<KeychainResult(Keychain&)>& work)
 {
-    if (Keychain* keychain = Platform::current().keychain)
-        return work(*keychain);
+    if (Keychain* keychain = Platform::current().keychain) return work(*keychain);
     KeychainResult result;
     result.status = KeychainStatus::notAvailable;
     return result;
 }
-} // namespace
+}  // namespace
 
 KeychainQuery KeychainConfigurationValueStore::query(const QString& key) const
 {
@@ -32,16 +31,12 @@ std::optional<QString> KeychainConfigurationValueStore::value(const QString& key
     KeychainQuery q = query(key);
     q.returnData = true;
     const KeychainResult result = run([&](Keychain& k) { return k.findOne(q); });
-    if (result.status == KeychainStatus::itemNotFound)
-        return std::nullopt;
-    if (!result.ok())
-        throw ConfigurationValueStoreError::keychain(QStringLiteral("read"), result.status);
-    if (result.items.isEmpty() || !result.items.first().data)
-        throw ConfigurationValueStoreError::invalidUTF8();
+    if (result.status == KeychainStatus::itemNotFound) return std::nullopt;
+    if (!result.ok()) throw ConfigurationValueStoreError::keychain(QStringLiteral("read"), result.status);
+    if (result.items.isEmpty() || !result.items.first().data) throw ConfigurationValueStoreError::invalidUTF8();
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(*result.items.first().data);
-    if (decoder.hasError())
-        throw ConfigurationValueStoreError::invalidUTF8();
+    if (decoder.hasError()) throw ConfigurationValueStoreError::invalidUTF8();
     return text;
 }
 
@@ -52,8 +47,7 @@ void KeychainConfigurationValueStore::setValue(const QString& value, const QStri
     changes.data = data;
     const KeychainQuery q = query(key);
     const KeychainResult updated = run([&](Keychain& k) { return k.update(q, changes); });
-    if (updated.ok())
-        return;
+    if (updated.ok()) return;
     if (updated.status != KeychainStatus::itemNotFound)
         throw ConfigurationValueStoreError::keychain(QStringLiteral("update"), updated.status);
     KeychainItem item;
@@ -64,8 +58,7 @@ void KeychainConfigurationValueStore::setValue(const QString& value, const QStri
     item.accessible = KeychainAccessibility::afterFirstUnlockThisDeviceOnly;
     item.data = data;
     const KeychainResult added = run([&](Keychain& k) { return k.add(item); });
-    if (!added.ok())
-        throw ConfigurationValueStoreError::keychain(QStringLiteral("add"), added.status);
+    if (!added.ok()) throw ConfigurationValueStoreError::keychain(QStringLiteral("add"), added.status);
 }
 
 void KeychainConfigurationValueStore::removeValue(const QString& key)
@@ -76,4 +69,4 @@ void KeychainConfigurationValueStore::removeValue(const QString& key)
         throw ConfigurationValueStoreError::keychain(QStringLiteral("delete"), result.status);
 }
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

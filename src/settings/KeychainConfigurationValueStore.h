@@ -12,8 +12,7 @@ class KeychainConfigurationValueStore : public ConfigurationValueStore {
 public:
     KeychainConfigurationValueStore(QString service, std::optional<QString> accessGroup)
         : service(std::move(service)), accessGroup(std::move(accessGroup))
-    {
-    }
+    {}
     std::optional<QString> value(const QString& key) override;
     void setValue(const QString& value, const QString& key) override;
     void removeValue(const QString& key) override;
@@ -25,4 +24,4 @@ private:
     KeychainQuery query(const QString& key) const;
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -37,16 +37,14 @@ KeychainResult call(const std::function<KeychainResult(Keychain&)>& work, const 
 
 std::optional<QString> utf8(const std::optional<QByteArray>& data)
 {
-    if (!data)
-        return std::nullopt;
+    if (!data) return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(*data);
-    if (decoder.hasError())
-        return std::nullopt;
+    if (decoder.hasError()) return std::nullopt;
     return text;
 }
 
-} // namespace
+}  // namespace
 
 // MARK: Snapshot
 
@@ -79,16 +77,13 @@ std::pair<QString, QString> pluginSecretItemLabels(const QString& pluginIdentifi
 std::optional<std::pair<QString, QString>> parsePluginSecretAccount(const QString& account)
 {
     static const QString prefix = QStringLiteral("plugin:");
-    if (!account.startsWith(prefix))
-        return std::nullopt;
+    if (!account.startsWith(prefix)) return std::nullopt;
     const QString rest = account.mid(prefix.size());
     const qsizetype colon = rest.indexOf(u':');
-    if (colon < 0)
-        return std::nullopt;
+    if (colon < 0) return std::nullopt;
     const QString plugin = rest.left(colon);
     const QString key = rest.mid(colon + 1);
-    if (plugin.isEmpty() || key.isEmpty())
-        return std::nullopt;
+    if (plugin.isEmpty() || key.isEmpty()) return std::nullopt;
     return std::make_pair(plugin, key);
 }
 
@@ -99,8 +94,7 @@ QString normalizeAIProviderIdentifier(const QString& providerIdentifier)
     QString result;
     for (const QString& character : Text::graphemes(trimmed(providerIdentifier).toLower())) {
         const char32_t first = character.toUcs4().value(0);
-        if (QChar::isLetterOrNumber(first))
-            result += character;
+        if (QChar::isLetterOrNumber(first)) result += character;
     }
     return result.isEmpty() ? QStringLiteral("unknown") : result;
 }
@@ -111,8 +105,8 @@ std::pair<QString, QString> aiProviderItemLabels(const QString& normalizedIdenti
     const QString name = SettingsNormalizers::trimmedNonEmpty(displayName).value_or(normalizedIdentifier);
     return {QStringLiteral("Quivyx - AI Provider - ") + name,
             Localization::linuxWording(synchronizable ? QStringLiteral("Synced securely through iCloud Keychain")
-                                                      : QStringLiteral("Stored securely on this Mac"))
-                + QStringLiteral(" for Quivyx provider account ") + name};
+                                                      : QStringLiteral("Stored securely on this Mac")) +
+                QStringLiteral(" for Quivyx provider account ") + name};
 }
 
 // MARK: KeychainHelper
@@ -150,8 +144,7 @@ std::optional<QString> KeychainHelper::readString(const QString& service, const 
     KeychainQuery query = baseQuery(service, account, synchronizable);
     query.returnData = true;
     const KeychainResult result = call([&](Keychain& k) { return k.findOne(query); }, "read");
-    if (!result.ok() || result.items.isEmpty())
-        return std::nullopt;
+    if (!result.ok() || result.items.isEmpty()) return std::nullopt;
     return utf8(result.items.first().data);
 }
 
@@ -164,10 +157,8 @@ QList<KeychainItem> KeychainHelper::copyMatchingItems(const KeychainQuery& query
 bool KeychainHelper::addOrUpdate(const KeychainItem& item) const
 {
     const KeychainResult added = call([&](Keychain& k) { return k.add(item); }, "add");
-    if (added.ok())
-        return true;
-    if (added.status != KeychainStatus::duplicateItem)
-        return false;
+    if (added.ok()) return true;
+    if (added.status != KeychainStatus::duplicateItem) return false;
     KeychainChanges changes;
     changes.data = item.data;
     changes.label = item.label;
@@ -201,8 +192,7 @@ bool KeychainHelper::savePluginSecret(const QString& value, const QString& key, 
         systemLog(QStringLiteral("KEYCHAIN refused a plug-in secret: the plug-in identifier is empty or holds \":\""));
         return false;
     }
-    if (value.isEmpty())
-        return deletePluginSecret(key, pluginIdentifier);
+    if (value.isEmpty()) return deletePluginSecret(key, pluginIdentifier);
     return storePluginSecret(value, key, pluginIdentifier, pluginDisplayName, itemLabel.value_or(key));
 }
 
@@ -220,13 +210,11 @@ bool KeychainHelper::deletePluginSecret(const QString& key, const QString& plugi
 void KeychainHelper::deleteAllPluginSecrets(const QString& pluginIdentifier) const
 {
     // An identifier with ":" would reach into another plug-in's accounts ("a" + ":b:…").
-    if (pluginIdentifier.isEmpty() || pluginIdentifier.contains(u':'))
-        return;
+    if (pluginIdentifier.isEmpty() || pluginIdentifier.contains(u':')) return;
     const QString prefix = pluginSecretAccount(pluginIdentifier, QString());
     QStringList accounts;
     for (const KeychainItem& item : copyMatchingItems(baseQuery(pluginSecretService, std::nullopt, false)))
-        if (item.account.startsWith(prefix))
-            accounts.append(item.account);
+        if (item.account.startsWith(prefix)) accounts.append(item.account);
     for (const QString& account : accounts) {
         const KeychainQuery query = baseQuery(pluginSecretService, account, false);
         call([&](Keychain& k) { return k.remove(query); }, "delete");
@@ -241,8 +229,7 @@ QList<KeychainPluginSecretSnapshot> KeychainHelper::allPluginSecrets() const
     for (const KeychainItem& item : copyMatchingItems(query)) {
         const auto parsed = parsePluginSecretAccount(item.account);
         const auto text = utf8(item.data);
-        if (!parsed || !text || text->isEmpty())
-            continue;
+        if (!parsed || !text || text->isEmpty()) continue;
         result.append({parsed->first, parsed->second, *text});
     }
     std::stable_sort(result.begin(), result.end(), [](const auto& a, const auto& b) {
@@ -256,8 +243,7 @@ QList<KeychainPluginSecretSnapshot> KeychainHelper::allPluginSecrets() const
 bool KeychainHelper::hasPluginSecrets() const
 {
     for (const KeychainItem& item : copyMatchingItems(baseQuery(pluginSecretService, std::nullopt, false)))
-        if (parsePluginSecretAccount(item.account))
-            return true;
+        if (parsePluginSecretAccount(item.account)) return true;
     return false;
 }
 
@@ -274,15 +260,15 @@ bool KeychainHelper::saveAIProviderCredential(const QString& credential, const Q
                                               const QString& displayName, bool synchronizable) const
 {
     const QString account = normalizeAIProviderIdentifier(providerIdentifier);
-    if (trimmed(credential).isEmpty())
-        return deleteAIProviderCredential(providerIdentifier, synchronizable);
+    if (trimmed(credential).isEmpty()) return deleteAIProviderCredential(providerIdentifier, synchronizable);
     const auto [label, comment] = aiProviderItemLabels(account, displayName, synchronizable);
     KeychainItem item;
     item.service = aiProviderService;
     item.account = account;
     item.accessGroup = accessGroup;
     item.synchronizable = synchronizable;
-    item.accessible = synchronizable ? KeychainAccessibility::whenUnlocked : KeychainAccessibility::whenUnlockedThisDeviceOnly;
+    item.accessible =
+        synchronizable ? KeychainAccessibility::whenUnlocked : KeychainAccessibility::whenUnlockedThisDeviceOnly;
     item.label = label;
     item.comment = comment;
     item.data = credential.toUtf8();
@@ -291,7 +277,8 @@ bool KeychainHelper::saveAIProviderCredential(const QString& credential, const Q
 
 bool KeychainHelper::deleteAIProviderCredential(const QString& providerIdentifier, bool synchronizable) const
 {
-    const KeychainQuery query = baseQuery(aiProviderService, normalizeAIProviderIdentifier(providerIdentifier), synchronizable);
+    const KeychainQuery query =
+        baseQuery(aiProviderService, normalizeAIProviderIdentifier(providerIdentifier), synchronizable);
     const KeychainResult result = call([&](Keychain& k) { return k.remove(query); }, "delete");
     return result.ok() || result.status == KeychainStatus::itemNotFound;
 }
@@ -303,8 +290,7 @@ QList<KeychainAIProviderCredentialItem> KeychainHelper::allAIProviderCredentials
     QList<KeychainAIProviderCredentialItem> result;
     for (const KeychainItem& item : copyMatchingItems(query)) {
         const auto text = utf8(item.data);
-        if (item.account.isEmpty() || !text || text->isEmpty())
-            continue;
+        if (item.account.isEmpty() || !text || text->isEmpty()) continue;
         result.append({item.account, *text});
     }
     std::stable_sort(result.begin(), result.end(), [](const auto& a, const auto& b) {

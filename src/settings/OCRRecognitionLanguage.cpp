@@ -24,12 +24,10 @@ QList<OCRRecognitionLanguage> normalizePriority(const QList<OCRRecognitionLangua
 {
     QList<OCRRecognitionLanguage> result;
     for (OCRRecognitionLanguage language : languages)
-        if (!result.contains(language))
-            result.append(language);
+        if (!result.contains(language)) result.append(language);
     for (OCRRecognitionLanguage language : allCases<OCRRecognitionLanguage>())
-        if (!result.contains(language))
-            result.append(language);
+        if (!result.contains(language)) result.append(language);
     return result;
 }
 
-} // namespace OCRRecognitionLanguages
+}  // namespace OCRRecognitionLanguages

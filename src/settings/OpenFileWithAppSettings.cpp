@@ -14,27 +14,22 @@ namespace {
 // "fileExtensions" even when empty, else "fileExtension", else nothing; normalised.
 QStringList readExtensions(const Json& json)
 {
-    if (const auto list = requireIfPresent<QStringList>(json, "fileExtensions"))
-        return normalizeFileExtensions(*list);
-    if (const auto single = requireIfPresent<QString>(json, "fileExtension"))
-        return normalizeFileExtensions({*single});
+    if (const auto list = requireIfPresent<QStringList>(json, "fileExtensions")) return normalizeFileExtensions(*list);
+    if (const auto single = requireIfPresent<QString>(json, "fileExtension")) return normalizeFileExtensions({*single});
     return {};
 }
 
-} // namespace
+}  // namespace
 
 bool fileURLMatchesExtension(const QUrl& fileURL, const QString& ext)
 {
-    if (ext.isEmpty())
-        return false;
+    if (ext.isEmpty()) return false;
     // A folder named *.app is matched only when it really is an application bundle.
-    if (ext == QStringLiteral("app"))
-        return isApplicationBundle(fileURL);
+    if (ext == QStringLiteral("app")) return isApplicationBundle(fileURL);
     const QString name = QFileInfo(fileURL.path()).fileName().toLower();
     const qsizetype dot = name.lastIndexOf(u'.');
     const QString pathExtension = dot > 0 || (dot == 0 && name.size() > 1) ? name.mid(dot + 1) : QString();
-    if (pathExtension == ext)
-        return true;
+    if (pathExtension == ext) return true;
     return name.endsWith(u'.' + ext);
 }
 
@@ -42,8 +37,7 @@ Json OpenFileWithAppRule::toJson() const
 {
     Json json = Json::object();
     json["fileExtensions"] = fileExtensions;
-    if (appBundleID)
-        json["appBundleID"] = *appBundleID;
+    if (appBundleID) json["appBundleID"] = *appBundleID;
     return json;
 }
 
@@ -64,8 +58,7 @@ QList<OpenFileWithAppRule> normalizeOpenFileWithAppRules(const QList<OpenFileWit
     QList<OpenFileWithAppRule> result;
     for (const OpenFileWithAppRule& rule : rules) {
         const QStringList kept = claimFileExtensions(rule.fileExtensions, claimed);
-        if (kept.isEmpty())
-            continue;
+        if (kept.isEmpty()) continue;
         result.append({kept, trimmedNonEmpty(rule.appBundleID)});
     }
     return result;
@@ -74,11 +67,9 @@ QList<OpenFileWithAppRule> normalizeOpenFileWithAppRules(const QList<OpenFileWit
 std::optional<OpenFileWithAppRule> OpenFileWithAppSettings::rule(const QUrl& fileURL) const
 {
     for (const OpenFileWithAppRule& r : rules) {
-        if (r.fileExtensions.isEmpty() || !r.appBundleID)
-            continue;
+        if (r.fileExtensions.isEmpty() || !r.appBundleID) continue;
         for (const QString& ext : r.fileExtensions)
-            if (fileURLMatchesExtension(fileURL, normalizeFileExtension(ext)))
-                return r;
+            if (fileURLMatchesExtension(fileURL, normalizeFileExtension(ext))) return r;
     }
     return std::nullopt;
 }
@@ -94,12 +85,12 @@ std::optional<OpenFileWithAppSettings> OpenFileWithAppSettings::fromJson(const J
         requireObject(json);
         if (const Json* rules = JsonCoding::find(json, {"rules"})) {
             const auto list = RecordCoding::decodeList<OpenFileWithAppRule>(*rules);
-            if (!list)
-                throw DecodingError(DecodingError::TypeMismatch, QStringLiteral("rules"));
+            if (!list) throw DecodingError(DecodingError::TypeMismatch, QStringLiteral("rules"));
             return {normalizeOpenFileWithAppRules(*list)};
         }
         OpenFileWithAppRule single;
-        single.fileExtensions = normalizeFileExtensions(requireIfPresent<QStringList>(json, "fileExtensions").value_or(QStringList{}));
+        single.fileExtensions =
+            normalizeFileExtensions(requireIfPresent<QStringList>(json, "fileExtensions").value_or(QStringList{}));
         single.appBundleID = trimmedNonEmpty(requireIfPresent<QString>(json, "appBundleID"));
         return {normalizeOpenFileWithAppRules({single})};
     });

@@ -33,7 +33,8 @@ inline const QString isOCRTriggerEnabled = QStringLiteral("isOCRTriggerEnabled")
 inline const QString isOCRSlideSelectionTriggerEnabled = QStringLiteral("isOCRSlideSelectionTriggerEnabled");
 inline const QString isFileDragTriggerEnabled = QStringLiteral("isFileDragTriggerEnabled");
 inline const QString isFileDragCustomActionsEnabled = QStringLiteral("isFileDragCustomActionsEnabled");
-inline const QString copyOCRRecognizedTextToClipboardByDefault = QStringLiteral("copyOCRRecognizedTextToClipboardByDefault");
+inline const QString copyOCRRecognizedTextToClipboardByDefault =
+    QStringLiteral("copyOCRRecognizedTextToClipboardByDefault");
 inline const QString isOCRAutoShowToolbarEnabled = QStringLiteral("isOCRAutoShowToolbarEnabled");
 inline const QString showsOCRRecognizedTextPanelByDefault = QStringLiteral("showsOCRRecognizedTextPanelByDefault");
 inline const QString showsOCRTextOverlayByDefault = QStringLiteral("showsOCRTextOverlayByDefault");
@@ -41,13 +42,18 @@ inline const QString isOCRAutoTranslateEnabled = QStringLiteral("isOCRAutoTransl
 inline const QString showsOCRTranslationOverlayByDefault = QStringLiteral("showsOCRTranslationOverlayByDefault");
 inline const QString showsOCRTranslationPanelByDefault = QStringLiteral("showsOCRTranslationPanelByDefault");
 inline const QString clipboardHistoryCombinedPasteOrder = QStringLiteral("clipboardHistoryCombinedPasteOrder");
-inline const QString clipboardHistoryClickCombinedPasteOrder = QStringLiteral("clipboardHistoryClickCombinedPasteOrder");
+inline const QString clipboardHistoryClickCombinedPasteOrder =
+    QStringLiteral("clipboardHistoryClickCombinedPasteOrder");
 inline const QString clipboardHistoryCombinedPasteSeparator = QStringLiteral("clipboardHistoryCombinedPasteSeparator");
-inline const QString clipboardHistoryMixedCombinedPasteFileMode = QStringLiteral("clipboardHistoryMixedCombinedPasteFileMode");
-inline const QString clipboardHistoryAutoFavoriteFrequentCopies = QStringLiteral("clipboardHistoryAutoFavoriteFrequentCopies");
-inline const QString clipboardHistoryAutoFavoriteCopyThreshold = QStringLiteral("clipboardHistoryAutoFavoriteCopyThreshold");
+inline const QString clipboardHistoryMixedCombinedPasteFileMode =
+    QStringLiteral("clipboardHistoryMixedCombinedPasteFileMode");
+inline const QString clipboardHistoryAutoFavoriteFrequentCopies =
+    QStringLiteral("clipboardHistoryAutoFavoriteFrequentCopies");
+inline const QString clipboardHistoryAutoFavoriteCopyThreshold =
+    QStringLiteral("clipboardHistoryAutoFavoriteCopyThreshold");
 inline const QString clipboardHistoryStorageLimit = QStringLiteral("clipboardHistoryStorageLimit");
-inline const QString clipboardHistorySourceFileAssetSyncLimitsEnabled = QStringLiteral("clipboardHistorySourceFileAssetSyncLimitsEnabled");
+inline const QString clipboardHistorySourceFileAssetSyncLimitsEnabled =
+    QStringLiteral("clipboardHistorySourceFileAssetSyncLimitsEnabled");
 inline const QString clipboardHistoryFollowsMouse = QStringLiteral("clipboardHistoryFollowsMouse");
 inline const QString clipboardHistoryWindowPinned = QStringLiteral("clipboardHistoryWindowPinned");
 inline const QString clipboardHistoryImageClickAction = QStringLiteral("clipboardHistoryImageClickAction");
@@ -65,7 +71,8 @@ inline const QString keyboardShortcutRelayShortcut = QStringLiteral("keyboardSho
 inline const QString keyboardShortcutRelayActions = QStringLiteral("keyboardShortcutRelayActions");
 inline const QString pinnedPlugins = QStringLiteral("pinnedPlugins");
 inline const QString disabledPlugins = QStringLiteral("disabledPlugins");
-inline const QString defaultPinnedPreferenceMenuItemsVersion = QStringLiteral("defaultPinnedPreferenceMenuItemsVersion");
+inline const QString defaultPinnedPreferenceMenuItemsVersion =
+    QStringLiteral("defaultPinnedPreferenceMenuItemsVersion");
 inline const QString extensionShortcuts = QStringLiteral("extensionShortcuts");
 inline const QString actionSections = QStringLiteral("actionSections");
 inline const QString builtInActionIconCustomizations = QStringLiteral("builtInActionIconCustomizations");
@@ -79,7 +86,8 @@ inline const QString installedPluginSortMode = QStringLiteral("installedPluginSo
 inline const QString clipboardHistoryCombinedPasteActions = QStringLiteral("clipboardHistoryCombinedPasteActions");
 inline const QString clipboardHistoryCombinedPasteAppRules = QStringLiteral("clipboardHistoryCombinedPasteAppRules");
 inline const QString clipboardHistoryCombinedPasteModifier = QStringLiteral("clipboardHistoryCombinedPasteModifier");
-inline const QString isClipboardHistoryCombinedPasteModifierCleared = QStringLiteral("isClipboardHistoryCombinedPasteModifierCleared");
+inline const QString isClipboardHistoryCombinedPasteModifierCleared =
+    QStringLiteral("isClipboardHistoryCombinedPasteModifierCleared");
 inline const QString clipboardHistoryCombinedPasteFormat = QStringLiteral("clipboardHistoryCombinedPasteFormat");
 inline const QString availableSearchEngines = QStringLiteral("availableSearchEngines");
 inline const QString selectedSearchEngineIDs = QStringLiteral("selectedSearchEngineIDs");
@@ -94,7 +102,8 @@ inline const QString openFileWithAppSettings = QStringLiteral("openFileWithAppSe
 inline const QString downloadFileDestinationDirectoryPath = QStringLiteral("downloadFileDestinationDirectoryPath");
 inline const QString pluginConfigurations = QStringLiteral("pluginConfigurations");
 inline const QString pluginConfigurationSchemaHashes = QStringLiteral("pluginConfigurationSchemaHashes");
-inline const QString pluginConfigurationSchemaInvalidatedIdentifiers = QStringLiteral("pluginConfigurationSchemaInvalidatedIdentifiers");
+inline const QString pluginConfigurationSchemaInvalidatedIdentifiers =
+    QStringLiteral("pluginConfigurationSchemaInvalidatedIdentifiers");
 inline const QString fileDragTriggerShortcut = QStringLiteral("fileDragTriggerShortcut");
 inline const QString isFileDragTriggerShortcutCleared = QStringLiteral("isFileDragTriggerShortcutCleared");
 inline const QString gestureConflictAppRules = QStringLiteral("gestureConflictAppRules");
@@ -104,7 +113,8 @@ inline const QString pauseToggleShortcut = QStringLiteral("pauseToggleShortcut")
 inline const QString clipboardHistoryShowShortcut = QStringLiteral("clipboardHistoryShowShortcut");
 inline const QString isClipboardHistoryShowShortcutCleared = QStringLiteral("isClipboardHistoryShowShortcutCleared");
 inline const QString clipboardHistoryQuickPasteModifier = QStringLiteral("clipboardHistoryQuickPasteModifier");
-inline const QString isClipboardHistoryQuickPasteModifierCleared = QStringLiteral("isClipboardHistoryQuickPasteModifierCleared");
+inline const QString isClipboardHistoryQuickPasteModifierCleared =
+    QStringLiteral("isClipboardHistoryQuickPasteModifierCleared");
 inline const QString clipboardTriggerShortcut = QStringLiteral("clipboardTriggerShortcut");
 inline const QString basicPanelTriggerShortcut = QStringLiteral("basicPanelTriggerShortcut");
 inline const QString triggerBypassHoldShortcut = QStringLiteral("triggerBypassHoldShortcut");
@@ -126,7 +136,7 @@ inline const QString isTranslateShortcutInstalled = QStringLiteral("isTranslateS
 inline const QString sandboxAuthorizedLocations = QStringLiteral("sandboxAuthorizedLocations");
 // Kept in the standard defaults by the language override.
 inline const QString AppleLanguages = QStringLiteral("AppleLanguages");
-} // namespace PreferencesKey
+}  // namespace PreferencesKey
 
 // Names of the notifications the settings store posts (no object, no user info unless stated).
 namespace SettingsNotification {
@@ -144,14 +154,20 @@ inline const QString pauseToggleShortcutDidChange = QStringLiteral("com.Quivyx.p
 inline const QString pluginPinStateDidChange = QStringLiteral("com.Quivyx.pluginPinStateDidChange");
 inline const QString triggerSettingsDidChange = QStringLiteral("com.Quivyx.triggerSettingsDidChange");
 inline const QString keyboardShortcutRelayDidChange = QStringLiteral("com.Quivyx.keyboardShortcutRelayDidChange");
-inline const QString sandboxAuthorizedLocationsDidChange = QStringLiteral("com.Quivyx.sandboxAuthorizedLocationsDidChange");
-inline const QString pluginConfigurationStatusDidChange = QStringLiteral("com.Quivyx.pluginConfigurationStatusDidChange");
-inline const QString clipboardHistoryClickActionsDidChange = QStringLiteral("com.Quivyx.clipboardHistoryClickActionsDidChange");
-inline const QString clipboardHistoryStorageLimitDidChange = QStringLiteral("com.Quivyx.clipboardHistoryStorageLimitDidChange");
+inline const QString sandboxAuthorizedLocationsDidChange =
+    QStringLiteral("com.Quivyx.sandboxAuthorizedLocationsDidChange");
+inline const QString pluginConfigurationStatusDidChange =
+    QStringLiteral("com.Quivyx.pluginConfigurationStatusDidChange");
+inline const QString clipboardHistoryClickActionsDidChange =
+    QStringLiteral("com.Quivyx.clipboardHistoryClickActionsDidChange");
+inline const QString clipboardHistoryStorageLimitDidChange =
+    QStringLiteral("com.Quivyx.clipboardHistoryStorageLimitDidChange");
 inline const QString cloudSyncPreferenceDidChange = QStringLiteral("com.Quivyx.cloudSyncPreferenceDidChange");
-inline const QString clipboardHistoryPasteboardPreferencesDidChange = QStringLiteral("com.Quivyx.clipboardHistoryPasteboardPreferencesDidChange");
-inline const QString edgeLauncherConfigurationDidChange = QStringLiteral("com.Quivyx.edgeLauncherConfigurationDidChange");
+inline const QString clipboardHistoryPasteboardPreferencesDidChange =
+    QStringLiteral("com.Quivyx.clipboardHistoryPasteboardPreferencesDidChange");
+inline const QString edgeLauncherConfigurationDidChange =
+    QStringLiteral("com.Quivyx.edgeLauncherConfigurationDidChange");
 inline const QString pluginsDidChange = QStringLiteral("com.Quivyx.pluginsDidChange");
 inline const QString appConfigDidChange = QStringLiteral("com.Quivyx.appConfigDidChange");
 inline const QString builtInActionSortOrderDidChange = QStringLiteral("com.Quivyx.builtInActionSortOrderDidChange");
-} // namespace SettingsNotification
+}  // namespace SettingsNotification

@@ -35,16 +35,14 @@ PreferencesAppConfigBridge* appConfigBridge()
 
 bool encodable(const Json& json)
 {
-    if (json.is_number_float())
-        return std::isfinite(json.get<double>());
+    if (json.is_number_float()) return std::isfinite(json.get<double>());
     if (json.is_structured())
         for (const Json& element : json)
-            if (!encodable(element))
-                return false;
+            if (!encodable(element)) return false;
     return true;
 }
 
-} // namespace PreferencesManagerPrivate
+}  // namespace PreferencesManagerPrivate
 
 namespace {
 
@@ -54,17 +52,14 @@ bool hasKind(const QVariant& v, SettingKind kind)
     case SettingKind::boolean: return v.typeId() == QMetaType::Bool;
     case SettingKind::integer:
     case SettingKind::real:
-        return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::Double
-               || v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::UInt;
+        return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::Double ||
+               v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::UInt;
     case SettingKind::text: return v.typeId() == QMetaType::QString;
     case SettingKind::textList: {
-        if (v.typeId() == QMetaType::QStringList)
-            return true;
-        if (v.typeId() != QMetaType::QVariantList)
-            return false;
+        if (v.typeId() == QMetaType::QStringList) return true;
+        if (v.typeId() != QMetaType::QVariantList) return false;
         for (const QVariant& e : v.toList())
-            if (e.typeId() != QMetaType::QString)
-                return false;
+            if (e.typeId() != QMetaType::QString) return false;
         return true;
     }
     }
@@ -74,16 +69,20 @@ bool hasKind(const QVariant& v, SettingKind kind)
 QVariant canonical(const QVariant& v, SettingKind kind)
 {
     switch (kind) {
-    case SettingKind::integer: return QVariant(static_cast<qint64>(v.toDouble() >= 0 ? std::floor(v.toDouble()) : std::ceil(v.toDouble())));
+    case SettingKind::integer:
+        return QVariant(static_cast<qint64>(v.toDouble() >= 0 ? std::floor(v.toDouble()) : std::ceil(v.toDouble())));
     case SettingKind::real: return QVariant(v.toDouble());
     case SettingKind::textList: return QVariant(v.toStringList());
     default: return v;
     }
 }
 
-double nowSeconds() { return Scheduler::shared().now().toMSecsSinceEpoch() / 1000.0; }
+double nowSeconds()
+{
+    return Scheduler::shared().now().toMSecsSinceEpoch() / 1000.0;
+}
 
-} // namespace
+}  // namespace
 
 // MARK: - Instance and registries
 
@@ -101,14 +100,12 @@ PreferencesManager& PreferencesManager::shared()
 }
 
 PreferencesManager::PreferencesManager(UserDefaults& suite, UserDefaults& standard)
-    : userDefaults(suite)
-    , applicationUserDefaults(standard)
+    : userDefaults(suite), applicationUserDefaults(standard)
 {
     userDefaults.registerDefaults(Settings::registeredDefaults());
     // The corner style's default is stored, not only answered.
     const auto& cornerStyle = RecordSettings::toolbarCornerStyle;
-    if (!userDefaults.hasStoredValue(cornerStyle.key))
-        writeJson(cornerStyle.key, cornerStyle.fallback().toJson());
+    if (!userDefaults.hasStoredValue(cornerStyle.key)) writeJson(cornerStyle.key, cornerStyle.fallback().toJson());
     migrateLegacyKeyboardShortcutRelay();
     migrateDefaultPinnedPreferenceMenuItems();
 }
@@ -155,15 +152,13 @@ void PreferencesManager::post(const QString& name, const QVariantMap& userInfo) 
 
 void PreferencesManager::postAll(const QStringList& names) const
 {
-    for (const QString& name : names)
-        post(name);
+    for (const QString& name : names) post(name);
 }
 
 std::optional<QByteArray> PreferencesManager::data(const QString& key) const
 {
     const QVariant v = userDefaults.object(key);
-    if (v.typeId() != QMetaType::QByteArray)
-        return std::nullopt;
+    if (v.typeId() != QMetaType::QByteArray) return std::nullopt;
     return v.toByteArray();
 }
 
@@ -177,28 +172,24 @@ void PreferencesManager::writeJson(const QString& key, const Json& json)
 QVariant PreferencesManager::rawValue(const SettingSpec& spec) const
 {
     const QVariant stored = userDefaults.object(spec.key);
-    if (!stored.isValid() || !hasKind(stored, spec.kind))
-        return spec.fallback;
+    if (!stored.isValid() || !hasKind(stored, spec.kind)) return spec.fallback;
     const QVariant value = canonical(stored, spec.kind);
     return spec.readNormalizer ? spec.readNormalizer(value) : value;
 }
 
 void PreferencesManager::setRawValue(const SettingSpec& spec, const QVariant& input)
 {
-    const QVariant value = spec.writeNormalizer ? spec.writeNormalizer(canonical(input, spec.kind)) : canonical(input, spec.kind);
+    const QVariant value =
+        spec.writeNormalizer ? spec.writeNormalizer(canonical(input, spec.kind)) : canonical(input, spec.kind);
     if (!spec.requiresOtherTrueToTurnOff.isEmpty() && spec.kind == SettingKind::boolean && !value.toBool()) {
         const SettingSpec* other = nullptr;
         for (const SettingSpec* s : Settings::all())
-            if (s->key == spec.requiresOtherTrueToTurnOff)
-                other = s;
-        if (other && !rawValue(*other).toBool())
-            return;
+            if (s->key == spec.requiresOtherTrueToTurnOff) other = s;
+        if (other && !rawValue(*other).toBool()) return;
     }
-    if (spec.write == SettingWrite::whenChanged && rawValue(spec) == value)
-        return;
+    if (spec.write == SettingWrite::whenChanged && rawValue(spec) == value) return;
     userDefaults.set(spec.key, value);
-    if (spec.afterWrite)
-        spec.afterWrite(*this);
+    if (spec.afterWrite) spec.afterWrite(*this);
     postAll(spec.notifications);
 }
 
@@ -240,11 +231,9 @@ std::optional<ShortcutRecord> PreferencesManager::legacyKeyboardShortcutRelaySho
 
 void PreferencesManager::migrateLegacyKeyboardShortcutRelay()
 {
-    if (!keyboardShortcutRelayActions().isEmpty())
-        return;
+    if (!keyboardShortcutRelayActions().isEmpty()) return;
     const auto legacy = legacyKeyboardShortcutRelayShortcut();
-    if (!legacy)
-        return;
+    if (!legacy) return;
     KeyboardShortcutRelayActionConfig config;
     config.id = Uuid::makeLower();
     config.displayName = QString();
@@ -262,8 +251,7 @@ void PreferencesManager::migrateDefaultPinnedPreferenceMenuItems()
         savePinnedPlugins(pinned, false);
         pinned = userDefaults.stringArrayForKey(K::pinnedPlugins);
     }
-    if (value(Settings::defaultPinnedPreferenceMenuItemsVersion) > 3)
-        return;
+    if (value(Settings::defaultPinnedPreferenceMenuItemsVersion) > 3) return;
     bool appended = false;
     for (const char* id : {"com.Quivyx.actions.translate", "com.Quivyx.preferences.menuItem.builtInTextActions",
                            "com.Quivyx.preferences.menuItem.pluginStore", "com.Quivyx.preferences.menuItem.general",
@@ -273,8 +261,7 @@ void PreferencesManager::migrateDefaultPinnedPreferenceMenuItems()
             appended = true;
         }
     }
-    if (appended)
-        savePinnedPlugins(pinned, false);
+    if (appended) savePinnedPlugins(pinned, false);
     static const QString general = QStringLiteral("com.Quivyx.preferences.menuItem.general");
     if (!extensionShortcuts().contains(general))
         setExtensionShortcut(ShortcutRecord(43, ShortcutRecord::commandFlag), general);
@@ -285,8 +272,7 @@ bool PreferencesManager::savePinnedPlugins(const QStringList& identifiers, bool 
 {
     QStringList cleaned;
     for (const QString& id : identifiers)
-        if (!id.isEmpty() && !cleaned.contains(id))
-            cleaned.append(id);
+        if (!id.isEmpty() && !cleaned.contains(id)) cleaned.append(id);
     const bool changed = cleaned != userDefaults.stringArrayForKey(K::pinnedPlugins);
     userDefaults.set(K::pinnedPlugins, cleaned);
     if (notify && changed) {

@@ -42,7 +42,6 @@ class UserDefaults;
 template <typename T>
 struct RecordSetting;
 
-
 enum class SelectionModifierResponseMode { instant, compatible };
 
 // What the per-application configuration store (a higher folder) does for the settings store.
@@ -91,8 +90,8 @@ public:
 
     // MARK: Services of higher folders (registries filled by the application)
     static void setAppConfigBridge(PreferencesAppConfigBridge* bridge);
-    using PluginLabelResolver = std::function<std::optional<PluginSecretLabels>(const QString& itemKey,
-                                                                                const QString& pluginIdentifier)>;
+    using PluginLabelResolver =
+        std::function<std::optional<PluginSecretLabels>(const QString& itemKey, const QString& pluginIdentifier)>;
     static void setPluginLabelResolver(PluginLabelResolver resolver);
     // Applies an appearance to the application: none follows the desktop.
     using AppearanceApplier = std::function<void(std::optional<AppAppearanceMode> explicitMode)>;
@@ -190,7 +189,8 @@ public:
     QList<ClipboardHistoryCombinedPasteAppRule> clipboardHistoryCombinedPasteAppRules() const;
     void setClipboardHistoryCombinedPasteAppRules(const QList<ClipboardHistoryCombinedPasteAppRule>& rules);
     void saveClipboardHistoryCombinedPasteAppRule(const ClipboardHistoryCombinedPasteAppRule& rule);
-    void setClipboardHistoryClickAction(ClipboardHistoryClickAction action, const Setting<ClipboardHistoryClickAction>& key);
+    void setClipboardHistoryClickAction(ClipboardHistoryClickAction action,
+                                        const Setting<ClipboardHistoryClickAction>& key);
 
     // MARK: Text recognition
     ShortcutRecord ocrTriggerShortcut() const;
@@ -220,7 +220,8 @@ public:
     QStringList builtInActionSortOrderOfCategory(BuiltInActionCategory category) const;
     QStringList builtInActionSortOrder() const;
     void setBuiltInActionSortOrder(const QStringList& identifiers, bool notify);
-    void setBuiltInActionSortOrderOfCategory(const QStringList& identifiers, BuiltInActionCategory category, bool notify);
+    void setBuiltInActionSortOrderOfCategory(const QStringList& identifiers, BuiltInActionCategory category,
+                                             bool notify);
     QList<BuiltInActionCloneConfig> builtInActionClones();
     void setBuiltInActionClones(const QList<BuiltInActionCloneConfig>& clones);
     bool setBuiltInActionCloneConfiguration(const std::optional<BuiltInActionConfiguration>& configuration,
@@ -266,7 +267,8 @@ public:
     void setEdgeLauncherConfiguration(const EdgeLauncherConfiguration& configuration);
 
     // MARK: Plug-in configuration values
-    std::optional<QString> pluginConfigurationValue(const QString& key, const QString& pluginIdentifier, bool isSecure) const;
+    std::optional<QString> pluginConfigurationValue(const QString& key, const QString& pluginIdentifier,
+                                                    bool isSecure) const;
     // False when a secret could not be stored (the reason is in the diagnostic log).
     bool setPluginConfigurationValue(const QString& value, const QString& key, const QString& pluginIdentifier,
                                      bool isSecure);
@@ -293,7 +295,10 @@ public:
     {
         setPluginConfigurationSchemaHash(hash, pluginIdentifier);
     }
-    void clearPluginConfiguration(const QString& pluginIdentifier) { removePluginConfigurationValues(pluginIdentifier); }
+    void clearPluginConfiguration(const QString& pluginIdentifier)
+    {
+        removePluginConfigurationValues(pluginIdentifier);
+    }
     void setClipboardHistoryStorageLimit(qint64 limit) { setValue(Settings::clipboardHistoryStorageLimit, limit); }
 
     // Writes plugin_order.json (a JSON array of identifiers) atomically; failures keep the old file.
@@ -324,20 +329,39 @@ private:
 namespace PreferencesValue {
 template <typename T>
 T fromVariant(const QVariant& v);
-template <> inline bool fromVariant<bool>(const QVariant& v) { return v.toBool(); }
-template <> inline qint64 fromVariant<qint64>(const QVariant& v) { return v.toLongLong(); }
-template <> inline double fromVariant<double>(const QVariant& v) { return v.toDouble(); }
-template <> inline QString fromVariant<QString>(const QVariant& v) { return v.toString(); }
-template <> inline QStringList fromVariant<QStringList>(const QVariant& v) { return v.toStringList(); }
-} // namespace PreferencesValue
+template <>
+inline bool fromVariant<bool>(const QVariant& v)
+{
+    return v.toBool();
+}
+template <>
+inline qint64 fromVariant<qint64>(const QVariant& v)
+{
+    return v.toLongLong();
+}
+template <>
+inline double fromVariant<double>(const QVariant& v)
+{
+    return v.toDouble();
+}
+template <>
+inline QString fromVariant<QString>(const QVariant& v)
+{
+    return v.toString();
+}
+template <>
+inline QStringList fromVariant<QStringList>(const QVariant& v)
+{
+    return v.toStringList();
+}
+}  // namespace PreferencesValue
 
 template <typename T>
 T PreferencesManager::value(const Setting<T>& setting) const
 {
     const QVariant raw = rawValue(setting.spec);
     if constexpr (StoredEnum<T>) {
-        if (const auto v = fromString<T>(raw.toString()))
-            return *v;
+        if (const auto v = fromString<T>(raw.toString())) return *v;
         return fromString<T>(setting.spec.fallback.toString()).value_or(T{});
     } else {
         return PreferencesValue::fromVariant<T>(raw);

@@ -18,20 +18,17 @@ QList<SearchEngine> PreferencesManager::availableSearchEngines()
 {
     const auto& setting = RecordSettings::availableSearchEngines;
     const auto stored = decoded<QList<SearchEngine>>(setting.key);
-    if (!stored)
-        return setting.fallback();
+    if (!stored) return setting.fallback();
     QList<SearchEngine> merged = *stored;
     QSet<QString> ids;
-    for (const auto& e : merged)
-        ids.insert(e.id);
+    for (const auto& e : merged) ids.insert(e.id);
     bool appended = false;
     for (const auto& e : SearchEngine::builtInEngines())
         if (!ids.contains(e.id)) {
             merged.append(e);
             appended = true;
         }
-    if (appended)
-        setRecord(setting, merged);
+    if (appended) setRecord(setting, merged);
     return merged;
 }
 
@@ -51,8 +48,7 @@ QSet<QString> PreferencesManager::selectedSearchEngineIDs()
                 valid = valid && Uuid::isValid(id);
                 ids.insert(id.toUpper());
             }
-            if (valid)
-                return ids;
+            if (valid) return ids;
         }
     }
     if (const auto legacy = decoded<SearchEngine>(K::selectedSearchEngine)) {
@@ -143,8 +139,7 @@ void PreferencesManager::setFileExtensionToolbarActionsSettings(const FileExtens
 std::optional<QString> PreferencesManager::downloadFileDestinationDirectoryPath() const
 {
     const QVariant stored = userDefaults.object(K::downloadFileDestinationDirectoryPath);
-    if (stored.typeId() != QMetaType::QString || trimmed(stored.toString()).isEmpty())
-        return std::nullopt;
+    if (stored.typeId() != QMetaType::QString || trimmed(stored.toString()).isEmpty()) return std::nullopt;
     return QDir::cleanPath(stored.toString());
 }
 

@@ -24,12 +24,11 @@ QStringList withoutRepeats(const QStringList& list)
 {
     QStringList result;
     for (const QString& s : list)
-        if (!result.contains(s))
-            result.append(s);
+        if (!result.contains(s)) result.append(s);
     return result;
 }
 
-} // namespace
+}  // namespace
 
 QStringList PreferencesManager::pinnedPlugins() const
 {
@@ -45,11 +44,9 @@ bool PreferencesManager::saveDisabledPlugins(const QStringList& identifiers, boo
 {
     QStringList sorted = withoutRepeats(identifiers);
     std::sort(sorted.begin(), sorted.end());
-    if (sorted == disabledPlugins())
-        return false;
+    if (sorted == disabledPlugins()) return false;
     userDefaults.set(K::disabledPlugins, sorted);
-    if (notify)
-        post(N::pluginsDidChange);
+    if (notify) post(N::pluginsDidChange);
     return true;
 }
 
@@ -57,13 +54,13 @@ void PreferencesManager::setPluginPinned(const QString& identifier, bool isPinne
 {
     QStringList pinned = pinnedPlugins();
     if (isPinned) {
-        if (!pinned.contains(identifier))
-            pinned.append(identifier);
+        if (!pinned.contains(identifier)) pinned.append(identifier);
     } else {
         pinned.removeAll(identifier);
     }
     savePinnedPlugins(pinned, false);
-    post(N::pluginPinStateDidChange, {{QStringLiteral("identifier"), identifier}, {QStringLiteral("isPinned"), isPinned}});
+    post(N::pluginPinStateDidChange,
+         {{QStringLiteral("identifier"), identifier}, {QStringLiteral("isPinned"), isPinned}});
     post(N::pluginSortOrderDidChange);
 }
 
@@ -82,16 +79,14 @@ void PreferencesManager::setPluginEnabled(const QString& pluginIdentifier, const
                     sectionsChanged = true;
                 }
     if (!isEnabled) {
-        if (!disabled.contains(pluginIdentifier))
-            disabled.append(pluginIdentifier);
+        if (!disabled.contains(pluginIdentifier)) disabled.append(pluginIdentifier);
     } else {
         disabled.removeAll(pluginIdentifier);
     }
     const bool disabledChanged = saveDisabledPlugins(disabled, false);
     if (sectionsChanged) {
         setActionSections(sections);
-        if (disabledChanged)
-            post(N::pluginsDidChange);
+        if (disabledChanged) post(N::pluginsDidChange);
     } else if (disabledChanged) {
         post(N::actionPreferencesDidChange);
         post(N::pluginsDidChange);
@@ -110,32 +105,27 @@ void PreferencesManager::setPluginEnabled(const QString& pluginIdentifier, const
 void PreferencesManager::removePluginReferences(const QString& pluginIdentifier, const QStringList& actionIdentifiers)
 {
     const QString plugin = trimmed(pluginIdentifier);
-    if (plugin.isEmpty())
-        return;
+    if (plugin.isEmpty()) return;
     QSet<QString> ids;
     for (const QString& action : actionIdentifiers)
-        if (const QString t = trimmed(action); !t.isEmpty())
-            ids.insert(t);
+        if (const QString t = trimmed(action); !t.isEmpty()) ids.insert(t);
     ids.insert(plugin);
 
     QMap<QString, ShortcutRecord> shortcuts = extensionShortcuts();
     const auto shortcutCount = shortcuts.size();
     shortcuts.removeIf([&](const auto& it) { return ids.contains(it.key()); });
-    if (shortcuts.size() != shortcutCount)
-        setExtensionShortcuts(shortcuts);
+    if (shortcuts.size() != shortcutCount) setExtensionShortcuts(shortcuts);
 
     QList<ActionSection> sections = actionSections();
     bool sectionsChanged = false;
     for (ActionSection& section : sections)
         if (section.actions.removeIf([&](const ActionPreference& p) { return ids.contains(p.id); }) > 0)
             sectionsChanged = true;
-    if (sectionsChanged)
-        setActionSections(sections);
+    if (sectionsChanged) setActionSections(sections);
 
     bool disabledChanged = false;
     QStringList disabled = disabledPlugins();
-    if (disabled.removeAll(plugin) > 0)
-        disabledChanged = saveDisabledPlugins(disabled, false);
+    if (disabled.removeAll(plugin) > 0) disabledChanged = saveDisabledPlugins(disabled, false);
 
     bool pinnedChanged = false;
     QStringList pinned = pinnedPlugins();
@@ -149,17 +139,14 @@ void PreferencesManager::removePluginReferences(const QString& pluginIdentifier,
             const auto json = JsonCoding::parse(file.readAll());
             if (json && JsonCoding::isKind<QStringList>(*json)) {
                 QStringList order = json->get<QStringList>();
-                if (order.removeAll(plugin) > 0)
-                    savePluginOrder(order, false);
+                if (order.removeAll(plugin) > 0) savePluginOrder(order, false);
             }
         }
     }
 
-    if (PreferencesAppConfigBridge* bridge = appConfigBridge())
-        bridge->updateToolbarActionsEverywhere({}, ids);
+    if (PreferencesAppConfigBridge* bridge = appConfigBridge()) bridge->updateToolbarActionsEverywhere({}, ids);
 
-    if (sectionsChanged || disabledChanged)
-        post(N::pluginsDidChange);
+    if (sectionsChanged || disabledChanged) post(N::pluginsDidChange);
     if (pinnedChanged) {
         post(N::pluginPinStateDidChange);
         post(N::pluginSortOrderDidChange);
@@ -179,16 +166,14 @@ void PreferencesManager::setActionSections(const QList<ActionSection>& sections)
 QList<ActionPreference> PreferencesManager::allActionPreferences() const
 {
     QList<ActionPreference> all;
-    for (const ActionSection& section : actionSections())
-        all += section.actions;
+    for (const ActionSection& section : actionSections()) all += section.actions;
     return all;
 }
 
 bool PreferencesManager::isActionEnabled(const QString& actionIdentifier) const
 {
     for (const ActionPreference& pref : allActionPreferences())
-        if (pref.id == actionIdentifier)
-            return pref.isEnabled;
+        if (pref.id == actionIdentifier) return pref.isEnabled;
     return true;
 }
 
@@ -206,15 +191,13 @@ void PreferencesManager::setActionEnabled(const QString& actionIdentifier, bool 
                     changed = true;
                 }
             }
-    if (!found)
-        return;
+    if (!found) return;
     const bool disabledWritten = saveDisabledPlugins(disabledPlugins(), false);
     if (changed)
         setActionSections(sections);
     else if (disabledWritten)
         post(N::actionPreferencesDidChange);
-    if (disabledWritten)
-        post(N::pluginsDidChange);
+    if (disabledWritten) post(N::pluginsDidChange);
     if (changed)
         if (PreferencesAppConfigBridge* bridge = appConfigBridge()) {
             if (enabled)
@@ -234,17 +217,15 @@ const QString& categoryKey(BuiltInActionCategory category)
     }
     return K::builtInTextActionSortOrder;
 }
-} // namespace
+}  // namespace
 
 QStringList PreferencesManager::builtInActionSortOrderOfCategory(BuiltInActionCategory category) const
 {
     const QStringList own = userDefaults.stringArrayForKey(categoryKey(category));
-    if (!own.isEmpty())
-        return own;
+    if (!own.isEmpty()) return own;
     QStringList result;
     for (const QString& id : userDefaults.stringArrayForKey(K::builtInActionSortOrder))
-        if (BuiltInActionCategories::forActionIdentifier(id) == category)
-            result.append(id);
+        if (BuiltInActionCategories::forActionIdentifier(id) == category) result.append(id);
     return result;
 }
 
@@ -262,13 +243,11 @@ void PreferencesManager::setBuiltInActionSortOrder(const QStringList& identifier
     for (BuiltInActionCategory category : allCases<BuiltInActionCategory>()) {
         QStringList part;
         for (const QString& id : identifiers)
-            if (BuiltInActionCategories::forActionIdentifier(id) == category)
-                part.append(id);
+            if (BuiltInActionCategories::forActionIdentifier(id) == category) part.append(id);
         userDefaults.set(categoryKey(category), part);
     }
     userDefaults.synchronize();
-    if (notify)
-        post(N::builtInActionSortOrderDidChange);
+    if (notify) post(N::builtInActionSortOrderDidChange);
 }
 
 void PreferencesManager::setBuiltInActionSortOrderOfCategory(const QStringList& identifiers,
@@ -283,8 +262,7 @@ void PreferencesManager::setBuiltInActionSortOrderOfCategory(const QStringList& 
 QList<BuiltInActionCloneConfig> PreferencesManager::builtInActionClones()
 {
     auto clones = decoded<QList<BuiltInActionCloneConfig>>(K::builtInActionClones);
-    if (!clones)
-        return {};
+    if (!clones) return {};
     bool repaired = false;
     for (BuiltInActionCloneConfig& clone : *clones)
         if (!clone.configuration)
@@ -294,8 +272,7 @@ QList<BuiltInActionCloneConfig> PreferencesManager::builtInActionClones()
                      [](const auto& a, const auto& b) { return a.createdAt < b.createdAt; });
     if (repaired) {
         const Json json = RecordCoding::encodeList(*clones);
-        if (encodable(json))
-            writeJson(K::builtInActionClones, json);
+        if (encodable(json)) writeJson(K::builtInActionClones, json);
     }
     return *clones;
 }
@@ -310,8 +287,7 @@ std::optional<BuiltInActionCloneConfig> PreferencesManager::normalizeBuiltInActi
     if (result.id.isEmpty() || result.sourceActionIdentifier.isEmpty() || result.displayName.isEmpty())
         return std::nullopt;
     const QString identifier = result.actionIdentifier();
-    if (takenIdentifiers.contains(identifier))
-        return std::nullopt;
+    if (takenIdentifiers.contains(identifier)) return std::nullopt;
     takenIdentifiers.insert(identifier);
     return result;
 }
@@ -319,41 +295,33 @@ std::optional<BuiltInActionCloneConfig> PreferencesManager::normalizeBuiltInActi
 void PreferencesManager::setBuiltInActionClones(const QList<BuiltInActionCloneConfig>& clones)
 {
     QSet<QString> oldIdentifiers;
-    for (const auto& clone : builtInActionClones())
-        oldIdentifiers.insert(clone.actionIdentifier());
+    for (const auto& clone : builtInActionClones()) oldIdentifiers.insert(clone.actionIdentifier());
     QSet<QString> taken;
     QList<BuiltInActionCloneConfig> kept;
     for (const auto& clone : clones)
-        if (const auto normalized = normalizeBuiltInActionClone(clone, taken))
-            kept.append(*normalized);
+        if (const auto normalized = normalizeBuiltInActionClone(clone, taken)) kept.append(*normalized);
     std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.createdAt < b.createdAt; });
     if (kept.isEmpty()) {
         userDefaults.remove(K::builtInActionClones);
     } else {
         const Json json = RecordCoding::encodeList(kept);
-        if (encodable(json))
-            writeJson(K::builtInActionClones, json);
+        if (encodable(json)) writeJson(K::builtInActionClones, json);
     }
     QSet<QString> removed = oldIdentifiers;
-    for (const auto& clone : kept)
-        removed.remove(clone.actionIdentifier());
-    if (!removed.isEmpty())
-        removeClonedActionReferences(removed);
+    for (const auto& clone : kept) removed.remove(clone.actionIdentifier());
+    if (!removed.isEmpty()) removeClonedActionReferences(removed);
     post(N::actionPreferencesDidChange);
     post(N::appConfigDidChange);
 }
 
-bool PreferencesManager::setBuiltInActionCloneConfiguration(const std::optional<BuiltInActionConfiguration>& configuration,
-                                                            const QString& actionIdentifier)
+bool PreferencesManager::setBuiltInActionCloneConfiguration(
+    const std::optional<BuiltInActionConfiguration>& configuration, const QString& actionIdentifier)
 {
-    if (!BuiltInActionCloneConfig::isCloneIdentifier(actionIdentifier))
-        return false;
+    if (!BuiltInActionCloneConfig::isCloneIdentifier(actionIdentifier)) return false;
     QList<BuiltInActionCloneConfig> clones = builtInActionClones();
     for (BuiltInActionCloneConfig& clone : clones) {
-        if (clone.actionIdentifier() != actionIdentifier)
-            continue;
-        if (clone.configuration == configuration)
-            return true;
+        if (clone.actionIdentifier() != actionIdentifier) continue;
+        if (clone.configuration == configuration) return true;
         clone.configuration = configuration;
         const Json json = RecordCoding::encodeList(clones);
         if (encodable(json)) {
@@ -365,15 +333,16 @@ bool PreferencesManager::setBuiltInActionCloneConfiguration(const std::optional<
     return false;
 }
 
-std::optional<BuiltInActionConfiguration> PreferencesManager::defaultBuiltInActionConfiguration(
-    const QString& source)
+std::optional<BuiltInActionConfiguration> PreferencesManager::defaultBuiltInActionConfiguration(const QString& source)
 {
     if (source == QStringLiteral("com.Quivyx.actions.multisearch")) {
-        return BuiltInActionConfiguration{MultiSearchActionConfiguration{availableSearchEngines(), selectedSearchEngineIDs()}};
+        return BuiltInActionConfiguration{
+            MultiSearchActionConfiguration{availableSearchEngines(), selectedSearchEngineIDs()}};
     }
     if (source == QStringLiteral("com.Quivyx.actions.translate"))
-        return BuiltInActionConfiguration{TranslationActionConfiguration{
-            translateSourceLanguage(), translateTargetLanguage(), value(Settings::translateGlobalShortcutUsesClipboard)}};
+        return BuiltInActionConfiguration{
+            TranslationActionConfiguration{translateSourceLanguage(), translateTargetLanguage(),
+                                           value(Settings::translateGlobalShortcutUsesClipboard)}};
     if (source == QStringLiteral("com.Quivyx.actions.compress_image"))
         return BuiltInActionConfiguration{imageCompressionSettings()};
     if (source == QStringLiteral("com.Quivyx.actions.convert_image_format"))
@@ -389,8 +358,7 @@ std::optional<BuiltInActionConfiguration> PreferencesManager::defaultBuiltInActi
 
 void PreferencesManager::removeClonedActionReferences(const QSet<QString>& identifiers)
 {
-    if (identifiers.isEmpty())
-        return;
+    if (identifiers.isEmpty()) return;
     QMap<QString, ShortcutRecord> shortcuts = extensionShortcuts();
     shortcuts.removeIf([&](const auto& it) { return identifiers.contains(it.key()); });
     setExtensionShortcuts(shortcuts);
@@ -413,14 +381,12 @@ void PreferencesManager::removeClonedActionReferences(const QSet<QString>& ident
         if (order.removeIf([&](const QString& id) { return identifiers.contains(id); }) > 0)
             setBuiltInActionSortOrderOfCategory(order, category, false);
     }
-    if (PreferencesAppConfigBridge* bridge = appConfigBridge())
-        bridge->updateToolbarActionsEverywhere({}, identifiers);
+    if (PreferencesAppConfigBridge* bridge = appConfigBridge()) bridge->updateToolbarActionsEverywhere({}, identifiers);
 }
 
 void PreferencesManager::removeKeyboardShortcutRelayActionReferences(const QSet<QString>& identifiers)
 {
-    if (identifiers.isEmpty())
-        return;
+    if (identifiers.isEmpty()) return;
     QMap<QString, ShortcutRecord> shortcuts = extensionShortcuts();
     shortcuts.removeIf([&](const auto& it) { return identifiers.contains(it.key()); });
     setExtensionShortcuts(shortcuts);
@@ -440,23 +406,21 @@ void PreferencesManager::setBuiltInActionIconCustomizations(const QMap<QString, 
     setRecord(RecordSettings::builtInActionIconCustomizations, map);
 }
 
-std::optional<BuiltInActionIconCustomization> PreferencesManager::builtInActionIconCustomization(const QString& id) const
+std::optional<BuiltInActionIconCustomization> PreferencesManager::builtInActionIconCustomization(
+    const QString& id) const
 {
     const QString key = trimmed(id);
-    if (key.isEmpty())
-        return std::nullopt;
+    if (key.isEmpty()) return std::nullopt;
     const auto all = builtInActionIconCustomizations();
-    if (const auto it = all.constFind(key); it != all.constEnd())
-        return *it;
+    if (const auto it = all.constFind(key); it != all.constEnd()) return *it;
     return std::nullopt;
 }
 
-void PreferencesManager::setBuiltInActionIconCustomization(const std::optional<BuiltInActionIconCustomization>& customization,
-                                                           const QString& id)
+void PreferencesManager::setBuiltInActionIconCustomization(
+    const std::optional<BuiltInActionIconCustomization>& customization, const QString& id)
 {
     const QString key = trimmed(id);
-    if (key.isEmpty())
-        return;
+    if (key.isEmpty()) return;
     QMap<QString, BuiltInActionIconCustomization> all = builtInActionIconCustomizations();
     if (const auto normalized = normalizeBuiltInActionIconCustomization(customization))
         all.insert(key, *normalized);
@@ -473,8 +437,7 @@ QList<KeyboardShortcutRelayActionConfig> PreferencesManager::keyboardShortcutRel
 void PreferencesManager::setKeyboardShortcutRelayActions(const QList<KeyboardShortcutRelayActionConfig>& configs)
 {
     QSet<QString> oldIdentifiers;
-    for (const auto& c : keyboardShortcutRelayActions())
-        oldIdentifiers.insert(c.actionIdentifier());
+    for (const auto& c : keyboardShortcutRelayActions()) oldIdentifiers.insert(c.actionIdentifier());
     QList<KeyboardShortcutRelayActionConfig> normalized;
     for (KeyboardShortcutRelayActionConfig c : configs) {
         c.displayName = trimmed(c.displayName);
@@ -486,31 +449,25 @@ void PreferencesManager::setKeyboardShortcutRelayActions(const QList<KeyboardSho
     const auto& setting = RecordSettings::keyboardShortcutRelayActions;
     normalized = setting.normalize(normalized);
     const Json json = RecordCoding::encodeList(normalized);
-    if (!encodable(json))
-        return;
+    if (!encodable(json)) return;
     writeJson(setting.key, json);
     userDefaults.remove(RecordSettings::legacyKeyboardShortcutRelayShortcut.key);
     QSet<QString> removed = oldIdentifiers;
-    for (const auto& c : normalized)
-        removed.remove(c.actionIdentifier());
+    for (const auto& c : normalized) removed.remove(c.actionIdentifier());
     removeKeyboardShortcutRelayActionReferences(removed);
-    if (PreferencesAppConfigBridge* bridge = appConfigBridge())
-        bridge->updateToolbarActionsEverywhere({}, removed);
+    if (PreferencesAppConfigBridge* bridge = appConfigBridge()) bridge->updateToolbarActionsEverywhere({}, removed);
     postAll({N::keyboardShortcutRelayDidChange, N::actionPreferencesDidChange, N::appConfigDidChange});
 }
 
 QList<QuivyxCore::PluginSource> PreferencesManager::pluginSources() const
 {
     const auto bytes = data(RecordSettings::pluginSources.key);
-    if (!bytes)
-        return {};
+    if (!bytes) return {};
     const auto json = JsonCoding::parse(*bytes);
-    if (!json || !json->is_array())
-        return {};
+    if (!json || !json->is_array()) return {};
     QList<QuivyxCore::PluginSource> sources;
     try {
-        for (const Json& element : *json)
-            sources.append(QuivyxCore::PluginSource::fromJson(element));
+        for (const Json& element : *json) sources.append(QuivyxCore::PluginSource::fromJson(element));
     } catch (const std::exception&) {
         return {};
     }
@@ -524,9 +481,7 @@ void PreferencesManager::setPluginSources(const QList<QuivyxCore::PluginSource>&
 
 void PreferencesManager::setInstalledPluginSortMode(InstalledPluginSortMode mode, bool notify)
 {
-    if (value(Settings::installedPluginSortMode) == mode)
-        return;
+    if (value(Settings::installedPluginSortMode) == mode) return;
     userDefaults.set(K::installedPluginSortMode, toString(mode));
-    if (notify)
-        post(N::pluginSortOrderDidChange);
+    if (notify) post(N::pluginSortOrderDidChange);
 }

@@ -17,14 +17,12 @@ std::optional<QPointF> PreferencesManager::clipboardHistoryPinnedWindowOrigin() 
 {
     const QVariant x = userDefaults.object(K::clipboardHistoryPinnedWindowOriginX);
     const QVariant y = userDefaults.object(K::clipboardHistoryPinnedWindowOriginY);
-    if (!x.isValid() || !y.isValid())
-        return std::nullopt;
+    if (!x.isValid() || !y.isValid()) return std::nullopt;
     bool okX = false;
     bool okY = false;
     const double vx = x.toDouble(&okX);
     const double vy = y.toDouble(&okY);
-    if (!okX || !okY || !std::isfinite(vx) || !std::isfinite(vy))
-        return std::nullopt;
+    if (!okX || !okY || !std::isfinite(vx) || !std::isfinite(vy)) return std::nullopt;
     return QPointF(vx, vy);
 }
 
@@ -41,12 +39,14 @@ void PreferencesManager::setClipboardHistoryPinnedWindowOrigin(const std::option
 
 QList<ClipboardHistoryCombinedPasteAction> PreferencesManager::clipboardHistoryCombinedPasteActions() const
 {
-    if (const auto stored = decoded<QList<ClipboardHistoryCombinedPasteAction>>(K::clipboardHistoryCombinedPasteActions))
+    if (const auto stored =
+            decoded<QList<ClipboardHistoryCombinedPasteAction>>(K::clipboardHistoryCombinedPasteActions))
         return normalizeClipboardHistoryCombinedPasteActions(*stored);
     return normalizeClipboardHistoryCombinedPasteActions(legacyClipboardHistoryCombinedPasteActions());
 }
 
-void PreferencesManager::setClipboardHistoryCombinedPasteActions(const QList<ClipboardHistoryCombinedPasteAction>& actions)
+void PreferencesManager::setClipboardHistoryCombinedPasteActions(
+    const QList<ClipboardHistoryCombinedPasteAction>& actions)
 {
     const auto normalized = normalizeClipboardHistoryCombinedPasteActions(actions);
     storeClipboardHistoryCombinedPasteActions(normalized);
@@ -54,7 +54,8 @@ void PreferencesManager::setClipboardHistoryCombinedPasteActions(const QList<Cli
     post(N::triggerSettingsDidChange);
 }
 
-void PreferencesManager::storeClipboardHistoryCombinedPasteActions(const QList<ClipboardHistoryCombinedPasteAction>& actions)
+void PreferencesManager::storeClipboardHistoryCombinedPasteActions(
+    const QList<ClipboardHistoryCombinedPasteAction>& actions)
 {
     const Json json = RecordCoding::encodeList(normalizeClipboardHistoryCombinedPasteActions(actions));
     if (encodable(json))
@@ -67,10 +68,8 @@ void PreferencesManager::syncLegacyCombinedPasteSettings(const QList<ClipboardHi
 {
     using F = ClipboardHistoryCombinedPasteFormat;
     for (const auto& action : normalized) {
-        if (action.triggerMode != ClipboardPasteActionTriggerMode::shortcutWithNumber)
-            continue;
-        if (!action.shortcut)
-            break;
+        if (action.triggerMode != ClipboardPasteActionTriggerMode::shortcutWithNumber) continue;
+        if (!action.shortcut) break;
         writeJson(K::clipboardHistoryCombinedPasteModifier, action.shortcut->toJson());
         userDefaults.set(K::isClipboardHistoryCombinedPasteModifierCleared, false);
         userDefaults.set(K::clipboardHistoryCombinedPasteOrder, toString(action.order));
@@ -78,9 +77,13 @@ void PreferencesManager::syncLegacyCombinedPasteSettings(const QList<ClipboardHi
         switch (action.format) {
         case F::none: userDefaults.set(K::clipboardHistoryCombinedPasteSeparator, QStringLiteral("none")); break;
         case F::newline:
-        case F::excelColumn: userDefaults.set(K::clipboardHistoryCombinedPasteSeparator, QStringLiteral("newline")); break;
+        case F::excelColumn:
+            userDefaults.set(K::clipboardHistoryCombinedPasteSeparator, QStringLiteral("newline"));
+            break;
         case F::comma: userDefaults.set(K::clipboardHistoryCombinedPasteSeparator, QStringLiteral("comma")); break;
-        case F::semicolon: userDefaults.set(K::clipboardHistoryCombinedPasteSeparator, QStringLiteral("semicolon")); break;
+        case F::semicolon:
+            userDefaults.set(K::clipboardHistoryCombinedPasteSeparator, QStringLiteral("semicolon"));
+            break;
         default: break;
         }
         return;
@@ -91,16 +94,14 @@ void PreferencesManager::syncLegacyCombinedPasteSettings(const QList<ClipboardHi
 
 std::optional<ShortcutRecord> PreferencesManager::legacyClipboardHistoryCombinedPasteModifier() const
 {
-    if (userDefaults.boolForKey(K::isClipboardHistoryCombinedPasteModifierCleared))
-        return std::nullopt;
+    if (userDefaults.boolForKey(K::isClipboardHistoryCombinedPasteModifierCleared)) return std::nullopt;
     return ShortcutRecord::normalizedModifierOnly(decoded<ShortcutRecord>(K::clipboardHistoryCombinedPasteModifier));
 }
 
 QList<ClipboardHistoryCombinedPasteAction> PreferencesManager::legacyClipboardHistoryCombinedPasteActions() const
 {
     const auto modifier = legacyClipboardHistoryCombinedPasteModifier();
-    if (!modifier)
-        return {};
+    if (!modifier) return {};
     ClipboardHistoryCombinedPasteAction a;
     a.id = QStringLiteral("legacy-default");
     a.shortcut = modifier;
@@ -125,15 +126,11 @@ ClipboardHistoryCombinedPasteFormat PreferencesManager::legacyClipboardHistoryCo
     using F = ClipboardHistoryCombinedPasteFormat;
     const QVariant stored = userDefaults.object(K::clipboardHistoryCombinedPasteFormat);
     if (stored.typeId() == QMetaType::QString)
-        if (const auto format = fromString<F>(stored.toString()))
-            return *format;
+        if (const auto format = fromString<F>(stored.toString())) return *format;
     const QString separator = userDefaults.object(K::clipboardHistoryCombinedPasteSeparator).toString();
-    if (separator == QStringLiteral("newline"))
-        return F::newline;
-    if (separator == QStringLiteral("comma"))
-        return F::comma;
-    if (separator == QStringLiteral("semicolon"))
-        return F::semicolon;
+    if (separator == QStringLiteral("newline")) return F::newline;
+    if (separator == QStringLiteral("comma")) return F::comma;
+    if (separator == QStringLiteral("semicolon")) return F::semicolon;
     return F::none;
 }
 
@@ -145,14 +142,11 @@ ClipboardHistoryCombinedPasteFormat PreferencesManager::clipboardHistoryCombined
 std::optional<ClipboardHistoryCombinedPasteFormat> PreferencesManager::clipboardHistoryCombinedPasteFormatForApp(
     const std::optional<QString>& bundleIdentifier) const
 {
-    if (!bundleIdentifier)
-        return std::nullopt;
+    if (!bundleIdentifier) return std::nullopt;
     const QString id = trimmed(*bundleIdentifier);
-    if (id.isEmpty())
-        return std::nullopt;
+    if (id.isEmpty()) return std::nullopt;
     for (const auto& rule : clipboardHistoryCombinedPasteAppRules())
-        if (rule.bundleIdentifier == id)
-            return rule.format;
+        if (rule.bundleIdentifier == id) return rule.format;
     return std::nullopt;
 }
 
@@ -161,15 +155,15 @@ QList<ClipboardHistoryCombinedPasteAppRule> PreferencesManager::clipboardHistory
     return record(RecordSettings::clipboardHistoryCombinedPasteAppRules);
 }
 
-void PreferencesManager::setClipboardHistoryCombinedPasteAppRules(const QList<ClipboardHistoryCombinedPasteAppRule>& rules)
+void PreferencesManager::setClipboardHistoryCombinedPasteAppRules(
+    const QList<ClipboardHistoryCombinedPasteAppRule>& rules)
 {
     setRecord(RecordSettings::clipboardHistoryCombinedPasteAppRules, rules);
 }
 
 void PreferencesManager::saveClipboardHistoryCombinedPasteAppRule(const ClipboardHistoryCombinedPasteAppRule& rule)
 {
-    if (rule.bundleIdentifier.isEmpty())
-        return;
+    if (rule.bundleIdentifier.isEmpty()) return;
     QList<ClipboardHistoryCombinedPasteAppRule> rules = clipboardHistoryCombinedPasteAppRules();
     rules.removeIf([&](const auto& r) { return r.bundleIdentifier == rule.bundleIdentifier; });
     rules.append(rule);

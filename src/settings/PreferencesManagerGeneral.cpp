@@ -22,8 +22,7 @@ using SettingsNormalizers::trimmed;
 
 bool PreferencesManager::isLaunchAtLoginEnabled() const
 {
-    if (LoginItem* item = Platform::current().loginItem)
-        return item->status() == LoginItemStatus::enabled;
+    if (LoginItem* item = Platform::current().loginItem) return item->status() == LoginItemStatus::enabled;
     const QVariant v = userDefaults.object(K::isLaunchAtLoginEnabled);
     return v.typeId() == QMetaType::Bool && v.toBool();
 }
@@ -32,8 +31,7 @@ void PreferencesManager::setLaunchAtLoginEnabled(bool enabled)
 {
     userDefaults.set(K::isLaunchAtLoginEnabled, enabled);
     LoginItem* item = Platform::current().loginItem;
-    if (!item)
-        return;
+    if (!item) return;
     QString error;
     const bool ok = enabled ? item->registerItem(&error) : item->unregisterItem(&error);
     if (!ok)
@@ -47,8 +45,7 @@ void PreferencesManager::setCloudSyncEnabled(bool enabled)
 
 void PreferencesManager::setCloudSyncOption(bool newValue, const Setting<bool>& option, bool current)
 {
-    if (newValue == current)
-        return;
+    if (newValue == current) return;
     userDefaults.set(option.spec.key, newValue);
     post(N::cloudSyncPreferenceDidChange);
 }
@@ -72,13 +69,12 @@ namespace {
 // palette the desktop gives the application.
 std::optional<AppAppearanceMode> resolvedAppearance(AppAppearanceMode mode)
 {
-    if (mode != AppAppearanceMode::automatic)
-        return mode;
+    if (mode != AppAppearanceMode::automatic) return mode;
     if (const auto dark = DesktopColorScheme::prefersDark())
         return *dark ? AppAppearanceMode::dark : AppAppearanceMode::light;
     return std::nullopt;
 }
-} // namespace
+}  // namespace
 
 void PreferencesManagerPrivate::applyAppearance(AppAppearanceMode mode)
 {
@@ -87,8 +83,7 @@ void PreferencesManagerPrivate::applyAppearance(AppAppearanceMode mode)
         std::lock_guard lock(registries().mutex);
         applier = registries().appearance;
     }
-    if (applier)
-        applier(resolvedAppearance(mode));
+    if (applier) applier(resolvedAppearance(mode));
 }
 
 void PreferencesManager::applyAppAppearanceMode(AppAppearanceMode mode)
@@ -105,10 +100,8 @@ void PreferencesManager::applyAppAppearance()
 std::optional<QString> PreferencesManager::appLanguageIdentifier() const
 {
     const QVariant v = userDefaults.object(K::appLanguageIdentifier);
-    if (v.typeId() != QMetaType::QString || v.toString().isEmpty())
-        return std::nullopt;
-    if (!supportedLanguageIdentifiers().contains(v.toString()))
-        return std::nullopt;
+    if (v.typeId() != QMetaType::QString || v.toString().isEmpty()) return std::nullopt;
+    if (!supportedLanguageIdentifiers().contains(v.toString())) return std::nullopt;
     return v.toString();
 }
 
@@ -129,11 +122,9 @@ QString PreferencesManager::languageDisplayName(const QString& identifier)
     const QLocale own(identifier);
     if (own.language() != QLocale::C) {
         const QString name = own.nativeLanguageName();
-        if (!name.isEmpty())
-            return name;
+        if (!name.isEmpty()) return name;
         const QString current = QLocale().languageToString(own.language());
-        if (!current.isEmpty())
-            return current;
+        if (!current.isEmpty()) return current;
     }
     return identifier;
 }
@@ -145,8 +136,7 @@ QStringList PreferencesManager::supportedLanguageIdentifiers()
     {
         std::lock_guard lock(registries().mutex);
         for (const QString& id : registries().shippedTranslations)
-            if (id != QStringLiteral("Base") && !identifiers.contains(id))
-                identifiers.append(id);
+            if (id != QStringLiteral("Base") && !identifiers.contains(id)) identifiers.append(id);
     }
     std::stable_sort(identifiers.begin(), identifiers.end(), [](const QString& a, const QString& b) {
         return SettingsNormalizers::localizedStandardCompare(languageDisplayName(a), languageDisplayName(b)) < 0;
@@ -157,8 +147,8 @@ QStringList PreferencesManager::supportedLanguageIdentifiers()
 void PreferencesManager::applyAppLanguageOverride(UserDefaults& settingsSuite, UserDefaults& standardDefaults)
 {
     const QVariant stored = settingsSuite.object(K::appLanguageIdentifier);
-    const bool valid = stored.typeId() == QMetaType::QString
-                       && supportedLanguageIdentifiers().contains(stored.toString());
+    const bool valid =
+        stored.typeId() == QMetaType::QString && supportedLanguageIdentifiers().contains(stored.toString());
     settingsSuite.remove(K::AppleLanguages);
     settingsSuite.synchronize();
     if (valid)
@@ -176,8 +166,7 @@ QList<GestureConflictAppRule> PreferencesManager::gestureConflictAppRules() cons
 bool PreferencesManager::isGestureConflictRuleEnabled(const QString& bundleIdentifier) const
 {
     for (const auto& rule : gestureConflictAppRules())
-        if (rule.bundleID == bundleIdentifier)
-            return rule.isEnabled;
+        if (rule.bundleID == bundleIdentifier) return rule.isEnabled;
     return false;
 }
 

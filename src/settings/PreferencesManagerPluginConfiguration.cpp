@@ -26,24 +26,21 @@ namespace {
 QMap<QString, QString> stringEntries(const QVariant& inner)
 {
     QMap<QString, QString> result;
-    if (inner.typeId() != QMetaType::QVariantMap)
-        return result;
+    if (inner.typeId() != QMetaType::QVariantMap) return result;
     const QVariantMap map = inner.toMap();
     for (auto it = map.cbegin(); it != map.cend(); ++it)
-        if (it.value().typeId() == QMetaType::QString)
-            result.insert(it.key(), it.value().toString());
+        if (it.value().typeId() == QMetaType::QString) result.insert(it.key(), it.value().toString());
     return result;
 }
 
 QVariantMap toVariantMap(const QMap<QString, QString>& map)
 {
     QVariantMap result;
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-        result.insert(it.key(), it.value());
+    for (auto it = map.cbegin(); it != map.cend(); ++it) result.insert(it.key(), it.value());
     return result;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<QString> PreferencesManager::pluginConfigurationValue(const QString& key, const QString& pluginIdentifier,
                                                                     bool isSecure) const
@@ -52,11 +49,9 @@ std::optional<QString> PreferencesManager::pluginConfigurationValue(const QStrin
         return KeychainHelper::shared().readString(KeychainHelper::pluginSecretService,
                                                    KeychainHelper::pluginSecretAccount(pluginIdentifier, key), false);
     const QVariant all = userDefaults.object(K::pluginConfigurations);
-    if (all.typeId() != QMetaType::QVariantMap)
-        return std::nullopt;
+    if (all.typeId() != QMetaType::QVariantMap) return std::nullopt;
     const auto values = stringEntries(all.toMap().value(pluginIdentifier));
-    if (const auto it = values.constFind(key); it != values.constEnd())
-        return *it;
+    if (const auto it = values.constFind(key); it != values.constEnd()) return *it;
     return std::nullopt;
 }
 
@@ -65,7 +60,8 @@ bool PreferencesManager::setPluginConfigurationValue(const QString& value, const
 {
     if (isSecure) {
         const PluginSecretLabels labels = resolvePluginSecretLabels(key, pluginIdentifier);
-        if (!KeychainHelper::shared().savePluginSecret(value, key, pluginIdentifier, labels.pluginName, labels.itemLabel)) {
+        if (!KeychainHelper::shared().savePluginSecret(value, key, pluginIdentifier, labels.pluginName,
+                                                       labels.itemLabel)) {
             systemLog(QStringLiteral("SETTINGS plug-in secret not saved plugin=%1 key=%2").arg(pluginIdentifier, key));
             return false;
         }
@@ -89,21 +85,18 @@ bool PreferencesManager::setPluginConfigurationValue(const QString& value, const
 QMap<QString, QString> PreferencesManager::pluginConfigurationValues(const QString& pluginIdentifier) const
 {
     const QVariant all = userDefaults.object(K::pluginConfigurations);
-    if (all.typeId() != QMetaType::QVariantMap)
-        return {};
+    if (all.typeId() != QMetaType::QVariantMap) return {};
     return stringEntries(all.toMap().value(pluginIdentifier));
 }
 
 QMap<QString, QString> PreferencesManager::pluginConfigurationSchemaHashes() const
 {
     const QVariant stored = userDefaults.object(K::pluginConfigurationSchemaHashes);
-    if (stored.typeId() != QMetaType::QVariantMap)
-        return {};
+    if (stored.typeId() != QMetaType::QVariantMap) return {};
     QMap<QString, QString> result;
     const QVariantMap map = stored.toMap();
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        if (it.value().typeId() != QMetaType::QString)
-            return {};
+        if (it.value().typeId() != QMetaType::QString) return {};
         result.insert(it.key(), it.value().toString());
     }
     return result;
@@ -112,8 +105,7 @@ QMap<QString, QString> PreferencesManager::pluginConfigurationSchemaHashes() con
 void PreferencesManager::removePluginConfigurationSchemaHash(const QString& pluginIdentifier)
 {
     QMap<QString, QString> hashes = pluginConfigurationSchemaHashes();
-    if (hashes.remove(pluginIdentifier) > 0)
-        userDefaults.set(K::pluginConfigurationSchemaHashes, toVariantMap(hashes));
+    if (hashes.remove(pluginIdentifier) > 0) userDefaults.set(K::pluginConfigurationSchemaHashes, toVariantMap(hashes));
 }
 
 QSet<QString> PreferencesManager::pluginConfigurationSchemaInvalidatedIdentifiers() const
@@ -133,8 +125,7 @@ void PreferencesManager::savePluginConfigurationSchemaInvalidatedIdentifiers(con
 void PreferencesManager::removeFromInvalidated(const QString& pluginIdentifier)
 {
     QSet<QString> invalidated = pluginConfigurationSchemaInvalidatedIdentifiers();
-    if (invalidated.remove(pluginIdentifier))
-        savePluginConfigurationSchemaInvalidatedIdentifiers(invalidated);
+    if (invalidated.remove(pluginIdentifier)) savePluginConfigurationSchemaInvalidatedIdentifiers(invalidated);
 }
 
 void PreferencesManager::setPluginConfigurationSchemaHash(const QString& hash, const QString& pluginIdentifier)
@@ -149,11 +140,9 @@ void PreferencesManager::removeStoredPluginValues(const QString& pluginIdentifie
 {
     userDefaults.update(K::pluginConfigurations, [&](const QVariant& current) {
         // A value of another shape is left as it is: nothing of this plug-in can be found in it.
-        if (current.typeId() != QMetaType::QVariantMap)
-            return current;
+        if (current.typeId() != QMetaType::QVariantMap) return current;
         QVariantMap all = current.toMap();
-        if (all.remove(pluginIdentifier) == 0)
-            return current;
+        if (all.remove(pluginIdentifier) == 0) return current;
         return QVariant(all);
     });
     KeychainHelper::shared().deleteAllPluginSecrets(pluginIdentifier);
@@ -170,8 +159,7 @@ bool PreferencesManager::updatePluginConfigurationSchemaHash(const QString& plug
         removeFromInvalidated(pluginIdentifier);
         return false;
     }
-    if (*it == hash)
-        return false;
+    if (*it == hash) return false;
     removeStoredPluginValues(pluginIdentifier);
     hashes.insert(pluginIdentifier, hash);
     userDefaults.set(K::pluginConfigurationSchemaHashes, toVariantMap(hashes));
@@ -208,8 +196,7 @@ PluginSecretLabels PreferencesManager::resolvePluginSecretLabels(const QString& 
         std::lock_guard lock(registries().mutex);
         resolver = registries().pluginLabels;
     }
-    if (!resolver)
-        return {};
+    if (!resolver) return {};
     return resolver(itemKey, pluginIdentifier).value_or(PluginSecretLabels{});
 }
 
@@ -219,9 +206,7 @@ void PreferencesManager::savePluginOrder(const QStringList& identifiers, bool no
     const QByteArray data = RecordCoding::encode(Json(identifiers));
     if (QDir().mkpath(QFileInfo(path).absolutePath())) {
         QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size())
-            file.commit();
+        if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size()) file.commit();
     }
-    if (notify)
-        NotificationCenter::defaultCenter().post(N::pluginSortOrderDidChange);
+    if (notify) NotificationCenter::defaultCenter().post(N::pluginSortOrderDidChange);
 }

@@ -45,8 +45,7 @@ template <typename R>
 struct StoredRecord<std::optional<R>> {
     static std::optional<std::optional<R>> decode(const Json& json)
     {
-        if (auto record = R::fromJson(json))
-            return std::optional<std::optional<R>>(std::in_place, std::move(record));
+        if (auto record = R::fromJson(json)) return std::optional<std::optional<R>>(std::in_place, std::move(record));
         return std::nullopt;
     }
     static Json encode(const std::optional<R>& value) { return value ? value->toJson() : Json(nullptr); }
@@ -58,13 +57,11 @@ struct StoredRecord<QList<R>> {
     static std::optional<QList<R>> decode(const Json& json)
     {
         if constexpr (StoredEnum<R>) {
-            if (!JsonCoding::isKind<QStringList>(json))
-                return std::nullopt;
+            if (!JsonCoding::isKind<QStringList>(json)) return std::nullopt;
             QList<R> cases;
             for (const QString& text : json.get<QStringList>()) {
                 const auto value = fromString<R>(text);
-                if (!value)
-                    return std::nullopt;
+                if (!value) return std::nullopt;
                 cases.append(*value);
             }
             return cases;
@@ -76,8 +73,7 @@ struct StoredRecord<QList<R>> {
     {
         if constexpr (StoredEnum<R>) {
             QStringList texts;
-            for (const R& item : value)
-                texts.append(toString(item));
+            for (const R& item : value) texts.append(toString(item));
             return texts;
         } else {
             return RecordCoding::encodeList(value);
@@ -98,20 +94,18 @@ inline constexpr bool isList = false;
 template <typename R>
 inline constexpr bool isList<QList<R>> = true;
 
-} // namespace PreferencesManagerPrivate
+}  // namespace PreferencesManagerPrivate
 
 template <typename T>
 std::optional<T> PreferencesManager::decoded(const QString& key) const
 {
     const auto bytes = data(key);
-    if (!bytes)
-        return std::nullopt;
+    if (!bytes) return std::nullopt;
     const auto json = JsonCoding::parse(*bytes);
     std::optional<T> value = json ? PreferencesManagerPrivate::StoredRecord<T>::decode(*json) : std::nullopt;
     // A list reads all or nothing, and the next save would replace what could not be read.
     if constexpr (PreferencesManagerPrivate::isList<T>) {
-        if (!value)
-            keepUnreadableSettingValue(userDefaults, key, *bytes);
+        if (!value) keepUnreadableSettingValue(userDefaults, key, *bytes);
     }
     return value;
 }
@@ -120,8 +114,7 @@ template <typename T>
 T PreferencesManager::record(const RecordSetting<T>& setting) const
 {
     std::optional<T> value = decoded<T>(setting.key);
-    if (!value)
-        value = setting.fallback ? setting.fallback() : T{};
+    if (!value) value = setting.fallback ? setting.fallback() : T{};
     return setting.normalize ? setting.normalize(*value) : *value;
 }
 

@@ -71,8 +71,7 @@ QSet<OCRTriggerResponseKind> PreferencesManager::ocrTriggerResponseKinds() const
 std::optional<QStringList> PreferencesManager::ocrToolbarActionIDs()
 {
     const QVariant stored = userDefaults.object(K::ocrToolbarActionIDs);
-    if (!stored.isValid())
-        return std::nullopt;
+    if (!stored.isValid()) return std::nullopt;
     if (stored.typeId() == QMetaType::QByteArray) {
         const auto json = JsonCoding::parse(stored.toByteArray());
         if (json && JsonCoding::isKind<QStringList>(*json))

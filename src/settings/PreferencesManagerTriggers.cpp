@@ -39,8 +39,7 @@ void PreferencesManager::setPauseToggleShortcut(const std::optional<ShortcutReco
 
 std::optional<ShortcutRecord> PreferencesManager::clipboardHistoryShowShortcut() const
 {
-    if (userDefaults.boolForKey(K::isClipboardHistoryShowShortcutCleared))
-        return std::nullopt;
+    if (userDefaults.boolForKey(K::isClipboardHistoryShowShortcutCleared)) return std::nullopt;
     return decoded<ShortcutRecord>(K::clipboardHistoryShowShortcut).value_or(defaultClipboardHistoryShowShortcut());
 }
 
@@ -58,9 +57,9 @@ void PreferencesManager::setClipboardHistoryShowShortcut(const std::optional<Sho
 
 std::optional<ShortcutRecord> PreferencesManager::clipboardHistoryQuickPasteModifier() const
 {
-    if (userDefaults.boolForKey(K::isClipboardHistoryQuickPasteModifierCleared))
-        return std::nullopt;
-    if (const auto stored = ShortcutRecord::normalizedModifierOnly(decoded<ShortcutRecord>(K::clipboardHistoryQuickPasteModifier)))
+    if (userDefaults.boolForKey(K::isClipboardHistoryQuickPasteModifierCleared)) return std::nullopt;
+    if (const auto stored =
+            ShortcutRecord::normalizedModifierOnly(decoded<ShortcutRecord>(K::clipboardHistoryQuickPasteModifier)))
         return stored;
     return defaultClipboardHistoryQuickPasteModifier();
 }
@@ -81,15 +80,12 @@ std::optional<ShortcutRecord> PreferencesManager::clipboardTriggerShortcut()
 {
     const QString& key = RecordSettings::clipboardTriggerShortcut.key;
     const QVariant stored = userDefaults.object(key);
-    if (!stored.isValid())
-        return std::nullopt;
+    if (!stored.isValid()) return std::nullopt;
     if (stored.typeId() == QMetaType::QByteArray) {
         const auto json = JsonCoding::parse(stored.toByteArray());
-        if (json && json->is_null())
-            return std::nullopt;
+        if (json && json->is_null()) return std::nullopt;
         if (json)
-            if (auto record = ShortcutRecord::fromJson(*json))
-                return record;
+            if (auto record = ShortcutRecord::fromJson(*json)) return record;
     }
     // Anything else can never become a shortcut again: drop it.
     userDefaults.remove(key);
@@ -148,8 +144,7 @@ void PreferencesManager::setGlobalDragTriggerConfig(const DragTriggerConfig& con
 
 DragTriggerConfig PreferencesManager::applyingSharedFileDragShortcut(const DragTriggerConfig& config) const
 {
-    if (!config.usesSharedShortcut || config.shortcut)
-        return config;
+    if (!config.usesSharedShortcut || config.shortcut) return config;
     DragTriggerConfig copy = config;
     copy.shortcut = fileDragTriggerShortcut();
     return copy;
@@ -173,8 +168,7 @@ std::optional<ShortcutRecord> PreferencesManager::storedFileDragTriggerShortcut(
 
 std::optional<ShortcutRecord> PreferencesManager::fileDragTriggerShortcut() const
 {
-    if (userDefaults.boolForKey(K::isFileDragTriggerShortcutCleared))
-        return std::nullopt;
+    if (userDefaults.boolForKey(K::isFileDragTriggerShortcutCleared)) return std::nullopt;
     return storedFileDragTriggerShortcut().value_or(defaultFileDragTriggerShortcut());
 }
 
@@ -217,10 +211,10 @@ bool PreferencesManager::isFileDragCustomActionsEnabled(const std::optional<QStr
 
 bool PreferencesManager::isAnyFileDragTriggerEnabled() const
 {
-    if (value(Settings::isFileDragTriggerEnabled) || value(Settings::isFileDragCustomActionsEnabled))
-        return true;
+    if (value(Settings::isFileDragTriggerEnabled) || value(Settings::isFileDragCustomActionsEnabled)) return true;
     PreferencesAppConfigBridge* bridge = appConfigBridge();
-    return bridge && (bridge->anyApplicationEnablesFileDragTrigger() || bridge->anyApplicationEnablesFileDragCustomActions());
+    return bridge &&
+           (bridge->anyApplicationEnablesFileDragTrigger() || bridge->anyApplicationEnablesFileDragCustomActions());
 }
 
 SelectionModifierResponseMode PreferencesManager::selectionModifierResponseMode() const
@@ -232,6 +226,7 @@ SelectionModifierResponseMode PreferencesManager::selectionModifierResponseMode(
 
 void PreferencesManager::setSelectionModifierResponseMode(SelectionModifierResponseMode mode)
 {
-    setValue(Settings::selectionModifierResponseMode,
-             mode == SelectionModifierResponseMode::compatible ? QStringLiteral("compatible") : QStringLiteral("instant"));
+    setValue(Settings::selectionModifierResponseMode, mode == SelectionModifierResponseMode::compatible
+                                                          ? QStringLiteral("compatible")
+                                                          : QStringLiteral("instant"));
 }

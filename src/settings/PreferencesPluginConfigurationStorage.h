@@ -9,10 +9,10 @@ class PreferencesManager;
 // written to the system log, since the interface has no error to return.
 class PreferencesPluginConfigurationStorage : public QuivyxCore::PluginConfigurationStorage {
 public:
-    explicit PreferencesPluginConfigurationStorage(PreferencesManager& preferences) : preferences_(preferences) {}
+    explicit PreferencesPluginConfigurationStorage(PreferencesManager& preferences) : m_preferences(preferences) {}
     std::optional<QString> value(const QString& key, const QString& pluginIdentifier, bool isSecret) override;
     void setValue(const QString& value, const QString& key, const QString& pluginIdentifier, bool isSecret) override;
 
 private:
-    PreferencesManager& preferences_;
+    PreferencesManager& m_preferences;
 };

@@ -12,7 +12,7 @@ const QStringList trigger = {N::triggerSettingsDidChange};
 const QStringList triggerThenTranslate = {N::triggerSettingsDidChange, N::translatePreferencesDidChange};
 const QStringList actions = {N::actionPreferencesDidChange};
 
-} // namespace
+}  // namespace
 
 const RecordSetting<QList<GestureConflictAppRule>> gestureConflictAppRules{.key = K::gestureConflictAppRules};
 const RecordSetting<ToolbarCornerStyle> toolbarCornerStyle{
@@ -25,12 +25,12 @@ const RecordSetting<QMap<QString, ShortcutRecord>> extensionShortcuts{
 // An absent shortcut is stored as JSON null, except the basic panel's, whose key is removed.
 const RecordSetting<std::optional<ShortcutRecord>> pauseToggleShortcut{
     .key = K::pauseToggleShortcut, .notifications = {N::pauseToggleShortcutDidChange}};
-const RecordSetting<std::optional<ShortcutRecord>> clipboardTriggerShortcut{
-    .key = K::clipboardTriggerShortcut, .notifications = trigger};
+const RecordSetting<std::optional<ShortcutRecord>> clipboardTriggerShortcut{.key = K::clipboardTriggerShortcut,
+                                                                            .notifications = trigger};
 const RecordSetting<std::optional<ShortcutRecord>> basicPanelTriggerShortcut{
     .key = K::basicPanelTriggerShortcut, .notifications = trigger, .removesWhenEmpty = true};
-const RecordSetting<std::optional<ShortcutRecord>> triggerBypassHoldShortcut{
-    .key = K::triggerBypassHoldShortcut, .notifications = trigger};
+const RecordSetting<std::optional<ShortcutRecord>> triggerBypassHoldShortcut{.key = K::triggerBypassHoldShortcut,
+                                                                             .notifications = trigger};
 const RecordSetting<std::optional<ShortcutRecord>> triggerHotkey{.key = K::triggerHotkey};
 const RecordSetting<std::optional<ShortcutRecord>> legacyKeyboardShortcutRelayShortcut{
     .key = K::keyboardShortcutRelayShortcut};
@@ -54,8 +54,9 @@ const RecordSetting<QList<OCRRecognitionLanguage>> ocrRecognitionLanguagePriorit
     .key = K::ocrRecognitionLanguagePriority,
     .notifications = trigger,
     .normalize = OCRRecognitionLanguages::normalizePriority};
-const RecordSetting<TranslationLanguage> ocrTranslateSourceLanguage{
-    .key = K::ocrTranslateSourceLanguage, .fallback = TranslationLanguage::autoDetect, .notifications = triggerThenTranslate};
+const RecordSetting<TranslationLanguage> ocrTranslateSourceLanguage{.key = K::ocrTranslateSourceLanguage,
+                                                                    .fallback = TranslationLanguage::autoDetect,
+                                                                    .notifications = triggerThenTranslate};
 const RecordSetting<TranslationLanguage> ocrTranslateTargetLanguage{
     .key = K::ocrTranslateTargetLanguage,
     .fallback = [] { return TranslationLanguage{QStringLiteral("zh_CN")}; },
@@ -69,10 +70,10 @@ const RecordSetting<QMap<QString, BuiltInActionIconCustomization>> builtInAction
     .postsWhenUnwritten = true};
 // Written by its own setter (normalised entries, references of removed actions cleaned up).
 const RecordSetting<QList<KeyboardShortcutRelayActionConfig>> keyboardShortcutRelayActions{
-    .key = K::keyboardShortcutRelayActions,
-    .normalize = [](const QList<KeyboardShortcutRelayActionConfig>& configs) {
+    .key = K::keyboardShortcutRelayActions, .normalize = [](const QList<KeyboardShortcutRelayActionConfig>& configs) {
         QList<KeyboardShortcutRelayActionConfig> sorted = configs;
-        std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.createdAt < b.createdAt; });
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const auto& a, const auto& b) { return a.createdAt < b.createdAt; });
         return sorted;
     }};
 // Read by its own accessor: a source that does not decode empties the list.
@@ -81,17 +82,17 @@ const RecordSetting<QList<QuivyxCore::PluginSource>> pluginSources{.key = K::plu
 // Read by its own accessor, which appends built-in engines missing from the stored list.
 const RecordSetting<QList<SearchEngine>> availableSearchEngines{
     .key = K::availableSearchEngines, .fallback = [] { return SearchEngine::builtInEngines(); }};
-const RecordSetting<TranslationLanguage> translateSourceLanguage{
-    .key = K::translateSourceLanguage,
-    .fallback = TranslationLanguage::autoDetect,
-    .notifications = {N::translatePreferencesDidChange}};
+const RecordSetting<TranslationLanguage> translateSourceLanguage{.key = K::translateSourceLanguage,
+                                                                 .fallback = TranslationLanguage::autoDetect,
+                                                                 .notifications = {N::translatePreferencesDidChange}};
 const RecordSetting<TranslationLanguage> translateTargetLanguage{
     .key = K::translateTargetLanguage,
     .fallback = [] { return TranslationLanguage{TranslationLanguage::defaultTargetLanguage()}; },
     .notifications = {N::translatePreferencesDidChange}};
 const RecordSetting<ImageCompressionSettings> imageCompressionSettings{
     .key = K::imageCompressionSettings, .fallback = [] { return ImageCompressionSettings::defaultSettings(); }};
-const RecordSetting<ImageFormatConversionSettings> imageFormatConversionSettings{.key = K::imageFormatConversionSettings};
+const RecordSetting<ImageFormatConversionSettings> imageFormatConversionSettings{.key =
+                                                                                     K::imageFormatConversionSettings};
 const RecordSetting<VideoCompressionSettings> videoCompressionSettings{
     .key = K::videoCompressionSettings, .fallback = [] { return VideoCompressionSettings::defaultSettings(); }};
 const RecordSetting<OpenFileWithAppSettings> openFileWithAppSettings{
@@ -115,4 +116,4 @@ const RecordSetting<EdgeLauncherConfiguration> edgeLauncherConfiguration{
     .fallback = EdgeLauncherConfiguration::defaultConfiguration,
     .notifications = {N::edgeLauncherConfigurationDidChange}};
 
-} // namespace RecordSettings
+}  // namespace RecordSettings

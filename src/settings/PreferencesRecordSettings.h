@@ -67,4 +67,4 @@ extern const RecordSetting<VideoCompressionSettings> videoCompressionSettings;
 extern const RecordSetting<OpenFileWithAppSettings> openFileWithAppSettings;
 extern const RecordSetting<FileExtensionToolbarActionsSettings> fileExtensionToolbarActionsSettings;
 extern const RecordSetting<EdgeLauncherConfiguration> edgeLauncherConfiguration;
-} // namespace RecordSettings
+}  // namespace RecordSettings

@@ -111,4 +111,4 @@ extern const Setting<qint64> defaultPinnedPreferenceMenuItemsVersion;
 const QList<const SettingSpec*>& all();
 // The registered defaults as one map.
 QVariantMap registeredDefaults();
-} // namespace Settings
+}  // namespace Settings

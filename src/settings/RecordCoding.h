@@ -17,9 +17,9 @@ E requireEnum(const Json& obj, const char* key)
     const QString text = JsonCoding::require<QString>(obj, key);
     const auto value = fromString<E>(text);
     if (!value)
-        throw DecodingError(DecodingError::DataCorrupted,
-                            QStringLiteral("Cannot initialize %1 from invalid String value %2")
-                                .arg(QString::fromLatin1(key), text));
+        throw DecodingError(
+            DecodingError::DataCorrupted,
+            QStringLiteral("Cannot initialize %1 from invalid String value %2").arg(QString::fromLatin1(key), text));
     return *value;
 }
 
@@ -27,13 +27,12 @@ template <StoredEnum E>
 std::optional<E> enumIfPresent(const Json& obj, const char* key)
 {
     const auto text = JsonCoding::requireIfPresent<QString>(obj, key);
-    if (!text)
-        return std::nullopt;
+    if (!text) return std::nullopt;
     const auto value = fromString<E>(*text);
     if (!value)
-        throw DecodingError(DecodingError::DataCorrupted,
-                            QStringLiteral("Cannot initialize %1 from invalid String value %2")
-                                .arg(QString::fromLatin1(key), *text));
+        throw DecodingError(
+            DecodingError::DataCorrupted,
+            QStringLiteral("Cannot initialize %1 from invalid String value %2").arg(QString::fromLatin1(key), *text));
     return value;
 }
 
@@ -61,8 +60,7 @@ template <typename Record>
 std::optional<Record> decodeData(const QByteArray& data)
 {
     const auto json = JsonCoding::parse(data);
-    if (!json)
-        return std::nullopt;
+    if (!json) return std::nullopt;
     return Record::fromJson(*json);
 }
 
@@ -75,13 +73,11 @@ inline QByteArray encode(const Json& json)
 template <typename Record>
 std::optional<QList<Record>> decodeList(const Json& json)
 {
-    if (!json.is_array())
-        return std::nullopt;
+    if (!json.is_array()) return std::nullopt;
     QList<Record> list;
     for (const Json& element : json) {
         auto record = Record::fromJson(element);
-        if (!record)
-            return std::nullopt;
+        if (!record) return std::nullopt;
         list.append(std::move(*record));
     }
     return list;
@@ -91,8 +87,7 @@ template <typename Record>
 std::optional<QList<Record>> decodeListData(const QByteArray& data)
 {
     const auto json = JsonCoding::parse(data);
-    if (!json)
-        return std::nullopt;
+    if (!json) return std::nullopt;
     return decodeList<Record>(*json);
 }
 
@@ -100,13 +95,11 @@ std::optional<QList<Record>> decodeListData(const QByteArray& data)
 template <typename Record>
 std::optional<QMap<QString, Record>> decodeMap(const Json& json)
 {
-    if (!json.is_object())
-        return std::nullopt;
+    if (!json.is_object()) return std::nullopt;
     QMap<QString, Record> map;
     for (auto it = json.begin(); it != json.end(); ++it) {
         auto record = Record::fromJson(it.value());
-        if (!record)
-            return std::nullopt;
+        if (!record) return std::nullopt;
         map.insert(QString::fromStdString(it.key()), std::move(*record));
     }
     return map;
@@ -116,8 +109,7 @@ template <typename Record>
 Json encodeMap(const QMap<QString, Record>& map)
 {
     Json json = Json::object();
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-        json[it.key().toStdString()] = it.value().toJson();
+    for (auto it = map.cbegin(); it != map.cend(); ++it) json[it.key().toStdString()] = it.value().toJson();
     return json;
 }
 
@@ -125,9 +117,8 @@ template <typename Record>
 Json encodeList(const QList<Record>& list)
 {
     Json array = Json::array();
-    for (const Record& record : list)
-        array.push_back(record.toJson());
+    for (const Record& record : list) array.push_back(record.toJson());
     return array;
 }
 
-} // namespace RecordCoding
+}  // namespace RecordCoding

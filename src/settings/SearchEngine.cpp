@@ -17,8 +17,7 @@ std::optional<SearchEngine> SearchEngine::fromJson(const Json& json)
 {
     return RecordCoding::attempt([&] {
         const QString id = require<QString>(json, "id");
-        if (!Uuid::isValid(id))
-            throw DecodingError(DecodingError::DataCorrupted, QStringLiteral("id"));
+        if (!Uuid::isValid(id)) throw DecodingError(DecodingError::DataCorrupted, QStringLiteral("id"));
         return SearchEngine{id.toUpper(), require<QString>(json, "name"), require<QString>(json, "urlTemplate")};
     });
 }

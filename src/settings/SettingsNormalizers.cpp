@@ -17,10 +17,8 @@ QString trimmed(const QString& text)
     // ideographic space, line separators …) counts here too.
     qsizetype start = 0;
     qsizetype end = text.size();
-    while (start < end && text.at(start).isSpace())
-        ++start;
-    while (end > start && text.at(end - 1).isSpace())
-        --end;
+    while (start < end && text.at(start).isSpace()) ++start;
+    while (end > start && text.at(end - 1).isSpace()) --end;
     return text.mid(start, end - start);
 }
 
@@ -28,11 +26,9 @@ QString normalizeFileExtension(const QString& text)
 {
     QString ext = trimmed(text).toLower();
     qsizetype dots = 0;
-    while (dots < ext.size() && ext.at(dots) == u'.')
-        ++dots;
+    while (dots < ext.size() && ext.at(dots) == u'.') ++dots;
     ext.remove(0, dots);
-    if (ext.isEmpty() || ext.contains(u'/') || ext.contains(u':') || ext.contains(u'\\'))
-        return {};
+    if (ext.isEmpty() || ext.contains(u'/') || ext.contains(u':') || ext.contains(u'\\')) return {};
     return ext;
 }
 
@@ -40,8 +36,7 @@ QStringList claimFileExtensions(const QStringList& list, QSet<QString>& claimed)
 {
     QStringList kept;
     for (const QString& ext : normalizeFileExtensions(list)) {
-        if (claimed.contains(ext))
-            continue;
+        if (claimed.contains(ext)) continue;
         claimed.insert(ext);
         kept.append(ext);
     }
@@ -53,8 +48,7 @@ QStringList normalizeFileExtensions(const QStringList& list)
     QStringList result;
     for (const QString& entry : list) {
         const QString ext = normalizeFileExtension(entry);
-        if (!ext.isEmpty() && !result.contains(ext))
-            result.append(ext);
+        if (!ext.isEmpty() && !result.contains(ext)) result.append(ext);
     }
     return result;
 }
@@ -63,8 +57,7 @@ QStringList parseFileExtensionList(const QString& text)
 {
     static const QRegularExpression separators(QStringLiteral("[,; \\n\\t]"));
     QStringList result;
-    for (const QString& piece : text.split(separators, Qt::SkipEmptyParts))
-        result += normalizeFileExtensions({piece});
+    for (const QString& piece : text.split(separators, Qt::SkipEmptyParts)) result += normalizeFileExtensions({piece});
     return result;
 }
 
@@ -73,26 +66,22 @@ QStringList cleanStringList(const QStringList& list)
     QStringList result;
     for (const QString& entry : list) {
         const QString value = trimmed(entry);
-        if (!value.isEmpty() && !result.contains(value))
-            result.append(value);
+        if (!value.isEmpty() && !result.contains(value)) result.append(value);
     }
     return result;
 }
 
 std::optional<QString> trimmedNonEmpty(const std::optional<QString>& text)
 {
-    if (!text)
-        return std::nullopt;
+    if (!text) return std::nullopt;
     const QString value = trimmed(*text);
-    if (value.isEmpty())
-        return std::nullopt;
+    if (value.isEmpty()) return std::nullopt;
     return value;
 }
 
 std::optional<double> normalizeIconScale(std::optional<double> scale)
 {
-    if (!scale || !std::isfinite(*scale))
-        return std::nullopt;
+    if (!scale || !std::isfinite(*scale)) return std::nullopt;
     double value = *scale;
     if (value <= 0.5) {
         value = 0.5;
@@ -100,15 +89,13 @@ std::optional<double> normalizeIconScale(std::optional<double> scale)
         value = std::min(value, 2.0);
         value = std::round(value * 100.0) / 100.0;  // std::round rounds halves away from zero
     }
-    if (std::abs(value - 1.0) < 0.001)
-        return std::nullopt;
+    if (std::abs(value - 1.0) < 0.001) return std::nullopt;
     return value;
 }
 
 bool isApplicationBundle(const QUrl& url)
 {
-    if (!url.isLocalFile())
-        return false;
+    if (!url.isLocalFile()) return false;
     const QString path = url.toLocalFile();
     const QFileInfo info(path);
     if (info.isFile() && path.endsWith(QStringLiteral(".desktop"))) {
@@ -116,11 +103,9 @@ bool isApplicationBundle(const QUrl& url)
         QSettings entry(path, QSettings::IniFormat);
         return entry.value(QStringLiteral("Desktop Entry/Type")).toString() == QStringLiteral("Application");
     }
-    if (!info.isDir())
-        return false;
+    if (!info.isDir()) return false;
     QFile plist(QDir(path).filePath(QStringLiteral("Contents/Info.plist")));
-    if (!plist.open(QIODevice::ReadOnly))
-        return false;
+    if (!plist.open(QIODevice::ReadOnly)) return false;
     static const QRegularExpression packageType(
         QStringLiteral("<key>\\s*CFBundlePackageType\\s*</key>\\s*<string>\\s*APPL\\s*</string>"));
     return packageType.match(QString::fromUtf8(plist.read(1 << 20))).hasMatch();
@@ -146,7 +131,7 @@ const QCollator& caseInsensitiveCollator()
     }();
     return collator;
 }
-} // namespace
+}  // namespace
 
 int localizedStandardCompare(const QString& a, const QString& b)
 {
@@ -158,4 +143,4 @@ int localizedCaseInsensitiveCompare(const QString& a, const QString& b)
     return caseInsensitiveCollator().compare(a, b);
 }
 
-} // namespace SettingsNormalizers
+}  // namespace SettingsNormalizers

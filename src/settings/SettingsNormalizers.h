@@ -37,4 +37,4 @@ int localizedStandardCompare(const QString& a, const QString& b);
 // Case-insensitive locale-aware comparison without numeric digit runs.
 int localizedCaseInsensitiveCompare(const QString& a, const QString& b);
 
-} // namespace SettingsNormalizers
+}  // namespace SettingsNormalizers

@@ -24,4 +24,4 @@ void ensureRegistered()
     });
 }
 
-} // namespace SettingsStrings
+}  // namespace SettingsStrings

@@ -4,4 +4,4 @@
 namespace SettingsStrings {
 // Adds them to the localization table once per process.
 void ensureRegistered();
-}
+}  // namespace SettingsStrings

@@ -17,23 +17,26 @@ std::optional<QString> readQuietly(ConfigurationValueStore& store, const QString
         return std::nullopt;
     }
 }
-} // namespace
+}  // namespace
 
-SharedPluginConfigurationStorage::SharedPluginConfigurationStorage(Store shared, Store secure, QList<Store> legacyRegular,
+SharedPluginConfigurationStorage::SharedPluginConfigurationStorage(Store shared, Store secure,
+                                                                   QList<Store> legacyRegular,
                                                                    QList<Store> legacySecure)
-    : sharedStore(std::move(shared))
-    , secureStore(std::move(secure))
-    , legacyRegularStores(std::move(legacyRegular))
-    , legacySecureStores(std::move(legacySecure))
-{
-}
+    : sharedStore(std::move(shared)),
+      secureStore(std::move(secure)),
+      legacyRegularStores(std::move(legacyRegular)),
+      legacySecureStores(std::move(legacySecure))
+{}
 
-std::shared_ptr<SharedPluginConfigurationStorage> SharedPluginConfigurationStorage::makeDefault(UserDefaults& legacySuite)
+std::shared_ptr<SharedPluginConfigurationStorage> SharedPluginConfigurationStorage::makeDefault(
+    UserDefaults& legacySuite)
 {
     return std::make_shared<SharedPluginConfigurationStorage>(
-        std::make_shared<UserDefaultsConfigurationValueStore>(UserDefaults::suite(QuivyxSharedConfiguration::appGroupIdentifier)),
-        std::make_shared<KeychainConfigurationValueStore>(QStringLiteral("cn.corvane.quivyx.shared-plugin-configuration"),
-                                                          QuivyxSharedConfiguration::keychainAccessGroup),
+        std::make_shared<UserDefaultsConfigurationValueStore>(
+            UserDefaults::suite(QuivyxSharedConfiguration::appGroupIdentifier)),
+        std::make_shared<KeychainConfigurationValueStore>(
+            QStringLiteral("cn.corvane.quivyx.shared-plugin-configuration"),
+            QuivyxSharedConfiguration::keychainAccessGroup),
         QList<Store>{std::make_shared<UserDefaultsConfigurationValueStore>(legacySuite)},
         QList<Store>{std::make_shared<KeychainConfigurationValueStore>(QStringLiteral("Quivyx"), std::nullopt)});
 }
@@ -58,8 +61,7 @@ QList<std::pair<SharedPluginConfigurationStorage::Store, QString>> SharedPluginC
 {
     QList<std::pair<Store, QString>> candidates;
     if (isSecure)
-        for (const Store& store : legacySecureStores)
-            candidates.append({store, reverseDNSKey(plugin, key)});
+        for (const Store& store : legacySecureStores) candidates.append({store, reverseDNSKey(plugin, key)});
     candidates.append({sharedStore, shortKey(plugin, key)});
     for (const Store& store : legacyRegularStores) {
         candidates.append({store, currentKey(plugin, key)});
@@ -68,13 +70,13 @@ QList<std::pair<SharedPluginConfigurationStorage::Store, QString>> SharedPluginC
     return candidates;
 }
 
-void SharedPluginConfigurationStorage::removeLegacyCopies(const QString& key, const QString& plugin, bool isSecure) const
+void SharedPluginConfigurationStorage::removeLegacyCopies(const QString& key, const QString& plugin,
+                                                          bool isSecure) const
 {
     for (const auto& [store, legacyKey] : legacyCandidates(key, plugin, isSecure)) {
         try {
             store->removeValue(legacyKey);
-        } catch (const ConfigurationValueStoreError&) {
-        }
+        } catch (const ConfigurationValueStoreError&) {}
     }
 }
 
@@ -88,18 +90,15 @@ std::optional<QString> SharedPluginConfigurationStorage::value(const QString& ke
     }
     std::optional<QString> found;
     for (const auto& [store, legacyKey] : legacyCandidates(key, plugin, isSecure))
-        if ((found = readQuietly(*store, legacyKey)))
-            break;
-    if (!found)
-        return std::nullopt;
+        if ((found = readQuietly(*store, legacyKey))) break;
+    if (!found) return std::nullopt;
     try {
         target.setValue(*found, targetKey);
     } catch (const ConfigurationValueStoreError&) {
         return found;
     }
     // The old copies go only once the new one reads back equal.
-    if (readQuietly(target, targetKey) == found)
-        removeLegacyCopies(key, plugin, isSecure);
+    if (readQuietly(target, targetKey) == found) removeLegacyCopies(key, plugin, isSecure);
     return found;
 }
 
@@ -110,8 +109,7 @@ void SharedPluginConfigurationStorage::setValue(const QString& value, const QStr
     const QString targetKey = currentKey(plugin, key);
     try {
         target.setValue(value, targetKey);
-        if (target.value(targetKey) == value)
-            removeLegacyCopies(key, plugin, isSecure);
+        if (target.value(targetKey) == value) removeLegacyCopies(key, plugin, isSecure);
     } catch (const ConfigurationValueStoreError& error) {
         // The interface has no error to give back: leave a record of the lost write.
         systemLog(QStringLiteral("CONFIG plug-in value not saved plugin=%1 key=%2 secure=%3 operation=%4 status=%5")
@@ -120,4 +118,4 @@ void SharedPluginConfigurationStorage::setValue(const QString& value, const QStr
     }
 }
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

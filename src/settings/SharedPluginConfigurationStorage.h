@@ -17,7 +17,7 @@ namespace QuivyxCore {
 namespace QuivyxSharedConfiguration {
 inline const QString appGroupIdentifier = QStringLiteral("group.cn.corvane.Quivyx");
 inline const QString keychainAccessGroup = QStringLiteral("MX4T7QK2VN.cn.corvane.quivyx.shared-configuration");
-} // namespace QuivyxSharedConfiguration
+}  // namespace QuivyxSharedConfiguration
 
 // Plug-in configuration values in a shared suite, secrets in a shared keychain group; values of
 // older places and key forms move to the current place on first read.
@@ -46,4 +46,4 @@ private:
     void removeLegacyCopies(const QString& key, const QString& plugin, bool isSecure) const;
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

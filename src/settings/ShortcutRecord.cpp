@@ -15,59 +15,145 @@ namespace {
 
 std::optional<QList<quint16>> normalizedKeyCodes(const std::optional<QList<quint16>>& codes)
 {
-    if (!codes || codes->isEmpty())
-        return std::nullopt;
+    if (!codes || codes->isEmpty()) return std::nullopt;
     QList<quint16> unique;
     for (quint16 code : *codes)
-        if (!unique.contains(code))
-            unique.append(code);
+        if (!unique.contains(code)) unique.append(code);
     return unique;
 }
 
-int normalizedTapCount(int tapCount) { return tapCount < 2 ? 1 : 2; }
+int normalizedTapCount(int tapCount)
+{
+    return tapCount < 2 ? 1 : 2;
+}
 
 // Family flag of the side-specific modifier keys; Caps Lock and other keys have none.
 quint64 familyFlag(quint16 code)
 {
     switch (code) {
-    case 54: case 55: return ShortcutRecord::commandFlag;
-    case 56: case 60: return ShortcutRecord::shiftFlag;
-    case 58: case 61: return ShortcutRecord::optionFlag;
-    case 59: case 62: return ShortcutRecord::controlFlag;
+    case 54:
+    case 55: return ShortcutRecord::commandFlag;
+    case 56:
+    case 60: return ShortcutRecord::shiftFlag;
+    case 58:
+    case 61: return ShortcutRecord::optionFlag;
+    case 59:
+    case 62: return ShortcutRecord::controlFlag;
     default: return 0;
     }
 }
 
-QString sideSymbol(quint16 code) { return modifierSideLabel(code).value_or(QString()); }
+QString sideSymbol(quint16 code)
+{
+    return modifierSideLabel(code).value_or(QString());
+}
 
 const QHash<quint16, QString>& keyNameTable()
 {
     static const QHash<quint16, QString> table = {
         // Letters
-        {0, "A"}, {1, "S"}, {2, "D"}, {3, "F"}, {4, "H"}, {5, "G"}, {6, "Z"}, {7, "X"}, {8, "C"},
-        {9, "V"}, {11, "B"}, {12, "Q"}, {13, "W"}, {14, "E"}, {15, "R"}, {16, "Y"}, {17, "T"},
-        {31, "O"}, {32, "U"}, {34, "I"}, {35, "P"}, {37, "L"}, {38, "J"}, {40, "K"}, {45, "N"},
+        {0, "A"},
+        {1, "S"},
+        {2, "D"},
+        {3, "F"},
+        {4, "H"},
+        {5, "G"},
+        {6, "Z"},
+        {7, "X"},
+        {8, "C"},
+        {9, "V"},
+        {11, "B"},
+        {12, "Q"},
+        {13, "W"},
+        {14, "E"},
+        {15, "R"},
+        {16, "Y"},
+        {17, "T"},
+        {31, "O"},
+        {32, "U"},
+        {34, "I"},
+        {35, "P"},
+        {37, "L"},
+        {38, "J"},
+        {40, "K"},
+        {45, "N"},
         {46, "M"},
         // Digit row
-        {18, "1"}, {19, "2"}, {20, "3"}, {21, "4"}, {23, "5"}, {22, "6"}, {26, "7"}, {28, "8"},
-        {25, "9"}, {29, "0"},
+        {18, "1"},
+        {19, "2"},
+        {20, "3"},
+        {21, "4"},
+        {23, "5"},
+        {22, "6"},
+        {26, "7"},
+        {28, "8"},
+        {25, "9"},
+        {29, "0"},
         // Punctuation
-        {24, "="}, {27, "-"}, {30, "]"}, {33, "["}, {39, "'"}, {41, ";"}, {42, "\\"}, {43, ","},
-        {44, "/"}, {47, "."}, {50, "`"},
+        {24, "="},
+        {27, "-"},
+        {30, "]"},
+        {33, "["},
+        {39, "'"},
+        {41, ";"},
+        {42, "\\"},
+        {43, ","},
+        {44, "/"},
+        {47, "."},
+        {50, "`"},
         // Editing and navigation
-        {36, QStringLiteral("↩")}, {48, QStringLiteral("⇥")}, {51, QStringLiteral("⌫")},
-        {53, QStringLiteral("⎋")}, {115, QStringLiteral("↖")}, {116, QStringLiteral("⇞")},
-        {117, QStringLiteral("⌦")}, {119, QStringLiteral("↘")}, {121, QStringLiteral("⇟")},
-        {123, QStringLiteral("←")}, {124, QStringLiteral("→")}, {125, QStringLiteral("↓")},
+        {36, QStringLiteral("↩")},
+        {48, QStringLiteral("⇥")},
+        {51, QStringLiteral("⌫")},
+        {53, QStringLiteral("⎋")},
+        {115, QStringLiteral("↖")},
+        {116, QStringLiteral("⇞")},
+        {117, QStringLiteral("⌦")},
+        {119, QStringLiteral("↘")},
+        {121, QStringLiteral("⇟")},
+        {123, QStringLiteral("←")},
+        {124, QStringLiteral("→")},
+        {125, QStringLiteral("↓")},
         {126, QStringLiteral("↑")},
         // Keypad
-        {65, "."}, {67, "*"}, {69, "+"}, {75, "/"}, {76, QStringLiteral("⌤")}, {78, "-"}, {81, "="},
-        {82, "0"}, {83, "1"}, {84, "2"}, {85, "3"}, {86, "4"}, {87, "5"}, {88, "6"}, {89, "7"},
-        {91, "8"}, {92, "9"},
+        {65, "."},
+        {67, "*"},
+        {69, "+"},
+        {75, "/"},
+        {76, QStringLiteral("⌤")},
+        {78, "-"},
+        {81, "="},
+        {82, "0"},
+        {83, "1"},
+        {84, "2"},
+        {85, "3"},
+        {86, "4"},
+        {87, "5"},
+        {88, "6"},
+        {89, "7"},
+        {91, "8"},
+        {92, "9"},
         // Function keys
-        {122, "F1"}, {120, "F2"}, {99, "F3"}, {118, "F4"}, {96, "F5"}, {97, "F6"}, {98, "F7"},
-        {100, "F8"}, {101, "F9"}, {109, "F10"}, {103, "F11"}, {111, "F12"}, {105, "F13"},
-        {107, "F14"}, {113, "F15"}, {106, "F16"}, {64, "F17"}, {79, "F18"}, {80, "F19"}, {90, "F20"},
+        {122, "F1"},
+        {120, "F2"},
+        {99, "F3"},
+        {118, "F4"},
+        {96, "F5"},
+        {97, "F6"},
+        {98, "F7"},
+        {100, "F8"},
+        {101, "F9"},
+        {109, "F10"},
+        {103, "F11"},
+        {111, "F12"},
+        {105, "F13"},
+        {107, "F14"},
+        {113, "F15"},
+        {106, "F16"},
+        {64, "F17"},
+        {79, "F18"},
+        {80, "F19"},
+        {90, "F20"},
     };
     return table;
 }
@@ -78,41 +164,37 @@ std::optional<T> integerValue(const Json& value)
 {
     if (value.is_number_unsigned()) {
         const auto v = value.get<std::uint64_t>();
-        if (v > std::numeric_limits<T>::max())
-            return std::nullopt;
+        if (v > std::numeric_limits<T>::max()) return std::nullopt;
         return static_cast<T>(v);
     }
     if (value.is_number_integer()) {
         const auto v = value.get<std::int64_t>();
-        if (v < 0 && std::numeric_limits<T>::is_signed == false)
-            return std::nullopt;
-        if (v < static_cast<std::int64_t>(std::numeric_limits<T>::min())
-            || (v > 0 && static_cast<std::uint64_t>(v) > static_cast<std::uint64_t>(std::numeric_limits<T>::max())))
+        if (v < 0 && std::numeric_limits<T>::is_signed == false) return std::nullopt;
+        if (v < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
+            (v > 0 && static_cast<std::uint64_t>(v) > static_cast<std::uint64_t>(std::numeric_limits<T>::max())))
             return std::nullopt;
         return static_cast<T>(v);
     }
     if (value.is_number_float()) {
         const double d = value.get<double>();
-        if (!std::isfinite(d) || std::trunc(d) != d || d < static_cast<double>(std::numeric_limits<T>::min())
-            || d > static_cast<double>(std::numeric_limits<T>::max()))
+        if (!std::isfinite(d) || std::trunc(d) != d || d < static_cast<double>(std::numeric_limits<T>::min()) ||
+            d > static_cast<double>(std::numeric_limits<T>::max()))
             return std::nullopt;
         return static_cast<T>(d);
     }
     return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
-ShortcutRecord::ShortcutRecord(quint16 keyCode, quint64 modifierFlags,
-                               std::optional<QList<quint16>> modifierKeyCodes,
+ShortcutRecord::ShortcutRecord(quint16 keyCode, quint64 modifierFlags, std::optional<QList<quint16>> modifierKeyCodes,
                                bool strictModifierOrder, int tapCount)
-    : keyCode(keyCode)
-    , modifierFlags(modifierFlags)
-    , modifierKeyCodes(normalizedKeyCodes(modifierKeyCodes))
-    , strictModifierOrder(strictModifierOrder)
-    , tapCount(normalizedTapCount(tapCount))
-{
-}
+    : keyCode(keyCode),
+      modifierFlags(modifierFlags),
+      modifierKeyCodes(normalizedKeyCodes(modifierKeyCodes)),
+      strictModifierOrder(strictModifierOrder),
+      tapCount(normalizedTapCount(tapCount))
+{}
 
 ShortcutRecord ShortcutRecord::withTapCount(int count) const
 {
@@ -122,11 +204,9 @@ ShortcutRecord ShortcutRecord::withTapCount(int count) const
 std::optional<ShortcutRecord> ShortcutRecord::normalized(const std::optional<ShortcutRecord>& record,
                                                          quint64 modifierMask, bool requiresModifier)
 {
-    if (!record)
-        return std::nullopt;
+    if (!record) return std::nullopt;
     const quint64 flags = record->modifierFlags & modifierMask;
-    if (requiresModifier && flags == 0)
-        return std::nullopt;
+    if (requiresModifier && flags == 0) return std::nullopt;
     const bool hasList = record->modifierKeyCodes && !record->modifierKeyCodes->isEmpty();
     const bool strict = isModifierKeyCode(record->keyCode) || hasList;
     return ShortcutRecord(record->keyCode, flags, record->modifierKeyCodes, strict, record->tapCount);
@@ -134,22 +214,18 @@ std::optional<ShortcutRecord> ShortcutRecord::normalized(const std::optional<Sho
 
 std::optional<ShortcutRecord> ShortcutRecord::normalizedModifierOnly(const std::optional<ShortcutRecord>& record)
 {
-    if (!record)
-        return std::nullopt;
+    if (!record) return std::nullopt;
     const quint64 flags = record->modifierFlags & modifierOnlyMask;
-    if (flags == 0)
-        return std::nullopt;
+    if (flags == 0) return std::nullopt;
 
     QList<quint16> codes;
     for (quint16 code : record->modifierKeyCodes.value_or(QList<quint16>{})) {
         const quint64 family = familyFlag(code);
-        if (family != 0 && (record->modifierFlags & family) && !codes.contains(code))
-            codes.append(code);
+        if (family != 0 && (record->modifierFlags & family) && !codes.contains(code)) codes.append(code);
     }
     if (codes.isEmpty()) {
         const quint64 family = familyFlag(record->keyCode);
-        if (family != 0 && (record->modifierFlags & family))
-            codes.append(record->keyCode);
+        if (family != 0 && (record->modifierFlags & family)) codes.append(record->keyCode);
     }
 
     ShortcutRecord result;
@@ -177,11 +253,9 @@ QString ShortcutRecord::displayString() const
     if (modifierKeyCodes && !modifierKeyCodes->isEmpty()) {
         QStringList symbols;
         for (quint16 code : *modifierKeyCodes)
-            if (isModifierKeyCode(code))
-                symbols.append(sideSymbol(code));
+            if (isModifierKeyCode(code)) symbols.append(sideSymbol(code));
         if (isModifierKeyCode(keyCode)) {
-            if (!modifierKeyCodes->contains(keyCode))
-                symbols.append(sideSymbol(keyCode));
+            if (!modifierKeyCodes->contains(keyCode)) symbols.append(sideSymbol(keyCode));
             text = symbols.join(u' ');
         } else if (symbols.isEmpty()) {
             text = shortcutKeyName(keyCode);
@@ -191,14 +265,10 @@ QString ShortcutRecord::displayString() const
     } else if (isModifierKeyCode(keyCode)) {
         text = sideSymbol(keyCode);
     } else {
-        if (modifierFlags & controlFlag)
-            text += QStringLiteral("⌃");
-        if (modifierFlags & optionFlag)
-            text += QStringLiteral("⌥");
-        if (modifierFlags & shiftFlag)
-            text += QStringLiteral("⇧");
-        if (modifierFlags & commandFlag)
-            text += QStringLiteral("⌘");
+        if (modifierFlags & controlFlag) text += QStringLiteral("⌃");
+        if (modifierFlags & optionFlag) text += QStringLiteral("⌥");
+        if (modifierFlags & shiftFlag) text += QStringLiteral("⇧");
+        if (modifierFlags & commandFlag) text += QStringLiteral("⌘");
         text += shortcutKeyName(keyCode);
     }
     return appendingTapCountSuffix(text, tapCount);
@@ -211,53 +281,44 @@ Json ShortcutRecord::toJson() const
     json["modifierFlags"] = modifierFlags;
     if (modifierKeyCodes) {
         Json list = Json::array();
-        for (quint16 code : *modifierKeyCodes)
-            list.push_back(code);
+        for (quint16 code : *modifierKeyCodes) list.push_back(code);
         json["modifierKeyCodes"] = list;
     }
     json["strictModifierOrder"] = strictModifierOrder;
-    if (tapCount == 2)
-        json["tapCount"] = tapCount;
+    if (tapCount == 2) json["tapCount"] = tapCount;
     return json;
 }
 
 std::optional<ShortcutRecord> ShortcutRecord::fromJson(const Json& json)
 {
-    if (!json.is_object())
-        return std::nullopt;
+    if (!json.is_object()) return std::nullopt;
     const auto keyIt = json.find("keyCode");
     const auto flagsIt = json.find("modifierFlags");
-    if (keyIt == json.end() || flagsIt == json.end())
-        return std::nullopt;
+    if (keyIt == json.end() || flagsIt == json.end()) return std::nullopt;
     const auto key = integerValue<quint16>(*keyIt);
     const auto flags = integerValue<quint64>(*flagsIt);
-    if (!key || !flags)
-        return std::nullopt;
+    if (!key || !flags) return std::nullopt;
 
     std::optional<QList<quint16>> codes;
     if (const auto it = json.find("modifierKeyCodes"); it != json.end() && !it->is_null()) {
-        if (!it->is_array())
-            return std::nullopt;
+        if (!it->is_array()) return std::nullopt;
         QList<quint16> list;
         for (const Json& element : *it) {
             const auto code = integerValue<quint16>(element);
-            if (!code)
-                return std::nullopt;
+            if (!code) return std::nullopt;
             list.append(*code);
         }
         codes = list;
     }
     bool strict = false;
     if (const auto it = json.find("strictModifierOrder"); it != json.end() && !it->is_null()) {
-        if (!it->is_boolean())
-            return std::nullopt;
+        if (!it->is_boolean()) return std::nullopt;
         strict = it->get<bool>();
     }
     int taps = 1;
     if (const auto it = json.find("tapCount"); it != json.end() && !it->is_null()) {
         const auto value = integerValue<qint64>(*it);
-        if (!value)
-            return std::nullopt;
+        if (!value) return std::nullopt;
         taps = *value < 2 ? 1 : 2;
     }
     return ShortcutRecord(*key, *flags, codes, strict, taps);
@@ -271,8 +332,7 @@ QByteArray ShortcutRecord::encoded() const
 std::optional<ShortcutRecord> ShortcutRecord::decode(const QByteArray& data)
 {
     const Json json = Json::parse(data.constData(), data.constData() + data.size(), nullptr, false);
-    if (json.is_discarded())
-        return std::nullopt;
+    if (json.is_discarded()) return std::nullopt;
     return fromJson(json);
 }
 
@@ -283,8 +343,7 @@ size_t qHash(const ShortcutRecord& r, size_t seed) noexcept
     seed = combine(seed, r.modifierFlags);
     seed = combine(seed, r.modifierKeyCodes.has_value());
     if (r.modifierKeyCodes)
-        for (quint16 code : *r.modifierKeyCodes)
-            seed = combine(seed, code);
+        for (quint16 code : *r.modifierKeyCodes) seed = combine(seed, code);
     seed = combine(seed, r.strictModifierOrder);
     seed = combine(seed, r.tapCount);
     return seed;
@@ -292,18 +351,15 @@ size_t qHash(const ShortcutRecord& r, size_t seed) noexcept
 
 std::optional<quint64> modifierFlagForKeyCode(quint16 keyCode)
 {
-    if (keyCode == 57)
-        return ShortcutRecord::capsLockFlag;
+    if (keyCode == 57) return ShortcutRecord::capsLockFlag;
     const quint64 flag = familyFlag(keyCode);
-    if (flag == 0)
-        return std::nullopt;
+    if (flag == 0) return std::nullopt;
     return flag;
 }
 
 QString shortcutKeyName(quint16 keyCode)
 {
-    if (keyCode == 49)
-        return localized("Space");
+    if (keyCode == 49) return localized("Space");
     switch (keyCode) {
     case 57: return localized("Caps Lock");
     case 71: return localized("Clear");
@@ -311,8 +367,7 @@ QString shortcutKeyName(quint16 keyCode)
     default: break;
     }
     const auto& table = keyNameTable();
-    if (const auto it = table.constFind(keyCode); it != table.constEnd())
-        return *it;
+    if (const auto it = table.constFind(keyCode); it != table.constEnd()) return *it;
     return localized("Key %d").replace(QStringLiteral("%d"), QString::number(keyCode));
 }
 
@@ -322,12 +377,10 @@ const QList<quint16>& allModifierKeyCodes()
     return codes;
 }
 
-QList<quint16> reconcileHeldModifierKeyCodes(const QList<quint16>& held, quint16 eventKey,
-                                             quint64 currentFlags,
+QList<quint16> reconcileHeldModifierKeyCodes(const QList<quint16>& held, quint16 eventKey, quint64 currentFlags,
                                              const std::function<bool(quint16)>& isKeyDown)
 {
-    if (!ShortcutRecord::isModifierKeyCode(eventKey))
-        return held;
+    if (!ShortcutRecord::isModifierKeyCode(eventKey)) return held;
     if (eventKey == 57) {
         QList<quint16> result = held;
         result.removeAll(57);
@@ -338,51 +391,42 @@ QList<quint16> reconcileHeldModifierKeyCodes(const QList<quint16>& held, quint16
     QList<quint16> down;
     for (qsizetype i = 0; i < 8; ++i) {
         const quint16 code = allModifierKeyCodes().at(i);
-        if ((currentFlags & familyFlag(code)) && isKeyDown && isKeyDown(code))
-            down.append(code);
+        if ((currentFlags & familyFlag(code)) && isKeyDown && isKeyDown(code)) down.append(code);
     }
 
     QList<quint16> stillHeld;
     for (quint16 code : held) {
         const quint64 f = familyFlag(code);
-        if (f != 0 && (currentFlags & f))
-            stillHeld.append(code);
+        if (f != 0 && (currentFlags & f)) stillHeld.append(code);
     }
 
     QList<quint16> kept;
     for (quint16 code : stillHeld)
-        if (code == eventKey || familyFlag(code) != family || down.contains(code))
-            kept.append(code);
+        if (code == eventKey || familyFlag(code) != family || down.contains(code)) kept.append(code);
 
     if (!(currentFlags & family)) {
         kept.removeAll(eventKey);
     } else {
         bool sibling = false;
         for (quint16 code : stillHeld)
-            if (code != eventKey && familyFlag(code) == family)
-                sibling = true;
+            if (code != eventKey && familyFlag(code) == family) sibling = true;
         if (stillHeld.contains(eventKey)) {
-            if (sibling)
-                kept.removeAll(eventKey);
+            if (sibling) kept.removeAll(eventKey);
         } else if (!kept.contains(eventKey)) {
             kept.append(eventKey);
         }
         for (quint16 code : down) {
-            if (kept.contains(code) || familyFlag(code) == family)
-                continue;
+            if (kept.contains(code) || familyFlag(code) == family) continue;
             bool familyPresent = false;
             for (quint16 k : kept)
-                if (familyFlag(k) == familyFlag(code))
-                    familyPresent = true;
-            if (!familyPresent)
-                kept.append(code);
+                if (familyFlag(k) == familyFlag(code)) familyPresent = true;
+            if (!familyPresent) kept.append(code);
         }
     }
 
     QList<quint16> result;
     for (quint16 code : kept)
-        if (!result.contains(code))
-            result.append(code);
+        if (!result.contains(code)) result.append(code);
     return result;
 }
 
@@ -407,8 +451,7 @@ std::optional<QString> modifierSideLabel(quint16 keyCode)
 
 QString appendingTapCountSuffix(const QString& text, int tapCount)
 {
-    if (tapCount < 2)
-        return text;
+    if (tapCount < 2) return text;
     return text + QStringLiteral(" ×2");
 }
 
@@ -418,8 +461,7 @@ QString ShortcutRecord::identityKey() const
     QString codes = QStringLiteral("none");
     if (modifierKeyCodes) {
         QStringList list;
-        for (quint16 code : *modifierKeyCodes)
-            list << QString::number(code);
+        for (quint16 code : *modifierKeyCodes) list << QString::number(code);
         codes = list.join(u'_');
     }
     return QStringLiteral("k%1.m%2.c%3.s%4.t%5")
@@ -436,21 +478,18 @@ bool modifierKeysAreCovered(quint16 keyCode, const std::optional<QList<quint16>>
     const QList<quint16> keys = recordedKeys && !recordedKeys->isEmpty() ? *recordedKeys : QList<quint16>{keyCode};
     for (quint16 key : keys) {
         if (otherRecords) {
-            if (!otherRecordedKeys->contains(key))
-                return false;
+            if (!otherRecordedKeys->contains(key)) return false;
             continue;
         }
         const auto flag = modifierFlagForKeyCode(key);
-        if (!flag || !(otherFlags & ShortcutRecord::allModifiersMask & *flag))
-            return false;
+        if (!flag || !(otherFlags & ShortcutRecord::allModifiersMask & *flag)) return false;
     }
     return true;
 }
 
 bool ShortcutRecord::matchesPhysicalInput(const ShortcutRecord& other) const
 {
-    if ((modifierFlags & allModifiersMask) != (other.modifierFlags & allModifiersMask))
-        return false;
+    if ((modifierFlags & allModifiersMask) != (other.modifierFlags & allModifiersMask)) return false;
     const bool mineIsModifier = isModifierKeyCode(keyCode);
     const bool theirsIsModifier = isModifierKeyCode(other.keyCode);
     // A modifier-only shortcut against a key shortcut: side-aware coverage of the modifier keys.
@@ -458,14 +497,11 @@ bool ShortcutRecord::matchesPhysicalInput(const ShortcutRecord& other) const
         return modifierKeysAreCovered(keyCode, modifierKeyCodes, other.modifierFlags, other.modifierKeyCodes);
     if (theirsIsModifier && !mineIsModifier)
         return modifierKeysAreCovered(other.keyCode, other.modifierKeyCodes, modifierFlags, modifierKeyCodes);
-    if (!mineIsModifier && keyCode != other.keyCode)
-        return false;
-    const bool bothRecord = modifierKeyCodes && !modifierKeyCodes->isEmpty() && other.modifierKeyCodes
-                            && !other.modifierKeyCodes->isEmpty();
-    if (!bothRecord)
-        return true;
-    if (strictModifierOrder && other.strictModifierOrder)
-        return *modifierKeyCodes == *other.modifierKeyCodes;
+    if (!mineIsModifier && keyCode != other.keyCode) return false;
+    const bool bothRecord = modifierKeyCodes && !modifierKeyCodes->isEmpty() && other.modifierKeyCodes &&
+                            !other.modifierKeyCodes->isEmpty();
+    if (!bothRecord) return true;
+    if (strictModifierOrder && other.strictModifierOrder) return *modifierKeyCodes == *other.modifierKeyCodes;
     QList<quint16> mine = *modifierKeyCodes, theirs = *other.modifierKeyCodes;
     std::sort(mine.begin(), mine.end());
     std::sort(theirs.begin(), theirs.end());

@@ -32,8 +32,8 @@ struct ShortcutRecord {
     ShortcutRecord() = default;
     // Normalises the key code list (no empty list, no duplicates) and the tap count (1 or 2).
     ShortcutRecord(quint16 keyCode, quint64 modifierFlags,
-                   std::optional<QList<quint16>> modifierKeyCodes = std::nullopt,
-                   bool strictModifierOrder = false, int tapCount = 1);
+                   std::optional<QList<quint16>> modifierKeyCodes = std::nullopt, bool strictModifierOrder = false,
+                   int tapCount = 1);
 
     bool operator==(const ShortcutRecord&) const = default;
 
@@ -92,6 +92,5 @@ const QList<quint16>& allModifierKeyCodes();
 
 // Keeps the side-specific modifier keys that are held, in press order, across one
 // modifier-change event. isKeyDown asks the system whether a key is physically down.
-QList<quint16> reconcileHeldModifierKeyCodes(const QList<quint16>& held, quint16 eventKeyCode,
-                                             quint64 currentFlags,
+QList<quint16> reconcileHeldModifierKeyCodes(const QList<quint16>& held, quint16 eventKeyCode, quint64 currentFlags,
                                              const std::function<bool(quint16)>& isKeyDown);

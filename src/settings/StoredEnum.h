@@ -13,14 +13,16 @@ template <class E>
 struct StoredEnumCases;
 
 template <class E>
-concept StoredEnum = requires { StoredEnumCases<E>::items; };
+concept StoredEnum = requires
+{
+    StoredEnumCases<E>::items;
+};
 
 template <StoredEnum E>
 QString toString(E value)
 {
     for (const auto& [item, text] : StoredEnumCases<E>::items)
-        if (item == value)
-            return QString::fromLatin1(text);
+        if (item == value) return QString::fromLatin1(text);
     return {};
 }
 
@@ -28,8 +30,7 @@ template <StoredEnum E>
 std::optional<E> fromString(const QString& text)
 {
     for (const auto& [item, itemText] : StoredEnumCases<E>::items)
-        if (text == QLatin1String(itemText))
-            return item;
+        if (text == QLatin1String(itemText)) return item;
     return std::nullopt;
 }
 
@@ -37,13 +38,12 @@ template <StoredEnum E>
 QList<E> allCases()
 {
     QList<E> cases;
-    for (const auto& entry : StoredEnumCases<E>::items)
-        cases.append(entry.first);
+    for (const auto& entry : StoredEnumCases<E>::items) cases.append(entry.first);
     return cases;
 }
 
-#define QUIVYX_STORED_ENUM(E, ...)                                              \
-    template <>                                                                 \
-    struct StoredEnumCases<E> {                                                 \
-        static constexpr std::pair<E, const char*> items[] = {__VA_ARGS__};     \
+#define QUIVYX_STORED_ENUM(E, ...)                                                                                     \
+    template <>                                                                                                        \
+    struct StoredEnumCases<E> {                                                                                        \
+        static constexpr std::pair<E, const char*> items[] = {__VA_ARGS__};                                            \
     }

@@ -24,8 +24,7 @@ QString rawValue(SystemMenuItem item)
 std::optional<SystemMenuItem> fromRawValue(const QString& raw)
 {
     for (SystemMenuItem item : allCases())
-        if (rawValue(item) == raw)
-            return item;
+        if (rawValue(item) == raw) return item;
     return std::nullopt;
 }
 
@@ -53,39 +52,75 @@ std::optional<quint16> keyCode(SystemMenuItem item)
     return std::nullopt;
 }
 
-bool isEditCommand(SystemMenuItem item) { return item != SystemMenuItem::editMenu; }
-bool isEditMenu(SystemMenuItem item) { return item == SystemMenuItem::editMenu; }
+bool isEditCommand(SystemMenuItem item)
+{
+    return item != SystemMenuItem::editMenu;
+}
+bool isEditMenu(SystemMenuItem item)
+{
+    return item == SystemMenuItem::editMenu;
+}
 
 const QSet<QString>& titles(SystemMenuItem item)
 {
     static const QSet<QString> copy = {
-        "Copy", "拷贝", "复制", "拷貝", "複製", "コピー", "복사", "Copier", "Copiar", "Copia", "Kopieren", "Копировать",
-        "Kopiëren", "Kopiér", "Kopiera", "Kopioi", "Αντιγραφή", "Kopyala", "Salin", "Sao chép", "คัดลอก", "Копіювати",
-        "Kopiuj", "Másolás", "Kopírovat", "Kopírovať", "Kopiraj", "Копирај", "Копиране", "Kopēt", "Kopijuoti",
-        "Copiază", "העתק", "نسخ", "کپی"};
+        "Copy",    "拷贝",     "复制",       "拷貝",      "複製",    "コピー",  "복사",      "Copier",    "Copiar",
+        "Copia",   "Kopieren", "Копировать", "Kopiëren",  "Kopiér",  "Kopiera", "Kopioi",    "Αντιγραφή", "Kopyala",
+        "Salin",   "Sao chép", "คัดลอก",      "Копіювати", "Kopiuj",  "Másolás", "Kopírovat", "Kopírovať", "Kopiraj",
+        "Копирај", "Копиране", "Kopēt",      "Kopijuoti", "Copiază", "העתק",    "نسخ",       "کپی"};
     // The Serbian title is "Уметни" (the spelling "Умеитни" would never match a real menu).
     static const QSet<QString> paste = {
-        "Paste", "粘贴", "贴上", "貼上", "粘貼", "ペースト", "붙여넣기", "Coller", "Pegar", "Incolla", "Einfügen", "Вставить",
-        "Plakken", "Indsæt", "Klistra in", "Liitä", "Επικόλληση", "Yapıştır", "Tempel", "Dán", "วาง", "Вставити",
-        "Wklej", "Beillesztés", "Vložit", "Vložiť", "Umetni", "Уметни", "Поставяне", "Ielīmēt", "Įklijuoti",
-        "Lipește", "הדבק", "لصق", "چسباندن"};
+        "Paste",   "粘贴",      "贴上",     "貼上",      "粘貼",    "ペースト",    "붙여넣기", "Coller",     "Pegar",
+        "Incolla", "Einfügen",  "Вставить", "Plakken",   "Indsæt",  "Klistra in",  "Liitä",    "Επικόλληση", "Yapıştır",
+        "Tempel",  "Dán",       "วาง",      "Вставити",  "Wklej",   "Beillesztés", "Vložit",   "Vložiť",     "Umetni",
+        "Уметни",  "Поставяне", "Ielīmēt",  "Įklijuoti", "Lipește", "הדבק",        "لصق",      "چسباندن"};
     static const QSet<QString> cut = {
-        "Cut", "剪切", "剪下", "カット", "잘라내기", "Couper", "Cortar", "Taglia", "Ausschneiden", "Вырезать", "Knippen",
-        "Klip", "Klipp ut", "Leikkaa", "Αποκοπή", "Kes", "Potong", "Cắt", "ตัด", "Вирізати", "Wytnij", "Kivágás",
-        "Vyjmout", "Vystrihnúť", "Izreži", "Исеци", "Изрязване", "Izgriezt", "Iškirpti", "Taie", "גזור", "قص", "برش"};
+        "Cut",      "剪切",     "剪下",   "カット",   "잘라내기", "Couper",     "Cortar", "Taglia", "Ausschneiden",
+        "Вырезать", "Knippen",  "Klip",   "Klipp ut", "Leikkaa",  "Αποκοπή",    "Kes",    "Potong", "Cắt",
+        "ตัด",       "Вирізати", "Wytnij", "Kivágás",  "Vyjmout",  "Vystrihnúť", "Izreži", "Исеци",  "Изрязване",
+        "Izgriezt", "Iškirpti", "Taie",   "גזור",     "قص",       "برش"};
     // The Hungarian title is "Összes kijelölése".
-    static const QSet<QString> selectAll = {
-        "Select All", "全选", "选择全部", "全選", "選擇全部", "すべて選択", "모두 선택", "Tout sélectionner",
-        "Seleccionar todo", "Seleziona tutto", "Alles auswählen", "Выбрать все", "Alles selecteren", "Vælg alt",
-        "Välj alla", "Valitse kaikki", "Επιλογή όλων", "Tümünü seç", "Pilih semua", "Chọn tất cả", "เลือกทั้งหมด",
-        "Вибрати все", "Zaznacz wszystko", "Összes kijelölése", "Vybrat vše", "Vybrať všetko", "Odaberi sve",
-        "Одабери све", "Избиране на всички", "Atlasīt visu", "Pažymėti viską", "Selectează tot", "בחר הכל",
-        "تحديد الكل", "انتخاب همه"};
+    static const QSet<QString> selectAll = {"Select All",
+                                            "全选",
+                                            "选择全部",
+                                            "全選",
+                                            "選擇全部",
+                                            "すべて選択",
+                                            "모두 선택",
+                                            "Tout sélectionner",
+                                            "Seleccionar todo",
+                                            "Seleziona tutto",
+                                            "Alles auswählen",
+                                            "Выбрать все",
+                                            "Alles selecteren",
+                                            "Vælg alt",
+                                            "Välj alla",
+                                            "Valitse kaikki",
+                                            "Επιλογή όλων",
+                                            "Tümünü seç",
+                                            "Pilih semua",
+                                            "Chọn tất cả",
+                                            "เลือกทั้งหมด",
+                                            "Вибрати все",
+                                            "Zaznacz wszystko",
+                                            "Összes kijelölése",
+                                            "Vybrat vše",
+                                            "Vybrať všetko",
+                                            "Odaberi sve",
+                                            "Одабери све",
+                                            "Избиране на всички",
+                                            "Atlasīt visu",
+                                            "Pažymėti viską",
+                                            "Selectează tot",
+                                            "בחר הכל",
+                                            "تحديد الكل",
+                                            "انتخاب همه"};
     static const QSet<QString> edit = {
-        "Edit", "编辑", "編輯", "編集", "편집", "Édition", "Edición", "Modifica", "Bearbeiten", "Редактировать", "Wijzig",
-        "Rediger", "Redigera", "Muokkaa", "Επεξεργασία", "Düzen", "Ubah", "Sửa", "แก้ไข", "Редагувати", "Edycja",
-        "Szerkesztés", "Upravit", "Upraviť", "Uredi", "Уреди", "Редактиране", "Rediģēt", "Redaguoti", "Editează",
-        "עריכה", "تحرير", "ویرایش"};
+        "Edit",        "编辑",       "編輯",          "編集",   "편집",    "Édition",     "Edición",
+        "Modifica",    "Bearbeiten", "Редактировать", "Wijzig", "Rediger", "Redigera",    "Muokkaa",
+        "Επεξεργασία", "Düzen",      "Ubah",          "Sửa",    "แก้ไข",    "Редагувати",  "Edycja",
+        "Szerkesztés", "Upravit",    "Upraviť",       "Uredi",  "Уреди",   "Редактиране", "Rediģēt",
+        "Redaguoti",   "Editează",   "עריכה",         "تحرير",  "ویرایش"};
     switch (item) {
     case SystemMenuItem::copy: return copy;
     case SystemMenuItem::paste: return paste;
@@ -101,4 +136,4 @@ bool matchesTitle(SystemMenuItem item, const std::optional<QString>& title)
     return title && titles(item).contains(*title);
 }
 
-} // namespace SystemMenuItems
+}  // namespace SystemMenuItems

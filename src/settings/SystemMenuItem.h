@@ -21,4 +21,4 @@ bool isEditMenu(SystemMenuItem item);
 const QSet<QString>& titles(SystemMenuItem item);
 // Exact match against the item's titles (no trimming, no case folding).
 bool matchesTitle(SystemMenuItem item, const std::optional<QString>& title);
-} // namespace SystemMenuItems
+}  // namespace SystemMenuItems

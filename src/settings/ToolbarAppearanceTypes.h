@@ -15,13 +15,12 @@ QUIVYX_STORED_ENUM(ToolbarPosition, {ToolbarPosition::aboveSelection, "aboveSele
                    {ToolbarPosition::belowSelection, "belowSelection"});
 QUIVYX_STORED_ENUM(ToolbarOrientation, {ToolbarOrientation::vertical, "vertical"},
                    {ToolbarOrientation::horizontal, "horizontal"});
-QUIVYX_STORED_ENUM(ToolbarSizeMode, {ToolbarSizeMode::compact, "compact"},
-                   {ToolbarSizeMode::standard, "standard"}, {ToolbarSizeMode::comfortable, "comfortable"});
+QUIVYX_STORED_ENUM(ToolbarSizeMode, {ToolbarSizeMode::compact, "compact"}, {ToolbarSizeMode::standard, "standard"},
+                   {ToolbarSizeMode::comfortable, "comfortable"});
 QUIVYX_STORED_ENUM(ToolbarIconAnimationMode, {ToolbarIconAnimationMode::hover, "hover"},
                    {ToolbarIconAnimationMode::automatic, "automatic"});
-QUIVYX_STORED_ENUM(InstalledPluginSortMode,
-                   {InstalledPluginSortMode::installDateDescending, "installDateDescending"},
+QUIVYX_STORED_ENUM(InstalledPluginSortMode, {InstalledPluginSortMode::installDateDescending, "installDateDescending"},
                    {InstalledPluginSortMode::nameAscending, "nameAscending"},
                    {InstalledPluginSortMode::custom, "custom"});
-QUIVYX_STORED_ENUM(AppAppearanceMode, {AppAppearanceMode::automatic, "automatic"},
-                   {AppAppearanceMode::light, "light"}, {AppAppearanceMode::dark, "dark"});
+QUIVYX_STORED_ENUM(AppAppearanceMode, {AppAppearanceMode::automatic, "automatic"}, {AppAppearanceMode::light, "light"},
+                   {AppAppearanceMode::dark, "dark"});

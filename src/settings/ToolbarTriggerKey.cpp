@@ -25,16 +25,17 @@ const Component& commandComponent()
     return c;
 }
 
-const char* const names[] = {"none", "command", "option", "control", "commandOption",
-                             "commandControl", "optionControl", "commandOptionControl"};
+const char* const names[] = {"none",          "command",        "option",        "control",
+                             "commandOption", "commandControl", "optionControl", "commandOptionControl"};
 
-} // namespace
+}  // namespace
 
 const QList<ToolbarTriggerKey>& allCases()
 {
     static const QList<ToolbarTriggerKey> cases = {
-        ToolbarTriggerKey::none, ToolbarTriggerKey::command, ToolbarTriggerKey::option,
-        ToolbarTriggerKey::control, ToolbarTriggerKey::commandOption, ToolbarTriggerKey::commandControl,
+        ToolbarTriggerKey::none,          ToolbarTriggerKey::command,
+        ToolbarTriggerKey::option,        ToolbarTriggerKey::control,
+        ToolbarTriggerKey::commandOption, ToolbarTriggerKey::commandControl,
         ToolbarTriggerKey::optionControl, ToolbarTriggerKey::commandOptionControl};
     return cases;
 }
@@ -47,8 +48,7 @@ QString toString(ToolbarTriggerKey key)
 std::optional<ToolbarTriggerKey> fromString(const QString& text)
 {
     for (ToolbarTriggerKey key : allCases())
-        if (toString(key) == text)
-            return key;
+        if (toString(key) == text) return key;
     return std::nullopt;
 }
 
@@ -62,30 +62,25 @@ QList<Component> components(ToolbarTriggerKey key)
     case ToolbarTriggerKey::commandOption: return {optionComponent(), commandComponent()};
     case ToolbarTriggerKey::commandControl: return {controlComponent(), commandComponent()};
     case ToolbarTriggerKey::optionControl: return {controlComponent(), optionComponent()};
-    case ToolbarTriggerKey::commandOptionControl:
-        return {controlComponent(), optionComponent(), commandComponent()};
+    case ToolbarTriggerKey::commandOptionControl: return {controlComponent(), optionComponent(), commandComponent()};
     }
     return {};
 }
 
 std::optional<quint64> modifierFlags(ToolbarTriggerKey key)
 {
-    if (key == ToolbarTriggerKey::none)
-        return std::nullopt;
+    if (key == ToolbarTriggerKey::none) return std::nullopt;
     quint64 flags = 0;
-    for (const Component& c : components(key))
-        flags |= c.flag;
+    for (const Component& c : components(key)) flags |= c.flag;
     return flags;
 }
 
 QString displayName(ToolbarTriggerKey key)
 {
-    if (key == ToolbarTriggerKey::none)
-        return localized("None");
+    if (key == ToolbarTriggerKey::none) return localized("None");
     QString text;
-    for (const Component& c : components(key))
-        text += c.symbol;
+    for (const Component& c : components(key)) text += c.symbol;
     return text;
 }
 
-} // namespace ToolbarTriggerKeys
+}  // namespace ToolbarTriggerKeys

@@ -37,4 +37,4 @@ QList<Component> components(ToolbarTriggerKey key);
 std::optional<quint64> modifierFlags(ToolbarTriggerKey key);
 QString displayName(ToolbarTriggerKey key);
 
-} // namespace ToolbarTriggerKeys
+}  // namespace ToolbarTriggerKeys

@@ -11,14 +11,12 @@ void keepUnreadableSettingValue(UserDefaults& defaults, const QString& key, cons
 {
     const QString asideKey = unreadableSettingValueKey(key);
     const bool copied = !defaults.hasStoredValue(asideKey);
-    if (copied)
-        defaults.set(asideKey, value);
+    if (copied) defaults.set(asideKey, value);
     static std::mutex mutex;
     static QSet<QString> logged;
     {
         std::lock_guard guard(mutex);
-        if (logged.contains(key))
-            return;
+        if (logged.contains(key)) return;
         logged.insert(key);
     }
     systemLog(QStringLiteral("SETTINGS stored list not readable key=%1 bytes=%2 %3")

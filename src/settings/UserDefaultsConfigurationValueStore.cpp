@@ -26,4 +26,4 @@ void UserDefaultsConfigurationValueStore::removeValue(const QString& key)
     defaults.remove(key);
 }
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

@@ -17,4 +17,4 @@ public:
     UserDefaults& defaults;
 };
 
-} // namespace QuivyxCore
+}  // namespace QuivyxCore

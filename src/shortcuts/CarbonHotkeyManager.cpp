@@ -19,8 +19,7 @@ CarbonHotkeyManager::Environment CarbonHotkeyManager::Environment::standard()
     };
     e.frontmostBundleIdentifier = []() -> std::optional<QString> {
         Workspace* workspace = Platform::current().workspace;
-        if (!workspace)
-            return std::nullopt;
+        if (!workspace) return std::nullopt;
         const auto app = workspace->frontmostApplication();
         return app ? app->bundleIdentifier : std::nullopt;
     };
@@ -47,16 +46,11 @@ CarbonHotkeyManager::~CarbonHotkeyManager()
 quint32 CarbonHotkeyManager::carbonModifiers(quint64 flags)
 {
     quint32 bits = 0;
-    if (flags & ShortcutRecord::commandFlag)
-        bits |= 0x100;
-    if (flags & ShortcutRecord::optionFlag)
-        bits |= 0x800;
-    if (flags & ShortcutRecord::controlFlag)
-        bits |= 0x1000;
-    if (flags & ShortcutRecord::shiftFlag)
-        bits |= 0x200;
-    if (flags & ShortcutRecord::capsLockFlag)
-        bits |= 0x400;
+    if (flags & ShortcutRecord::commandFlag) bits |= 0x100;
+    if (flags & ShortcutRecord::optionFlag) bits |= 0x800;
+    if (flags & ShortcutRecord::controlFlag) bits |= 0x1000;
+    if (flags & ShortcutRecord::shiftFlag) bits |= 0x200;
+    if (flags & ShortcutRecord::capsLockFlag) bits |= 0x400;
     return bits;
 }
 
@@ -64,16 +58,14 @@ void CarbonHotkeyManager::registerHotkey(const QString& registrationIdentifier, 
                                          Handler handler)
 {
     unregisterHotkey(registrationIdentifier);
-    if (!m_environment.hotKeys)
-        return;
+    if (!m_environment.hotKeys) return;
     const quint32 id = m_nextHotkeyID;
     std::weak_ptr<bool> alive = m_alive;
-    const auto registration = m_environment.hotKeys->registerHotKey(keyCode, modifierFlags, [this, alive, id](quint32 time) {
-        if (alive.lock())
-            handleHotKeyEvent(id, time);
-    });
-    if (!registration.ok())
-        return;
+    const auto registration =
+        m_environment.hotKeys->registerHotKey(keyCode, modifierFlags, [this, alive, id](quint32 time) {
+            if (alive.lock()) handleHotKeyEvent(id, time);
+        });
+    if (!registration.ok()) return;
     m_registeredHotkeys.insert(registrationIdentifier, RegisteredHotkey{id, registration.id, std::move(handler)});
     ++m_nextHotkeyID;
 }
@@ -81,10 +73,8 @@ void CarbonHotkeyManager::registerHotkey(const QString& registrationIdentifier, 
 void CarbonHotkeyManager::unregisterHotkey(const QString& registrationIdentifier)
 {
     const auto it = m_registeredHotkeys.constFind(registrationIdentifier);
-    if (it == m_registeredHotkeys.constEnd())
-        return;
-    if (m_environment.hotKeys)
-        m_environment.hotKeys->unregisterHotKey(it->platformID);
+    if (it == m_registeredHotkeys.constEnd()) return;
+    if (m_environment.hotKeys) m_environment.hotKeys->unregisterHotKey(it->platformID);
     m_registeredHotkeys.erase(it);
 }
 
@@ -117,9 +107,11 @@ void CarbonHotkeyManager::handleHotKeyEvent(quint32 id, quint32 serverTime)
         GlobalShortcutDiagnostics::carbonHotkeyHadNoHandler(id, registered);
         return;
     }
-    const QList<quint16> held = m_environment.keysDown ? m_environment.keysDown(physicalModifierKeyCodes()) : QList<quint16>{};
+    const QList<quint16> held =
+        m_environment.keysDown ? m_environment.keysDown(physicalModifierKeyCodes()) : QList<quint16>{};
     const quint64 flags = flagsForHeldKeys(held);
-    const auto bundleID = m_environment.frontmostBundleIdentifier ? m_environment.frontmostBundleIdentifier() : std::nullopt;
+    const auto bundleID =
+        m_environment.frontmostBundleIdentifier ? m_environment.frontmostBundleIdentifier() : std::nullopt;
     const auto bypass = m_environment.bypassShortcut ? m_environment.bypassShortcut(bundleID) : std::nullopt;
     if (bypass && isModifierShortcutHeld(*bypass, flags, held)) {
         GlobalShortcutDiagnostics::carbonHotkeyBypassed(bundleID, flags, held);
@@ -128,7 +120,6 @@ void CarbonHotkeyManager::handleHotKeyEvent(quint32 id, quint32 serverTime)
     GlobalShortcutDiagnostics::carbonHotkeyDispatching(identifier, id, bundleID, flags, held);
     std::weak_ptr<bool> alive = m_alive;
     MainQueue::async([alive, handler, serverTime] {
-        if (alive.lock())
-            handler(serverTime);
+        if (alive.lock()) handler(serverTime);
     });
 }

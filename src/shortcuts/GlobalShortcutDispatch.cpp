@@ -15,11 +15,10 @@ namespace {
 QStringList identifiersOf(const QList<GlobalShortcutManager::ShortcutMatch>& matches)
 {
     QStringList identifiers;
-    for (const auto& match : matches)
-        identifiers << match.identifier;
+    for (const auto& match : matches) identifiers << match.identifier;
     return identifiers;
 }
-} // namespace
+}  // namespace
 
 QList<GlobalShortcutManager::ShortcutMatch> GlobalShortcutManager::collectCandidates(
     const std::function<bool(const ShortcutRecord&)>& rule) const
@@ -51,8 +50,8 @@ QList<GlobalShortcutManager::ShortcutMatch> GlobalShortcutManager::filterCarbonT
         std::sort(sortedRequired.begin(), sortedRequired.end());
         std::sort(sortedHeld.begin(), sortedHeld.end());
         const bool exact = target.shortcut.strictModifierOrder ? held == required : sortedHeld == sortedRequired;
-        if (exact
-            || toleratedSiblingSideState(required, physical.keyCodes, groupFlags & ShortcutRecord::modifierOnlyMask))
+        if (exact ||
+            toleratedSiblingSideState(required, physical.keyCodes, groupFlags & ShortcutRecord::modifierOnlyMask))
             passing.append(target);
     }
     const QList<ShortcutMatch> result = resolveShortcutPriority(passing);
@@ -65,24 +64,20 @@ QList<GlobalShortcutManager::ShortcutMatch> GlobalShortcutManager::resolveShortc
 {
     QSet<int> historyTaps;
     for (const ShortcutMatch& c : candidates)
-        if (c.identifier == clipboardHistoryShow)
-            historyTaps.insert(c.shortcut.tapCount);
-    if (historyTaps.isEmpty())
-        return candidates;
+        if (c.identifier == clipboardHistoryShow) historyTaps.insert(c.shortcut.tapCount);
+    if (historyTaps.isEmpty()) return candidates;
     const QStringList all = identifiersOf(candidates);
     QSet<int> basicPanelWins;
     if (basicPanelTriggerPrecedencePredicate)
         for (const ShortcutMatch& c : candidates)
-            if (c.identifier.startsWith(basicPanelTriggerPrefix) && historyTaps.contains(c.shortcut.tapCount)
-                && basicPanelTriggerPrecedencePredicate(c.shortcut, all))
+            if (c.identifier.startsWith(basicPanelTriggerPrefix) && historyTaps.contains(c.shortcut.tapCount) &&
+                basicPanelTriggerPrecedencePredicate(c.shortcut, all))
                 basicPanelWins.insert(c.shortcut.tapCount);
     if (!basicPanelWins.isEmpty()) {
         QList<ShortcutMatch> rest;
         for (const ShortcutMatch& c : candidates)
-            if (!(c.identifier == clipboardHistoryShow && basicPanelWins.contains(c.shortcut.tapCount)))
-                rest.append(c);
-        if (rest.size() != candidates.size())
-            return rest;
+            if (!(c.identifier == clipboardHistoryShow && basicPanelWins.contains(c.shortcut.tapCount))) rest.append(c);
+        if (rest.size() != candidates.size()) return rest;
     }
     QList<ShortcutMatch> rest;
     for (const ShortcutMatch& c : candidates)
@@ -101,15 +96,12 @@ void GlobalShortcutManager::logUnmatchedKeyDown(quint16 keyCode, quint64 flags) 
     miss.handlerCount = int(m_handlers.size());
     const quint64 normalized = flags & ShortcutRecord::allModifiersMask;
     for (auto it = m_registeredShortcuts.cbegin(); it != m_registeredShortcuts.cend(); ++it) {
-        if (!m_handlers.contains(it.key()))
-            continue;
-        if (it->keyCode == keyCode)
-            miss.sameKeyCandidates.append({it.key(), it.value()});
+        if (!m_handlers.contains(it.key())) continue;
+        if (it->keyCode == keyCode) miss.sameKeyCandidates.append({it.key(), it.value()});
         if ((it->modifierFlags & ShortcutRecord::allModifiersMask) == normalized)
             miss.sameModifierCandidates.append({it.key(), it.value()});
     }
-    if (m_registeredShortcuts.contains(ocrTrigger))
-        miss.ocrShortcut = m_registeredShortcuts.value(ocrTrigger);
+    if (m_registeredShortcuts.contains(ocrTrigger)) miss.ocrShortcut = m_registeredShortcuts.value(ocrTrigger);
     miss.ocrHasHandler = m_handlers.contains(ocrTrigger);
     miss.ocrEnabled = m_environment.preferences && m_environment.preferences->value(Settings::isOCRTriggerEnabled);
     GlobalShortcutDiagnostics::keyDownDidNotMatch(miss);
@@ -121,8 +113,7 @@ QStringList GlobalShortcutManager::runnableIdentifiers(const QStringList& identi
 {
     QStringList runnable;
     for (const QString& identifier : identifiers)
-        if (m_handlers.contains(identifier) && !runnable.contains(identifier))
-            runnable << identifier;
+        if (m_handlers.contains(identifier) && !runnable.contains(identifier)) runnable << identifier;
     runnable.sort();
     return runnable;
 }
@@ -131,12 +122,11 @@ void GlobalShortcutManager::dispatchShortcut(const QStringList& requested, const
                                              const QString& source)
 {
     const QStringList identifiers = runnableIdentifiers(requested);
-    if (identifiers.isEmpty())
-        return;
+    if (identifiers.isEmpty()) return;
     const double now = nowSeconds();
     if (const auto& recent = m_recentCompletedShortcutDispatch;
-        recent && recent->source != source && recent->identifiers == identifiers
-        && now - recent->completedAt <= duplicateDispatchWindow && shortcutRecordsMatch(recent->shortcut, shortcut)) {
+        recent && recent->source != source && recent->identifiers == identifiers &&
+        now - recent->completedAt <= duplicateDispatchWindow && shortcutRecordsMatch(recent->shortcut, shortcut)) {
         GlobalShortcutDiagnostics::duplicateDispatchSuppressed(identifiers, source, shortcut);
         return;
     }
@@ -157,8 +147,8 @@ void GlobalShortcutManager::dispatchShortcut(const QStringList& requested, const
         previous = m_pendingShortcutTapSequence->state;
     const double tapNow = nowSeconds();
     const ShortcutRecord tapShortcut = shortcut.withTapCount(2);
-    if (previous && shortcutRecordsMatch(previous->shortcut, tapShortcut)
-        && tapNow - previous->lastTapCompletedAt <= tapWindow) {
+    if (previous && shortcutRecordsMatch(previous->shortcut, tapShortcut) &&
+        tapNow - previous->lastTapCompletedAt <= tapWindow) {
         clearPendingTapSequence();
         runHandlers(identifiers, shortcut, source);
         return;
@@ -168,8 +158,7 @@ void GlobalShortcutManager::dispatchShortcut(const QStringList& requested, const
     Scheduler::shared().cancel(m_shortcutTapSequenceWorkItem);
     std::weak_ptr<bool> alive = m_alive;
     m_shortcutTapSequenceWorkItem = Scheduler::shared().after(tapWindow, [this, alive, sequence] {
-        if (!alive.lock())
-            return;
+        if (!alive.lock()) return;
         if (m_pendingShortcutTapSequence == sequence) {
             m_shortcutTapSequenceWorkItem = 0;
             clearPendingTapSequence();
@@ -185,8 +174,7 @@ void GlobalShortcutManager::runHandlers(const QStringList& identifiers, const Sh
         resolveAndInvoke(runnable, shortcut, source);  // the dispatch does not wait for it
         return;
     }
-    for (const QString& identifier : runnable)
-        invokeHandler(identifier, source);
+    for (const QString& identifier : runnable) invokeHandler(identifier, source);
 }
 
 QCoro::Task<> GlobalShortcutManager::resolveAndInvoke(QStringList runnable, ShortcutRecord shortcut, QString source)
@@ -194,16 +182,14 @@ QCoro::Task<> GlobalShortcutManager::resolveAndInvoke(QStringList runnable, Shor
     std::weak_ptr<bool> alive = m_alive;
     const auto resolver = shortcutCandidateResolver;
     const QStringList answer = co_await resolver(runnable, shortcut, source);
-    if (!alive.lock())
-        co_return;
+    if (!alive.lock()) co_return;
     const QStringList resolved = runnableIdentifiers(answer);
     if (resolved.isEmpty()) {
         GlobalShortcutDiagnostics::sharedShortcutResolvedToNone(runnable, source, shortcut);
         co_return;
     }
     GlobalShortcutDiagnostics::sharedShortcutResolved(runnable, resolved, source, shortcut);
-    for (const QString& identifier : resolved)
-        invokeHandler(identifier, source);
+    for (const QString& identifier : resolved) invokeHandler(identifier, source);
 }
 
 bool GlobalShortcutManager::isClaimedBySelectionTrigger(const ShortcutRecord& shortcut, const QStringList& identifiers,
@@ -223,32 +209,31 @@ bool GlobalShortcutManager::isClaimedBySelectionTrigger(const ShortcutRecord& sh
 void GlobalShortcutManager::deferShortcutForSelectionTrigger(const ShortcutRecord& shortcut, const QString& reason)
 {
     m_selectionTriggerShortcutDeferrals.claim(shortcut, reason, Scheduler::shared().now());
-    if (m_pendingModifierOnlyShortcutConfirmation
-        && shortcutRecordsMatch(m_pendingModifierOnlyShortcutConfirmation->confirmationState.requiredShortcut, shortcut))
+    if (m_pendingModifierOnlyShortcutConfirmation &&
+        shortcutRecordsMatch(m_pendingModifierOnlyShortcutConfirmation->confirmationState.requiredShortcut, shortcut))
         cancelModifierOnlyConfirmation();
 }
 
-void GlobalShortcutManager::beginModifierOnlyConfirmation(const QStringList& identifiers, const ShortcutRecord& shortcut)
+void GlobalShortcutManager::beginModifierOnlyConfirmation(const QStringList& identifiers,
+                                                          const ShortcutRecord& shortcut)
 {
     cancelModifierOnlyConfirmation();
-    m_pendingModifierOnlyShortcutConfirmation =
-        PendingModifierOnlyShortcutConfirmation{identifiers, ModifierOnlyShortcutConfirmationState{shortcut, true}, nowSeconds()};
+    m_pendingModifierOnlyShortcutConfirmation = PendingModifierOnlyShortcutConfirmation{
+        identifiers, ModifierOnlyShortcutConfirmationState{shortcut, true}, nowSeconds()};
     std::weak_ptr<bool> alive = m_alive;
-    m_modifierOnlyShortcutConfirmationWorkItem = Scheduler::shared().after(modifierOnlyConfirmationTimeout, [this, alive] {
-        if (!alive.lock())
-            return;
-        m_modifierOnlyShortcutConfirmationWorkItem = 0;
-        if (m_pendingModifierOnlyShortcutConfirmation)
-            cancelModifierOnlyConfirmation();
-    });
+    m_modifierOnlyShortcutConfirmationWorkItem =
+        Scheduler::shared().after(modifierOnlyConfirmationTimeout, [this, alive] {
+            if (!alive.lock()) return;
+            m_modifierOnlyShortcutConfirmationWorkItem = 0;
+            if (m_pendingModifierOnlyShortcutConfirmation) cancelModifierOnlyConfirmation();
+        });
 }
 
 void GlobalShortcutManager::completeModifierOnlyConfirmation()
 {
     Scheduler::shared().cancel(m_modifierOnlyShortcutConfirmationWorkItem);
     m_modifierOnlyShortcutConfirmationWorkItem = 0;
-    if (!m_pendingModifierOnlyShortcutConfirmation)
-        return;
+    if (!m_pendingModifierOnlyShortcutConfirmation) return;
     const PendingModifierOnlyShortcutConfirmation pending = *m_pendingModifierOnlyShortcutConfirmation;
     m_pendingModifierOnlyShortcutConfirmation.reset();
     dispatchShortcut(pending.identifiers, pending.confirmationState.requiredShortcut, QStringLiteral("modifier-only"));
@@ -256,8 +241,7 @@ void GlobalShortcutManager::completeModifierOnlyConfirmation()
 
 void GlobalShortcutManager::cancelModifierOnlyConfirmation()
 {
-    if (!m_pendingModifierOnlyShortcutConfirmation)
-        return;
+    if (!m_pendingModifierOnlyShortcutConfirmation) return;
     Scheduler::shared().cancel(m_modifierOnlyShortcutConfirmationWorkItem);
     m_modifierOnlyShortcutConfirmationWorkItem = 0;
     m_pendingModifierOnlyShortcutConfirmation.reset();
@@ -270,15 +254,14 @@ void GlobalShortcutManager::clearPendingTapSequence()
     m_pendingShortcutTapSequence.reset();
 }
 
-QStringList GlobalShortcutManager::selectContextActionCandidates(const QList<ShortcutContextActionCandidate>& candidates,
-                                                                 std::optional<PluginExtensionKind> preferredKind)
+QStringList GlobalShortcutManager::selectContextActionCandidates(
+    const QList<ShortcutContextActionCandidate>& candidates, std::optional<PluginExtensionKind> preferredKind)
 {
     const bool hasPreferred = preferredKind && std::any_of(candidates.begin(), candidates.end(), [&](const auto& c) {
                                   return c.extensionKind == preferredKind;
                               });
     QStringList identifiers;
     for (const ShortcutContextActionCandidate& c : candidates)
-        if (c.isAvailable && (!hasPreferred || c.extensionKind == preferredKind))
-            identifiers << c.identifier;
+        if (c.isAvailable && (!hasPreferred || c.extensionKind == preferredKind)) identifiers << c.identifier;
     return identifiers;
 }

@@ -23,8 +23,7 @@ GlobalShortcutManager::Environment GlobalShortcutManager::Environment::standard(
     e.isAccessibilityTrusted = [] { return AccessibilityManager::shared().isTrusted(); };
     e.frontmostBundleIdentifier = []() -> std::optional<QString> {
         Workspace* workspace = Platform::current().workspace;
-        if (!workspace)
-            return std::nullopt;
+        if (!workspace) return std::nullopt;
         const auto app = workspace->frontmostApplication();
         return app ? app->bundleIdentifier : std::nullopt;
     };
@@ -41,9 +40,11 @@ GlobalShortcutManager& GlobalShortcutManager::shared()
 GlobalShortcutManager::GlobalShortcutManager(Environment environment) : m_environment(std::move(environment))
 {
     NotificationCenter& center = NotificationCenter::defaultCenter();
-    for (const QString& name : {SettingsNotification::extensionShortcutsDidChange, SettingsNotification::pauseToggleShortcutDidChange,
-                                SettingsNotification::triggerSettingsDidChange, SettingsNotification::appConfigDidChange})
-        m_observations.emplace_back(center, center.addObserver(name, [this](const Notification&) { shortcutsDidChange(); }));
+    for (const QString& name :
+         {SettingsNotification::extensionShortcutsDidChange, SettingsNotification::pauseToggleShortcutDidChange,
+          SettingsNotification::triggerSettingsDidChange, SettingsNotification::appConfigDidChange})
+        m_observations.emplace_back(center,
+                                    center.addObserver(name, [this](const Notification&) { shortcutsDidChange(); }));
     m_observations.emplace_back(center, center.addObserver(AccessibilityManager::permissionDidChangeNotification,
                                                            [this](const Notification&) { accessibilityDidChange(); }));
 }
@@ -106,8 +107,7 @@ void GlobalShortcutManager::shortcutsDidChange()
     const bool carbonWasRunning = m_isUsingCarbonBackend;
     reloadRegisteredShortcuts();
     clearPendingTapSequence();
-    if (carbonWasRunning)
-        restartCarbonBackend(m_carbonModifierOnlyFallbackEnabled);
+    if (carbonWasRunning) restartCarbonBackend(m_carbonModifierOnlyFallbackEnabled);
 }
 
 void GlobalShortcutManager::accessibilityDidChange()
@@ -115,15 +115,13 @@ void GlobalShortcutManager::accessibilityDidChange()
     const bool trusted = m_environment.isAccessibilityTrusted && m_environment.isAccessibilityTrusted();
     stopEventMonitorBackend();
     restartCarbonBackend(!trusted);
-    if (trusted)
-        startEventMonitorBackend();
+    if (trusted) startEventMonitorBackend();
 }
 
 void GlobalShortcutManager::invokeHandler(const QString& identifier, const QString& source)
 {
     const auto it = m_handlers.constFind(identifier);
-    if (it == m_handlers.constEnd())
-        return;
+    if (it == m_handlers.constEnd()) return;
     GlobalShortcutDiagnostics::invokingHandler(identifier, source);
     const bool enabled = m_environment.preferences && m_environment.preferences->value(Settings::isQuivyxEnabled);
     const bool trusted = m_environment.isAccessibilityTrusted && m_environment.isAccessibilityTrusted();
@@ -144,8 +142,8 @@ void GlobalShortcutManager::invokeHandler(const QString& identifier, const QStri
 
 QString GlobalShortcutManager::carbonShortcutGroupKey(const ShortcutRecord& shortcut)
 {
-    QString key = QStringLiteral("k") + QString::number(shortcut.keyCode) + QStringLiteral(".m")
-                  + QString::number(shortcut.modifierFlags & ShortcutRecord::allModifiersMask);
+    QString key = QStringLiteral("k") + QString::number(shortcut.keyCode) + QStringLiteral(".m") +
+                  QString::number(shortcut.modifierFlags & ShortcutRecord::allModifiersMask);
     if (ShortcutRecord::isModifierKeyCode(shortcut.keyCode))
         key += QStringLiteral(".mk") + QString::number(shortcut.keyCode);
     return key + QStringLiteral(".t") + QString::number(shortcut.tapCount);
@@ -174,26 +172,22 @@ QList<GlobalShortcutManager::CarbonShortcutGroup> GlobalShortcutManager::buildCa
 
 void GlobalShortcutManager::startCarbonBackend(bool modifierOnlyFallbackEnabled)
 {
-    if (m_isUsingCarbonBackend)
-        return;
+    if (m_isUsingCarbonBackend) return;
     m_carbonModifierOnlyFallbackEnabled = modifierOnlyFallbackEnabled;
     const QList<CarbonShortcutGroup> groups = buildCarbonShortcutGroups();
     QList<CarbonShortcutGroup> modifierOnlyGroups;
     for (const CarbonShortcutGroup& group : groups) {
         if (ShortcutRecord::isModifierKeyCode(group.shortcut.keyCode)) {
-            if (modifierOnlyFallbackEnabled)
-                modifierOnlyGroups.append(group);
+            if (modifierOnlyFallbackEnabled) modifierOnlyGroups.append(group);
             continue;
         }
         // A double tap is never grabbed: that would take every single press of the key from the
         // desktop. The key monitor serves it.
-        if (group.shortcut.tapCount > 1 || !m_environment.carbon)
-            continue;
+        if (group.shortcut.tapCount > 1 || !m_environment.carbon) continue;
         std::weak_ptr<bool> alive = m_alive;
         m_environment.carbon->registerHotkey(group.registrationIdentifier, group.shortcut.keyCode,
                                              group.shortcut.modifierFlags, [this, alive, group](quint32 serverTime) {
-                                                 if (!alive.lock())
-                                                     return;
+                                                 if (!alive.lock()) return;
                                                  m_inputServerTime = serverTime;
                                                  handleCarbonShortcut(group.registrationIdentifier, group.targetMatches,
                                                                       group.shortcut);
@@ -226,19 +220,19 @@ void GlobalShortcutManager::restartCarbonBackend(bool modifierOnlyFallbackEnable
 }
 
 void GlobalShortcutManager::handleCarbonShortcut(const QString& registrationIdentifier,
-                                                 const QList<ShortcutMatch>& targetMatches, const ShortcutRecord& shortcut)
+                                                 const QList<ShortcutMatch>& targetMatches,
+                                                 const ShortcutRecord& shortcut)
 {
     QStringList targets;
-    for (const ShortcutMatch& match : targetMatches)
-        targets << match.identifier;
+    for (const ShortcutMatch& match : targetMatches) targets << match.identifier;
     GlobalShortcutDiagnostics::carbonCallbackReceived(registrationIdentifier, targets, shortcut);
-    const QList<ShortcutMatch> remaining = filterCarbonTargetsBySide(targetMatches, shortcut.keyCode, shortcut.modifierFlags);
+    const QList<ShortcutMatch> remaining =
+        filterCarbonTargetsBySide(targetMatches, shortcut.keyCode, shortcut.modifierFlags);
     if (remaining.isEmpty()) {
         GlobalShortcutDiagnostics::carbonCallbackIgnored(registrationIdentifier, targets, shortcut);
         return;
     }
     QStringList identifiers;
-    for (const ShortcutMatch& match : remaining)
-        identifiers << match.identifier;
+    for (const ShortcutMatch& match : remaining) identifiers << match.identifier;
     dispatchShortcut(identifiers, remaining.first().shortcut, QStringLiteral("Carbon"));
 }

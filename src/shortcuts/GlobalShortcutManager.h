@@ -98,7 +98,8 @@ public:
     // and without a resolver every runnable handler runs.
     std::function<bool(const ShortcutRecord& shortcut, const QStringList& identifiers, const QString& source)>
         selectionTriggerDeferralPredicate;
-    std::function<bool(const ShortcutRecord& shortcut, const QStringList& identifiers)> basicPanelTriggerPrecedencePredicate;
+    std::function<bool(const ShortcutRecord& shortcut, const QStringList& identifiers)>
+        basicPanelTriggerPrecedencePredicate;
     std::function<QCoro::Task<QStringList>(QStringList identifiers, ShortcutRecord shortcut, QString source)>
         shortcutCandidateResolver;
 
@@ -108,7 +109,10 @@ public:
     void shortcutsDidChange();
     void accessibilityDidChange();
     void invokeHandler(const QString& identifier, const QString& source);
-    static bool isActionShortcutIdentifier(const QString& identifier) { return ::isActionShortcutIdentifier(identifier); }
+    static bool isActionShortcutIdentifier(const QString& identifier)
+    {
+        return ::isActionShortcutIdentifier(identifier);
+    }
     // The display server's time of the input being dispatched now (ms), for bringing a window forward.
     quint32 currentInputServerTime() const { return m_inputServerTime; }
 
@@ -129,7 +133,8 @@ public:
     void dispatchShortcut(const QStringList& identifiers, const ShortcutRecord& shortcut, const QString& source);
     QStringList runnableIdentifiers(const QStringList& identifiers) const;
     void runHandlers(const QStringList& identifiers, const ShortcutRecord& shortcut, const QString& source);
-    bool isClaimedBySelectionTrigger(const ShortcutRecord& shortcut, const QStringList& identifiers, const QString& source);
+    bool isClaimedBySelectionTrigger(const ShortcutRecord& shortcut, const QStringList& identifiers,
+                                     const QString& source);
     void deferShortcutForSelectionTrigger(const ShortcutRecord& shortcut, const QString& reason);
     void beginModifierOnlyConfirmation(const QStringList& identifiers, const ShortcutRecord& shortcut);
     void completeModifierOnlyConfirmation();
@@ -155,13 +160,18 @@ public:
     bool isUsingNSEventBackend() const { return m_isUsingNSEventBackend; }
     const QList<quint16>& activeModifierKeyCodes() const { return m_activeModifierKeyCodes; }
     quint64 activeModifierFlags() const { return m_activeModifierFlags; }
-    const std::optional<PendingModifierOnlyShortcutConfirmation>& pendingModifierOnlyShortcutConfirmation() const {
+    const std::optional<PendingModifierOnlyShortcutConfirmation>& pendingModifierOnlyShortcutConfirmation() const
+    {
         return m_pendingModifierOnlyShortcutConfirmation;
     }
-    const std::optional<PendingShortcutTapSequence>& pendingShortcutTapSequence() const {
+    const std::optional<PendingShortcutTapSequence>& pendingShortcutTapSequence() const
+    {
         return m_pendingShortcutTapSequence;
     }
-    const QList<CarbonShortcutGroup>& carbonModifierOnlyShortcutGroups() const { return m_carbonModifierOnlyShortcutGroups; }
+    const QList<CarbonShortcutGroup>& carbonModifierOnlyShortcutGroups() const
+    {
+        return m_carbonModifierOnlyShortcutGroups;
+    }
     bool isModifierPollRunning() const { return m_carbonModifierOnlyFallbackTimer != 0; }
 
 private:

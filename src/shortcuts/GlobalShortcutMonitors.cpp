@@ -17,45 +17,41 @@ bool isAcceptedModifierChange(quint16 keyCode)
 QStringList identifiersOf(const QList<GlobalShortcutManager::ShortcutMatch>& matches)
 {
     QStringList identifiers;
-    for (const auto& match : matches)
-        identifiers << match.identifier;
+    for (const auto& match : matches) identifiers << match.identifier;
     return identifiers;
 }
-} // namespace
+}  // namespace
 
 PhysicalModifierState GlobalShortcutManager::physicalModifierState(const QList<quint16>& previous) const
 {
-    const QList<quint16> down = m_environment.inputMonitor ? m_environment.inputMonitor->keysDown(physicalModifierKeyCodes())
-                                                           : QList<quint16>{};
+    const QList<quint16> down = m_environment.inputMonitor
+                                    ? m_environment.inputMonitor->keysDown(physicalModifierKeyCodes())
+                                    : QList<quint16>{};
     return currentPhysicalModifierState(previous, down);
 }
 
 std::optional<ShortcutRecord> GlobalShortcutManager::heldBypassShortcut(quint64 flags, const QList<quint16>& held,
                                                                         std::optional<QString>* bundleID) const
 {
-    if (!m_environment.appConfig)
-        return std::nullopt;
+    if (!m_environment.appConfig) return std::nullopt;
     *bundleID = m_environment.frontmostBundleIdentifier ? m_environment.frontmostBundleIdentifier() : std::nullopt;
     const auto bypass = m_environment.appConfig->triggerBypassShortcutResolution(*bundleID).effectiveShortcut;
-    if (bypass && isModifierShortcutHeld(*bypass, flags, held))
-        return bypass;
+    if (bypass && isModifierShortcutHeld(*bypass, flags, held)) return bypass;
     return std::nullopt;
 }
 
 void GlobalShortcutManager::startEventMonitorBackend()
 {
-    if (m_isUsingNSEventBackend)
-        return;
+    if (m_isUsingNSEventBackend) return;
     if (InputMonitor* monitor = m_environment.inputMonitor) {
         std::weak_ptr<bool> alive = m_alive;
         m_globalMonitor = monitor->addGlobalMonitor(InputEventMask::keyDown, [this, alive](const InputEvent& event) {
-            if (alive.lock())
-                handleKeyDown(event);
+            if (alive.lock()) handleKeyDown(event);
         });
-        m_globalFlagsMonitor = monitor->addGlobalMonitor(InputEventMask::flagsChanged, [this, alive](const InputEvent& event) {
-            if (alive.lock())
-                handleFlagsChanged(event);
-        });
+        m_globalFlagsMonitor =
+            monitor->addGlobalMonitor(InputEventMask::flagsChanged, [this, alive](const InputEvent& event) {
+                if (alive.lock()) handleFlagsChanged(event);
+            });
     }
     m_isUsingNSEventBackend = true;
 }
@@ -63,10 +59,8 @@ void GlobalShortcutManager::startEventMonitorBackend()
 void GlobalShortcutManager::stopEventMonitorBackend()
 {
     if (InputMonitor* monitor = m_environment.inputMonitor) {
-        if (m_globalMonitor)
-            monitor->removeMonitor(m_globalMonitor);
-        if (m_globalFlagsMonitor)
-            monitor->removeMonitor(m_globalFlagsMonitor);
+        if (m_globalMonitor) monitor->removeMonitor(m_globalMonitor);
+        if (m_globalFlagsMonitor) monitor->removeMonitor(m_globalFlagsMonitor);
     }
     m_globalMonitor = 0;
     m_globalFlagsMonitor = 0;
@@ -80,8 +74,7 @@ void GlobalShortcutManager::stopEventMonitorBackend()
 
 void GlobalShortcutManager::handleKeyDown(const InputEvent& event)
 {
-    if (event.isARepeat)
-        return;
+    if (event.isARepeat) return;
     m_inputServerTime = event.serverTime;
     if (m_pendingModifierOnlyShortcutConfirmation && !ShortcutRecord::isModifierKeyCode(event.keyCode))
         cancelModifierOnlyConfirmation();
@@ -92,16 +85,14 @@ void GlobalShortcutManager::handleKeyDown(const InputEvent& event)
         GlobalShortcutDiagnostics::holdShortcutBypassed(bundleID, event.keyCode, flags);
         return;
     }
-    const QList<ShortcutMatch> matches = collectCandidates([&](const ShortcutRecord& s) {
-        return isKeyDownCandidate(s, event.keyCode, flags, m_activeModifierKeyCodes);
-    });
+    const QList<ShortcutMatch> matches = collectCandidates(
+        [&](const ShortcutRecord& s) { return isKeyDownCandidate(s, event.keyCode, flags, m_activeModifierKeyCodes); });
     if (!matches.isEmpty()) {
         GlobalShortcutDiagnostics::shortcutMatched(identifiersOf(matches));
         dispatchShortcut(identifiersOf(matches), matches.first().shortcut, QStringLiteral("NSEvent"));
         return;
     }
-    if (flags & ShortcutRecord::allModifiersMask)
-        logUnmatchedKeyDown(event.keyCode, flags);
+    if (flags & ShortcutRecord::allModifiersMask) logUnmatchedKeyDown(event.keyCode, flags);
 }
 
 bool GlobalShortcutManager::advancePendingConfirmation(quint64 flags, const QList<quint16>& held, bool pollingPath)
@@ -117,9 +108,8 @@ bool GlobalShortcutManager::advancePendingConfirmation(quint64 flags, const QLis
         pending->confirmationState = outcome.state;
         return true;
     }
-    if (pollingPath
-        && isPartialModifierOnlyPress(pending->confirmationState.requiredShortcut, flags & ShortcutRecord::modifierOnlyMask,
-                                      held))
+    if (pollingPath && isPartialModifierOnlyPress(pending->confirmationState.requiredShortcut,
+                                                  flags & ShortcutRecord::modifierOnlyMask, held))
         return true;
     cancelModifierOnlyConfirmation();
     return false;
@@ -127,8 +117,7 @@ bool GlobalShortcutManager::advancePendingConfirmation(quint64 flags, const QLis
 
 void GlobalShortcutManager::handleFlagsChanged(const InputEvent& event)
 {
-    if (!isAcceptedModifierChange(event.keyCode))
-        return;
+    if (!isAcceptedModifierChange(event.keyCode)) return;
     m_inputServerTime = event.serverTime;
     const quint64 raw = event.modifierFlags;
     const quint64 flags = raw & deviceIndependentMask;
@@ -153,21 +142,21 @@ void GlobalShortcutManager::handleFlagsChanged(const InputEvent& event)
             return;
     }
     if (event.keyCode == capsLockKey) {
-        const QList<ShortcutMatch> matches = collectCandidates([](const ShortcutRecord& s) { return isCapsLockCandidate(s); });
+        const QList<ShortcutMatch> matches =
+            collectCandidates([](const ShortcutRecord& s) { return isCapsLockCandidate(s); });
         if (!matches.isEmpty())
             dispatchShortcut(identifiersOf(matches), matches.first().shortcut, QStringLiteral("caps-lock"));
         return;
     }
     const quint64 family = modifierFlagForKeyCode(event.keyCode).value_or(0);
-    if (!(raw & family))
-        return;  // a release never starts a candidate
+    if (!(raw & family)) return;  // a release never starts a candidate
     const QList<ShortcutMatch> matches = collectCandidates(
         [&](const ShortcutRecord& s) { return isModifierPressCandidate(s, event.keyCode, flags, held); });
-    if (matches.isEmpty())
-        return;
+    if (matches.isEmpty()) return;
     const QStringList identifiers = identifiersOf(matches);
     GlobalShortcutDiagnostics::modifierCandidateMatched(identifiers, matches.first().shortcut);
-    if (!isClaimedBySelectionTrigger(matches.first().shortcut, identifiers, QStringLiteral("NSEvent-modifier-candidate")))
+    if (!isClaimedBySelectionTrigger(matches.first().shortcut, identifiers,
+                                     QStringLiteral("NSEvent-modifier-candidate")))
         beginModifierOnlyConfirmation(identifiers, matches.first().shortcut);
 }
 
@@ -189,8 +178,7 @@ void GlobalShortcutManager::startCarbonModifierOnlyFallback(const QList<CarbonSh
     m_activeModifierFlags = state.flags;
     std::weak_ptr<bool> alive = m_alive;
     m_carbonModifierOnlyFallbackTimer = Scheduler::shared().every(pollInterval, [this, alive] {
-        if (alive.lock())
-            pollCarbonModifierState();
+        if (alive.lock()) pollCarbonModifierState();
     });
 }
 
@@ -204,42 +192,33 @@ void GlobalShortcutManager::stopCarbonModifierOnlyFallback()
 
 void GlobalShortcutManager::pollCarbonModifierState()
 {
-    if (!m_isUsingCarbonBackend || m_carbonModifierOnlyShortcutGroups.isEmpty())
-        return;
+    if (!m_isUsingCarbonBackend || m_carbonModifierOnlyShortcutGroups.isEmpty()) return;
     const PhysicalModifierState state = physicalModifierState(m_activeModifierKeyCodes);
-    if (state.flags == m_activeModifierFlags && state.keyCodes == m_activeModifierKeyCodes)
-        return;
+    if (state.flags == m_activeModifierFlags && state.keyCodes == m_activeModifierKeyCodes) return;
     QList<quint16> pressed, released;
     for (quint16 code : state.keyCodes)
-        if (!m_activeModifierKeyCodes.contains(code))
-            pressed << code;
+        if (!m_activeModifierKeyCodes.contains(code)) pressed << code;
     for (quint16 code : std::as_const(m_activeModifierKeyCodes))
-        if (!state.keyCodes.contains(code))
-            released << code;
+        if (!state.keyCodes.contains(code)) released << code;
     m_activeModifierFlags = state.flags;
     m_activeModifierKeyCodes = state.keyCodes;
     GlobalShortcutDiagnostics::carbonModifierChange(state.keyCodes, pressed, released);
-    for (quint16 code : released)
-        handleCarbonModifierChange(code, state.flags, state.keyCodes, false);
-    for (quint16 code : pressed)
-        handleCarbonModifierChange(code, state.flags, state.keyCodes, true);
+    for (quint16 code : released) handleCarbonModifierChange(code, state.flags, state.keyCodes, false);
+    for (quint16 code : pressed) handleCarbonModifierChange(code, state.flags, state.keyCodes, true);
 }
 
 void GlobalShortcutManager::handleCarbonModifierChange(quint16 keyCode, quint64 flags, const QList<quint16>& held,
                                                        bool pressed)
 {
-    if (m_pendingModifierOnlyShortcutConfirmation && advancePendingConfirmation(flags, held, true))
-        return;
+    if (m_pendingModifierOnlyShortcutConfirmation && advancePendingConfirmation(flags, held, true)) return;
     const quint64 family = modifierFlagForKeyCode(keyCode).value_or(0);
-    if (!pressed || !ShortcutRecord::isModifierKeyCode(keyCode) || !(flags & family))
-        return;
+    if (!pressed || !ShortcutRecord::isModifierKeyCode(keyCode) || !(flags & family)) return;
     QList<ShortcutMatch> matches;
     for (const CarbonShortcutGroup& group : std::as_const(m_carbonModifierOnlyShortcutGroups))
         if (carbonModifierOnlyCandidateMatches(group.shortcut, keyCode, flags, held))
             matches.append(group.targetMatches);
     matches = resolveShortcutPriority(matches);
-    if (matches.isEmpty())
-        return;
+    if (matches.isEmpty()) return;
     const QStringList identifiers = identifiersOf(matches);
     GlobalShortcutDiagnostics::carbonModifierCandidateMatched(identifiers, matches.first().shortcut);
     if (!isClaimedBySelectionTrigger(matches.first().shortcut, identifiers,

@@ -19,13 +19,16 @@ std::optional<SelectionTriggerShortcutDeferral> SelectionTriggerShortcutDeferral
         }
     }
     if (first)
-        entries.removeIf([&](const SelectionTriggerShortcutDeferral& d) { return shortcutRecordsMatch(d.shortcut, shortcut); });
+        entries.removeIf(
+            [&](const SelectionTriggerShortcutDeferral& d) { return shortcutRecordsMatch(d.shortcut, shortcut); });
     return first;
 }
 
-void SelectionTriggerShortcutDeferralStore::claim(const ShortcutRecord& shortcut, const QString& reason, const QDateTime& now)
+void SelectionTriggerShortcutDeferralStore::claim(const ShortcutRecord& shortcut, const QString& reason,
+                                                  const QDateTime& now)
 {
     removeExpired(now);
-    entries.removeIf([&](const SelectionTriggerShortcutDeferral& d) { return shortcutRecordsMatch(d.shortcut, shortcut); });
+    entries.removeIf(
+        [&](const SelectionTriggerShortcutDeferral& d) { return shortcutRecordsMatch(d.shortcut, shortcut); });
     entries.append({shortcut, reason, now.addMSecs(qint64(lifetime * 1000))});
 }

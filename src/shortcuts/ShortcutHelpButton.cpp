@@ -6,7 +6,8 @@
 #include "shortcuts/ShortcutHelpPopoverView.h"
 #include "shortcuts/ShortcutRecorder.h"
 
-ShortcutHelpButton::ShortcutHelpButton(QWidget* parent) : KitButton(parent), helpText(ShortcutRecorder::defaultHelpText())
+ShortcutHelpButton::ShortcutHelpButton(QWidget* parent)
+    : KitButton(parent), helpText(ShortcutRecorder::defaultHelpText())
 {
     setSymbol(QStringLiteral("info.circle"), 14, SymbolImages::Weight::regular, localized("Shortcut help"));
     setImagePosition(ImagePosition::imageOnly);
@@ -49,13 +50,11 @@ void ShortcutHelpButton::togglePopover()
     layout->addWidget(new ShortcutHelpPopoverView(helpText, popover));
     popover->adjustSize();
     // The wrapping texts need their height for the fixed width.
-    if (layout->hasHeightForWidth())
-        popover->resize(popover->width(), layout->totalHeightForWidth(popover->width()));
+    if (layout->hasHeightForWidth()) popover->resize(popover->width(), layout->totalHeightForWidth(popover->width()));
     // Above the button, centred on it (the maximum-Y edge), below it when there is no room.
     const QPoint buttonTop = mapToGlobal(QPoint(width() / 2, 0));
     QPoint at(buttonTop.x() - popover->width() / 2, buttonTop.y() - popover->height() - 6);
-    if (at.y() < 0)
-        at.setY(mapToGlobal(QPoint(0, height())).y() + 6);
+    if (at.y() < 0) at.setY(mapToGlobal(QPoint(0, height())).y() + 6);
     popover->move(at);
     m_popover = popover;
     popover->show();

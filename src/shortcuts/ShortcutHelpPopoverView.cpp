@@ -13,20 +13,28 @@ QString cap(quint16 keyCode)
 {
     return modifierSideLabel(keyCode).value_or(QString());
 }
-} // namespace
+}  // namespace
 
 QList<ShortcutHelpSection> shortcutHelpSections()
 {
     const QString k = QStringLiteral("K");
     return {
-        {QStringLiteral("1"), localized("Single modifiers"), {{cap(55)}, {cap(54)}, {cap(58)}, {cap(62)}, {cap(57)}},
-         localized("Single modifier keys can be recorded and matched by left or right side. Caps Lock is matched as its own key.")},
-        {QStringLiteral("2"), localized("Letter & number combos"),
+        {QStringLiteral("1"),
+         localized("Single modifiers"),
+         {{cap(55)}, {cap(54)}, {cap(58)}, {cap(62)}, {cap(57)}},
+         localized("Single modifier keys can be recorded and matched by left or right side. Caps Lock is matched as "
+                   "its own key.")},
+        {QStringLiteral("2"),
+         localized("Letter & number combos"),
          {{cap(55), k}, {cap(61), QStringLiteral("1")}, {cap(59), cap(60), QStringLiteral("7")}},
          localized("Letter and number keys can be combined with side-specific modifiers and matched exactly.")},
-        {QStringLiteral("3"), localized("Ordered combos"), {{cap(55), cap(61)}, {cap(61), cap(55)}, {cap(55), cap(61), k}},
+        {QStringLiteral("3"),
+         localized("Ordered combos"),
+         {{cap(55), cap(61)}, {cap(61), cap(55)}, {cap(55), cap(61), k}},
          localized("Different press order and left or right side are stored separately.")},
-        {QStringLiteral("4"), localized("Side-specific keys"), {{cap(55), cap(54)}},
+        {QStringLiteral("4"),
+         localized("Side-specific keys"),
+         {{cap(55), cap(54)}},
          localized("Left and right modifier keys can be matched independently.")},
     };
 }
@@ -34,11 +42,9 @@ QList<ShortcutHelpSection> shortcutHelpSections()
 QList<QList<int>> layoutExampleRows(const QList<double>& widths, double availableWidth, double spacing)
 {
     QList<QList<int>> rows;
-    if (widths.isEmpty())
-        return rows;
+    if (widths.isEmpty()) return rows;
     if (availableWidth <= 0) {
-        for (int i = 0; i < widths.size(); ++i)
-            rows.append(QList<int>{i});
+        for (int i = 0; i < widths.size(); ++i) rows.append(QList<int>{i});
         return rows;
     }
     QList<int> current{0};
@@ -70,7 +76,8 @@ ShortcutHelpPopoverView::ShortcutHelpPopoverView(const QString& note, QWidget* p
     stack->addWidget(ShortcutHelpText::label(localized("Shortcut Recording"), 13, QFont::DemiBold,
                                              ShortcutHelpText::strong(dark), this));
     for (const ShortcutHelpSection& section : shortcutHelpSections())
-        stack->addWidget(new ShortcutHelpRowView(section.number, section.title, section.examples, section.description, this));
+        stack->addWidget(
+            new ShortcutHelpRowView(section.number, section.title, section.examples, section.description, this));
     m_separator = new QWidget(this);
     m_separator->setFixedHeight(1);  // 0.5 pt drawn on a whole pixel
     m_separator->setAutoFillBackground(true);

@@ -22,7 +22,8 @@ QColor weak(bool dark)
     return dark ? SystemColors::white(0.52) : SystemColors::rgb(107, 120, 141, 0.78);
 }
 
-QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent, bool monospace)
+QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent,
+              bool monospace)
 {
     auto* l = new QLabel(text, parent);
     QFont font = monospace ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();
@@ -34,7 +35,7 @@ QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QC
     l->setPalette(palette);
     return l;
 }
-} // namespace ShortcutHelpText
+}  // namespace ShortcutHelpText
 
 namespace {
 bool appDark()
@@ -47,7 +48,7 @@ void fixHorizontally(QWidget* w)
 {
     w->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
-} // namespace
+}  // namespace
 
 ShortcutExampleTokenView::ShortcutExampleTokenView(const QString& token, QWidget* parent) : LayerWidget(parent)
 {
@@ -73,14 +74,16 @@ void ShortcutExampleTokenView::refreshColors()
     layerDidChange();
 }
 
-ShortcutExampleCombinationView::ShortcutExampleCombinationView(const QStringList& tokens, QWidget* parent) : QWidget(parent)
+ShortcutExampleCombinationView::ShortcutExampleCombinationView(const QStringList& tokens, QWidget* parent)
+    : QWidget(parent)
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     for (int i = 0; i < tokens.size(); ++i) {
         if (i > 0)
-            layout->addWidget(ShortcutHelpText::label(QStringLiteral("+"), 11, QFont::DemiBold, ShortcutHelpText::weak(appDark()), this),
+            layout->addWidget(ShortcutHelpText::label(QStringLiteral("+"), 11, QFont::DemiBold,
+                                                      ShortcutHelpText::weak(appDark()), this),
                               0, Qt::AlignVCenter);
         layout->addWidget(new ShortcutExampleTokenView(tokens[i], this), 0, Qt::AlignVCenter);
     }
@@ -97,13 +100,15 @@ ShortcutExampleEntryView::ShortcutExampleEntryView(ShortcutExampleCombinationVie
     combination->setParent(this);
     layout->addWidget(combination, 0, Qt::AlignVCenter);
     if (showsSeparator)
-        layout->addWidget(ShortcutHelpText::label(QStringLiteral("、"), 12, QFont::Medium, ShortcutHelpText::weak(appDark()), this),
-                          0, Qt::AlignVCenter);
+        layout->addWidget(
+            ShortcutHelpText::label(QStringLiteral("、"), 12, QFont::Medium, ShortcutHelpText::weak(appDark()), this),
+            0, Qt::AlignVCenter);
     fixHorizontally(this);
 }
 
-ShortcutHelpRowView::ShortcutHelpRowView(const QString& number, const QString& title, const QList<QStringList>& examples,
-                                         const QString& description, QWidget* parent)
+ShortcutHelpRowView::ShortcutHelpRowView(const QString& number, const QString& title,
+                                         const QList<QStringList>& examples, const QString& description,
+                                         QWidget* parent)
     : QWidget(parent)
 {
     const bool dark = appDark();
@@ -113,7 +118,8 @@ ShortcutHelpRowView::ShortcutHelpRowView(const QString& number, const QString& t
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    QLabel* numberLabel = ShortcutHelpText::label(number, 11, QFont::DemiBold, ShortcutHelpText::weak(dark), this, true);
+    QLabel* numberLabel =
+        ShortcutHelpText::label(number, 11, QFont::DemiBold, ShortcutHelpText::weak(dark), this, true);
     numberLabel->setAlignment(Qt::AlignCenter);
     numberLabel->setFixedWidth(18);
     header->addWidget(numberLabel, 0, Qt::AlignBaseline);
@@ -125,7 +131,8 @@ ShortcutHelpRowView::ShortcutHelpRowView(const QString& number, const QString& t
     QList<ShortcutExampleEntryView*> entries;
     QList<double> widths;
     for (int i = 0; i < examples.size(); ++i) {
-        auto* entry = new ShortcutExampleEntryView(new ShortcutExampleCombinationView(examples[i]), i < examples.size() - 1, this);
+        auto* entry = new ShortcutExampleEntryView(new ShortcutExampleCombinationView(examples[i]),
+                                                   i < examples.size() - 1, this);
         entries << entry;
         widths << std::ceil(entry->sizeHint().width());
     }
@@ -135,8 +142,7 @@ ShortcutHelpRowView::ShortcutHelpRowView(const QString& number, const QString& t
     for (const QList<int>& row : std::as_const(m_rows)) {
         auto* line = new QHBoxLayout;
         line->setSpacing(8);
-        for (int index : row)
-            line->addWidget(entries[index], 0, Qt::AlignVCenter);
+        for (int index : row) line->addWidget(entries[index], 0, Qt::AlignVCenter);
         line->addStretch(1);
         rowsLayout->addLayout(line);
     }

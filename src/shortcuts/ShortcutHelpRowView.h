@@ -33,7 +33,8 @@ public:
 class ShortcutExampleEntryView : public QWidget {
     Q_OBJECT
 public:
-    ShortcutExampleEntryView(ShortcutExampleCombinationView* combination, bool showsSeparator, QWidget* parent = nullptr);
+    ShortcutExampleEntryView(ShortcutExampleCombinationView* combination, bool showsSeparator,
+                             QWidget* parent = nullptr);
 };
 
 // One help section: a numbered title, the examples in rows that fit 248 points, a description.

@@ -23,13 +23,14 @@ double nowSeconds()
 {
     return Scheduler::shared().now().toMSecsSinceEpoch() / 1000.0;
 }
-} // namespace
+}  // namespace
 
 QString ShortcutRecorder::defaultHelpText()
 {
-    return localized("Left/right modifier sides, key order, and letter or number combos are recorded separately. Tap the "
-                     "same shortcut twice to record a double-tap shortcut. Fine-grained matching usually works best with "
-                     "Accessibility permission enabled.");
+    return localized(
+        "Left/right modifier sides, key order, and letter or number combos are recorded separately. Tap the "
+        "same shortcut twice to record a double-tap shortcut. Fine-grained matching usually works best with "
+        "Accessibility permission enabled.");
 }
 
 ShortcutRecorder::~ShortcutRecorder()
@@ -67,12 +68,10 @@ void ShortcutRecorder::setAllowsPlainKeyShortcuts(bool allows)
 
 void ShortcutRecorder::setEnabled(bool enabled)
 {
-    if (enabled == m_isEnabled)
-        return;
+    if (enabled == m_isEnabled) return;
     m_isEnabled = enabled;
     setFocusPolicy(enabled ? Qt::StrongFocus : Qt::NoFocus);
-    if (!enabled)
-        stopRecording();
+    if (!enabled) stopRecording();
     updateAccessoryButtons();
     updateAppearance();
 }
@@ -107,8 +106,7 @@ void ShortcutRecorder::setMinimumIntrinsicWidth(double width)
 void ShortcutRecorder::setHelpText(const QString& text)
 {
     m_helpText = text;
-    if (m_helpButton)
-        m_helpButton->helpText = text;
+    if (m_helpButton) m_helpButton->helpText = text;
 }
 
 void ShortcutRecorder::setValidationMessage(const std::optional<QString>& message)
@@ -125,24 +123,21 @@ void ShortcutRecorder::applyToolTip()
 
 void ShortcutRecorder::clearValidationMessage()
 {
-    if (m_validationMessage)
-        setValidationMessage(std::nullopt);
+    if (m_validationMessage) setValidationMessage(std::nullopt);
 }
 
 void ShortcutRecorder::setTapTrackingState(const ShortcutRecorderTapTrackingState& state)
 {
     const bool changed = !(state == m_shortcutTapTrackingState);
     m_shortcutTapTrackingState = state;
-    if (changed && m_isRecording)
-        updateLabel();
+    if (changed && m_isRecording) updateLabel();
 }
 
 void ShortcutRecorder::setModifierOnlyTrackingState(const ShortcutRecorderModifierOnlyTrackingState& state)
 {
     const bool changed = !(state == m_modifierOnlyTrackingState);
     m_modifierOnlyTrackingState = state;
-    if (changed && m_isRecording)
-        updateLabel();
+    if (changed && m_isRecording) updateLabel();
 }
 
 void ShortcutRecorder::resetTracking()
@@ -162,28 +157,25 @@ QList<quint16> ShortcutRecorder::modifierKeyCodes(quint64 flags) const
 
 void ShortcutRecorder::beginRecording()
 {
-    if (m_isRecording)
-        return;
+    if (m_isRecording) return;
     Scheduler::shared().cancel(m_pendingResignStopWorkItem);
     m_pendingResignStopWorkItem = 0;
     clearValidationMessage();
     m_isRecording = true;
     updateAppearance();
-    if (onRecordingStateChange)
-        onRecordingStateChange(true);
+    if (onRecordingStateChange) onRecordingStateChange(true);
     resetTracking();
     std::weak_ptr<bool> alive = m_alive;
     // Every key of the application is ours while recording, menu shortcuts included.
-    m_localEventMonitor = std::make_unique<LocalKeyMonitor>(
-        InputEventMask::keyDown | InputEventMask::flagsChanged, [this, alive](const InputEvent& event) {
-            if (!alive.lock())
-                return false;
-            if (event.type == InputEventType::keyDown)
-                handleKeyDown(event);
-            else
-                handleFlagsChanged(event);
-            return true;
-        });
+    m_localEventMonitor = std::make_unique<LocalKeyMonitor>(InputEventMask::keyDown | InputEventMask::flagsChanged,
+                                                            [this, alive](const InputEvent& event) {
+                                                                if (!alive.lock()) return false;
+                                                                if (event.type == InputEventType::keyDown)
+                                                                    handleKeyDown(event);
+                                                                else
+                                                                    handleFlagsChanged(event);
+                                                                return true;
+                                                            });
     // A shortcut we grab globally, typed into the recorder, must reach the recorder, not the grab.
     grabKeyboard();
     setFocus(Qt::OtherFocusReason);
@@ -191,16 +183,14 @@ void ShortcutRecorder::beginRecording()
 
 void ShortcutRecorder::stopRecording()
 {
-    if (!m_isRecording)
-        return;
+    if (!m_isRecording) return;
     Scheduler::shared().cancel(m_pendingResignStopWorkItem);
     Scheduler::shared().cancel(m_pendingShortcutTapCommitWorkItem);
     m_pendingResignStopWorkItem = 0;
     m_pendingShortcutTapCommitWorkItem = 0;
     m_isRecording = false;
     updateAppearance();
-    if (onRecordingStateChange)
-        onRecordingStateChange(false);
+    if (onRecordingStateChange) onRecordingStateChange(false);
     resetTracking();
     releaseKeyboard();
     m_localEventMonitor.reset();
@@ -208,8 +198,7 @@ void ShortcutRecorder::stopRecording()
 
 void ShortcutRecorder::handleKeyDown(const InputEvent& event)
 {
-    if (event.isARepeat)
-        return;
+    if (event.isARepeat) return;
     if (!m_allowsPlainKeyShortcuts) {
         if (event.keyCode == escapeKey) {
             stopRecording();
@@ -223,8 +212,7 @@ void ShortcutRecorder::handleKeyDown(const InputEvent& event)
     }
     const quint64 flags = event.modifierFlags & 0xFFFF0000ULL;
     const auto candidate = keyDownCandidate(event.keyCode, flags, modifierKeyCodes(flags), m_allowsPlainKeyShortcuts);
-    if (!candidate)
-        return;
+    if (!candidate) return;
     setModifierOnlyTrackingState({});
     m_modifierOnlySuppressionState.isSuppressingUntilFullRelease = true;
     commitCandidate(*candidate);
@@ -232,8 +220,7 @@ void ShortcutRecorder::handleKeyDown(const InputEvent& event)
 
 void ShortcutRecorder::handleFlagsChanged(const InputEvent& event)
 {
-    if (!ShortcutRecord::isModifierKeyCode(event.keyCode))
-        return;
+    if (!ShortcutRecord::isModifierKeyCode(event.keyCode)) return;
     const quint64 flags = event.modifierFlags & 0xFFFF0000ULL;
     m_activeModifierKeyCodes = updatedActiveModifierKeyCodes(m_activeModifierKeyCodes, event.keyCode, flags);
     if (m_modifierOnlySuppressionState.isSuppressingUntilFullRelease) {
@@ -257,8 +244,7 @@ void ShortcutRecorder::commitCandidate(const ShortcutRecord& candidate)
     if (!m_allowsDoubleTapShortcuts) {
         setTapTrackingState({});
         ShortcutRecord single = candidate;
-        if (single.modifierKeyCodes)
-            single.modifierKeyCodes = deduplicateKeyCodes(*single.modifierKeyCodes);
+        if (single.modifierKeyCodes) single.modifierKeyCodes = deduplicateKeyCodes(*single.modifierKeyCodes);
         single.tapCount = 1;
         commitShortcut(single);
         return;
@@ -278,14 +264,12 @@ void ShortcutRecorder::commitCandidate(const ShortcutRecord& candidate)
 
 void ShortcutRecorder::scheduleTapCommit(const std::optional<ShortcutTapSequenceState>& sequence)
 {
-    if (!sequence)
-        return;
+    if (!sequence) return;
     const ShortcutRecord single = sequence->shortcut.withTapCount(1);
     const ShortcutRecorderTapTrackingState expected{sequence};
     std::weak_ptr<bool> alive = m_alive;
     m_pendingShortcutTapCommitWorkItem = Scheduler::shared().after(tapWindow, [this, alive, single, expected] {
-        if (!alive.lock() || !m_isRecording || !(m_shortcutTapTrackingState == expected))
-            return;
+        if (!alive.lock() || !m_isRecording || !(m_shortcutTapTrackingState == expected)) return;
         m_pendingShortcutTapCommitWorkItem = 0;
         setTapTrackingState({});
         updateLabel();
@@ -302,14 +286,12 @@ void ShortcutRecorder::commitShortcut(const ShortcutRecord& shortcut)
     m_modifierOnlySuppressionState = {};
     setShortcut(shortcut);
     stopRecording();
-    if (delegate)
-        delegate->shortcutRecorderDidChange(this, shortcut);
+    if (delegate) delegate->shortcutRecorderDidChange(this, shortcut);
 }
 
 void ShortcutRecorder::clearRecording()
 {
-    if (!m_isEnabled)
-        return;
+    if (!m_isEnabled) return;
     clearValidationMessage();
     Scheduler::shared().cancel(m_pendingShortcutTapCommitWorkItem);
     m_pendingShortcutTapCommitWorkItem = 0;
@@ -317,23 +299,19 @@ void ShortcutRecorder::clearRecording()
     setModifierOnlyTrackingState({});
     m_modifierOnlySuppressionState = {};
     setShortcut(std::nullopt);
-    if (delegate)
-        delegate->shortcutRecorderDidClear(this);
+    if (delegate) delegate->shortcutRecorderDidClear(this);
 }
 
 void ShortcutRecorder::scheduleResignStop()
 {
-    if (!m_isRecording)
-        return;
+    if (!m_isRecording) return;
     Scheduler::shared().cancel(m_pendingResignStopWorkItem);
     std::weak_ptr<bool> alive = m_alive;
     m_pendingResignStopWorkItem = Scheduler::shared().after(resignStopDelay, [this, alive] {
-        if (!alive.lock() || !m_isRecording)
-            return;
+        if (!alive.lock() || !m_isRecording) return;
         m_pendingResignStopWorkItem = 0;
         QWidget* focus = window() ? window()->focusWidget() : nullptr;
-        if (!window() || !focus || focus != this)
-            stopRecording();
+        if (!window() || !focus || focus != this) stopRecording();
     });
 }
 
@@ -341,10 +319,10 @@ void ShortcutRecorder::presentValidationFeedback(const QString& message, bool pr
 {
     const double now = nowSeconds();
     const QString trimmed = message.trimmed();
-    if (!presentsToast || trimmed.isEmpty())
-        return;
+    if (!presentsToast || trimmed.isEmpty()) return;
     const auto& last = m_validationFeedbackState;
-    if (last.lastPresentedMessage == trimmed && last.lastPresentedAt && now - *last.lastPresentedAt < feedbackRepeatInterval)
+    if (last.lastPresentedMessage == trimmed && last.lastPresentedAt &&
+        now - *last.lastPresentedAt < feedbackRepeatInterval)
         return;
     m_validationFeedbackState = {trimmed, now};
     ToastPresenter::shared().showToast(ToastKind::error, std::nullopt, trimmed, 4.0, NotificationPosition::topRight);
@@ -369,8 +347,7 @@ void ShortcutRecorder::playConflictShake()
 void ShortcutRecorder::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
-    if (!m_isEnabled)
-        return;
+    if (!m_isEnabled) return;
     if (m_isRecording)
         stopRecording();
     else

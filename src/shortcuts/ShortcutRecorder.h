@@ -114,7 +114,10 @@ public:
     // MARK: State (read by tests)
     const QList<quint16>& activeModifierKeyCodes() const { return m_activeModifierKeyCodes; }
     const ShortcutRecorderTapTrackingState& shortcutTapTrackingState() const { return m_shortcutTapTrackingState; }
-    const ShortcutRecorderModifierOnlyTrackingState& modifierOnlyTrackingState() const { return m_modifierOnlyTrackingState; }
+    const ShortcutRecorderModifierOnlyTrackingState& modifierOnlyTrackingState() const
+    {
+        return m_modifierOnlyTrackingState;
+    }
     const ShortcutRecorderValidationFeedbackState& validationFeedbackState() const { return m_validationFeedbackState; }
     ShortcutRecorderLabel* label() const { return m_label; }
     KitButton* clearButton() const { return m_clearButton; }

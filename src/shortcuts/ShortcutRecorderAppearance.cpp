@@ -41,7 +41,8 @@ QColor clearTint(bool dark)
 // The keyboard symbol of the trigger editors' style, tinted by the recorder.
 class KeyboardIconView : public QWidget {
 public:
-    KeyboardIconView(QWidget* parent, const QColor* tint) : QWidget(parent), m_tint(tint) {
+    KeyboardIconView(QWidget* parent, const QColor* tint) : QWidget(parent), m_tint(tint)
+    {
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
@@ -49,20 +50,20 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         const double side = std::min(width(), height());
-        if (side <= 0)
-            return;
+        if (side <= 0) return;
         QPainter painter(this);
         const QImage image = SymbolImages::image(QStringLiteral("keyboard"), side, *m_tint, devicePixelRatioF());
         const QSizeF size = QSizeF(image.size()) / image.devicePixelRatio();
         const double scale = std::min({1.0, width() / size.width(), height() / size.height()});
         const QSizeF drawn = size * scale;
-        painter.drawImage(QRectF(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn), image);
+        painter.drawImage(QRectF(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn),
+                          image);
     }
 
 private:
     const QColor* m_tint;
 };
-} // namespace
+}  // namespace
 
 // MARK: Label
 
@@ -163,7 +164,9 @@ void ShortcutRecorder::setUpSubviews()
 void ShortcutRecorder::applyStylePreset()
 {
     const bool modal = m_stylePreset == StylePreset::triggerModal;
-    layer().cornerRadius = m_stylePreset == StylePreset::standard ? 6 : m_stylePreset == StylePreset::preferenceInline ? 7 : 0;
+    layer().cornerRadius = m_stylePreset == StylePreset::standard           ? 6
+                           : m_stylePreset == StylePreset::preferenceInline ? 7
+                                                                            : 0;
     m_label->setFont(labelFont(modal ? 13 : 11));
     m_label->setAlignment(modal ? Qt::AlignLeft : Qt::AlignHCenter);
     m_keyboardIconView->setVisible(modal);
@@ -178,8 +181,8 @@ void ShortcutRecorder::applyStylePreset()
 
 void ShortcutRecorder::updateAccessoryButtons()
 {
-    const bool showsClear = m_isEnabled && !m_isRecording && m_shortcut
-                            && (m_stylePreset != StylePreset::triggerModal || m_showsClearButtonInTriggerModal);
+    const bool showsClear = m_isEnabled && !m_isRecording && m_shortcut &&
+                            (m_stylePreset != StylePreset::triggerModal || m_showsClearButtonInTriggerModal);
     m_clearButton->setAlphaValue(showsClear ? 1 : 0);
     m_clearButton->setEnabled(showsClear);
     m_clearButton->setSymbol(showsClear ? m_clearButtonDefaultImage : QString(), 12, SymbolImages::Weight::regular,
@@ -197,7 +200,7 @@ void ShortcutRecorder::updateAccessoryButtons()
 void ShortcutRecorder::updateLabel()
 {
     const bool dark = isDark();
-    const bool inline_ = m_stylePreset == StylePreset::preferenceInline;
+    const bool m_inline = m_stylePreset == StylePreset::preferenceInline;
     QString text;
     QColor color;
     if (m_isRecording && m_modifierOnlyTrackingState.pendingShortcut) {
@@ -208,16 +211,15 @@ void ShortcutRecorder::updateLabel()
         color = strongColor(dark);
     } else if (m_isRecording) {
         text = m_stylePreset == StylePreset::triggerModal ? localized("Recording...") : localized("Type shortcut...");
-        color = inline_ ? strongColor(dark) : mediumColor(dark);
+        color = m_inline ? strongColor(dark) : mediumColor(dark);
     } else if (m_shortcut) {
         text = m_shortcut->displayString();
         color = strongColor(dark);
     } else {
         text = localized("Click to record");
-        color = inline_ ? mediumColor(dark) : weakColor(dark);
+        color = m_inline ? mediumColor(dark) : weakColor(dark);
     }
-    if (m_validationMessage && !m_isRecording)
-        color = SystemColors::color(Name::red, this);
+    if (m_validationMessage && !m_isRecording) color = SystemColors::color(Name::red, this);
     m_label->setText(text);
     m_label->setTextColor(color);
     updateAccessoryButtons();
@@ -230,10 +232,11 @@ void ShortcutRecorder::updateAppearance()
     const QColor accent = AppearanceManager::accentColor();
     const QColor red = SystemColors::color(Name::red, this);
     auto tint = [&](Name darkName, Name lightName, double darkAlpha, double lightAlpha) {
-        return SystemColors::withAlpha(SystemColors::color(dark ? darkName : lightName, this), dark ? darkAlpha : lightAlpha);
+        return SystemColors::withAlpha(SystemColors::color(dark ? darkName : lightName, this),
+                                       dark ? darkAlpha : lightAlpha);
     };
     LayerStyle& style = layer();
-    const bool inline_ = m_stylePreset == StylePreset::preferenceInline;
+    const bool m_inline = m_stylePreset == StylePreset::preferenceInline;
     if (m_stylePreset == StylePreset::triggerModal) {
         style.borderWidth = 0;
         style.borderColor = SystemColors::clear();
@@ -243,22 +246,25 @@ void ShortcutRecorder::updateAppearance()
         if (m_validationMessage) {
             style.borderWidth = 1;
             style.borderColor = SystemColors::withAlpha(red, dark ? 0.58 : 0.42);
-            style.backgroundColor = SystemColors::withAlpha(red, inline_ ? (dark ? 0.12 : 0.06) : (dark ? 0.16 : 0.08));
+            style.backgroundColor =
+                SystemColors::withAlpha(red, m_inline ? (dark ? 0.12 : 0.06) : (dark ? 0.16 : 0.08));
         } else if (m_isRecording) {
-            style.borderWidth = inline_ ? 1.2 : 1.0;
-            style.borderColor = inline_ ? tint(Name::orange, Name::pink, 0.6, 0.4) : accent;
-            style.backgroundColor = inline_ ? tint(Name::orange, Name::pink, 0.2, 0.1) : SystemColors::withAlpha(accent, 0.1);
+            style.borderWidth = m_inline ? 1.2 : 1.0;
+            style.borderColor = m_inline ? tint(Name::orange, Name::pink, 0.6, 0.4) : accent;
+            style.backgroundColor =
+                m_inline ? tint(Name::orange, Name::pink, 0.2, 0.1) : SystemColors::withAlpha(accent, 0.1);
         } else if (!m_shortcut) {
-            style.borderWidth = inline_ ? 1.1 : 1.0;
-            style.borderColor = inline_ ? tint(Name::teal, Name::blue, 0.24, 0.2)
-                                        : (dark ? SystemColors::white(0.16) : SystemColors::rgb(118, 157, 200, 0.32));
-            style.backgroundColor = inline_ ? tint(Name::teal, Name::blue, 0.12, 0.06) : SystemColors::white(dark ? 0.085 : 0.72);
+            style.borderWidth = m_inline ? 1.1 : 1.0;
+            style.borderColor = m_inline ? tint(Name::teal, Name::blue, 0.24, 0.2)
+                                         : (dark ? SystemColors::white(0.16) : SystemColors::rgb(118, 157, 200, 0.32));
+            style.backgroundColor =
+                m_inline ? tint(Name::teal, Name::blue, 0.12, 0.06) : SystemColors::white(dark ? 0.085 : 0.72);
         } else {
-            style.borderWidth = inline_ ? 1.1 : 1.0;
-            style.borderColor = inline_ ? tint(Name::purple, Name::indigo, 0.46, 0.28)
-                                        : SystemColors::withAlpha(accent, dark ? 0.3 : 0.22);
-            style.backgroundColor = inline_ ? tint(Name::purple, Name::indigo, 0.2, 0.08)
-                                            : SystemColors::withAlpha(accent, dark ? 0.14 : 0.07);
+            style.borderWidth = m_inline ? 1.1 : 1.0;
+            style.borderColor = m_inline ? tint(Name::purple, Name::indigo, 0.46, 0.28)
+                                         : SystemColors::withAlpha(accent, dark ? 0.3 : 0.22);
+            style.backgroundColor = m_inline ? tint(Name::purple, Name::indigo, 0.2, 0.08)
+                                             : SystemColors::withAlpha(accent, dark ? 0.14 : 0.07);
         }
         m_keyboardIconTint = SystemColors::clear();
     }
@@ -272,8 +278,7 @@ void ShortcutRecorder::invalidateIntrinsicSize()
 {
     updateGeometry();
     layoutSubviews();
-    if (parentWidget())
-        parentWidget()->update();
+    if (parentWidget()) parentWidget()->update();
 }
 
 QSize ShortcutRecorder::sizeHint() const
@@ -295,7 +300,8 @@ void ShortcutRecorder::layoutSubviews()
 {
     const double h = height();
     const double centerY = h / 2;
-    m_keyboardIconView->setGeometry(QRectF(m_iconLeading, centerY - m_iconHeight / 2, m_iconWidth, m_iconHeight).toRect());
+    m_keyboardIconView->setGeometry(
+        QRectF(m_iconLeading, centerY - m_iconHeight / 2, m_iconWidth, m_iconHeight).toRect());
     const double clearRight = width() - 4;
     const QRectF clear(clearRight - m_clearWidth, centerY - 6, m_clearWidth, 12);
     const QRectF help(clear.left() - 4 - m_helpWidth, centerY - 7, m_helpWidth, 14);
@@ -304,6 +310,6 @@ void ShortcutRecorder::layoutSubviews()
     const double labelHeight = std::min(h, std::ceil(QFontMetricsF(m_label->font()).height()) + 2);
     m_clearButton->setGeometry(clear.toRect());
     m_helpButton->setGeometry(help.toRect());
-    m_label->setGeometry(QRectF(labelLeft, centerY - labelHeight / 2, std::max(0.0, labelRight - labelLeft), labelHeight)
-                             .toRect());
+    m_label->setGeometry(
+        QRectF(labelLeft, centerY - labelHeight / 2, std::max(0.0, labelRight - labelLeft), labelHeight).toRect());
 }

@@ -41,15 +41,20 @@ struct ShortcutRecorderModifierOnlyTrackingOutcome {
     enum class Kind { idle, preview, commit };
     Kind kind = Kind::idle;
     ShortcutRecorderModifierOnlyTrackingState state;  // idle and preview
-    ShortcutRecord shortcut;                           // commit
+    ShortcutRecord shortcut;                          // commit
 
-    static ShortcutRecorderModifierOnlyTrackingOutcome idle(ShortcutRecorderModifierOnlyTrackingState s) {
+    static ShortcutRecorderModifierOnlyTrackingOutcome idle(ShortcutRecorderModifierOnlyTrackingState s)
+    {
         return {Kind::idle, std::move(s), {}};
     }
-    static ShortcutRecorderModifierOnlyTrackingOutcome preview(ShortcutRecorderModifierOnlyTrackingState s) {
+    static ShortcutRecorderModifierOnlyTrackingOutcome preview(ShortcutRecorderModifierOnlyTrackingState s)
+    {
         return {Kind::preview, std::move(s), {}};
     }
-    static ShortcutRecorderModifierOnlyTrackingOutcome commit(ShortcutRecord r) { return {Kind::commit, {}, std::move(r)}; }
+    static ShortcutRecorderModifierOnlyTrackingOutcome commit(ShortcutRecord r)
+    {
+        return {Kind::commit, {}, std::move(r)};
+    }
     bool operator==(const ShortcutRecorderModifierOnlyTrackingOutcome&) const = default;
 };
 
@@ -61,9 +66,9 @@ QList<quint16> modifierKeyCodes(const QList<quint16>& active, quint64 flags);
 // The shortcut a key-down records, if any.
 std::optional<ShortcutRecord> keyDownCandidate(quint16 keyCode, quint64 flags, const QList<quint16>& held,
                                                bool plainKeysAllowed);
-ShortcutRecorderModifierOnlyTrackingOutcome advanceModifierOnlyTracking(const ShortcutRecorderModifierOnlyTrackingState& state,
-                                                                        quint16 keyCode, quint64 flags,
-                                                                        const QList<quint16>& held, bool allowed);
+ShortcutRecorderModifierOnlyTrackingOutcome advanceModifierOnlyTracking(
+    const ShortcutRecorderModifierOnlyTrackingState& state, quint16 keyCode, quint64 flags, const QList<quint16>& held,
+    bool allowed);
 // Whether a candidate is the second tap of a pending first tap made at lastTapCompletedAt.
 bool isSecondTap(const ShortcutTapSequenceState& pending, const ShortcutRecord& doubleTap, double now);
 }  // namespace ShortcutRecorderLogic

@@ -8,8 +8,8 @@ using SystemColors::rgb;
 using SystemColors::white;
 
 namespace {
-const char* const kKindNames[] = {"canvas", "panel", "hud", "tooltip", "window", "content", "header", "menu",
-                                  "toolbar", "card", "listItem", "elevatedCard", "badge", "dock"};
+const char* const kKindNames[] = {"canvas", "panel",   "hud",  "tooltip",  "window",       "content", "header",
+                                  "menu",   "toolbar", "card", "listItem", "elevatedCard", "badge",   "dock"};
 
 AdaptiveGlassConfiguration make(K kind, double radius, const Appearance& a, double darkTint, double lightTint,
                                 double darkOpacity, double lightOpacity, bool solid)
@@ -40,31 +40,60 @@ AdaptiveGlassConfiguration makeCard(K kind, double radius, const Appearance& a)
     }
     return c;
 }
-} // namespace
+}  // namespace
 
-QString toString(AdaptiveGlassSurfaceKind kind) { return QLatin1String(kKindNames[int(kind)]); }
+QString toString(AdaptiveGlassSurfaceKind kind)
+{
+    return QLatin1String(kKindNames[int(kind)]);
+}
 
 std::optional<AdaptiveGlassSurfaceKind> adaptiveGlassSurfaceKindFromString(const QString& text)
 {
     for (int i = 0; i < int(std::size(kKindNames)); ++i)
-        if (text == QLatin1String(kKindNames[i]))
-            return AdaptiveGlassSurfaceKind(i);
+        if (text == QLatin1String(kKindNames[i])) return AdaptiveGlassSurfaceKind(i);
     return std::nullopt;
 }
 
-AdaptiveGlassConfiguration AdaptiveGlassConfiguration::content(double r, const Appearance& a) { return make(K::content, r, a, 0.045, 0.48, 0.08, 0.14, true); }
-AdaptiveGlassConfiguration AdaptiveGlassConfiguration::header(double r, const Appearance& a) { return make(K::header, r, a, 0.07, 0.58, 0.14, 0.22, true); }
-AdaptiveGlassConfiguration AdaptiveGlassConfiguration::footer(double r, const Appearance& a) { return make(K::header, r, a, 0.09, 0.62, 0.16, 0.24, true); }
-AdaptiveGlassConfiguration AdaptiveGlassConfiguration::badge(double r, const Appearance& a) { return make(K::badge, r, a, 0.13, 0.82, 0.26, 0.40, false); }
-AdaptiveGlassConfiguration AdaptiveGlassConfiguration::card(double r, const Appearance& a) { return makeCard(K::card, r, a); }
-AdaptiveGlassConfiguration AdaptiveGlassConfiguration::elevatedCard(double r, const Appearance& a) { return makeCard(K::elevatedCard, r, a); }
+AdaptiveGlassConfiguration AdaptiveGlassConfiguration::content(double r, const Appearance& a)
+{
+    return make(K::content, r, a, 0.045, 0.48, 0.08, 0.14, true);
+}
+AdaptiveGlassConfiguration AdaptiveGlassConfiguration::header(double r, const Appearance& a)
+{
+    return make(K::header, r, a, 0.07, 0.58, 0.14, 0.22, true);
+}
+AdaptiveGlassConfiguration AdaptiveGlassConfiguration::footer(double r, const Appearance& a)
+{
+    return make(K::header, r, a, 0.09, 0.62, 0.16, 0.24, true);
+}
+AdaptiveGlassConfiguration AdaptiveGlassConfiguration::badge(double r, const Appearance& a)
+{
+    return make(K::badge, r, a, 0.13, 0.82, 0.26, 0.40, false);
+}
+AdaptiveGlassConfiguration AdaptiveGlassConfiguration::card(double r, const Appearance& a)
+{
+    return makeCard(K::card, r, a);
+}
+AdaptiveGlassConfiguration AdaptiveGlassConfiguration::elevatedCard(double r, const Appearance& a)
+{
+    return makeCard(K::elevatedCard, r, a);
+}
 
 namespace AdaptiveGlassKindStyle {
 
-static bool decorated(K k) { return k == K::header || k == K::card || k == K::listItem || k == K::elevatedCard || k == K::badge || k == K::dock; }
+static bool decorated(K k)
+{
+    return k == K::header || k == K::card || k == K::listItem || k == K::elevatedCard || k == K::badge || k == K::dock;
+}
 
-double outlineWidth(K k) { return decorated(k) ? 0.5 : 0; }
-double edgeHighlightHeight(K k) { return decorated(k) ? 1 : 0; }
+double outlineWidth(K k)
+{
+    return decorated(k) ? 0.5 : 0;
+}
+double edgeHighlightHeight(K k)
+{
+    return decorated(k) ? 1 : 0;
+}
 
 float shadowOpacity(K k, const Appearance& a)
 {
@@ -134,7 +163,10 @@ QColor outlineColor(K k, const Appearance& a)
     }
 }
 
-QColor fallbackHighlightColor(const Appearance& a) { return white(isDarkAppearance(a) ? 0.08 : 0.42); }
+QColor fallbackHighlightColor(const Appearance& a)
+{
+    return white(isDarkAppearance(a) ? 0.08 : 0.42);
+}
 
 QColor separatorColor(K k, const Appearance& a)
 {
@@ -168,4 +200,4 @@ QColor materialColor(K k, const Appearance& a)
     }
 }
 
-} // namespace AdaptiveGlassKindStyle
+}  // namespace AdaptiveGlassKindStyle

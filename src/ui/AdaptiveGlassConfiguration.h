@@ -7,8 +7,22 @@
 #include <QString>
 #include <optional>
 
-enum class AdaptiveGlassSurfaceKind { canvas, panel, hud, tooltip, window, content, header, menu, toolbar, card,
-                                      listItem, elevatedCard, badge, dock };
+enum class AdaptiveGlassSurfaceKind {
+    canvas,
+    panel,
+    hud,
+    tooltip,
+    window,
+    content,
+    header,
+    menu,
+    toolbar,
+    card,
+    listItem,
+    elevatedCard,
+    badge,
+    dock
+};
 
 QString toString(AdaptiveGlassSurfaceKind kind);
 std::optional<AdaptiveGlassSurfaceKind> adaptiveGlassSurfaceKindFromString(const QString& text);
@@ -36,15 +50,15 @@ struct AdaptiveGlassConfiguration {
 
 // The per-kind look of a surface.
 namespace AdaptiveGlassKindStyle {
-double outlineWidth(AdaptiveGlassSurfaceKind kind);           // 0.5 or 0
-double edgeHighlightHeight(AdaptiveGlassSurfaceKind kind);    // 1 or 0
+double outlineWidth(AdaptiveGlassSurfaceKind kind);         // 0.5 or 0
+double edgeHighlightHeight(AdaptiveGlassSurfaceKind kind);  // 1 or 0
 float shadowOpacity(AdaptiveGlassSurfaceKind kind, const Appearance& a);
 double shadowRadius(AdaptiveGlassSurfaceKind kind, const Appearance& a);
-QPointF shadowOffset(AdaptiveGlassSurfaceKind kind, const Appearance& a); // layer offset (negative: below)
+QPointF shadowOffset(AdaptiveGlassSurfaceKind kind, const Appearance& a);  // layer offset (negative: below)
 QColor edgeHighlightColor(AdaptiveGlassSurfaceKind kind, const Appearance& a);
 QColor outlineColor(AdaptiveGlassSurfaceKind kind, const Appearance& a);
 QColor fallbackHighlightColor(const Appearance& a);
 QColor separatorColor(AdaptiveGlassSurfaceKind kind, const Appearance& a);
 // What the fallback "material" lays down on a translucent window (no blur exists on X11).
 QColor materialColor(AdaptiveGlassSurfaceKind kind, const Appearance& a);
-} // namespace AdaptiveGlassKindStyle
+}  // namespace AdaptiveGlassKindStyle

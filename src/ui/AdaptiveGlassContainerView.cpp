@@ -2,7 +2,8 @@
 
 #include <QGridLayout>
 
-AdaptiveGlassContainerView::AdaptiveGlassContainerView(double spacing, QWidget* parent) : QWidget(parent), m_spacing(spacing)
+AdaptiveGlassContainerView::AdaptiveGlassContainerView(double spacing, QWidget* parent)
+    : QWidget(parent), m_spacing(spacing)
 {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);

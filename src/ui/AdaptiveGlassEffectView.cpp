@@ -40,8 +40,7 @@ AdaptiveGlassEffectView::AdaptiveGlassEffectView(const AdaptiveGlassConfiguratio
     QPointer<AdaptiveGlassEffectView> weak(this);
     m_accessibilityDisplayOptionsObserver = NotificationCenter::defaultCenter().addObserver(
         AppearanceManager::accessibilityDisplayOptionsDidChangeNotification, [weak](const Notification&) {
-            if (weak)
-                weak->applyConfiguration();
+            if (weak) weak->applyConfiguration();
         });
     applyConfiguration();
 }
@@ -85,13 +84,15 @@ void AdaptiveGlassEffectView::applyConfiguration()
     // Blur (a translucent material here), tint and the one-point highlight line.
     m_fallbackVisualEffectView->setVisible(!(m_glassBackgroundHidden || !m_fallbackVisualEffectEnabled || reduce));
     m_fallbackTintView->setVisible(!m_glassBackgroundHidden);
-    m_fallbackHighlightView->setVisible(!m_glassBackgroundHidden && m_fallbackHighlightEnabled && !m_fallbackVisualEffectEnabled);
+    m_fallbackHighlightView->setVisible(!m_glassBackgroundHidden && m_fallbackHighlightEnabled &&
+                                        !m_fallbackVisualEffectEnabled);
     LayerStyle material;
     material.backgroundColor = AdaptiveGlassKindStyle::materialColor(c.kind, a);
     material.cornerRadius = radius;
     m_fallbackVisualEffectView->setLayer(material);
     LayerStyle tint;
-    tint.backgroundColor = c.tintColor ? SystemColors::withAlpha(*c.tintColor, c.fallbackTintOpacity) : SystemColors::clear();
+    tint.backgroundColor =
+        c.tintColor ? SystemColors::withAlpha(*c.tintColor, c.fallbackTintOpacity) : SystemColors::clear();
     tint.cornerRadius = radius;
     m_fallbackTintView->setLayer(tint);
     m_fallbackTintView->setAlphaValue(c.tintColor ? 1 : 0);
@@ -106,7 +107,7 @@ void AdaptiveGlassEffectView::applyConfiguration()
     own.backgroundColor = SystemColors::clear();
     own.cornerRadius = radius;
     own.shadowColor = SystemColors::black();
-    own.shadowOpacity = m_glassBackgroundHidden ? 0.f
+    own.shadowOpacity = m_glassBackgroundHidden   ? 0.f
                         : c.shadowOpacityOverride ? *c.shadowOpacityOverride
                                                   : AdaptiveGlassKindStyle::shadowOpacity(c.kind, a);
     own.shadowRadius = AdaptiveGlassKindStyle::shadowRadius(c.kind, a);
@@ -141,12 +142,14 @@ void AdaptiveGlassEffectView::clearGlassShadow()
     layerDidChange();
 }
 
-bool AdaptiveGlassEffectView::hasShadowPath() const { return layer().hasShadowPath; }
+bool AdaptiveGlassEffectView::hasShadowPath() const
+{
+    return layer().hasShadowPath;
+}
 
 void AdaptiveGlassEffectView::resizeEvent(QResizeEvent* event)
 {
-    if (event)
-        LayerWidget::resizeEvent(event);
+    if (event) LayerWidget::resizeEvent(event);
     // The shadow path exists only for a non-empty surface.
     layer().hasShadowPath = width() > 0 && height() > 0;
     // The edge highlight runs between the rounded corners.

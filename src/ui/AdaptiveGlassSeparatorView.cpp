@@ -7,14 +7,13 @@ AdaptiveGlassSeparatorView::AdaptiveGlassSeparatorView(AdaptiveGlassSurfaceKind 
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(1); // a 0.5 pt line drawn in a one-pixel row
+    setFixedHeight(1);  // a 0.5 pt line drawn in a one-pixel row
     updateLayer();
 }
 
 AdaptiveGlassSeparatorView::AdaptiveGlassSeparatorView(QWidget* parent)
     : AdaptiveGlassSeparatorView(AdaptiveGlassSurfaceKind::listItem, parent)
-{
-}
+{}
 
 void AdaptiveGlassSeparatorView::updateLayer()
 {
@@ -25,5 +24,6 @@ void AdaptiveGlassSeparatorView::updateLayer()
 void AdaptiveGlassSeparatorView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(QRectF(0, height() - 0.5 * height(), width(), 0.5 * height() < 0.5 ? 0.5 : height() * 0.5 + 0.5), layer().backgroundColor);
+    p.fillRect(QRectF(0, height() - 0.5 * height(), width(), 0.5 * height() < 0.5 ? 0.5 : height() * 0.5 + 0.5),
+               layer().backgroundColor);
 }

@@ -8,7 +8,7 @@ class AdaptiveGlassSeparatorView : public LayerWidget {
     Q_OBJECT
 public:
     explicit AdaptiveGlassSeparatorView(AdaptiveGlassSurfaceKind kind, QWidget* parent = nullptr);
-    explicit AdaptiveGlassSeparatorView(QWidget* parent = nullptr); // kind listItem
+    explicit AdaptiveGlassSeparatorView(QWidget* parent = nullptr);  // kind listItem
 
     AdaptiveGlassSurfaceKind kind() const { return m_kind; }
     QSize sizeHint() const override { return QSize(-1, 1); }

@@ -9,7 +9,10 @@
 #include <QMimeData>
 #include <QTextBlock>
 
-AdvancedTextView::AdvancedTextView(QWidget* parent) : QPlainTextEdit(parent) { configureEditing(); }
+AdvancedTextView::AdvancedTextView(QWidget* parent) : QPlainTextEdit(parent)
+{
+    configureEditing();
+}
 
 void AdvancedTextView::configureEditing()
 {
@@ -48,8 +51,7 @@ void AdvancedTextView::insertTab()
 void AdvancedTextView::pasteAsPlainText()
 {
     const QMimeData* data = QApplication::clipboard()->mimeData();
-    if (!data || !data->hasText())
-        return;
+    if (!data || !data->hasText()) return;
     textCursor().insertText(data->text());
 }
 
@@ -66,10 +68,12 @@ void AdvancedTextView::keyPressEvent(QKeyEvent* event)
     QPlainTextEdit::keyPressEvent(event);
 }
 
-bool AdvancedTextView::canInsertFromMimeData(const QMimeData* source) const { return source && source->hasText(); }
+bool AdvancedTextView::canInsertFromMimeData(const QMimeData* source) const
+{
+    return source && source->hasText();
+}
 
 void AdvancedTextView::insertFromMimeData(const QMimeData* source)
 {
-    if (source && source->hasText())
-        textCursor().insertText(source->text());
+    if (source && source->hasText()) textCursor().insertText(source->text());
 }

@@ -27,24 +27,27 @@ void sendToSubtree(QWidget* w)
     for (QObject* child : w->children()) {
         auto* cw = qobject_cast<QWidget*>(child);
         // A child with its own appearance is not affected by the change above it.
-        if (cw && !cw->property(kAppearanceProperty).isValid())
-            sendToSubtree(cw);
+        if (cw && !cw->property(kAppearanceProperty).isValid()) sendToSubtree(cw);
     }
 }
-} // namespace
+}  // namespace
 
 const QString AppearanceManager::accessibilityDisplayOptionsDidChangeNotification =
     QStringLiteral("NSWorkspaceAccessibilityDisplayOptionsDidChangeNotification");
 
-bool isDarkAppearance(const Appearance& appearance) { return appearance.name == Appearance::Name::darkAqua; }
-bool isDarkAppearance(const QWidget* widget) { return isDarkAppearance(AppearanceManager::effectiveAppearance(widget)); }
+bool isDarkAppearance(const Appearance& appearance)
+{
+    return appearance.name == Appearance::Name::darkAqua;
+}
+bool isDarkAppearance(const QWidget* widget)
+{
+    return isDarkAppearance(AppearanceManager::effectiveAppearance(widget));
+}
 
 Appearance AppearanceManager::applicationAppearance()
 {
-    if (gApplicationAppearance)
-        return *gApplicationAppearance;
-    if (!qApp)
-        return Appearance::aqua();
+    if (gApplicationAppearance) return *gApplicationAppearance;
+    if (!qApp) return Appearance::aqua();
     const QColor window = QGuiApplication::palette().color(QPalette::Window);
     return window.lightnessF() < 0.5 ? Appearance::darkAqua() : Appearance::aqua();
 }
@@ -59,16 +62,14 @@ Appearance AppearanceManager::effectiveAppearance(const QWidget* widget)
 {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
         const QVariant v = w->property(kAppearanceProperty);
-        if (v.isValid())
-            return v.toInt() == 1 ? Appearance::darkAqua() : Appearance::aqua();
+        if (v.isValid()) return v.toInt() == 1 ? Appearance::darkAqua() : Appearance::aqua();
     }
     return applicationAppearance();
 }
 
 void AppearanceManager::setAppearance(QWidget* widget, std::optional<Appearance> appearance)
 {
-    if (!widget)
-        return;
+    if (!widget) return;
     widget->setProperty(kAppearanceProperty, appearance ? QVariant(isDarkAppearance(*appearance) ? 1 : 0) : QVariant());
     QEvent ev(appearanceChangeEventType());
     QCoreApplication::sendEvent(widget, &ev);
@@ -85,8 +86,7 @@ bool AppearanceManager::compositorRunning()
 
 bool AppearanceManager::reduceTransparency()
 {
-    if (gReduceTransparencyOverride)
-        return *gReduceTransparencyOverride;
+    if (gReduceTransparencyOverride) return *gReduceTransparencyOverride;
     return UiSettings::reduceTransparencySetting() || !compositorRunning();
 }
 
@@ -99,18 +99,15 @@ void AppearanceManager::setReduceTransparencyOverride(std::optional<bool> value)
 void AppearanceManager::accessibilityDisplayOptionsChanged()
 {
     const bool now = reduceTransparency();
-    if (gLastReduceTransparency && *gLastReduceTransparency == now)
-        return;
+    if (gLastReduceTransparency && *gLastReduceTransparency == now) return;
     gLastReduceTransparency = now;
     NotificationCenter::defaultCenter().post(accessibilityDisplayOptionsDidChangeNotification);
 }
 
 QColor AppearanceManager::accentColor()
 {
-    if (gAccentOverride)
-        return *gAccentOverride;
-    if (!qApp)
-        return QColor(0, 122, 255);
+    if (gAccentOverride) return *gAccentOverride;
+    if (!qApp) return QColor(0, 122, 255);
     QColor c = QGuiApplication::palette().color(QPalette::Highlight);
     c.setAlphaF(1.0);
     return c;
@@ -130,17 +127,14 @@ QEvent::Type AppearanceManager::appearanceChangeEventType()
 
 void AppearanceManager::notifyAppearanceChanged(QWidget* root)
 {
-    if (root)
-        sendToSubtree(root);
+    if (root) sendToSubtree(root);
 }
 
 void AppearanceManager::notifyAllWindows()
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (!w->property(kAppearanceProperty).isValid())
-            sendToSubtree(w);
+        if (!w->property(kAppearanceProperty).isValid()) sendToSubtree(w);
 }
 
 namespace SystemColors {
@@ -185,19 +179,28 @@ QColor color(Name name, const Appearance& appearance)
     return black();
 }
 
-QColor color(Name name, const QWidget* widget) { return color(name, AppearanceManager::effectiveAppearance(widget)); }
+QColor color(Name name, const QWidget* widget)
+{
+    return color(name, AppearanceManager::effectiveAppearance(widget));
+}
 
 bool matches(const QColor& c, Name name)
 {
     return c == color(name, Appearance::aqua()) || c == color(name, Appearance::darkAqua());
 }
 
-} // namespace SystemColors
+}  // namespace SystemColors
 
 namespace UiAnimations {
 
-bool enabled() { return gAnimationsEnabled; }
-void setEnabled(bool on) { gAnimationsEnabled = on; }
+bool enabled()
+{
+    return gAnimationsEnabled;
+}
+void setEnabled(bool on)
+{
+    gAnimationsEnabled = on;
+}
 
 void run(QObject* context, double seconds, std::function<void(double)> step)
 {
@@ -209,8 +212,9 @@ void run(QObject* context, double seconds, std::function<void(double)> step)
     anim->setStartValue(0.0);
     anim->setEndValue(1.0);
     anim->setDuration(int(seconds * 1000));
-    QObject::connect(anim, &QVariantAnimation::valueChanged, context, [step](const QVariant& v) { step(v.toDouble()); });
+    QObject::connect(anim, &QVariantAnimation::valueChanged, context,
+                     [step](const QVariant& v) { step(v.toDouble()); });
     anim->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-} // namespace UiAnimations
+}  // namespace UiAnimations

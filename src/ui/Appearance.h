@@ -20,7 +20,7 @@ struct Appearance {
 
 // True only when the appearance's best match among dark aqua and aqua is dark aqua.
 bool isDarkAppearance(const Appearance& appearance);
-bool isDarkAppearance(const QWidget* widget); // the widget's effective appearance
+bool isDarkAppearance(const QWidget* widget);  // the widget's effective appearance
 
 // Where the kit's views learn their appearance, accent and the Reduce Transparency option.
 // Qt 6.4 has no colour-scheme API: the application appearance is the one the settings apply
@@ -42,7 +42,7 @@ public:
     // The Reduce Transparency option: the user's setting, or no compositor to blend translucent
     // windows. Read afresh on every call.
     static bool reduceTransparency();
-    static void setReduceTransparencyOverride(std::optional<bool> value); // tests
+    static void setReduceTransparencyOverride(std::optional<bool> value);  // tests
     static bool compositorRunning();
     // Re-reads the option and tells observers when it changed.
     static void accessibilityDisplayOptionsChanged();
@@ -59,19 +59,49 @@ public:
 
 // The system's named colours, as fixed tables for each appearance.
 namespace SystemColors {
-enum class Name { red, green, blue, purple, indigo, teal, cyan, pink, orange, label, secondaryLabel,
-                  tertiaryLabel, windowBackground, controlBackground, textBackground, text, quaternaryLabel,
-                  underPageBackground };
+enum class Name {
+    red,
+    green,
+    blue,
+    purple,
+    indigo,
+    teal,
+    cyan,
+    pink,
+    orange,
+    label,
+    secondaryLabel,
+    tertiaryLabel,
+    windowBackground,
+    controlBackground,
+    textBackground,
+    text,
+    quaternaryLabel,
+    underPageBackground
+};
 QColor color(Name name, const Appearance& appearance);
 QColor color(Name name, const QWidget* widget);
-inline QColor white(double alpha = 1.0) { QColor c(255, 255, 255); c.setAlphaF(alpha); return c; }
-inline QColor black(double alpha = 1.0) { QColor c(0, 0, 0); c.setAlphaF(alpha); return c; }
-inline QColor clear() { return QColor(0, 0, 0, 0); }
+inline QColor white(double alpha = 1.0)
+{
+    QColor c(255, 255, 255);
+    c.setAlphaF(alpha);
+    return c;
+}
+inline QColor black(double alpha = 1.0)
+{
+    QColor c(0, 0, 0);
+    c.setAlphaF(alpha);
+    return c;
+}
+inline QColor clear()
+{
+    return QColor(0, 0, 0, 0);
+}
 QColor rgb(int r, int g, int b, double alpha = 1.0);
 QColor withAlpha(const QColor& c, double alpha);
 // True when the colour equals the named colour in either appearance.
 bool matches(const QColor& c, Name name);
-} // namespace SystemColors
+}  // namespace SystemColors
 
 // One switch for every animation of the kit; tests turn it off for deterministic screenshots.
 namespace UiAnimations {
@@ -80,4 +110,4 @@ void setEnabled(bool on);
 // Runs step(t) for t from 0 to 1 over the duration, or step(1) at once when animations are off
 // or the duration is 0. The animation stops when the context object is destroyed.
 void run(QObject* context, double seconds, std::function<void(double)> step);
-} // namespace UiAnimations
+}  // namespace UiAnimations

@@ -15,34 +15,40 @@ std::optional<QColor> fromHexString(const QString& text)
     cleaned.remove(QLatin1Char('#'));
     // Scan like the platform scanner: optional "0x", then hex digits up to the first other character.
     int i = 0;
-    if (cleaned.size() >= 2 && cleaned[0] == QLatin1Char('0') && (cleaned[1] == QLatin1Char('x') || cleaned[1] == QLatin1Char('X')))
+    if (cleaned.size() >= 2 && cleaned[0] == QLatin1Char('0') &&
+        (cleaned[1] == QLatin1Char('x') || cleaned[1] == QLatin1Char('X')))
         i = 2;
     const int start = i;
     quint64 value = 0;
     for (; i < cleaned.size(); ++i) {
         const int d = QString(cleaned[i]).toInt(nullptr, 16);
         const QChar ch = cleaned[i];
-        const bool hex = (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) || (ch >= QLatin1Char('a') && ch <= QLatin1Char('f'))
-                         || (ch >= QLatin1Char('A') && ch <= QLatin1Char('F'));
-        if (!hex)
-            break;
+        const bool hex = (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) ||
+                         (ch >= QLatin1Char('a') && ch <= QLatin1Char('f')) ||
+                         (ch >= QLatin1Char('A') && ch <= QLatin1Char('F'));
+        if (!hex) break;
         value = (value > (~quint64(0) >> 4)) ? ~quint64(0) : (value << 4) | quint64(d);
     }
-    if (i == start)
-        return std::nullopt;
+    if (i == start) return std::nullopt;
     quint64 r, g, b, a = 255;
     switch (cleaned.size()) {
     case 8:
-        a = (value >> 24) & 0xFF; r = (value >> 16) & 0xFF; g = (value >> 8) & 0xFF; b = value & 0xFF;
+        a = (value >> 24) & 0xFF;
+        r = (value >> 16) & 0xFF;
+        g = (value >> 8) & 0xFF;
+        b = value & 0xFF;
         break;
     case 6:
-        r = (value >> 16) & 0xFF; g = (value >> 8) & 0xFF; b = value & 0xFF;
+        r = (value >> 16) & 0xFF;
+        g = (value >> 8) & 0xFF;
+        b = value & 0xFF;
         break;
     case 3:
-        r = ((value >> 8) & 0xF) * 17; g = ((value >> 4) & 0xF) * 17; b = (value & 0xF) * 17;
+        r = ((value >> 8) & 0xF) * 17;
+        g = ((value >> 4) & 0xF) * 17;
+        b = (value & 0xF) * 17;
         break;
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
     QColor c;
     c.setRgbF(float(r / 255.0), float(g / 255.0), float(b / 255.0), float(a / 255.0));
@@ -51,8 +57,7 @@ std::optional<QColor> fromHexString(const QString& text)
 
 std::optional<QString> hexString(const QColor& color)
 {
-    if (!color.isValid())
-        return std::nullopt;
+    if (!color.isValid()) return std::nullopt;
     const QColor c = color.toRgb();
     auto comp = [](double v) { return int(std::round(v * 255.0)); };
     return QString::asprintf("#%02X%02X%02X", comp(c.redF()), comp(c.greenF()), comp(c.blueF()));
@@ -63,7 +68,8 @@ QColor blendedColor(const QColor& base, double fraction, const QColor& other)
     const QColor a = base.toRgb(), b = other.toRgb();
     auto mix = [fraction](double x, double y) { return float(x * (1 - fraction) + y * fraction); };
     QColor c;
-    c.setRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()), mix(a.blueF(), b.blueF()), mix(a.alphaF(), b.alphaF()));
+    c.setRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()), mix(a.blueF(), b.blueF()),
+              mix(a.alphaF(), b.alphaF()));
     return c;
 }
 
@@ -97,8 +103,7 @@ QColor resolveMenuPanelSolidColor(const Appearance& appearance)
 
 QColor resolveMenuPanelBackgroundColor(const Appearance& appearance)
 {
-    if (AppearanceManager::reduceTransparency())
-        return resolveMenuPanelSolidColor(appearance);
+    if (AppearanceManager::reduceTransparency()) return resolveMenuPanelSolidColor(appearance);
     return white(isDarkAppearance(appearance) ? 0.07 : 0.58);
 }
 
@@ -124,8 +129,7 @@ QColor resolveToolbarAccentColor()
         c.setRgbF(0, 0.53f, 1, 1);
         return c;
     }
-    if (const auto c = fromHexString(stored))
-        return *c;
+    if (const auto c = fromHexString(stored)) return *c;
     return SystemColors::color(SystemColors::Name::blue, AppearanceManager::applicationAppearance());
 }
 
@@ -140,8 +144,7 @@ QColor resolveToolbarTextColor(const Appearance& appearance)
 {
     const QString text = UiSettings::stringSetting(UiSettings::toolbarTextColorKey);
     if (text != QLatin1String("system"))
-        if (const auto c = fromHexString(text))
-            return *c;
+        if (const auto c = fromHexString(text)) return *c;
     const QString background = UiSettings::stringSetting(UiSettings::toolbarBackgroundColorKey);
     if (UiSettings::toolbarUsesSolidBackground() && background != QLatin1String("system")) {
         if (const auto bg = fromHexString(background)) {
@@ -171,10 +174,8 @@ double resolveToolbarItemHeight()
 {
     const QVariant v = UiSettings::value(UiSettings::toolbarSizeModeKey);
     const QString mode = v.isValid() ? v.toString() : QString();
-    if (mode == QLatin1String("compact"))
-        return 24;
-    if (mode == QLatin1String("comfortable"))
-        return 36;
+    if (mode == QLatin1String("compact")) return 24;
+    if (mode == QLatin1String("comfortable")) return 36;
     return 28;
 }
 
@@ -188,16 +189,30 @@ EdgeInsets resolveToolbarItemInsets()
 }
 
 namespace KitColors {
-QColor strongText(const Appearance& a) { return isDarkAppearance(a) ? white(0.92) : rgb(23, 32, 51, 0.94); }
-QColor secondaryText(const Appearance& a) { return isDarkAppearance(a) ? white(0.68) : rgb(83, 97, 119, 0.86); }
-QColor mutedText(const Appearance& a) { return isDarkAppearance(a) ? white(0.52) : rgb(107, 120, 141, 0.78); }
-QColor iconTint(const Appearance& a) { return isDarkAppearance(a) ? white(0.68) : rgb(77, 91, 112, 0.82); }
-QColor hairline(double alpha) { return rgb(118, 157, 200, alpha); }
+QColor strongText(const Appearance& a)
+{
+    return isDarkAppearance(a) ? white(0.92) : rgb(23, 32, 51, 0.94);
+}
+QColor secondaryText(const Appearance& a)
+{
+    return isDarkAppearance(a) ? white(0.68) : rgb(83, 97, 119, 0.86);
+}
+QColor mutedText(const Appearance& a)
+{
+    return isDarkAppearance(a) ? white(0.52) : rgb(107, 120, 141, 0.78);
+}
+QColor iconTint(const Appearance& a)
+{
+    return isDarkAppearance(a) ? white(0.68) : rgb(77, 91, 112, 0.82);
+}
+QColor hairline(double alpha)
+{
+    return rgb(118, 157, 200, alpha);
+}
 QColor reduceTransparencySolid(const Appearance& a)
 {
-    if (!isDarkAppearance(a))
-        return white();
+    if (!isDarkAppearance(a)) return white();
     const auto c = fromHexString(QStringLiteral("#2C2C2E"));
     return c ? *c : SystemColors::color(SystemColors::Name::windowBackground, a);
 }
-} // namespace KitColors
+}  // namespace KitColors

@@ -39,10 +39,10 @@ EdgeInsets resolveToolbarItemInsets();
 
 // The text colour pairs of the preference kit.
 namespace KitColors {
-QColor strongText(const Appearance& a);    // white 0.92 / (23, 32, 51) 0.94
-QColor secondaryText(const Appearance& a); // white 0.68 / (83, 97, 119) 0.86
-QColor mutedText(const Appearance& a);     // white 0.52 / (107, 120, 141) 0.78
-QColor iconTint(const Appearance& a);      // white 0.68 / (77, 91, 112) 0.82
-QColor hairline(double alpha);             // (118, 157, 200) at alpha
-QColor reduceTransparencySolid(const Appearance& a); // "#2C2C2E" / white
-} // namespace KitColors
+QColor strongText(const Appearance& a);               // white 0.92 / (23, 32, 51) 0.94
+QColor secondaryText(const Appearance& a);            // white 0.68 / (83, 97, 119) 0.86
+QColor mutedText(const Appearance& a);                // white 0.52 / (107, 120, 141) 0.78
+QColor iconTint(const Appearance& a);                 // white 0.68 / (77, 91, 112) 0.82
+QColor hairline(double alpha);                        // (118, 157, 200) at alpha
+QColor reduceTransparencySolid(const Appearance& a);  // "#2C2C2E" / white
+}  // namespace KitColors

@@ -10,9 +10,17 @@
 using SystemColors::white;
 using SystemColors::withAlpha;
 
-SegmentContainer::SegmentContainer(int i, CustomSegmentedControl* o, QWidget* parent) : QWidget(parent), index(i), owner(o) {}
-void SegmentContainer::mousePressEvent(QMouseEvent* e) { e->accept(); }
-void SegmentContainer::mouseReleaseEvent(QMouseEvent* e) { e->accept(); }
+SegmentContainer::SegmentContainer(int i, CustomSegmentedControl* o, QWidget* parent)
+    : QWidget(parent), index(i), owner(o)
+{}
+void SegmentContainer::mousePressEvent(QMouseEvent* e)
+{
+    e->accept();
+}
+void SegmentContainer::mouseReleaseEvent(QMouseEvent* e)
+{
+    e->accept();
+}
 
 CustomSegmentedControl::CustomSegmentedControl(const QStringList& items, ControlStyle style, QWidget* parent)
     : LayerWidget(parent), m_style(style), m_builtStyle(style), m_items(items)
@@ -34,8 +42,7 @@ CustomSegmentedControl::CustomSegmentedControl(const QStringList& items, Control
 
 CustomSegmentedControl::~CustomSegmentedControl()
 {
-    if (qApp)
-        qApp->removeEventFilter(this);
+    if (qApp) qApp->removeEventFilter(this);
 }
 
 void CustomSegmentedControl::setStyle(ControlStyle style)
@@ -70,8 +77,7 @@ void CustomSegmentedControl::setSegmentWidthMode(SegmentWidthMode mode)
 
 void CustomSegmentedControl::setSelectedSegment(int index)
 {
-    if (index == m_selectedSegment)
-        return;
+    if (index == m_selectedSegment) return;
     m_selectedSegment = index;
     updateSegmentLabels();
     if (window() && isVisible() && !geometry().isNull() && width() > 0)
@@ -89,15 +95,12 @@ void CustomSegmentedControl::setSegmentAccessibilityIdentifiers(const QStringLis
 
 void CustomSegmentedControl::setTitle(const QString& title, int index)
 {
-    if (index < 0 || index >= m_labels.size())
-        return;
+    if (index < 0 || index >= m_labels.size()) return;
     const bool itemChanges = index < m_items.size() && m_items[index] != title;
-    if (m_labels[index]->text() == title && !itemChanges)
-        return;
+    if (m_labels[index]->text() == title && !itemChanges) return;
     m_labels[index]->setText(title);
     m_labelContainers[index]->setAccessibleName(title);
-    if (itemChanges)
-        m_items[index] = title;
+    if (itemChanges) m_items[index] = title;
     updateGeometry();
     updateSegmentLabels();
     layoutSegments();
@@ -140,8 +143,7 @@ void CustomSegmentedControl::rebuildSegments()
         f.setPixelSize(m_style == ControlStyle::option && m_usePillStyle ? 12 : 13);
         f.setWeight(m_style == ControlStyle::tab ? QFont::DemiBold : QFont::Medium);
         label->setFont(f);
-        if (i < m_segmentAccessibilityIdentifiers.size())
-            seg->setObjectName(m_segmentAccessibilityIdentifiers[i]);
+        if (i < m_segmentAccessibilityIdentifiers.size()) seg->setObjectName(m_segmentAccessibilityIdentifiers[i]);
         seg->show();
         m_labelContainers.append(seg);
         m_labels.append(label);
@@ -169,8 +171,7 @@ QList<int> CustomSegmentedControl::segmentWidths() const
     }
     if (m_segmentWidthMode == SegmentWidthMode::equal && !widths.isEmpty()) {
         const int widest = *std::max_element(widths.begin(), widths.end());
-        for (int& w : widths)
-            w = widest;
+        for (int& w : widths) w = widest;
     }
     return widths;
 }
@@ -179,11 +180,9 @@ QSize CustomSegmentedControl::intrinsicContentSize() const
 {
     const int h = m_style == ControlStyle::tab ? 32 : 28;
     const int n = std::max<int>(m_labels.size(), m_items.size());
-    if (n == 0)
-        return QSize(4, h);
+    if (n == 0) return QSize(4, h);
     int content = 0;
-    for (int w : segmentWidths())
-        content += w;
+    for (int w : segmentWidths()) content += w;
     return QSize(gap() * (n - 1) + content + 4, h);
 }
 
@@ -192,14 +191,14 @@ void CustomSegmentedControl::layoutSegments()
     m_segmentsContainerView->setGeometry(rect().adjusted(2, 2, -2, -2));
     const QList<int> widths = segmentWidths();
     int total = 0;
-    for (int w : widths)
-        total += w;
+    for (int w : widths) total += w;
     total += gap() * std::max<qsizetype>(0, widths.size() - 1);
     const int extra = widths.isEmpty() ? 0 : std::max(0, m_segmentsContainerView->width() - total);
     int x = 0;
     const int inset = m_builtStyle == ControlStyle::tab ? 24 : 10;
     for (int i = 0; i < m_labelContainers.size(); ++i) {
-        int w = widths.value(i) + (extra / int(widths.size())) + (i == widths.size() - 1 ? extra % int(widths.size()) : 0);
+        int w =
+            widths.value(i) + (extra / int(widths.size())) + (i == widths.size() - 1 ? extra % int(widths.size()) : 0);
         m_labelContainers[i]->setGeometry(x, 0, w, m_segmentsContainerView->height());
         m_labels[i]->setGeometry(inset, 0, std::max(0, w - 2 * inset), m_segmentsContainerView->height());
         x += w + gap();
@@ -216,19 +215,22 @@ QColor CustomSegmentedControl::trackColor(const Appearance& a) const
 QColor CustomSegmentedControl::trackBorderColor(const Appearance& a) const
 {
     const bool d = isDarkAppearance(a);
-    return m_useTransparentTrackStyle ? (d ? white(0.09) : KitColors::hairline(0.2)) : (d ? white(0.16) : KitColors::hairline(0.32));
+    return m_useTransparentTrackStyle ? (d ? white(0.09) : KitColors::hairline(0.2))
+                                      : (d ? white(0.16) : KitColors::hairline(0.32));
 }
 
 QColor CustomSegmentedControl::indicatorFillColor(const Appearance& a) const
 {
     const bool d = isDarkAppearance(a);
-    return m_useTransparentTrackStyle ? withAlpha(AppearanceManager::accentColor(), d ? 0.14 : 0.07) : white(d ? 0.12 : 0.84);
+    return m_useTransparentTrackStyle ? withAlpha(AppearanceManager::accentColor(), d ? 0.14 : 0.07)
+                                      : white(d ? 0.12 : 0.84);
 }
 
 QColor CustomSegmentedControl::indicatorBorderColor(const Appearance& a) const
 {
     const bool d = isDarkAppearance(a);
-    return withAlpha(AppearanceManager::accentColor(), m_useTransparentTrackStyle ? (d ? 0.22 : 0.14) : (d ? 0.34 : 0.24));
+    return withAlpha(AppearanceManager::accentColor(),
+                     m_useTransparentTrackStyle ? (d ? 0.22 : 0.14) : (d ? 0.34 : 0.24));
 }
 
 void CustomSegmentedControl::applyTrackAppearance()
@@ -254,8 +256,7 @@ void CustomSegmentedControl::applyTrackAppearance()
         ind.shadowOffset = QPointF(0, -1);
     }
     m_selectionIndicator->layerDidChange();
-    if (m_style == ControlStyle::option)
-        m_selectionIndicator->show();
+    if (m_style == ControlStyle::option) m_selectionIndicator->show();
     updateSegmentLabels();
 }
 
@@ -273,13 +274,10 @@ void CustomSegmentedControl::updateSegmentLabels()
 
 bool CustomSegmentedControl::activateSegment(int index)
 {
-    if (index < 0 || index >= m_labelContainers.size())
-        return false;
-    if (disabledSegments.contains(index))
-        return false;
+    if (index < 0 || index >= m_labelContainers.size()) return false;
+    if (disabledSegments.contains(index)) return false;
     setSelectedSegment(index);
-    if (selectionChanged)
-        selectionChanged(index);
+    if (selectionChanged) selectionChanged(index);
     return true;
 }
 
@@ -287,13 +285,15 @@ SegmentContainer* CustomSegmentedControl::segmentContainerAtPoint(const QPoint& 
 {
     for (SegmentContainer* seg : m_labelContainers) {
         const QRect frame(m_segmentsContainerView->mapTo(this, seg->geometry().topLeft()), seg->size());
-        if (frame.contains(point))
-            return seg;
+        if (frame.contains(point)) return seg;
     }
     return nullptr;
 }
 
-QRect CustomSegmentedControl::indicatorFrame() const { return m_selectionIndicator->geometry(); }
+QRect CustomSegmentedControl::indicatorFrame() const
+{
+    return m_selectionIndicator->geometry();
+}
 
 void CustomSegmentedControl::updateSelectionIndicator(bool animated)
 {
@@ -304,19 +304,17 @@ void CustomSegmentedControl::updateSelectionIndicator(bool animated)
     m_selectionIndicator->show();
     m_selectionIndicator->lower();
     const QRect frame = m_labelContainers[m_selectedSegment]->geometry();
-    if (frame.width() == 0)
-        return;
+    if (frame.width() == 0) return;
     const QRect target(m_segmentsContainerView->mapTo(this, frame.topLeft()), frame.size());
-    if (target.width() == 0)
-        return;
+    if (target.width() == 0) return;
     const QRect from = m_selectionIndicator->geometry();
     QPointer<LayerWidget> indicator(m_selectionIndicator);
     const bool pill = m_style == ControlStyle::option && m_usePillStyle;
     UiAnimations::run(this, animated ? (pill ? 0.16 : 0.2) : 0, [indicator, from, target](double t) {
-        if (!indicator)
-            return;
-        const double e = 1 - (1 - t) * (1 - t); // ease out
-        indicator->setGeometry(QRect(int(from.x() + (target.x() - from.x()) * e), int(from.y() + (target.y() - from.y()) * e),
+        if (!indicator) return;
+        const double e = 1 - (1 - t) * (1 - t);  // ease out
+        indicator->setGeometry(QRect(int(from.x() + (target.x() - from.x()) * e),
+                                     int(from.y() + (target.y() - from.y()) * e),
                                      int(from.width() + (target.width() - from.width()) * e),
                                      int(from.height() + (target.height() - from.height()) * e)));
     });
@@ -325,10 +323,10 @@ void CustomSegmentedControl::updateSelectionIndicator(bool animated)
 bool CustomSegmentedControl::handleMonitoredMouseEvent(QObject* receiver, QMouseEvent* event)
 {
     auto* w = qobject_cast<QWidget*>(receiver);
-    if (!isVisible() || !w || w->window() != window())
-        return false;
+    if (!isVisible() || !w || w->window() != window()) return false;
     // One physical event reaches the filter once per widget it is offered to.
-    if (event->timestamp() == m_lastMonitoredTimestamp && int(event->type()) == m_lastMonitoredType && m_lastMonitoredTimestamp != 0)
+    if (event->timestamp() == m_lastMonitoredTimestamp && int(event->type()) == m_lastMonitoredType &&
+        m_lastMonitoredTimestamp != 0)
         return false;
     m_lastMonitoredTimestamp = event->timestamp();
     m_lastMonitoredType = int(event->type());
@@ -340,16 +338,15 @@ bool CustomSegmentedControl::handleMonitoredMouseEvent(QObject* receiver, QMouse
         const auto pending = m_pendingTrackedPressIndex;
         m_pendingTrackedPressIndex.reset();
         if (pending)
-            if (SegmentContainer* seg = segmentContainerAtPoint(p))
-                activateSegment(seg->index);
+            if (SegmentContainer* seg = segmentContainerAtPoint(p)) activateSegment(seg->index);
     }
     return false;
 }
 
 bool CustomSegmentedControl::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
-        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         handleMonitoredMouseEvent(watched, static_cast<QMouseEvent*>(event));
     return false;
 }
@@ -360,13 +357,19 @@ void CustomSegmentedControl::resizeEvent(QResizeEvent* event)
     layoutSegments();
 }
 
-void CustomSegmentedControl::mousePressEvent(QMouseEvent* e) { e->accept(); }
-void CustomSegmentedControl::mouseReleaseEvent(QMouseEvent* e) { e->accept(); }
+void CustomSegmentedControl::mousePressEvent(QMouseEvent* e)
+{
+    e->accept();
+}
+void CustomSegmentedControl::mouseReleaseEvent(QMouseEvent* e)
+{
+    e->accept();
+}
 
 void CustomSegmentedControl::mouseMoveEvent(QMouseEvent* e)
 {
-    if (!activatesSegmentOnHover)
-        return;
-    if (SegmentContainer* seg = segmentContainerAtPoint(e->position().toPoint()); seg && seg->index != m_selectedSegment)
+    if (!activatesSegmentOnHover) return;
+    if (SegmentContainer* seg = segmentContainerAtPoint(e->position().toPoint());
+        seg && seg->index != m_selectedSegment)
         activateSegment(seg->index);
 }

@@ -5,7 +5,8 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 
-DraggableMenuSwitchRowView::DraggableMenuSwitchRowView(const QString& symbolName, const QString& title, bool isEnabled, QWidget* parent)
+DraggableMenuSwitchRowView::DraggableMenuSwitchRowView(const QString& symbolName, const QString& title, bool isEnabled,
+                                                       QWidget* parent)
     : MenuSwitchRowView(symbolName, title, isEnabled, parent), m_dragHandleButton(new KitButton)
 {
     setupDragHandle();
@@ -17,14 +18,13 @@ void DraggableMenuSwitchRowView::placeDragHandle(QWidget* row, KitButton* handle
 {
     MenuRowStackView* stack = nullptr;
     for (QObject* child : row->children())
-        if ((stack = qobject_cast<MenuRowStackView*>(child)))
-            break;
-    if (!stack)
-        return; // no stack: the handle is not placed
+        if ((stack = qobject_cast<MenuRowStackView*>(child))) break;
+    if (!stack) return;  // no stack: the handle is not placed
     const QList<QWidget*> arranged = stack->arrangedSubviews();
     int index = -1;
     for (int i = 0; i < arranged.size(); ++i)
-        if (QString::fromLatin1(arranged[i]->metaObject()->className()).contains(QLatin1String("StatusIndicatorView"))) {
+        if (QString::fromLatin1(arranged[i]->metaObject()->className())
+                .contains(QLatin1String("StatusIndicatorView"))) {
             index = i;
             break;
         }
@@ -35,7 +35,8 @@ void DraggableMenuSwitchRowView::placeDragHandle(QWidget* row, KitButton* handle
 void DraggableMenuSwitchRowView::setupDragHandle()
 {
     m_dragHandleButton->setImagePosition(KitButton::ImagePosition::imageOnly);
-    m_dragHandleButton->setSymbol(QStringLiteral("line.3.horizontal"), 14, SymbolImages::Weight::regular, QStringLiteral("Drag to reorder"));
+    m_dragHandleButton->setSymbol(QStringLiteral("line.3.horizontal"), 14, SymbolImages::Weight::regular,
+                                  QStringLiteral("Drag to reorder"));
     m_dragHandleButton->setAccessibleName(QStringLiteral("Drag to reorder"));
     m_dragHandleButton->setFixedSize(20, 20);
     placeDragHandle(this, m_dragHandleButton);
@@ -44,22 +45,19 @@ void DraggableMenuSwitchRowView::setupDragHandle()
 void DraggableMenuSwitchRowView::updateHighlight(bool animated)
 {
     MenuSwitchRowView::updateHighlight(animated);
-    if (m_dragHandleButton)
-        m_dragHandleButton->setContentTintColor(KitColors::strongText(effectiveAppearance()));
+    if (m_dragHandleButton) m_dragHandleButton->setContentTintColor(KitColors::strongText(effectiveAppearance()));
 }
 
 void DraggableMenuSwitchRowView::mouseReleaseEvent(QMouseEvent* event)
 {
     // A click on the handle never toggles the switch.
-    if (childAt(event->position().toPoint()) == m_dragHandleButton)
-        return;
+    if (childAt(event->position().toPoint()) == m_dragHandleButton) return;
     MenuSwitchRowView::mouseReleaseEvent(event);
 }
 
 bool DraggableMenuSwitchRowView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_dragHandleButton)
-        return false;
+    if (watched != m_dragHandleButton) return false;
     // A pan on the handle: it begins once the pointer has moved a few points while pressed.
     switch (event->type()) {
     case QEvent::MouseButtonPress:
@@ -68,18 +66,16 @@ bool DraggableMenuSwitchRowView::eventFilter(QObject* watched, QEvent* event)
         m_panStart = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
         return true;
     case QEvent::MouseMove:
-        if (m_panPressed && !m_panBegan
-            && (static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - m_panStart).manhattanLength() >= 3) {
+        if (m_panPressed && !m_panBegan &&
+            (static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - m_panStart).manhattanLength() >= 3) {
             m_panBegan = true;
-            if (m_onDragStarted)
-                m_onDragStarted();
+            if (m_onDragStarted) m_onDragStarted();
         }
         return m_panPressed;
     case QEvent::MouseButtonRelease:
         m_panPressed = false;
         m_panBegan = false;
-        return true; // the release on the handle is dropped
-    default:
-        return false;
+        return true;  // the release on the handle is dropped
+    default: return false;
     }
 }

@@ -8,7 +8,8 @@
 class DraggableMenuSwitchRowView : public MenuSwitchRowView, public DraggableMenuItemRowView {
     Q_OBJECT
 public:
-    DraggableMenuSwitchRowView(const QString& symbolName, const QString& title, bool isEnabled, QWidget* parent = nullptr);
+    DraggableMenuSwitchRowView(const QString& symbolName, const QString& title, bool isEnabled,
+                               QWidget* parent = nullptr);
 
     std::optional<QString> itemIdentifier() const override { return m_itemIdentifier; }
     void setItemIdentifier(std::optional<QString> id) { m_itemIdentifier = std::move(id); }

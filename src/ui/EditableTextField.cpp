@@ -25,7 +25,10 @@ QMenu* makeEditingContextMenu(QLineEdit* field, QWidget* parent)
 
 EditableTextField::EditableTextField(QWidget* parent) : QLineEdit(parent) {}
 
-QMenu* EditableTextField::menuForEvent(QContextMenuEvent*) { return makeEditingContextMenu(this, this); }
+QMenu* EditableTextField::menuForEvent(QContextMenuEvent*)
+{
+    return makeEditingContextMenu(this, this);
+}
 
 void EditableTextField::contextMenuEvent(QContextMenuEvent* event)
 {

@@ -10,8 +10,7 @@ namespace {
 Qt::WindowFlags panelFlags(const FloatingGlassPanel::Options& o)
 {
     Qt::WindowFlags f = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
-    if (o.collectionBehavior & FloatingGlassPanel::ignoresCycle)
-        f |= Qt::BypassWindowManagerHint;
+    if (o.collectionBehavior & FloatingGlassPanel::ignoresCycle) f |= Qt::BypassWindowManagerHint;
     return f;
 }
 
@@ -24,10 +23,12 @@ void pinFill(QWidget* container, QWidget* child)
     }
     grid->addWidget(child, 0, 0);
 }
-} // namespace
+}  // namespace
 
 FloatingGlassPanel::FloatingGlassPanel(const Options& o)
-    : QWidget(nullptr, panelFlags(o)), m_contentPlacement(o.contentPlacement), m_allowsMainWindow(o.allowsMainWindow),
+    : QWidget(nullptr, panelFlags(o)),
+      m_contentPlacement(o.contentPlacement),
+      m_allowsMainWindow(o.allowsMainWindow),
       m_movableByWindowBackground(o.movableByWindowBackground)
 {
     m_rootView = new QWidget;
@@ -35,8 +36,7 @@ FloatingGlassPanel::FloatingGlassPanel(const Options& o)
     m_glassView = new AdaptiveGlassEffectView(o.glassConfiguration);
     setAttribute(Qt::WA_ShowWithoutActivating, (o.styleMask & nonactivatingPanel) != 0);
     setMouseTracking(o.acceptsMouseMovedEvents);
-    if (!o.contentRect.isEmpty())
-        setGeometry(o.contentRect);
+    if (!o.contentRect.isEmpty()) setGeometry(o.contentRect);
     KitWindows::applySurfaceShape(this, o.glassConfiguration.cornerRadius);
     configureGlassView(o.glassConfiguration);
     if (!m_didInstallGlassHost) {
@@ -57,8 +57,7 @@ FloatingGlassPanel::FloatingGlassPanel(const Options& o)
 
 FloatingGlassPanel::~FloatingGlassPanel()
 {
-    if (qApp)
-        qApp->removeEventFilter(this);
+    if (qApp) qApp->removeEventFilter(this);
 }
 
 void FloatingGlassPanel::configureGlassView(const AdaptiveGlassConfiguration&)
@@ -78,16 +77,15 @@ void FloatingGlassPanel::installLayeredRootView()
 
 void FloatingGlassPanel::setHostedContentView(QWidget* view)
 {
-    if (view == m_hostedContentView)
-        return;
+    if (view == m_hostedContentView) return;
     if (m_hostedContentView) {
         m_hostedContentView->hide();
         m_hostedContentView->setParent(nullptr);
     }
     m_hostedContentView = view;
-    if (!view)
-        return;
-    QWidget* container = m_contentPlacement == ContentPlacement::aboveGlass ? m_overlayContentView : m_glassView->contentHostView();
+    if (!view) return;
+    QWidget* container =
+        m_contentPlacement == ContentPlacement::aboveGlass ? m_overlayContentView : m_glassView->contentHostView();
     pinFill(container, view);
     view->show();
 }
@@ -100,8 +98,8 @@ bool FloatingGlassPanel::belongsToPanel(QObject* object) const
 
 bool FloatingGlassPanel::isBackground(QObject* o) const
 {
-    return o == this || o == m_rootView || o == m_overlayContentView || o == m_glassView || o == m_glassView->contentHostView()
-           || o == m_glassView->surfaceClipView() || o == m_hostedContentView;
+    return o == this || o == m_rootView || o == m_overlayContentView || o == m_glassView ||
+           o == m_glassView->contentHostView() || o == m_glassView->surfaceClipView() || o == m_hostedContentView;
 }
 
 bool FloatingGlassPanel::eventFilter(QObject* watched, QEvent* event)
@@ -114,15 +112,12 @@ bool FloatingGlassPanel::eventFilter(QObject* watched, QEvent* event)
         }
         if (event->type() == QEvent::MouseButtonRelease && belongsToPanel(watched)) {
             m_dragging = false;
-            if (QWidget::mouseGrabber() == this)
-                releaseMouse();
-            if (m_dragTellsEnd && onWindowDragEnded)
-                onWindowDragEnded();
+            if (QWidget::mouseGrabber() == this) releaseMouse();
+            if (m_dragTellsEnd && onWindowDragEnded) onWindowDragEnded();
             return true;
         }
     }
-    if (event->type() != QEvent::MouseButtonPress || !belongsToPanel(watched))
-        return false;
+    if (event->type() != QEvent::MouseButtonPress || !belongsToPanel(watched)) return false;
     auto* me = static_cast<QMouseEvent*>(event);
     // Qt hands an ignored press on to each parent; the first delivery is the click itself.
     const bool first = me->timestamp() != m_lastPressTimestamp || !m_seenPress;
@@ -131,10 +126,8 @@ bool FloatingGlassPanel::eventFilter(QObject* watched, QEvent* event)
     bool start = false;
     if (first) {
         activateWindow();
-        if (onUserInteractionBegan)
-            onUserInteractionBegan();
-        if (me->button() != Qt::LeftButton)
-            return false;
+        if (onUserInteractionBegan) onUserInteractionBegan();
+        if (me->button() != Qt::LeftButton) return false;
         m_dragTellsEnd = false;
         if (shouldDragWindowForEvent && shouldDragWindowForEvent(me)) {
             start = true;
@@ -146,8 +139,7 @@ bool FloatingGlassPanel::eventFilter(QObject* watched, QEvent* event)
         start = true;
         m_dragTellsEnd = false;
     }
-    if (!start)
-        return false;
+    if (!start) return false;
     m_dragging = true;
     m_dragOffset = me->globalPosition().toPoint() - pos();
     grabMouse();
@@ -170,8 +162,7 @@ BorderlessWindow::BorderlessWindow(const QRect& contentRect)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setAttribute(Qt::WA_TranslucentBackground, !AppearanceManager::reduceTransparency());
-    if (!contentRect.isEmpty())
-        setGeometry(contentRect);
+    if (!contentRect.isEmpty()) setGeometry(contentRect);
 }
 
 void BorderlessWindow::mousePressEvent(QMouseEvent* e)
@@ -184,10 +175,15 @@ void BorderlessWindow::mousePressEvent(QMouseEvent* e)
 
 void BorderlessWindow::mouseMoveEvent(QMouseEvent* e)
 {
-    if (m_dragging)
-        move(e->globalPosition().toPoint() - m_dragOffset);
+    if (m_dragging) move(e->globalPosition().toPoint() - m_dragOffset);
 }
 
-void BorderlessWindow::mouseReleaseEvent(QMouseEvent*) { m_dragging = false; }
+void BorderlessWindow::mouseReleaseEvent(QMouseEvent*)
+{
+    m_dragging = false;
+}
 
-void FloatingGlassPanel::paintEvent(QPaintEvent*) { KitWindows::paintOpaqueSurface(this); }
+void FloatingGlassPanel::paintEvent(QPaintEvent*)
+{
+    KitWindows::paintOpaqueSurface(this);
+}

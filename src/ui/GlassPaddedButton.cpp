@@ -10,8 +10,7 @@ GlassPaddedButton::GlassPaddedButton(QWidget* parent) : KitButton(parent)
 
 QSize GlassPaddedButton::baseSize() const
 {
-    if (text().isEmpty() && !hasImage())
-        return QSize(noIntrinsicMetric, noIntrinsicMetric);
+    if (text().isEmpty() && !hasImage()) return QSize(noIntrinsicMetric, noIntrinsicMetric);
     const QSize b = baseIntrinsicSize();
     return QSize(b.width() - 12, b.height() - 6);
 }
@@ -19,12 +18,14 @@ QSize GlassPaddedButton::baseSize() const
 QSize GlassPaddedButton::intrinsicContentSize() const
 {
     const QSize b = baseSize();
-    const int w = b.width() == noIntrinsicMetric
-                      ? noIntrinsicMetric
-                      : int(std::ceil(std::max(m_minimumWidth, b.width() + m_contentPadding.left + m_contentPadding.right)));
-    const int h = b.height() == noIntrinsicMetric
-                      ? noIntrinsicMetric
-                      : int(std::ceil(std::max(m_minimumHeight, b.height() + m_contentPadding.top + m_contentPadding.bottom)));
+    const int w =
+        b.width() == noIntrinsicMetric
+            ? noIntrinsicMetric
+            : int(std::ceil(std::max(m_minimumWidth, b.width() + m_contentPadding.left + m_contentPadding.right)));
+    const int h =
+        b.height() == noIntrinsicMetric
+            ? noIntrinsicMetric
+            : int(std::ceil(std::max(m_minimumHeight, b.height() + m_contentPadding.top + m_contentPadding.bottom)));
     return QSize(w, h);
 }
 

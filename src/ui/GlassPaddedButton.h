@@ -13,11 +13,23 @@ public:
     static constexpr int noIntrinsicMetric = -1;
 
     EdgeInsets contentPadding() const { return m_contentPadding; }
-    void setContentPadding(const EdgeInsets& insets) { m_contentPadding = insets; updateGeometry(); }
+    void setContentPadding(const EdgeInsets& insets)
+    {
+        m_contentPadding = insets;
+        updateGeometry();
+    }
     double minimumHeight() const { return m_minimumHeight; }
-    void setMinimumHeightValue(double h) { m_minimumHeight = h; updateGeometry(); }
+    void setMinimumHeightValue(double h)
+    {
+        m_minimumHeight = h;
+        updateGeometry();
+    }
     double minimumWidth() const { return m_minimumWidth; }
-    void setMinimumWidthValue(double w) { m_minimumWidth = w; updateGeometry(); }
+    void setMinimumWidthValue(double w)
+    {
+        m_minimumWidth = w;
+        updateGeometry();
+    }
 
     // The base size before padding; a dimension the content does not define is noIntrinsicMetric.
     virtual QSize baseSize() const;

@@ -13,22 +13,26 @@ KitButton::KitButton(QWidget* parent) : QAbstractButton(parent)
     setFont(f);
 }
 
-KitButton::~KitButton() { delete m_shadow.data(); }
+KitButton::~KitButton()
+{
+    delete m_shadow.data();
+}
 
 void KitButton::layerDidChange()
 {
     update();
-    LayerShadowWidget::update(this, m_shadow, [this]() -> const LayerStyle& { return m_layer; }, [this] { return m_alpha; });
+    LayerShadowWidget::update(
+        this, m_shadow, [this]() -> const LayerStyle& { return m_layer; }, [this] { return m_alpha; });
 }
 
-void KitButton::setSymbol(const QString& symbolName, double pointSize, SymbolImages::Weight weight, const QString& description)
+void KitButton::setSymbol(const QString& symbolName, double pointSize, SymbolImages::Weight weight,
+                          const QString& description)
 {
     m_symbolName = SymbolImages::exists(symbolName) ? symbolName : QString();
     m_symbolPointSize = pointSize;
     m_symbolWeight = weight;
     m_image = QImage();
-    if (!description.isEmpty())
-        setAccessibleDescription(description);
+    if (!description.isEmpty()) setAccessibleDescription(description);
     updateGeometry();
     update();
 }
@@ -43,10 +47,8 @@ void KitButton::setImage(const QImage& image)
 
 QSizeF KitButton::imageSize() const
 {
-    if (!m_symbolName.isEmpty())
-        return {m_symbolPointSize, m_symbolPointSize};
-    if (!m_image.isNull())
-        return QSizeF(m_image.size()) / m_image.devicePixelRatio();
+    if (!m_symbolName.isEmpty()) return {m_symbolPointSize, m_symbolPointSize};
+    if (!m_image.isNull()) return QSizeF(m_image.size()) / m_image.devicePixelRatio();
     return {0, 0};
 }
 
@@ -56,7 +58,10 @@ void KitButton::setToolTipAndAccessibility(const QString& text)
     setAccessibleName(text);
 }
 
-double KitButton::titleWidth() const { return QFontMetricsF(font()).horizontalAdvance(text()); }
+double KitButton::titleWidth() const
+{
+    return QFontMetricsF(font()).horizontalAdvance(text());
+}
 
 QSize KitButton::baseIntrinsicSize() const
 {
@@ -92,10 +97,10 @@ bool KitButton::event(QEvent* e)
             emit hoverChanged(false);
         }
         break;
-    default:
-        break;
+    default: break;
     }
-    LayerShadowWidget::track(this, m_shadow, e, [this]() -> const LayerStyle& { return m_layer; }, [this] { return m_alpha; });
+    LayerShadowWidget::track(
+        this, m_shadow, e, [this]() -> const LayerStyle& { return m_layer; }, [this] { return m_alpha; });
     return QAbstractButton::event(e);
 }
 
@@ -118,22 +123,24 @@ void KitButton::paintEvent(QPaintEvent*)
     const double gap = showsTitle && img.width() > 0 ? 5 : 0;
     // Scale the image down proportionally when it does not fit.
     QSizeF drawImg = img;
-    if (drawImg.height() > height() - 2 && drawImg.height() > 0)
-        drawImg *= (height() - 2) / drawImg.height();
+    if (drawImg.height() > height() - 2 && drawImg.height() > 0) drawImg *= (height() - 2) / drawImg.height();
     const double total = drawImg.width() + gap + tw;
     double x = (width() - total) / 2.0;
     if (drawImg.width() > 0) {
         const QRectF target(x, (height() - drawImg.height()) / 2.0, drawImg.width(), drawImg.height());
         if (!m_symbolName.isEmpty()) {
             const QColor tint = m_contentTint.isValid() ? m_contentTint : palette().color(QPalette::ButtonText);
-            p.drawImage(target, SymbolImages::image(m_symbolName, m_symbolPointSize, tint, devicePixelRatioF() * 2, m_symbolWeight));
+            p.drawImage(target, SymbolImages::image(m_symbolName, m_symbolPointSize, tint, devicePixelRatioF() * 2,
+                                                    m_symbolWeight));
         } else {
             p.drawImage(target, m_image);
         }
         x += drawImg.width() + gap;
     }
     if (showsTitle) {
-        const QColor tc = m_titleColor.isValid() ? m_titleColor : m_contentTint.isValid() ? m_contentTint : palette().color(QPalette::ButtonText);
+        const QColor tc = m_titleColor.isValid()    ? m_titleColor
+                          : m_contentTint.isValid() ? m_contentTint
+                                                    : palette().color(QPalette::ButtonText);
         p.setPen(tc);
         p.setFont(font());
         const QString elided = fm.elidedText(text(), Qt::ElideRight, std::max(0.0, width() - x));

@@ -23,20 +23,38 @@ public:
     void layerDidChange();
 
     void setSymbol(const QString& symbolName, double pointSize = 14,
-                   SymbolImages::Weight weight = SymbolImages::Weight::regular, const QString& accessibilityDescription = {});
+                   SymbolImages::Weight weight = SymbolImages::Weight::regular,
+                   const QString& accessibilityDescription = {});
     QString symbolName() const { return m_symbolName; }
-    void setImage(const QImage& image); // a full-colour picture, never tinted
+    void setImage(const QImage& image);  // a full-colour picture, never tinted
     bool hasImage() const { return !m_symbolName.isEmpty() || !m_image.isNull(); }
     QSizeF imageSize() const;
-    void setImagePosition(ImagePosition p) { m_imagePosition = p; updateGeometry(); update(); }
+    void setImagePosition(ImagePosition p)
+    {
+        m_imagePosition = p;
+        updateGeometry();
+        update();
+    }
     ImagePosition imagePosition() const { return m_imagePosition; }
 
     QColor contentTintColor() const { return m_contentTint; }
-    void setContentTintColor(const QColor& c) { m_contentTint = c; update(); }
+    void setContentTintColor(const QColor& c)
+    {
+        m_contentTint = c;
+        update();
+    }
     QColor titleColor() const { return m_titleColor; }
-    void setTitleColor(const QColor& c) { m_titleColor = c; update(); }
+    void setTitleColor(const QColor& c)
+    {
+        m_titleColor = c;
+        update();
+    }
     double alphaValue() const { return m_alpha; }
-    void setAlphaValue(double a) { m_alpha = a; update(); }
+    void setAlphaValue(double a)
+    {
+        m_alpha = a;
+        update();
+    }
     void setToolTipAndAccessibility(const QString& text);
 
     bool isHovered() const { return m_hovered; }

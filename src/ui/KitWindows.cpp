@@ -20,14 +20,12 @@ namespace KitWindows {
 void showOnAllDesktops(QWidget* window)
 {
     WindowManager* windowManager = Platform::current().windowManager;
-    if (window && windowManager)
-        windowManager->showOnAllDesktops(quint32(window->winId()));
+    if (window && windowManager) windowManager->showOnAllDesktops(quint32(window->winId()));
 }
 
 void applySurfaceShape(QWidget* window, double cornerRadius)
 {
-    if (!window)
-        return;
+    if (!window) return;
     if (!AppearanceManager::reduceTransparency()) {
         window->setAttribute(Qt::WA_TranslucentBackground, true);
         window->clearMask();
@@ -42,20 +40,18 @@ void applySurfaceShape(QWidget* window, double cornerRadius)
     }
 }
 
-} // namespace KitWindows
+}  // namespace KitWindows
 
 void KitWindows::paintOpaqueSurface(QWidget* window)
 {
-    if (!window || window->testAttribute(Qt::WA_TranslucentBackground))
-        return;
+    if (!window || window->testAttribute(Qt::WA_TranslucentBackground)) return;
     QPainter p(window);
     p.fillRect(window->rect(), KitColors::reduceTransparencySolid(AppearanceManager::effectiveAppearance(window)));
 }
 
 void KitWindows::setFrameOriginFromCocoa(QWidget* window, double x, double y)
 {
-    if (!window)
-        return;
+    if (!window) return;
     const QScreen* primary = QGuiApplication::primaryScreen();
     const double primaryHeight = primary ? primary->geometry().height() : 0;
     window->move(int(std::round(x)), int(std::round(primaryHeight - y - window->height())));

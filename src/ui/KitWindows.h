@@ -15,4 +15,4 @@ void applySurfaceShape(QWidget* window, double cornerRadius);
 void setFrameOriginFromCocoa(QWidget* window, double x, double y);
 // Paints the opaque Reduce Transparency surface of a window that is not translucent.
 void paintOpaqueSurface(QWidget* window);
-} // namespace KitWindows
+}  // namespace KitWindows

@@ -8,8 +8,7 @@
 QPainterPath continuousRoundedRect(const QRectF& rect, double radius)
 {
     QPainterPath path;
-    if (rect.isEmpty())
-        return path;
+    if (rect.isEmpty()) return path;
     const double r = std::clamp(radius, 0.0, std::min(rect.width(), rect.height()) / 2.0);
     if (r <= 0) {
         path.addRect(rect);
@@ -22,9 +21,7 @@ QPainterPath continuousRoundedRect(const QRectF& rect, double radius)
     const double l = rect.left(), t = rect.top(), rt = rect.right(), b = rect.bottom();
     // Handle length as a share of the corner's reach: a circle's where there is no room to ease in.
     const double f = e > r * 1.01 ? 0.64 : 0.5523;
-    auto corner = [&](QPointF s, QPointF c, QPointF end) {
-        path.cubicTo(s + (c - s) * f, end + (c - end) * f, end);
-    };
+    auto corner = [&](QPointF s, QPointF c, QPointF end) { path.cubicTo(s + (c - s) * f, end + (c - end) * f, end); };
     path.moveTo(l + e, t);
     path.lineTo(rt - e, t);
     corner({rt - e, t}, {rt, t}, {rt, t + e});
@@ -43,8 +40,7 @@ void paintLayer(QPainter& painter, const QRectF& rect, const LayerStyle& style)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath outer = continuousRoundedRect(rect, style.cornerRadius);
-    if (style.backgroundColor.alpha() > 0)
-        painter.fillPath(outer, style.backgroundColor);
+    if (style.backgroundColor.alpha() > 0) painter.fillPath(outer, style.backgroundColor);
     if (style.borderWidth > 0 && style.borderColor.alpha() > 0) {
         const double w = style.borderWidth;
         const QRectF inner = rect.adjusted(w, w, -w, -w);
@@ -58,8 +54,7 @@ namespace {
 // Box blur of the alpha channel three times approximates a gaussian.
 void blurAlpha(QImage& img, int radius)
 {
-    if (radius < 1)
-        return;
+    if (radius < 1) return;
     const int w = img.width(), h = img.height();
     std::vector<int> buf(std::max(w, h));
     for (int pass = 0; pass < 3; ++pass) {
@@ -84,17 +79,20 @@ void blurAlpha(QImage& img, int radius)
         }
     }
 }
-} // namespace
+}  // namespace
 
 QImage shadowImage(const QSizeF& size, double cornerRadius, double blurRadius, const QColor& color, int* margin)
 {
     static QCache<QString, QImage> cache(64);
     const int m = int(std::ceil(blurRadius * 2)) + 1;
-    if (margin)
-        *margin = m;
-    const QString key = QStringLiteral("%1x%2/%3/%4/%5").arg(size.width()).arg(size.height()).arg(cornerRadius).arg(blurRadius).arg(color.rgba(), 0, 16);
-    if (QImage* hit = cache.object(key))
-        return *hit;
+    if (margin) *margin = m;
+    const QString key = QStringLiteral("%1x%2/%3/%4/%5")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(cornerRadius)
+                            .arg(blurRadius)
+                            .arg(color.rgba(), 0, 16);
+    if (QImage* hit = cache.object(key)) return *hit;
     QImage mask(int(std::ceil(size.width())) + 2 * m, int(std::ceil(size.height())) + 2 * m, QImage::Format_ARGB32);
     mask.fill(Qt::transparent);
     {

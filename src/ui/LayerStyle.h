@@ -25,7 +25,12 @@ struct LayerStyle {
     double shadowRadius = 3;
     bool hasShadowPath = true;
 
-    void clearShadow() { shadowOpacity = 0; shadowRadius = 0; shadowOffset = QPointF(0, 0); }
+    void clearShadow()
+    {
+        shadowOpacity = 0;
+        shadowRadius = 0;
+        shadowOffset = QPointF(0, 0);
+    }
     bool castsShadow() const { return shadowOpacity > 0 && shadowColor.alpha() > 0; }
 };
 

@@ -17,11 +17,9 @@ LiquidGlassLoadingSpinnerView::LiquidGlassLoadingSpinnerView(QWidget* parent) : 
 
 void LiquidGlassLoadingSpinnerView::startSpinning()
 {
-    if (m_spinning)
-        return;
+    if (m_spinning) return;
     m_spinning = true;
-    if (!UiAnimations::enabled())
-        return; // the ring stands still when animations are off
+    if (!UiAnimations::enabled()) return;  // the ring stands still when animations are off
     auto* anim = new QVariantAnimation(this);
     anim->setStartValue(0.0);
     anim->setEndValue(360.0);
@@ -62,12 +60,14 @@ void LiquidGlassLoadingSpinnerView::paintEvent(QPaintEvent*)
 namespace {
 class LoadingWindow : public QWidget {
 public:
-    LoadingWindow() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {}
+    LoadingWindow()
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+    {}
 
 protected:
     void paintEvent(QPaintEvent*) override { KitWindows::paintOpaqueSurface(this); }
 };
-} // namespace
+}  // namespace
 
 LoadingIndicatorController::LoadingIndicatorController()
 {
@@ -81,7 +81,10 @@ LoadingIndicatorController::LoadingIndicatorController()
     buildContent();
 }
 
-LoadingIndicatorController::~LoadingIndicatorController() { delete m_window; }
+LoadingIndicatorController::~LoadingIndicatorController()
+{
+    delete m_window;
+}
 
 AdaptiveGlassConfiguration LoadingIndicatorController::glassConfiguration(const Appearance& appearance)
 {
@@ -96,8 +99,7 @@ AdaptiveGlassConfiguration LoadingIndicatorController::glassConfiguration(const 
 
 void LoadingIndicatorController::buildContent()
 {
-    if (!m_window)
-        return;
+    if (!m_window) return;
     auto* outer = new QGridLayout(m_window);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_glassView, 0, 0);
@@ -126,8 +128,7 @@ void LoadingIndicatorController::buildContent()
 
 void LoadingIndicatorController::show(std::function<void()> onCancel, const QPointF& point)
 {
-    if (!m_window)
-        return;
+    if (!m_window) return;
     m_onCancel = std::move(onCancel);
     const QString label = m_onCancel ? QStringLiteral("Cancel") : QStringLiteral("Close");
     m_cancelButton->setToolTipAndAccessibility(label);
@@ -139,8 +140,7 @@ void LoadingIndicatorController::show(std::function<void()> onCancel, const QPoi
 
 void LoadingIndicatorController::hide()
 {
-    if (m_window)
-        m_window->hide();
+    if (m_window) m_window->hide();
 }
 
 void LoadingIndicatorController::refreshAppearance()
@@ -154,8 +154,6 @@ void LoadingIndicatorController::dismissLoading()
 {
     auto callback = std::move(m_onCancel);
     m_onCancel = nullptr;
-    if (m_window)
-        m_window->hide();
-    if (callback)
-        callback();
+    if (m_window) m_window->hide();
+    if (callback) callback();
 }

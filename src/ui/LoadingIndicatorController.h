@@ -16,7 +16,11 @@ public:
     void startSpinning();
     bool isSpinning() const { return m_spinning; }
     QColor strokeColor() const { return m_strokeColor; }
-    void setStrokeColor(const QColor& c) { m_strokeColor = c; update(); }
+    void setStrokeColor(const QColor& c)
+    {
+        m_strokeColor = c;
+        update();
+    }
     double rotation() const { return m_rotation; }
 
 protected:

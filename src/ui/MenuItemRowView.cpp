@@ -16,7 +16,9 @@ void MenuItemRowView::updateHighlight(bool)
     const Appearance a = effectiveAppearance();
     const bool dark = isDarkAppearance(a);
     layer().backgroundColor = m_isHighlighted ? resolveMenuRowHighlightColor(a) : SystemColors::clear();
-    layer().borderColor = m_isHighlighted ? SystemColors::withAlpha(AppearanceManager::accentColor(), dark ? 0.22 : 0.14) : SystemColors::clear();
+    layer().borderColor = m_isHighlighted
+                              ? SystemColors::withAlpha(AppearanceManager::accentColor(), dark ? 0.22 : 0.14)
+                              : SystemColors::clear();
     layer().borderWidth = 0.5;
     layerDidChange();
 }
@@ -28,8 +30,7 @@ void MenuItemRowView::enterEvent(QEnterEvent* event)
         m_isHighlighted = true;
         updateHighlight(true);
     }
-    if (onHover)
-        onHover();
+    if (onHover) onHover();
 }
 
 void MenuItemRowView::leaveEvent(QEvent* event)
@@ -39,14 +40,15 @@ void MenuItemRowView::leaveEvent(QEvent* event)
         m_isHighlighted = false;
         updateHighlight(true);
     }
-    if (onExit)
-        onExit();
+    if (onExit) onExit();
 }
 
-void MenuItemRowView::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void MenuItemRowView::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
 
 void MenuItemRowView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (rect().contains(event->position().toPoint()) && onClick)
-        onClick();
+    if (rect().contains(event->position().toPoint()) && onClick) onClick();
 }

@@ -20,7 +20,8 @@ void StatusIndicatorView::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(isOn ? SystemColors::color(SystemColors::Name::green, this) : SystemColors::color(SystemColors::Name::tertiaryLabel, this));
+    p.setBrush(isOn ? SystemColors::color(SystemColors::Name::green, this)
+                    : SystemColors::color(SystemColors::Name::tertiaryLabel, this));
     p.drawEllipse(QRectF(rect()));
 }
 
@@ -34,8 +35,7 @@ QList<QWidget*> MenuRowStackView::arrangedSubviews() const
 {
     QList<QWidget*> out;
     for (int i = 0; i < m_layout->count(); ++i)
-        if (QWidget* w = m_layout->itemAt(i)->widget())
-            out.append(w);
+        if (QWidget* w = m_layout->itemAt(i)->widget()) out.append(w);
     return out;
 }
 
@@ -58,8 +58,7 @@ void MenuRowStackView::insertArrangedSubview(QWidget* view, int index)
 void MenuRowStackView::setCustomSpacingAfter(QWidget* view, int spacing)
 {
     const int i = m_layout->indexOf(view);
-    if (i >= 0 && i + 1 < m_layout->count())
-        m_layout->insertSpacing(i + 1, spacing - m_layout->spacing());
+    if (i >= 0 && i + 1 < m_layout->count()) m_layout->insertSpacing(i + 1, spacing - m_layout->spacing());
 }
 
 MenuSwitchRowView::MenuSwitchRowView(const QString& symbolName, const QString& title, bool isEnabled, QWidget* parent)
@@ -80,8 +79,7 @@ MenuSwitchRowView::MenuSwitchRowView(const QString& symbolName, const QString& t
     m_stack->stackLayout()->addWidget(m_titleLabel, 0, Qt::AlignVCenter);
     m_stack->stackLayout()->addWidget(spacer, 1);
     m_stack->stackLayout()->addWidget(m_statusIndicatorView, 0, Qt::AlignVCenter);
-    for (QWidget* w : m_stack->arrangedSubviews())
-        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    for (QWidget* w : m_stack->arrangedSubviews()) w->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(10, 5, 10, 5);
     grid->addWidget(m_stack, 0, 0);
@@ -99,8 +97,7 @@ void MenuSwitchRowView::setEnabledState(bool on)
 void MenuSwitchRowView::updateHighlight(bool animated)
 {
     MenuItemRowView::updateHighlight(animated);
-    if (!m_titleLabel)
-        return;
+    if (!m_titleLabel) return;
     const Appearance a = effectiveAppearance();
     const QColor strong = KitColors::strongText(a);
     const QColor icon = configuredIconColor.isValid() ? configuredIconColor : strong;
@@ -112,7 +109,6 @@ void MenuSwitchRowView::updateHighlight(bool animated)
 
 void MenuSwitchRowView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (onStateChanged)
-        onStateChanged(!m_isEnabled);
+    if (onStateChanged) onStateChanged(!m_isEnabled);
     MenuItemRowView::mouseReleaseEvent(event);
 }

@@ -9,7 +9,11 @@ class PreferenceCompressionIconBadgeView : public LayerWidget {
 public:
     explicit PreferenceCompressionIconBadgeView(QWidget* parent = nullptr);
     QColor iconColor() const { return m_iconColor; }
-    void setIconColor(const QColor& c) { m_iconColor = c; updateLayer(); }
+    void setIconColor(const QColor& c)
+    {
+        m_iconColor = c;
+        updateLayer();
+    }
     void updateLayer();
 
 protected:

@@ -11,8 +11,7 @@ PreferenceCompressionSettingsCardView::PreferenceCompressionSettingsCardView(QWi
     QPointer<PreferenceCompressionSettingsCardView> weak(this);
     m_accessibilityDisplayOptionsObserver = NotificationCenter::defaultCenter().addObserver(
         AppearanceManager::accessibilityDisplayOptionsDidChangeNotification, [weak](const Notification&) {
-            if (weak)
-                weak->refreshAppearance();
+            if (weak) weak->refreshAppearance();
         });
     refreshAppearance();
 }

@@ -15,12 +15,17 @@ QFont pixelFont(int px, QFont::Weight w = QFont::Normal)
     f.setWeight(w);
     return f;
 }
-} // namespace
+}  // namespace
 
-PreferenceCompressionSettingsRowView::PreferenceCompressionSettingsRowView(const QString& symbolName, const QColor& iconColor,
-                                                                           const QString& title, const QString& subtitle,
-                                                                           QWidget* control, bool showsSeparator, QWidget* parent)
-    : LayerWidget(parent), m_titleLabel(new QLabel(title, this)), m_subtitleLabel(new QLabel(subtitle, this)), m_control(control)
+PreferenceCompressionSettingsRowView::PreferenceCompressionSettingsRowView(const QString& symbolName,
+                                                                           const QColor& iconColor,
+                                                                           const QString& title,
+                                                                           const QString& subtitle, QWidget* control,
+                                                                           bool showsSeparator, QWidget* parent)
+    : LayerWidget(parent),
+      m_titleLabel(new QLabel(title, this)),
+      m_subtitleLabel(new QLabel(subtitle, this)),
+      m_control(control)
 {
     m_badge = new PreferenceCompressionIconBadgeView(this);
     m_badge->setIconColor(iconColor);
@@ -32,11 +37,9 @@ PreferenceCompressionSettingsRowView::PreferenceCompressionSettingsRowView(const
     m_badge->updateLayer();
     m_titleLabel->setFont(pixelFont(13, QFont::Medium));
     m_subtitleLabel->setFont(pixelFont(11));
-    if (control)
-        control->setParent(this);
+    if (control) control->setParent(this);
     applyColors();
-    if (showsSeparator)
-        m_separator = new AdaptiveGlassSeparatorView(AdaptiveGlassSurfaceKind::listItem, this);
+    if (showsSeparator) m_separator = new AdaptiveGlassSeparatorView(AdaptiveGlassSurfaceKind::listItem, this);
 }
 
 void PreferenceCompressionSettingsRowView::applyColors()
@@ -55,8 +58,8 @@ QSize PreferenceCompressionSettingsRowView::sizeHint() const
     const int text = m_titleLabel->sizeHint().height() + 2 + m_subtitleLabel->sizeHint().height();
     const int controlH = m_control ? m_control->sizeHint().height() : 0;
     const int h = std::max({56, std::max(28, text) + 16, controlH + 16});
-    const int w = 12 + 28 + 12 + std::max(m_titleLabel->sizeHint().width(), m_subtitleLabel->sizeHint().width()) + 16
-                  + (m_control ? m_control->sizeHint().width() : 0) + 12;
+    const int w = 12 + 28 + 12 + std::max(m_titleLabel->sizeHint().width(), m_subtitleLabel->sizeHint().width()) + 16 +
+                  (m_control ? m_control->sizeHint().width() : 0) + 12;
     return QSize(w, h);
 }
 
@@ -77,6 +80,5 @@ void PreferenceCompressionSettingsRowView::resizeEvent(QResizeEvent* event)
     const int top = (H - (th + 2 + sh)) / 2;
     m_titleLabel->setGeometry(textLeft, top, textW, th);
     m_subtitleLabel->setGeometry(textLeft, top + th + 2, textW, sh);
-    if (m_separator)
-        m_separator->setGeometry(12, H - 1, W - 12, 1);
+    if (m_separator) m_separator->setGeometry(12, H - 1, W - 12, 1);
 }

@@ -11,7 +11,8 @@ class PreferenceCompressionSettingsRowView : public LayerWidget {
     Q_OBJECT
 public:
     PreferenceCompressionSettingsRowView(const QString& symbolName, const QColor& iconColor, const QString& title,
-                                         const QString& subtitle, QWidget* control, bool showsSeparator, QWidget* parent = nullptr);
+                                         const QString& subtitle, QWidget* control, bool showsSeparator,
+                                         QWidget* parent = nullptr);
     QLabel* titleLabel() const { return m_titleLabel; }
     QLabel* subtitleLabel() const { return m_subtitleLabel; }
     QWidget* separator() const { return m_separator; }

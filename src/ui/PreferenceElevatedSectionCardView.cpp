@@ -3,7 +3,8 @@
 #include <QGridLayout>
 
 PreferenceElevatedSectionCardView::PreferenceElevatedSectionCardView(double cornerRadius, QWidget* parent)
-    : LayerWidget(parent), m_cornerRadius(cornerRadius),
+    : LayerWidget(parent),
+      m_cornerRadius(cornerRadius),
       m_glassBackgroundView(new AdaptiveGlassEffectView(
           AdaptiveGlassConfiguration::elevatedCard(cornerRadius, AppearanceManager::applicationAppearance())))
 {

@@ -14,7 +14,7 @@ PreferencesGlassButtonProminence prominence(PreferenceGlassActionButton::Role r)
     default: return PreferencesGlassButtonProminence::secondary;
     }
 }
-} // namespace
+}  // namespace
 
 PreferenceGlassActionButton::PreferenceGlassActionButton(Role role, QWidget* parent) : KitButton(parent), m_role(role)
 {
@@ -63,8 +63,7 @@ QSize PreferenceGlassActionButton::sizeHint() const
 void PreferenceGlassActionButton::changeEvent(QEvent* event)
 {
     KitButton::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange)
-        updateAppearance();
+    if (event->type() == QEvent::EnabledChange) updateAppearance();
 }
 
 void PreferenceGlassActionButton::paintEvent(QPaintEvent* event)

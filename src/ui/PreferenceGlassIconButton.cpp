@@ -15,7 +15,8 @@ PreferenceGlassIconButton::PreferenceGlassIconButton(QWidget* parent) : KitButto
 void PreferenceGlassIconButton::updateAppearance()
 {
     const Appearance a = effectiveAppearance();
-    const auto chrome = PreferencesGlassButtonChrome::resolve(PreferencesGlassButtonProminence::secondaryIcon, a, m_hovered || isDown());
+    const auto chrome = PreferencesGlassButtonChrome::resolve(PreferencesGlassButtonProminence::secondaryIcon, a,
+                                                              m_hovered || isDown());
     setText(QString());
     layer().cornerRadius = 8;
     layer().borderWidth = 0.5;
@@ -29,8 +30,7 @@ void PreferenceGlassIconButton::updateAppearance()
 void PreferenceGlassIconButton::changeEvent(QEvent* event)
 {
     KitButton::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange)
-        updateAppearance();
+    if (event->type() == QEvent::EnabledChange) updateAppearance();
 }
 
 void PreferenceGlassIconButton::paintEvent(QPaintEvent* event)

@@ -8,8 +8,10 @@ using SystemColors::white;
 using SystemColors::withAlpha;
 
 PreferenceGlassListCellBackgroundView::PreferenceGlassListCellBackgroundView(QWidget* parent)
-    : LayerWidget(parent), m_contentView(new QWidget),
-      m_glassView(new AdaptiveGlassEffectView(AdaptiveGlassConfiguration::card(12, AppearanceManager::applicationAppearance()))),
+    : LayerWidget(parent),
+      m_contentView(new QWidget),
+      m_glassView(new AdaptiveGlassEffectView(
+          AdaptiveGlassConfiguration::card(12, AppearanceManager::applicationAppearance()))),
       m_overlayView(new AdaptiveGlassOverlayView)
 {
     setAttribute(Qt::WA_Hover);

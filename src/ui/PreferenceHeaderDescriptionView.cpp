@@ -23,9 +23,10 @@ void setColor(QLabel* l, const QColor& c)
     p.setColor(QPalette::WindowText, c);
     l->setPalette(p);
 }
-} // namespace
+}  // namespace
 
-PreferenceHeaderDescriptionPopoverView::PreferenceHeaderDescriptionPopoverView(const QString& summary, const QString& detail, QWidget* parent)
+PreferenceHeaderDescriptionPopoverView::PreferenceHeaderDescriptionPopoverView(const QString& summary,
+                                                                               const QString& detail, QWidget* parent)
     : LayerWidget(parent), m_summaryLabel(new QLabel), m_detailLabel(new QLabel(detail))
 {
     layer().cornerRadius = 12;
@@ -55,7 +56,8 @@ void PreferenceHeaderDescriptionPopoverView::applyColors()
     setColor(m_detailLabel, KitColors::secondaryText(a));
 }
 
-PreferenceHeaderDescriptionView::PreferenceHeaderDescriptionView(const QString& summary, const QString& detail, QWidget* parent)
+PreferenceHeaderDescriptionView::PreferenceHeaderDescriptionView(const QString& summary, const QString& detail,
+                                                                 QWidget* parent)
     : LayerWidget(parent), m_summaryLabel(new QLabel(this)), m_detailButton(new KitButton(this))
 {
     m_textColor = KitColors::secondaryText(AppearanceManager::applicationAppearance());
@@ -75,7 +77,10 @@ PreferenceHeaderDescriptionView::PreferenceHeaderDescriptionView(const QString& 
     applyColors();
 }
 
-QFont PreferenceHeaderDescriptionView::labelFont() const { return m_summaryLabel->font(); }
+QFont PreferenceHeaderDescriptionView::labelFont() const
+{
+    return m_summaryLabel->font();
+}
 
 void PreferenceHeaderDescriptionView::setLabelFont(const QFont& font)
 {
@@ -99,7 +104,10 @@ void PreferenceHeaderDescriptionView::applyColors()
     m_detailButton->setContentTintColor(m_iconColor ? *m_iconColor : KitColors::mutedText(effectiveAppearance()));
 }
 
-bool PreferenceHeaderDescriptionView::isPopoverShown() const { return m_popover->isVisible(); }
+bool PreferenceHeaderDescriptionView::isPopoverShown() const
+{
+    return m_popover->isVisible();
+}
 
 void PreferenceHeaderDescriptionView::togglePopover()
 {
@@ -125,8 +133,7 @@ QSize PreferenceHeaderDescriptionView::sizeHint() const
 
 void PreferenceHeaderDescriptionView::resizeEvent(QResizeEvent* event)
 {
-    if (event)
-        LayerWidget::resizeEvent(event);
+    if (event) LayerWidget::resizeEvent(event);
     const int buttonW = m_detailButton->isHidden() ? 0 : 24;
     const int labelW = std::min(m_summaryLabel->sizeHint().width(), std::max(0, width() - buttonW));
     m_summaryLabel->setGeometry(0, 0, labelW, height());

@@ -39,9 +39,17 @@ public:
     QFont labelFont() const;
     void setLabelFont(const QFont& font);
     QColor textColor() const { return m_textColor; }
-    void setTextColor(const QColor& c) { m_textColor = c; applyColors(); }
+    void setTextColor(const QColor& c)
+    {
+        m_textColor = c;
+        applyColors();
+    }
     std::optional<QColor> iconColor() const { return m_iconColor; }
-    void setIconColor(std::optional<QColor> c) { m_iconColor = c; applyColors(); }
+    void setIconColor(std::optional<QColor> c)
+    {
+        m_iconColor = c;
+        applyColors();
+    }
     void setTexts(const QString& summary, const QString& detail);
     void applyColors();
     void togglePopover();

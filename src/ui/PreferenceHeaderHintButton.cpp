@@ -15,7 +15,10 @@ PreferenceHeaderHintButton::PreferenceHeaderHintButton(const QString& title, con
     applyBaseStyle();
 }
 
-PreferenceHeaderHintButton::PreferenceHeaderHintButton(QWidget* parent) : KitButton(parent) { applyBaseStyle(); }
+PreferenceHeaderHintButton::PreferenceHeaderHintButton(QWidget* parent) : KitButton(parent)
+{
+    applyBaseStyle();
+}
 
 void PreferenceHeaderHintButton::applyBaseStyle()
 {
@@ -33,7 +36,8 @@ void PreferenceHeaderHintButton::applyBaseStyle()
 void PreferenceHeaderHintButton::updateAppearance()
 {
     const Appearance a = effectiveAppearance();
-    const auto chrome = PreferencesGlassButtonChrome::resolve(PreferencesGlassButtonProminence::secondaryIcon, a, m_hovered || isDown());
+    const auto chrome = PreferencesGlassButtonChrome::resolve(PreferencesGlassButtonProminence::secondaryIcon, a,
+                                                              m_hovered || isDown());
     layer().backgroundColor = chrome.backgroundColor;
     layer().borderColor = chrome.borderColor;
     layer().shadowOpacity = 0;
@@ -53,8 +57,7 @@ QSize PreferenceHeaderHintButton::sizeHint() const
 void PreferenceHeaderHintButton::changeEvent(QEvent* event)
 {
     KitButton::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange)
-        updateAppearance();
+    if (event->type() == QEvent::EnabledChange) updateAppearance();
 }
 
 void PreferenceHeaderHintButton::paintEvent(QPaintEvent* event)

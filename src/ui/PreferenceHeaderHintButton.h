@@ -6,8 +6,8 @@
 class PreferenceHeaderHintButton : public KitButton {
     Q_OBJECT
 public:
-    PreferenceHeaderHintButton(const QString& title, const QString& symbolName, const QString& accessibilityDescription = {},
-                               QWidget* parent = nullptr);
+    PreferenceHeaderHintButton(const QString& title, const QString& symbolName,
+                               const QString& accessibilityDescription = {}, QWidget* parent = nullptr);
     explicit PreferenceHeaderHintButton(QWidget* parent = nullptr);
     void applyBaseStyle();
     void updateAppearance();

@@ -3,7 +3,9 @@
 #include <QGridLayout>
 
 PreferenceSettingRowCardView::PreferenceSettingRowCardView(double cornerRadius, QWidget* parent)
-    : LayerWidget(parent), m_rowView(new SettingRowView), m_cardView(new PreferenceElevatedSectionCardView(cornerRadius))
+    : LayerWidget(parent),
+      m_rowView(new SettingRowView),
+      m_cardView(new PreferenceElevatedSectionCardView(cornerRadius))
 {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);

@@ -21,8 +21,7 @@ QList<QWidget*> PreferenceSettingRowGroupView::arrangedSubviews() const
 {
     QList<QWidget*> out;
     for (int i = 0; i < m_stack->count(); ++i)
-        if (QWidget* w = m_stack->itemAt(i)->widget())
-            out.append(w);
+        if (QWidget* w = m_stack->itemAt(i)->widget()) out.append(w);
     return out;
 }
 
@@ -53,6 +52,5 @@ void PreferenceSettingRowGroupView::refreshAppearance(std::optional<Appearance> 
 {
     m_cardView->applyGlass(appearance ? *appearance : m_cardView->effectiveAppearance());
     for (const auto& row : m_rows)
-        if (row)
-            row->update();
+        if (row) row->update();
 }

@@ -13,7 +13,8 @@ PreferencesGlassButtonProminence prominenceFor(PreferenceSheetButton::Style s)
     return PreferencesGlassButtonProminence::secondary;
 }
 
-PreferenceSheetButton::PreferenceSheetButton(const QString& title, Style style, QWidget* parent) : KitButton(parent), m_style(style)
+PreferenceSheetButton::PreferenceSheetButton(const QString& title, Style style, QWidget* parent)
+    : KitButton(parent), m_style(style)
 {
     AdaptiveGlassConfiguration c;
     c.kind = AdaptiveGlassSurfaceKind::toolbar;
@@ -47,7 +48,8 @@ void PreferenceSheetButton::setupGlassBackground()
 
 PreferencesGlassButtonChrome PreferenceSheetButton::currentChrome() const
 {
-    return PreferencesGlassButtonChrome::resolve(prominenceFor(m_style), effectiveAppearance(), isDown() || m_isPressed);
+    return PreferencesGlassButtonChrome::resolve(prominenceFor(m_style), effectiveAppearance(),
+                                                 isDown() || m_isPressed);
 }
 
 void PreferenceSheetButton::updateAppearance()
@@ -63,8 +65,7 @@ void PreferenceSheetButton::updateAppearance()
     l.shadowOffset = chrome.shadowOffset;
     l.shadowRadius = chrome.shadowRadius;
     // The button shows its layer chrome, never the glass.
-    if (!m_glassBackgroundView->glassBackgroundHidden())
-        m_glassBackgroundView->setGlassBackgroundHidden(true);
+    if (!m_glassBackgroundView->glassBackgroundHidden()) m_glassBackgroundView->setGlassBackgroundHidden(true);
     setContentTintColor(chrome.titleColor);
     setTitleColor(chrome.titleColor);
     layerDidChange();

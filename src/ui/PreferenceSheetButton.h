@@ -14,7 +14,11 @@ public:
     Style style() const { return m_style; }
     AdaptiveGlassEffectView* glassBackgroundView() const { return m_glassBackgroundView; }
     bool isPressed() const { return m_isPressed; }
-    void setPressed(bool pressed) { m_isPressed = pressed; updateAppearance(); }
+    void setPressed(bool pressed)
+    {
+        m_isPressed = pressed;
+        updateAppearance();
+    }
     void updateAppearance();
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -14,7 +14,7 @@ void stack(QWidget* root, QWidget* glass, QWidget* content)
     grid->addWidget(content, 0, 0);
     content->raise();
 }
-} // namespace
+}  // namespace
 
 PreferenceSheetRootView::PreferenceSheetRootView(const AdaptiveGlassConfiguration& configuration, QWidget* parent)
     : LayerWidget(parent), m_contentView(new QWidget), m_glassBackgroundView(new AdaptiveGlassEffectView(configuration))
@@ -31,13 +31,21 @@ void PreferenceSheetRootView::setupViews()
     clearGlassShadow();
 }
 
-void PreferenceSheetRootView::clearGlassShadow() { m_glassBackgroundView->clearGlassShadow(); }
+void PreferenceSheetRootView::clearGlassShadow()
+{
+    m_glassBackgroundView->clearGlassShadow();
+}
 
-QWidget* PreferenceSheetRootView::hitTest(const QPoint& p) const { return priorityHitTest(this, priorityHitTestViews, p); }
+QWidget* PreferenceSheetRootView::hitTest(const QPoint& p) const
+{
+    return priorityHitTest(this, priorityHitTestViews, p);
+}
 
 PreferenceGlassSheetRootView::PreferenceGlassSheetRootView(QWidget* parent)
-    : LayerWidget(parent), m_contentView(new QWidget),
-      m_glassBackgroundView(new AdaptiveGlassEffectView(AdaptiveGlassConfiguration::card(0, AppearanceManager::applicationAppearance())))
+    : LayerWidget(parent),
+      m_contentView(new QWidget),
+      m_glassBackgroundView(
+          new AdaptiveGlassEffectView(AdaptiveGlassConfiguration::card(0, AppearanceManager::applicationAppearance())))
 {
     setupViews();
 }
@@ -60,4 +68,7 @@ void PreferenceGlassSheetRootView::updateLayer()
     m_glassBackgroundView->clearGlassShadow();
 }
 
-QWidget* PreferenceGlassSheetRootView::hitTest(const QPoint& p) const { return priorityHitTest(this, priorityHitTestViews, p); }
+QWidget* PreferenceGlassSheetRootView::hitTest(const QPoint& p) const
+{
+    return priorityHitTest(this, priorityHitTestViews, p);
+}

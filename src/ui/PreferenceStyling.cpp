@@ -21,7 +21,10 @@ using SystemColors::white;
 namespace {
 const char* const kConstraintsProperty = "quivyxPreferenceSizeConstraints";
 
-QString css(const QColor& c) { return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF()); }
+QString css(const QColor& c)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
+}
 
 QFont pixelFont(int px, QFont::Weight w = QFont::Normal)
 {
@@ -35,8 +38,10 @@ void storeConstraints(QWidget* view, const QList<PreferenceSizeConstraint>& list
 {
     QVariantList v;
     for (const auto& c : list)
-        v.append(QVariantMap{{QStringLiteral("id"), c.identifier}, {QStringLiteral("anchor"), int(c.anchor)},
-                             {QStringLiteral("relation"), int(c.relation)}, {QStringLiteral("constant"), c.constant}});
+        v.append(QVariantMap{{QStringLiteral("id"), c.identifier},
+                             {QStringLiteral("anchor"), int(c.anchor)},
+                             {QStringLiteral("relation"), int(c.relation)},
+                             {QStringLiteral("constant"), c.constant}});
     view->setProperty(kConstraintsProperty, v);
     // Apply: the widget's size limits are the union of its named constraints.
     view->setMinimumSize(0, 0);
@@ -62,26 +67,26 @@ void applyLayerToButton(QAbstractButton* button, const LayerStyle& style, const 
     if (auto* kit = qobject_cast<KitButton*>(button)) {
         kit->layer() = style;
         kit->setContentTintColor(tint);
-        if (title.isValid())
-            kit->setTitleColor(title);
+        if (title.isValid()) kit->setTitleColor(title);
         kit->layerDidChange();
         return;
     }
-    button->setStyleSheet(QStringLiteral("QAbstractButton { background: %1; border: 0.5px solid %2; border-radius: %3px; color: %4; padding: 0 10px; }")
+    button->setStyleSheet(QStringLiteral("QAbstractButton { background: %1; border: 0.5px solid %2; border-radius: "
+                                         "%3px; color: %4; padding: 0 10px; }")
                               .arg(css(style.backgroundColor), css(style.borderColor))
                               .arg(style.cornerRadius)
                               .arg(css(title.isValid() ? title : tint)));
 }
-} // namespace
+}  // namespace
 
 QList<PreferenceSizeConstraint> preferenceSizeConstraints(const QWidget* view)
 {
     QList<PreferenceSizeConstraint> out;
-    if (!view)
-        return out;
+    if (!view) return out;
     for (const QVariant& v : view->property(kConstraintsProperty).toList()) {
         const QVariantMap m = v.toMap();
-        out.append({m.value(QStringLiteral("id")).toString(), PreferenceSizeConstraint::Anchor(m.value(QStringLiteral("anchor")).toInt()),
+        out.append({m.value(QStringLiteral("id")).toString(),
+                    PreferenceSizeConstraint::Anchor(m.value(QStringLiteral("anchor")).toInt()),
                     PreferenceSizeConstraint::Relation(m.value(QStringLiteral("relation")).toInt()),
                     m.value(QStringLiteral("constant")).toDouble()});
     }
@@ -91,16 +96,14 @@ QList<PreferenceSizeConstraint> preferenceSizeConstraints(const QWidget* view)
 std::optional<PreferenceSizeConstraint> preferenceSizeConstraint(const QWidget* view, const QString& identifier)
 {
     for (const auto& c : preferenceSizeConstraints(view))
-        if (c.identifier == identifier)
-            return c;
+        if (c.identifier == identifier) return c;
     return std::nullopt;
 }
 
-void setPreferenceSizeConstraint(QWidget* view, const QString& identifier, PreferenceSizeConstraint::Anchor anchor, double constant,
-                                 PreferenceSizeConstraint::Relation relation)
+void setPreferenceSizeConstraint(QWidget* view, const QString& identifier, PreferenceSizeConstraint::Anchor anchor,
+                                 double constant, PreferenceSizeConstraint::Relation relation)
 {
-    if (!view)
-        return;
+    if (!view) return;
     auto list = preferenceSizeConstraints(view);
     for (auto& c : list) {
         if (c.identifier == identifier) {
@@ -132,15 +135,20 @@ void ensurePreferenceActionButtonSizeConstraints(QWidget* button)
 
 QColor resolvePreferenceGlassFieldFillColor(const Appearance& a)
 {
-    if (AppearanceManager::reduceTransparency())
-        return KitColors::reduceTransparencySolid(a);
+    if (AppearanceManager::reduceTransparency()) return KitColors::reduceTransparencySolid(a);
     return white(isDarkAppearance(a) ? 0.06 : 0.54);
 }
 
 namespace PreferenceTextColors {
-QColor placeholder(const Appearance& a) { return isDarkAppearance(a) ? white(0.74) : rgb(107, 120, 141, 0.74); }
-QColor fieldBorder(const Appearance& a) { return white(isDarkAppearance(a) ? 0.105 : 0.72); }
-} // namespace PreferenceTextColors
+QColor placeholder(const Appearance& a)
+{
+    return isDarkAppearance(a) ? white(0.74) : rgb(107, 120, 141, 0.74);
+}
+QColor fieldBorder(const Appearance& a)
+{
+    return white(isDarkAppearance(a) ? 0.105 : 0.72);
+}
+}  // namespace PreferenceTextColors
 
 void stylePreferenceGlassTextField(QLineEdit* field, std::optional<double> width, bool alignsRight, const Appearance& a)
 {
@@ -149,9 +157,11 @@ void stylePreferenceGlassTextField(QLineEdit* field, std::optional<double> width
     field->setFrame(false);
     field->setAttribute(Qt::WA_MacShowFocusRect, false);
     installPreferenceCenteredTextFieldCell(field);
-    field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 0.5px solid %2; border-radius: 10px; color: %3; padding: 0 8px; }")
-                             .arg(css(resolvePreferenceGlassFieldFillColor(a)), css(PreferenceTextColors::fieldBorder(a)),
-                                  css(KitColors::strongText(a))));
+    field->setStyleSheet(
+        QStringLiteral(
+            "QLineEdit { background: %1; border: 0.5px solid %2; border-radius: 10px; color: %3; padding: 0 8px; }")
+            .arg(css(resolvePreferenceGlassFieldFillColor(a)), css(PreferenceTextColors::fieldBorder(a)),
+                 css(KitColors::strongText(a))));
     if (!field->placeholderText().isEmpty()) {
         QPalette p = field->palette();
         p.setColor(QPalette::PlaceholderText, PreferenceTextColors::placeholder(a));
@@ -159,22 +169,22 @@ void stylePreferenceGlassTextField(QLineEdit* field, std::optional<double> width
     }
     using namespace PreferenceSizeConstraintIdentifiers;
     setPreferenceSizeConstraint(field, textFieldHeight, PreferenceSizeConstraint::Anchor::height, 30);
-    if (width)
-        setPreferenceSizeConstraint(field, textFieldWidth, PreferenceSizeConstraint::Anchor::width, *width);
+    if (width) setPreferenceSizeConstraint(field, textFieldWidth, PreferenceSizeConstraint::Anchor::width, *width);
 }
 
 void stylePreferenceGlassPopUpButton(QComboBox* popup, std::optional<double> width, const Appearance& a)
 {
     popup->setFont(pixelFont(13, QFont::Medium));
     popup->setFrame(false);
-    popup->setStyleSheet(QStringLiteral("QComboBox { background: %1; border: 0.5px solid %2; border-radius: 10px; color: %3; padding: 0 10px; }"
-                                        "QComboBox::drop-down { border: none; width: 18px; }")
-                             .arg(css(resolvePreferenceGlassFieldFillColor(a)), css(PreferenceTextColors::fieldBorder(a)),
-                                  css(KitColors::strongText(a))));
+    popup->setStyleSheet(
+        QStringLiteral(
+            "QComboBox { background: %1; border: 0.5px solid %2; border-radius: 10px; color: %3; padding: 0 10px; }"
+            "QComboBox::drop-down { border: none; width: 18px; }")
+            .arg(css(resolvePreferenceGlassFieldFillColor(a)), css(PreferenceTextColors::fieldBorder(a)),
+                 css(KitColors::strongText(a))));
     using namespace PreferenceSizeConstraintIdentifiers;
     setPreferenceSizeConstraint(popup, popupHeight, PreferenceSizeConstraint::Anchor::height, 30);
-    if (width)
-        setPreferenceSizeConstraint(popup, popupWidth, PreferenceSizeConstraint::Anchor::width, *width);
+    if (width) setPreferenceSizeConstraint(popup, popupWidth, PreferenceSizeConstraint::Anchor::width, *width);
 }
 
 void stylePreferenceGlassIconButton(QAbstractButton* button, const Appearance& a, double cornerRadius)
@@ -271,7 +281,8 @@ QWidget* makePreferenceControlRow(const QString& title, const std::optional<QStr
     return row;
 }
 
-std::pair<QWidget*, PreferenceGlassIconButton*> makePreferenceSheetHeader(const QString& title, std::function<void()> closeAction)
+std::pair<QWidget*, PreferenceGlassIconButton*> makePreferenceSheetHeader(const QString& title,
+                                                                          std::function<void()> closeAction)
 {
     const Appearance a = AppearanceManager::applicationAppearance();
     auto* titleLabel = new QLabel(title);
@@ -282,8 +293,7 @@ std::pair<QWidget*, PreferenceGlassIconButton*> makePreferenceSheetHeader(const 
     auto* close = new PreferenceGlassIconButton;
     close->setSymbol(QStringLiteral("xmark"), 12, SymbolImages::Weight::semibold, localized("Close"));
     close->updateAppearance();
-    if (closeAction)
-        QObject::connect(close, &QAbstractButton::clicked, close, [closeAction] { closeAction(); });
+    if (closeAction) QObject::connect(close, &QAbstractButton::clicked, close, [closeAction] { closeAction(); });
     close->setFixedSize(28, 28);
     auto* container = new QWidget;
     auto* h = new QHBoxLayout(container);

@@ -24,7 +24,7 @@ inline const QString popupHeight = QStringLiteral("PreferenceUIGlassPopupHeight"
 inline const QString popupWidth = QStringLiteral("PreferenceUIGlassPopupWidth");
 inline const QString actionMinWidth = QStringLiteral("PreferenceUIActionMinWidth");
 inline const QString actionHeight = QStringLiteral("PreferenceUIActionHeight");
-} // namespace PreferenceSizeConstraintIdentifiers
+}  // namespace PreferenceSizeConstraintIdentifiers
 
 struct PreferenceSizeConstraint {
     enum class Anchor { width, height };
@@ -38,13 +38,15 @@ struct PreferenceSizeConstraint {
 QList<PreferenceSizeConstraint> preferenceSizeConstraints(const QWidget* view);
 std::optional<PreferenceSizeConstraint> preferenceSizeConstraint(const QWidget* view, const QString& identifier);
 // The first constraint with the identifier gets the constant; else a new one is made.
-void setPreferenceSizeConstraint(QWidget* view, const QString& identifier, PreferenceSizeConstraint::Anchor anchor, double constant,
-                                 PreferenceSizeConstraint::Relation relation = PreferenceSizeConstraint::Relation::equal);
+void setPreferenceSizeConstraint(
+    QWidget* view, const QString& identifier, PreferenceSizeConstraint::Anchor anchor, double constant,
+    PreferenceSizeConstraint::Relation relation = PreferenceSizeConstraint::Relation::equal);
 void removePreferenceSizeConstraint(QWidget* view, const QString& identifier);
 void ensurePreferenceActionButtonSizeConstraints(QWidget* button);
 
 QColor resolvePreferenceGlassFieldFillColor(const Appearance& appearance);
-void stylePreferenceGlassTextField(QLineEdit* field, std::optional<double> width, bool alignsRight, const Appearance& appearance);
+void stylePreferenceGlassTextField(QLineEdit* field, std::optional<double> width, bool alignsRight,
+                                   const Appearance& appearance);
 void stylePreferenceGlassPopUpButton(QComboBox* popup, std::optional<double> width, const Appearance& appearance);
 void stylePreferenceGlassIconButton(QAbstractButton* button, const Appearance& appearance, double cornerRadius);
 void stylePreferenceGlassActionButton(QAbstractButton* button, bool isPrimary);
@@ -53,9 +55,10 @@ QLabel* makePreferenceCaptionLabel(const QString& text);
 QWidget* makeControlWithUnitLabel(QWidget* control, const QString& unit);
 QWidget* makePreferenceControlRow(const QString& title, const std::optional<QString>& subtitle, QWidget* control);
 // The header of a sheet with a close button wired to the callback; the caller places the header.
-std::pair<QWidget*, PreferenceGlassIconButton*> makePreferenceSheetHeader(const QString& title, std::function<void()> closeAction);
+std::pair<QWidget*, PreferenceGlassIconButton*> makePreferenceSheetHeader(const QString& title,
+                                                                          std::function<void()> closeAction);
 
 namespace PreferenceTextColors {
-QColor placeholder(const Appearance& a); // white 0.74 / (107, 120, 141) 0.74
-QColor fieldBorder(const Appearance& a); // white 0.105 / white 0.72
-} // namespace PreferenceTextColors
+QColor placeholder(const Appearance& a);  // white 0.74 / (107, 120, 141) 0.74
+QColor fieldBorder(const Appearance& a);  // white 0.105 / white 0.72
+}  // namespace PreferenceTextColors

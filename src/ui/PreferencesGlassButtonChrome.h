@@ -16,9 +16,9 @@ struct PreferencesGlassButtonChrome {
     QColor titleColor;
     QColor shadowColor;
     float shadowOpacity = 0;
-    QPointF shadowOffset{0, 1}; // layer offset: positive height lies above on a flipped-up layer
+    QPointF shadowOffset{0, 1};  // layer offset: positive height lies above on a flipped-up layer
     double shadowRadius = 3;
 
-    static PreferencesGlassButtonChrome resolve(PreferencesGlassButtonProminence prominence, const Appearance& appearance,
-                                                bool highlighted);
+    static PreferencesGlassButtonChrome resolve(PreferencesGlassButtonProminence prominence,
+                                                const Appearance& appearance, bool highlighted);
 };

@@ -16,8 +16,7 @@ PreferencesHoverIconButton::PreferencesHoverIconButton(QWidget* parent) : KitBut
 void PreferencesHoverIconButton::setBaseTintColor(std::optional<QColor> color)
 {
     m_baseTintColor = color;
-    if (!m_hovered)
-        applyHoverAppearance();
+    if (!m_hovered) applyHoverAppearance();
 }
 
 void PreferencesHoverIconButton::applyHoverAppearance()
@@ -46,11 +45,13 @@ void PreferencesHoverIconButton::applyHoverAppearance()
     layerDidChange();
 }
 
-void PreferencesHoverIconButton::hoverDidChange() { applyHoverAppearance(); }
+void PreferencesHoverIconButton::hoverDidChange()
+{
+    applyHoverAppearance();
+}
 
 void PreferencesHoverIconButton::changeEvent(QEvent* event)
 {
     KitButton::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange)
-        applyHoverAppearance();
+    if (event->type() == QEvent::EnabledChange) applyHoverAppearance();
 }

@@ -6,11 +6,9 @@ QWidget* priorityHitTest(const QWidget* root, const QList<QPointer<QWidget>>& vi
 {
     for (auto it = views.crbegin(); it != views.crend(); ++it) {
         QWidget* v = *it;
-        if (!v || !v->parentWidget() || isHiddenOrHasHiddenAncestor(v) || widgetAlpha(v) <= 0)
-            continue;
+        if (!v || !v->parentWidget() || isHiddenOrHasHiddenAncestor(v) || widgetAlpha(v) <= 0) continue;
         const QPoint local = v->mapFrom(root->window(), root->mapTo(root->window(), p));
-        if (!v->rect().contains(local))
-            continue;
+        if (!v->rect().contains(local)) continue;
         QWidget* child = v->childAt(local);
         return child ? child : v;
     }

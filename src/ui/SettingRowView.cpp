@@ -41,15 +41,17 @@ QString htmlFor(const AttributedText& runs)
 {
     QString html;
     for (const auto& r : runs) {
-        html += QStringLiteral("<span style=\"color:rgba(%1,%2,%3,%4); font-family:'%5'; font-size:%6px; font-weight:%7;\">%8</span>")
-                    .arg(r.color.red())
-                    .arg(r.color.green())
-                    .arg(r.color.blue())
-                    .arg(r.color.alphaF())
-                    .arg(r.font.family())
-                    .arg(r.font.pixelSize())
-                    .arg(int(r.font.weight()))
-                    .arg(r.text.toHtmlEscaped());
+        html +=
+            QStringLiteral(
+                "<span style=\"color:rgba(%1,%2,%3,%4); font-family:'%5'; font-size:%6px; font-weight:%7;\">%8</span>")
+                .arg(r.color.red())
+                .arg(r.color.green())
+                .arg(r.color.blue())
+                .arg(r.color.alphaF())
+                .arg(r.font.family())
+                .arg(r.font.pixelSize())
+                .arg(int(r.font.weight()))
+                .arg(r.text.toHtmlEscaped());
     }
     return html;
 }
@@ -72,11 +74,10 @@ std::optional<TileColors> tileColorsFor(const QColor& c)
         {N::orange, {rgb(251, 146, 60), rgb(239, 68, 68), rgb(245, 158, 11)}},
     };
     for (const auto& [name, colors] : table)
-        if (SystemColors::matches(c, name))
-            return colors;
+        if (SystemColors::matches(c, name)) return colors;
     return std::nullopt;
 }
-} // namespace
+}  // namespace
 
 void SettingRowIconTile::paintEvent(QPaintEvent*)
 {
@@ -133,15 +134,15 @@ void SettingRowView::setUpRowContents()
     refreshAppearanceColors();
 }
 
-SettingRowView* SettingRowView::initWithSymbol(const QString& title, const QString& description, const std::optional<QString>& badgeText,
-                                               const QString& symbolName, const QColor& iconColor, QWidget* control)
+SettingRowView* SettingRowView::initWithSymbol(const QString& title, const QString& description,
+                                               const std::optional<QString>& badgeText, const QString& symbolName,
+                                               const QColor& iconColor, QWidget* control)
 {
     auto* row = new SettingRowView;
     row->setTitle(title);
     row->setSecondaryText(description, SecondaryStyle::text);
     const bool badge = badgeText && !badgeText->isEmpty();
-    if (badge)
-        row->m_badgeLabel->setText(*badgeText);
+    if (badge) row->m_badgeLabel->setText(*badgeText);
     row->m_badgeLabel->setVisible(badge);
     row->m_badgeBackgroundView->setVisible(badge);
     row->refreshBadgeColors();
@@ -158,15 +159,15 @@ SettingRowView* SettingRowView::initWithSymbol(const QString& title, const QStri
     return row;
 }
 
-SettingRowView* SettingRowView::initWithImage(const QString& title, const QString& description, const std::optional<QString>& badgeText,
-                                              const QImage& image, const QColor& iconColor, QWidget* control)
+SettingRowView* SettingRowView::initWithImage(const QString& title, const QString& description,
+                                              const std::optional<QString>& badgeText, const QImage& image,
+                                              const QColor& iconColor, QWidget* control)
 {
     auto* row = new SettingRowView;
     row->setTitle(title);
     row->setSecondaryText(description, SecondaryStyle::text);
     const bool badge = badgeText && !badgeText->isEmpty();
-    if (badge)
-        row->m_badgeLabel->setText(*badgeText);
+    if (badge) row->m_badgeLabel->setText(*badgeText);
     row->m_badgeLabel->setVisible(badge);
     row->m_badgeBackgroundView->setVisible(badge);
     row->refreshBadgeColors();
@@ -187,8 +188,7 @@ SettingRowView* SettingRowView::initWithImage(const QString& title, const QStrin
 
 void SettingRowView::setControl(QWidget* control)
 {
-    if (m_controlView && m_controlView != control)
-        m_controlView->setParent(nullptr);
+    if (m_controlView && m_controlView != control) m_controlView->setParent(nullptr);
     m_controlView = control;
     if (control) {
         control->setParent(this);
@@ -217,17 +217,13 @@ void SettingRowView::setClickAction(std::function<void()> action, QWidget* passt
 
 bool SettingRowView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
-        return false;
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease) return false;
     auto* w = qobject_cast<QWidget*>(watched);
-    if (!w || w == this || !m_clickAction || !isAncestorOf(w))
-        return false;
+    if (!w || w == this || !m_clickAction || !isAncestorOf(w)) return false;
     auto* me = static_cast<QMouseEvent*>(event);
-    if (me->button() != Qt::LeftButton)
-        return false;
+    if (me->button() != Qt::LeftButton) return false;
     const QPoint p = mapFromGlobal(me->globalPosition().toPoint());
-    if (hitTest(p) != this)
-        return false;
+    if (hitTest(p) != this) return false;
     if (event->type() == QEvent::MouseButtonPress) {
         m_isMouseDownInside = rect().contains(p);
     } else {
@@ -251,8 +247,7 @@ void SettingRowView::setTitle(const QString& title)
 
 void SettingRowView::setTitleLeadingAccessory(QWidget* view)
 {
-    if (m_titleLeadingAccessoryView)
-        m_titleLeadingAccessoryView->setParent(nullptr);
+    if (m_titleLeadingAccessoryView) m_titleLeadingAccessoryView->setParent(nullptr);
     m_titleLeadingAccessoryView = view;
     if (view) {
         view->setParent(this);
@@ -287,8 +282,9 @@ void SettingRowView::setSecondaryText(const QString& input, SecondaryStyle style
         m_descLabel->setWordWrap(m_wordWrap);
     } else if (style == SecondaryStyle::summaryPill) {
         const AttributedText runs = makeGestureHighlightedDescription(
-            text, SystemColors::color(SystemColors::Name::secondaryLabel, a), SystemColors::color(SystemColors::Name::tertiaryLabel, a),
-            monoFont(10, QFont::Medium), pixelFont(9, QFont::Medium), pixelFont(10, QFont::DemiBold));
+            text, SystemColors::color(SystemColors::Name::secondaryLabel, a),
+            SystemColors::color(SystemColors::Name::tertiaryLabel, a), monoFont(10, QFont::Medium),
+            pixelFont(9, QFont::Medium), pixelFont(10, QFont::DemiBold));
         m_descLabel->setTextFormat(Qt::RichText);
         m_descLabel->setText(htmlFor(runs));
         LayerStyle pill;
@@ -346,8 +342,7 @@ void SettingRowView::setSecondaryCustomView(QWidget* view)
 
 void SettingRowView::applyIconColor()
 {
-    if (!m_storedIconColor || m_iconContainer->gradientHidden)
-        return;
+    if (!m_storedIconColor || m_iconContainer->gradientHidden) return;
     const auto colors = tileColorsFor(*m_storedIconColor);
     const QColor first = colors ? colors->first : *m_storedIconColor;
     const QColor second = colors ? colors->second : *m_storedIconColor;
@@ -375,8 +370,8 @@ void SettingRowView::refreshAppearanceColors()
     } else if (m_secondaryStyle == SecondaryStyle::summaryPill) {
         const AttributedText runs = makeGestureHighlightedDescription(
             m_secondaryPlainText, SystemColors::color(SystemColors::Name::secondaryLabel, a),
-            SystemColors::color(SystemColors::Name::tertiaryLabel, a), monoFont(10, QFont::Medium), pixelFont(9, QFont::Medium),
-            pixelFont(10, QFont::DemiBold));
+            SystemColors::color(SystemColors::Name::tertiaryLabel, a), monoFont(10, QFont::Medium),
+            pixelFont(9, QFont::Medium), pixelFont(10, QFont::DemiBold));
         m_descLabel->setText(htmlFor(runs));
     }
     applyIconColor();
@@ -387,8 +382,7 @@ void SettingRowView::refreshAppearanceColors()
 
 void SettingRowView::applySummaryPillColors()
 {
-    if (m_secondaryStyle != SecondaryStyle::summaryPill)
-        return;
+    if (m_secondaryStyle != SecondaryStyle::summaryPill) return;
     const bool dark = isDarkAppearance(effectiveAppearance());
     m_secondaryContainer->layer().borderColor = dark ? white(0.16) : KitColors::hairline(0.32);
     m_secondaryContainer->layer().backgroundColor = white(dark ? 0.085 : 0.72);
@@ -397,8 +391,7 @@ void SettingRowView::applySummaryPillColors()
 
 void SettingRowView::refreshBadgeColors()
 {
-    if (m_badgeLabel->isHidden())
-        return;
+    if (m_badgeLabel->isHidden()) return;
     const auto colors = quickTriggerBadgeColors(m_badgeLabel->text(), isDarkAppearance(effectiveAppearance()));
     m_badgeBackgroundView->layer().backgroundColor = colors.fill;
     m_badgeBackgroundView->layer().borderColor = colors.border;
@@ -427,8 +420,7 @@ void SettingRowView::updateHoverAppearance(bool)
 
 void SettingRowView::setHovered(bool hovered, bool animated)
 {
-    if (m_isHovered == hovered)
-        return;
+    if (m_isHovered == hovered) return;
     m_isHovered = hovered;
     updateHoverAppearance(animated);
     const double from = m_iconContainer->scale, to = hovered ? 1.04 : 1.0;
@@ -444,8 +436,7 @@ void SettingRowView::setHovered(bool hovered, bool animated)
 void SettingRowView::updateHoverState()
 {
     if (!window() || !isVisible()) {
-        if (m_isHovered)
-            setHovered(false, false);
+        if (m_isHovered) setHovered(false, false);
         return;
     }
     setHovered(rect().contains(mapFromGlobal(QCursor::pos())), false);
@@ -453,19 +444,15 @@ void SettingRowView::updateHoverState()
 
 QWidget* SettingRowView::interactiveSubviewAtPoint(QWidget* view, const QPoint& pointInRow) const
 {
-    if (!view)
-        return nullptr;
+    if (!view) return nullptr;
     const QPoint p = view->mapFrom(this, pointInRow);
-    if (!view->rect().contains(p) || view->isHidden() || widgetAlpha(view) <= 0)
-        return nullptr;
+    if (!view->rect().contains(p) || view->isHidden() || widgetAlpha(view) <= 0) return nullptr;
     const auto children = view->children();
     for (auto it = children.crbegin(); it != children.crend(); ++it)
         if (auto* w = qobject_cast<QWidget*>(*it))
-            if (QWidget* hit = interactiveSubviewAtPoint(w, pointInRow))
-                return hit;
+            if (QWidget* hit = interactiveSubviewAtPoint(w, pointInRow)) return hit;
     // An enabled control with an action: here a button or any enabled widget that takes focus.
-    if (view->isEnabled() && (qobject_cast<QAbstractButton*>(view) || view->focusPolicy() != Qt::NoFocus))
-        return view;
+    if (view->isEnabled() && (qobject_cast<QAbstractButton*>(view) || view->focusPolicy() != Qt::NoFocus)) return view;
     return nullptr;
 }
 
@@ -473,47 +460,39 @@ QWidget* SettingRowView::priorityHitTestTarget(const QPoint& pointInRow) const
 {
     for (auto it = priorityHitTestViews.crbegin(); it != priorityHitTestViews.crend(); ++it) {
         QWidget* v = *it;
-        if (!v || v->isHidden() || widgetAlpha(v) <= 0.01)
-            continue;
-        if (QWidget* hit = interactiveSubviewAtPoint(v, pointInRow))
-            return hit;
-        if (v->rect().contains(v->mapFrom(this, pointInRow)))
-            return v;
+        if (!v || v->isHidden() || widgetAlpha(v) <= 0.01) continue;
+        if (QWidget* hit = interactiveSubviewAtPoint(v, pointInRow)) return hit;
+        if (v->rect().contains(v->mapFrom(this, pointInRow))) return v;
     }
     return nullptr;
 }
 
 QWidget* SettingRowView::hitTest(const QPoint& p) const
 {
-    if (!rect().contains(p))
-        return nullptr;
+    if (!rect().contains(p)) return nullptr;
     if (!m_clickAction) {
         QWidget* child = childAt(p);
         return child ? child : const_cast<SettingRowView*>(this);
     }
-    if (QWidget* hit = priorityHitTestTarget(p))
-        return hit;
-    if (QWidget* pass = m_clickPassthroughView; pass && !pass->isHidden() && widgetAlpha(pass) > 0
-                                               && pass->rect().contains(pass->mapFrom(this, p)))
+    if (QWidget* hit = priorityHitTestTarget(p)) return hit;
+    if (QWidget* pass = m_clickPassthroughView;
+        pass && !pass->isHidden() && widgetAlpha(pass) > 0 && pass->rect().contains(pass->mapFrom(this, p)))
         return pass;
     if (m_controlView && !m_controlView->isHidden() && widgetAlpha(m_controlView) > 0)
-        if (QWidget* hit = interactiveSubviewAtPoint(m_controlView, p))
-            return hit;
+        if (QWidget* hit = interactiveSubviewAtPoint(m_controlView, p)) return hit;
     return const_cast<SettingRowView*>(this);
 }
 
 void SettingRowView::enterEvent(QEnterEvent* event)
 {
     LayerWidget::enterEvent(event);
-    if (!isHoverSuppressed)
-        setHovered(true, true);
+    if (!isHoverSuppressed) setHovered(true, true);
 }
 
 void SettingRowView::leaveEvent(QEvent* event)
 {
     LayerWidget::leaveEvent(event);
-    if (m_isHovered)
-        setHovered(false, true); // leaving is honoured even while hover is suppressed
+    if (m_isHovered) setHovered(false, true);  // leaving is honoured even while hover is suppressed
 }
 
 void SettingRowView::mousePressEvent(QMouseEvent* event)
@@ -546,14 +525,16 @@ namespace {
 QSize controlSize(const QWidget* w)
 {
     const QSize hint = w->sizeHint();
-    if (hint.isValid())
-        return hint.expandedTo(w->minimumSize());
+    if (hint.isValid()) return hint.expandedTo(w->minimumSize());
     // A plain view without a hint (a page's empty 1 pt spacer): its fixed minimum, else nothing.
     return w->minimumSize();
 }
-} // namespace
+}  // namespace
 
-int SettingRowView::contentLeft() const { return 16 + 32 + 16; }
+int SettingRowView::contentLeft() const
+{
+    return 16 + 32 + 16;
+}
 
 double SettingRowView::titleTrailingLimit() const
 {
@@ -563,8 +544,7 @@ double SettingRowView::titleTrailingLimit() const
 
 int SettingRowView::secondaryHeight(int width) const
 {
-    if (m_secondaryContainer->isHidden())
-        return 0;
+    if (m_secondaryContainer->isHidden()) return 0;
     if (m_secondaryStyle == SecondaryStyle::custom)
         return m_secondaryCustomView ? m_secondaryCustomView->sizeHint().height() : 0;
     const int inner = std::max(1, width - m_secondaryInsets.left() - m_secondaryInsets.right());
@@ -572,8 +552,7 @@ int SettingRowView::secondaryHeight(int width) const
     if (m_descLabel->wordWrap()) {
         h = m_descLabel->heightForWidth(inner);
         const int lineH = QFontMetrics(m_descLabel->font()).lineSpacing();
-        if (m_secondaryTextMaximumNumberOfLines > 0)
-            h = std::min(h, lineH * m_secondaryTextMaximumNumberOfLines);
+        if (m_secondaryTextMaximumNumberOfLines > 0) h = std::min(h, lineH * m_secondaryTextMaximumNumberOfLines);
     } else {
         h = m_descLabel->sizeHint().height();
     }
@@ -596,7 +575,10 @@ QSize SettingRowView::sizeHint() const
     return QSize(w, heightForWidth(w));
 }
 
-QSize SettingRowView::minimumSizeHint() const { return QSize(200, 48); }
+QSize SettingRowView::minimumSizeHint() const
+{
+    return QSize(200, 48);
+}
 
 void SettingRowView::resizeEvent(QResizeEvent* event)
 {
@@ -619,7 +601,8 @@ void SettingRowView::layoutContents()
     const int titleH = m_titleLabel->sizeHint().height();
     if (m_titleLeadingAccessoryView) {
         const QSize as = m_titleLeadingAccessoryView->sizeHint();
-        m_titleLeadingAccessoryView->setGeometry(contentLeft(), 10 + (titleH - as.height()) / 2, as.width(), as.height());
+        m_titleLeadingAccessoryView->setGeometry(contentLeft(), 10 + (titleH - as.height()) / 2, as.width(),
+                                                 as.height());
         titleLeft = contentLeft() + as.width() + 8;
     }
     const int titleLimit = m_controlView ? int(controlLeft - (m_badgeBackgroundView->isHidden() ? 16 : 70)) : W - 16;
@@ -637,12 +620,12 @@ void SettingRowView::layoutContents()
     const int secH = secondaryHeight(available);
     int secW = available;
     if (m_secondaryStyle == SecondaryStyle::summaryPill)
-        secW = std::min(available, m_descLabel->sizeHint().width() + m_secondaryInsets.left() + m_secondaryInsets.right());
+        secW =
+            std::min(available, m_descLabel->sizeHint().width() + m_secondaryInsets.left() + m_secondaryInsets.right());
     else if (m_secondaryStyle == SecondaryStyle::custom && m_secondaryCustomView)
         secW = std::min(available, m_secondaryCustomView->sizeHint().width());
     m_secondaryContainer->setGeometry(contentLeft(), secondaryTop, secW, secH);
-    if (m_secondaryCustomView)
-        m_secondaryCustomView->setGeometry(0, 0, secW, secH);
+    if (m_secondaryCustomView) m_secondaryCustomView->setGeometry(0, 0, secW, secH);
     m_descLabel->setGeometry(m_secondaryInsets.left(), m_secondaryInsets.top(),
                              std::max(0, secW - m_secondaryInsets.left() - m_secondaryInsets.right()),
                              std::max(0, secH - m_secondaryInsets.top() - m_secondaryInsets.bottom()));

@@ -18,10 +18,12 @@ public:
         l->addWidget(new AdaptiveGlassSeparatorView(AdaptiveGlassSurfaceKind::listItem));
     }
 };
-} // namespace
+}  // namespace
 
 SettingsCardView::SettingsCardView(QWidget* parent)
-    : LayerWidget(parent), m_glassView(new AdaptiveGlassEffectView(AdaptiveGlassConfiguration::card(12, AppearanceManager::applicationAppearance())))
+    : LayerWidget(parent),
+      m_glassView(
+          new AdaptiveGlassEffectView(AdaptiveGlassConfiguration::card(12, AppearanceManager::applicationAppearance())))
 {
     setUp();
 }
@@ -51,20 +53,17 @@ void SettingsCardView::setUp()
 
 void SettingsCardView::observeAccessibilityDisplayOptions()
 {
-    if (m_accessibilityDisplayOptionsObserver)
-        return;
+    if (m_accessibilityDisplayOptionsObserver) return;
     QPointer<SettingsCardView> weak(this);
     m_accessibilityDisplayOptionsObserver = NotificationCenter::defaultCenter().addObserver(
         AppearanceManager::accessibilityDisplayOptionsDidChangeNotification, [weak](const Notification&) {
-            if (weak)
-                weak->updateLayer();
+            if (weak) weak->updateLayer();
         });
 }
 
 void SettingsCardView::addRow(QWidget* row)
 {
-    if (!rows.isEmpty())
-        m_stack->addWidget(new SeparatorView);
+    if (!rows.isEmpty()) m_stack->addWidget(new SeparatorView);
     m_stack->addWidget(row);
     rows.append(row);
     updateGeometry();

@@ -5,7 +5,10 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-static void initSymbolResources() { Q_INIT_RESOURCE(symbols); }
+static void initSymbolResources()
+{
+    Q_INIT_RESOURCE(symbols);
+}
 
 namespace {
 // Symbol name → resource file. One table.
@@ -13,12 +16,35 @@ const QHash<QString, QString>& table()
 {
     static const QHash<QString, QString> t = [] {
         QHash<QString, QString> h;
-        for (const char* n : {"xmark", "xmark.circle", "info.circle", "trash", "gearshape.fill", "line.3.horizontal", "plus", "checkmark",
-                              "checkmark.circle", "house", "folder", "folder.badge.plus", "slider.horizontal.3",
-                              "photo.on.rectangle.angled", "arrow.triangle.2.circlepath", "doc.text.magnifyingglass",
-                              "keyboard", "bolt.fill", "sparkles", "globe", "doc.on.doc", "hand.raised.fill",
-                              "hand.point.up.left", "eye.slash", "scissors", "magnifyingglass", "chevron.left",
-                              "chevron.right", "minus"})
+        for (const char* n : {"xmark",
+                              "xmark.circle",
+                              "info.circle",
+                              "trash",
+                              "gearshape.fill",
+                              "line.3.horizontal",
+                              "plus",
+                              "checkmark",
+                              "checkmark.circle",
+                              "house",
+                              "folder",
+                              "folder.badge.plus",
+                              "slider.horizontal.3",
+                              "photo.on.rectangle.angled",
+                              "arrow.triangle.2.circlepath",
+                              "doc.text.magnifyingglass",
+                              "keyboard",
+                              "bolt.fill",
+                              "sparkles",
+                              "globe",
+                              "doc.on.doc",
+                              "hand.raised.fill",
+                              "hand.point.up.left",
+                              "eye.slash",
+                              "scissors",
+                              "magnifyingglass",
+                              "chevron.left",
+                              "chevron.right",
+                              "minus"})
             h.insert(QLatin1String(n), QStringLiteral(":/quivyx/symbols/%1.svg").arg(QLatin1String(n)));
         return h;
     }();
@@ -33,11 +59,14 @@ void ensureResources()
     }();
     (void)done;
 }
-} // namespace
+}  // namespace
 
 namespace SymbolImages {
 
-bool exists(const QString& symbolName) { return table().contains(symbolName); }
+bool exists(const QString& symbolName)
+{
+    return table().contains(symbolName);
+}
 
 QStringList names()
 {
@@ -59,13 +88,14 @@ QImage image(const QString& symbolName, double pointSize, const QColor& tint, qr
 {
     ensureResources();
     const auto it = table().constFind(symbolName);
-    if (it == table().constEnd())
-        return {};
+    if (it == table().constEnd()) return {};
     QFile f(*it);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
+    if (!f.open(QIODevice::ReadOnly)) return {};
     QByteArray svg = f.readAll();
-    const char* stroke = weight == Weight::bold ? "2.6" : weight == Weight::semibold ? "2.3" : weight == Weight::medium ? "2.1" : "1.8";
+    const char* stroke = weight == Weight::bold       ? "2.6"
+                         : weight == Weight::semibold ? "2.3"
+                         : weight == Weight::medium   ? "2.1"
+                                                      : "1.8";
     svg.replace("stroke-width=\"2\"", QByteArray("stroke-width=\"") + stroke + "\"");
     QSvgRenderer renderer(svg);
     const int px = qMax(1, qRound(pointSize * dpr));
@@ -87,4 +117,4 @@ QIcon icon(const QString& symbolName, const QColor& tint, double pointSize)
     return img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img));
 }
 
-} // namespace SymbolImages
+}  // namespace SymbolImages

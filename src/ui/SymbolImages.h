@@ -19,4 +19,4 @@ QImage image(const QString& symbolName, double pointSize, const QColor& tint, qr
 QIcon icon(const QString& symbolName, const QColor& tint, double pointSize = 16);
 // Tints the alpha of a template image.
 QImage tinted(const QImage& templateImage, const QColor& tint);
-} // namespace SymbolImages
+}  // namespace SymbolImages

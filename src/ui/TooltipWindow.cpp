@@ -44,8 +44,14 @@ TooltipWindow::TooltipWindow()
     buildContent();
 }
 
-QWidget* TooltipWindow::label() const { return m_label; }
-QString TooltipWindow::text() const { return m_label->text; }
+QWidget* TooltipWindow::label() const
+{
+    return m_label;
+}
+QString TooltipWindow::text() const
+{
+    return m_label->text;
+}
 
 void TooltipWindow::buildContent()
 {
@@ -71,7 +77,8 @@ QSize TooltipWindow::contentSizeForText(const QString& input, const QFont& font)
     for (const QString& line : lines)
         widest = std::max(widest, std::ceil(fm.horizontalAdvance(line.isEmpty() ? QStringLiteral(" ") : line)));
     const double width = std::clamp(lines.isEmpty() ? 12.0 : widest, 12.0, 520.0);
-    const QRectF bounds = fm.boundingRect(QRectF(0, 0, width, 1e6), Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere, text);
+    const QRectF bounds =
+        fm.boundingRect(QRectF(0, 0, width, 1e6), Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere, text);
     const double lineHeight = std::ceil(fm.ascent() + fm.descent() + fm.leading());
     return QSize(int(std::ceil(width) + 16), int(std::max(lineHeight, std::ceil(bounds.height())) + 8));
 }
@@ -85,4 +92,7 @@ void TooltipWindow::setText(const QString& text)
     KitWindows::applySurfaceShape(this, 6);
 }
 
-void TooltipWindow::paintEvent(QPaintEvent*) { KitWindows::paintOpaqueSurface(this); }
+void TooltipWindow::paintEvent(QPaintEvent*)
+{
+    KitWindows::paintOpaqueSurface(this);
+}

@@ -30,4 +30,4 @@ bool toolbarUsesSolidBackground();
 bool toolbarCornerStyleIsPill();
 bool reduceTransparencySetting();
 
-} // namespace UiSettings
+}  // namespace UiSettings

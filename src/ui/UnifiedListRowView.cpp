@@ -16,7 +16,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {}
 };
-} // namespace
+}  // namespace
 
 UnifiedStatusIndicatorView::UnifiedStatusIndicatorView(QWidget* parent) : QWidget(parent)
 {
@@ -33,9 +33,15 @@ void UnifiedStatusIndicatorView::paintEvent(QPaintEvent*)
 }
 
 UnifiedListRowView::UnifiedListRowView(QWidget* parent)
-    : LayerWidget(parent), m_containerView(new AdaptiveGlassEffectView(AdaptiveGlassConfiguration{}, this)), m_iconImageView(new QLabel),
-      m_titleLabel(new QLabel), m_statusIndicatorView(new UnifiedStatusIndicatorView), m_configureButton(new KitButton),
-      m_deleteButton(new KitButton), m_dragHandleView(new QLabel), m_toggleButton(new TransparentButton)
+    : LayerWidget(parent),
+      m_containerView(new AdaptiveGlassEffectView(AdaptiveGlassConfiguration{}, this)),
+      m_iconImageView(new QLabel),
+      m_titleLabel(new QLabel),
+      m_statusIndicatorView(new UnifiedStatusIndicatorView),
+      m_configureButton(new KitButton),
+      m_deleteButton(new KitButton),
+      m_dragHandleView(new QLabel),
+      m_toggleButton(new TransparentButton)
 {
     setupViews();
 }
@@ -53,7 +59,8 @@ void UnifiedListRowView::setupViews()
     f.setWeight(QFont::Medium);
     m_titleLabel->setFont(f);
     m_configureButton->setImagePosition(KitButton::ImagePosition::imageOnly);
-    m_configureButton->setSymbol(QStringLiteral("gearshape.fill"), 12, SymbolImages::Weight::regular, QStringLiteral("Configure"));
+    m_configureButton->setSymbol(QStringLiteral("gearshape.fill"), 12, SymbolImages::Weight::regular,
+                                 QStringLiteral("Configure"));
     m_deleteButton->setImagePosition(KitButton::ImagePosition::imageOnly);
     m_deleteButton->setSymbol(QStringLiteral("trash"), 12, SymbolImages::Weight::regular, QStringLiteral("Delete"));
     for (KitButton* b : {m_configureButton, m_deleteButton}) {
@@ -76,8 +83,7 @@ void UnifiedListRowView::setupConstraints()
 
 void UnifiedListRowView::resizeEvent(QResizeEvent* event)
 {
-    if (event)
-        LayerWidget::resizeEvent(event);
+    if (event) LayerWidget::resizeEvent(event);
     m_containerView->setGeometry(rect().adjusted(8, 4, -8, -4));
     const int W = m_containerView->width(), H = m_containerView->height();
     auto centred = [H](int h) { return (H - h) / 2; };
@@ -98,20 +104,17 @@ void UnifiedListRowView::resizeEvent(QResizeEvent* event)
 
 void UnifiedListRowView::toggleTapped()
 {
-    if (onToggle)
-        onToggle(!isItemEnabled);
+    if (onToggle) onToggle(!isItemEnabled);
 }
 
 void UnifiedListRowView::configureTapped()
 {
-    if (onConfigure)
-        onConfigure();
+    if (onConfigure) onConfigure();
 }
 
 void UnifiedListRowView::deleteTapped()
 {
-    if (onDelete)
-        onDelete();
+    if (onDelete) onDelete();
 }
 
 void UnifiedListRowView::setIcon(const QString& symbolName)
@@ -135,9 +138,11 @@ void UnifiedListRowView::updateAppearance()
     m_titleLabel->setPalette(p);
     if (!m_iconSymbol.isEmpty())
         m_iconImageView->setPixmap(QPixmap::fromImage(SymbolImages::image(m_iconSymbol, 20, KitColors::iconTint(a))));
-    m_dragHandleView->setPixmap(QPixmap::fromImage(SymbolImages::image(QStringLiteral("line.3.horizontal"), 16, KitColors::mutedText(a))));
+    m_dragHandleView->setPixmap(
+        QPixmap::fromImage(SymbolImages::image(QStringLiteral("line.3.horizontal"), 16, KitColors::mutedText(a))));
     const QColor red = SystemColors::color(SystemColors::Name::red, a);
-    for (auto [button, tint] : {std::pair<KitButton*, QColor>{m_configureButton, KitColors::iconTint(a)}, {m_deleteButton, red}}) {
+    for (auto [button, tint] :
+         {std::pair<KitButton*, QColor>{m_configureButton, KitColors::iconTint(a)}, {m_deleteButton, red}}) {
         button->setContentTintColor(tint);
         button->layer().backgroundColor = white(dark ? 0.085 : 0.72);
         button->layer().borderColor = dark ? white(0.16) : KitColors::hairline(0.32);

@@ -24,7 +24,11 @@ class UnifiedStatusIndicatorView : public QWidget {
 public:
     explicit UnifiedStatusIndicatorView(QWidget* parent = nullptr);
     bool isEnabled() const { return m_isEnabled; }
-    void setEnabledState(bool on) { m_isEnabled = on; update(); }
+    void setEnabledState(bool on)
+    {
+        m_isEnabled = on;
+        update();
+    }
     QSize sizeHint() const override { return {8, 8}; }
 
 protected:

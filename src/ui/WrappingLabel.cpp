@@ -34,8 +34,7 @@ void WrappingLabel::setPreferredMaximumLayoutWidth(int width)
 QStringList WrappingLabel::linesForWidth(int width) const
 {
     QStringList out;
-    if (width <= 0 || m_text.isEmpty())
-        return out;
+    if (width <= 0 || m_text.isEmpty()) return out;
     const QFontMetricsF fm(font());
     QTextLayout layout(m_text, font());
     QTextOption option;
@@ -45,8 +44,7 @@ QStringList WrappingLabel::linesForWidth(int width) const
     QList<std::pair<int, int>> ranges;
     while (true) {
         QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
+        if (!line.isValid()) break;
         line.setLineWidth(width);
         ranges.append({line.textStart(), line.textLength()});
     }
@@ -73,7 +71,10 @@ QSize WrappingLabel::sizeHint() const
     return QSize(w, heightForWidth(w));
 }
 
-QSize WrappingLabel::minimumSizeHint() const { return QSize(0, QFontMetrics(font()).lineSpacing()); }
+QSize WrappingLabel::minimumSizeHint() const
+{
+    return QSize(0, QFontMetrics(font()).lineSpacing());
+}
 
 void WrappingLabel::paintEvent(QPaintEvent*)
 {

@@ -13,8 +13,16 @@ public:
     int maximumLines() const { return m_maximumLines; }
     void setMaximumLines(int lines);
     void setPreferredMaximumLayoutWidth(int width);
-    void setAlignment(Qt::Alignment a) { m_alignment = a; update(); }
-    void setTextColor(const QColor& c) { m_color = c; update(); }
+    void setAlignment(Qt::Alignment a)
+    {
+        m_alignment = a;
+        update();
+    }
+    void setTextColor(const QColor& c)
+    {
+        m_color = c;
+        update();
+    }
     QColor textColor() const { return m_color; }
 
     bool hasHeightForWidth() const override { return true; }

@@ -16,13 +16,15 @@ constexpr qint32 kApp = 500;
 
 class EditableDetectionTest : public AccessTest {
 protected:
-    AXElementRef el(const QString& role, const QMap<QString, AXValue>& attributes = {}) {
+    AXElementRef el(const QString& role, const QMap<QString, AXValue>& attributes = {})
+    {
         return ax().addElement(kApp, role, attributes);
     }
     TA assess(const AXElementRef& e) { return EditableTextInputDetection::assess(AccessUIElement(e)); }
 };
 
-TEST_F(EditableDetectionTest, AssessmentRules) {
+TEST_F(EditableDetectionTest, AssessmentRules)
+{
     AXElementRef disabled = el("AXTextField", {{"AXEnabled", false}});
     ax().setSettable(disabled, "AXSelectedTextRange");
     EXPECT_EQ(assess(disabled), TA::readOnly);
@@ -47,7 +49,8 @@ TEST_F(EditableDetectionTest, AssessmentRules) {
     EXPECT_EQ(assess(bare), TA::editable);
 }
 
-TEST_F(EditableDetectionTest, AncestryStopsAtSixElements) {
+TEST_F(EditableDetectionTest, AncestryStopsAtSixElements)
+{
     AXElementRef area = el("AXTextArea");
     ax().setSettable(area, "AXValue");
     AXElementRef text = el("AXStaticText");
@@ -72,7 +75,8 @@ TEST_F(EditableDetectionTest, AncestryStopsAtSixElements) {
     EXPECT_FALSE(deep.second);
 }
 
-TEST_F(EditableDetectionTest, FocusedInputProbe) {
+TEST_F(EditableDetectionTest, FocusedInputProbe)
+{
     AXElementRef field = ax().addFocusedTextField(kApp, "hello", "ell");
     AXElementRef inner = el("AXGroup");
     ax().addChildren(field, {inner});
@@ -94,14 +98,16 @@ TEST_F(EditableDetectionTest, FocusedInputProbe) {
 
 class AXManagerTest : public EditableDetectionTest {
 protected:
-    AXManagerTest() {
+    AXManagerTest()
+    {
         RunningApplication app;
         app.processIdentifier = kApp;
         app.bundleIdentifier = "org.example.editor";
         app.activationPolicy = ActivationPolicy::regular;
         workspace().setApplications({app});
         workspace().setFrontmost(kApp, false);
-        platform.windowServer().setScreens({FakeWindowServer::makeScreen(QRectF(0, 0, 1000, 800), QRectF(0, 0, 1000, 800), "S")});
+        platform.windowServer().setScreens(
+            {FakeWindowServer::makeScreen(QRectF(0, 0, 1000, 800), QRectF(0, 0, 1000, 800), "S")});
         ax().setTrusted(true);
         AccessibilityManager::shared().refreshTrust();
         clock.scheduler.runDue();
@@ -111,7 +117,8 @@ protected:
     AXManager manager;
 };
 
-TEST_F(AXManagerTest, IgnoredElementsUseFlippedPoints) {
+TEST_F(AXManagerTest, IgnoredElementsUseFlippedPoints)
+{
     AXElementRef dock = el("AXDockItem");
     ax().placeElement(dock, QRectF(0, 700, 100, 100));  // display y 700..800 = screen y 0..100
     AXElementRef area = el("AXTextArea");
@@ -122,7 +129,8 @@ TEST_F(AXManagerTest, IgnoredElementsUseFlippedPoints) {
     EXPECT_FALSE(manager.isIgnoredElementAtPoint(QPointF(50, 50)));
 }
 
-TEST_F(AXManagerTest, SelectedTextWithAbilities) {
+TEST_F(AXManagerTest, SelectedTextWithAbilities)
+{
     AXElementRef field = ax().addFocusedTextField(kApp, "hello world", "world");
     ax().placeElement(field, QRectF(0, 0, 400, 100));
     ax().setMenuBar(kApp, {FakeAccessibility::Menu{"Edit", {}, {{"Cut"}, {"Paste"}}}});
@@ -151,7 +159,8 @@ TEST_F(AXManagerTest, SelectedTextWithAbilities) {
     qunsetenv("APP_SANDBOX_CONTAINER_ID");
 }
 
-TEST_F(AXManagerTest, FocusAndPointTests) {
+TEST_F(AXManagerTest, FocusAndPointTests)
+{
     AXElementRef field = ax().addFocusedTextField(kApp, "abc", "b");
     ax().placeElement(field, QRectF(100, 100, 200, 50));
     EXPECT_TRUE(manager.frontmostAppHasFocusedTextElement());
@@ -165,9 +174,11 @@ TEST_F(AXManagerTest, FocusAndPointTests) {
     other.processIdentifier = kApp + 7;
     EXPECT_FALSE(manager.focusedEditableElement(other));
 
-    EXPECT_EQ(AXManager::editCapabilities(AXCommandAvailability::enabled, AXCommandAvailability::enabled, TA::indeterminate, false),
+    EXPECT_EQ(AXManager::editCapabilities(AXCommandAvailability::enabled, AXCommandAvailability::enabled,
+                                          TA::indeterminate, false),
               std::make_pair(false, false));
-    EXPECT_EQ(AXManager::editCapabilities(AXCommandAvailability::enabled, AXCommandAvailability::disabled, TA::indeterminate, true),
+    EXPECT_EQ(AXManager::editCapabilities(AXCommandAvailability::enabled, AXCommandAvailability::disabled,
+                                          TA::indeterminate, true),
               std::make_pair(true, false));
 
     ax().setTrusted(false);
@@ -179,7 +190,8 @@ TEST_F(AXManagerTest, FocusAndPointTests) {
     clock.scheduler.runDue();
 }
 
-TEST_F(AXManagerTest, WindowFrameAndPasteTargets) {
+TEST_F(AXManagerTest, WindowFrameAndPasteTargets)
+{
     AXElementRef window = el("AXWindow");
     ax().placeElement(window, QRectF(10, 20, 300, 200));
     ax().setAttribute(ax().application(kApp), "AXFocusedWindow", window);
@@ -210,7 +222,8 @@ TEST_F(AXManagerTest, WindowFrameAndPasteTargets) {
 
 namespace {
 
-TEST_F(AXManagerTest, ElectronAccessibilityIsAttemptedOncePerProcess) {
+TEST_F(AXManagerTest, ElectronAccessibilityIsAttemptedOncePerProcess)
+{
     QTemporaryDir bundle;
     QDir(bundle.path()).mkpath("resources");
     QFile asar(bundle.path() + "/resources/app.asar");
@@ -233,7 +246,8 @@ TEST_F(AXManagerTest, ElectronAccessibilityIsAttemptedOncePerProcess) {
     EXPECT_EQ(manualWrites(), 1);
 }
 
-TEST_F(AXManagerTest, MouseDownMonitorIsInstalledOnceWhenTrusted) {
+TEST_F(AXManagerTest, MouseDownMonitorIsInstalledOnceWhenTrusted)
+{
     manager.startMouseDownMonitor();
     manager.startMouseDownMonitor();
     InputEvent down;

@@ -20,20 +20,23 @@
 
 // One application object for the executable: the probe's callers resume through the main
 // thread's event loop, and the permission window needs widgets.
-inline QApplication& accessTestApp() {
+inline QApplication& accessTestApp()
+{
     return testApplication<QApplication>("access_tests");
 }
 
 // Every probe operation submitted so far has finished and its caller has resumed (the probe runs
 // in order of arrival and callers resume in that order on the main thread).
-inline void settleProbe() {
+inline void settleProbe()
+{
     awaitTask(AXMenuCommandProbe::shared().run([](AXMenuCommandProbe&) { return true; }));
 }
 
 // The fake desktop on a virtual clock.
 class AccessTest : public ::testing::Test {
 protected:
-    AccessTest() {
+    AccessTest()
+    {
         accessTestApp();
         platform.install();
     }
@@ -53,16 +56,21 @@ protected:
 class AccessTestWithTemporaryFolder : public AccessTest {
 protected:
     AccessTestWithTemporaryFolder()
-        : oldTmp(qgetenv("TMPDIR")), oldRuntime(qgetenv("XDG_RUNTIME_DIR")),
-          hadRuntime(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+        : oldTmp(qgetenv("TMPDIR")),
+          oldRuntime(qgetenv("XDG_RUNTIME_DIR")),
+          hadRuntime(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+    {
         QDir().mkdir(runtimeFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("TMPDIR", tmp.path().toUtf8());
         qputenv("XDG_RUNTIME_DIR", runtimeFolder().toUtf8());
     }
-    ~AccessTestWithTemporaryFolder() override {
+    ~AccessTestWithTemporaryFolder() override
+    {
         qputenv("TMPDIR", oldTmp);
-        if (hadRuntime) qputenv("XDG_RUNTIME_DIR", oldRuntime);
-        else qunsetenv("XDG_RUNTIME_DIR");
+        if (hadRuntime)
+            qputenv("XDG_RUNTIME_DIR", oldRuntime);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
     }
     QString runtimeFolder() const { return tmp.path() + "/run"; }
     QString resourcesFolder() const { return runtimeFolder() + "/quivyx/QuivyxSelectedResources"; }

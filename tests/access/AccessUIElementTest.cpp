@@ -6,7 +6,8 @@ namespace {
 
 using Kind = AccessError::Kind;
 
-Kind kindOf(const std::function<void()>& fn) {
+Kind kindOf(const std::function<void()>& fn)
+{
     try {
         fn();
     } catch (const AccessError& e) {
@@ -15,8 +16,14 @@ Kind kindOf(const std::function<void()>& fn) {
     return Kind::success;
 }
 
-TEST(AccessErrorTest, CodesDescriptionsAndUnknown) {
-    struct Case { qint32 code; Kind kind; const char* text; const char* caseText; };
+TEST(AccessErrorTest, CodesDescriptionsAndUnknown)
+{
+    struct Case {
+        qint32 code;
+        Kind kind;
+        const char* text;
+        const char* caseText;
+    };
     const Case cases[] = {
         {0, Kind::success, "Success", "AccessError.success"},
         {-25204, Kind::cannotComplete, "Cannot Complete", "AccessError.cannotComplete"},
@@ -34,7 +41,8 @@ TEST(AccessErrorTest, CodesDescriptionsAndUnknown) {
     }
 }
 
-TEST(AccessVocabularyTest, RawValuesAndExceptions) {
+TEST(AccessVocabularyTest, RawValuesAndExceptions)
+{
     EXPECT_EQ(rawValue(Attribute::selectedTextRange), "AXSelectedTextRange");
     EXPECT_EQ(rawValue(Attribute::url), "AXURL");
     EXPECT_EQ(rawValue(Attribute::rtfForRangeParameterized), "AXRTFForRange");
@@ -54,7 +62,8 @@ TEST(AccessVocabularyTest, RawValuesAndExceptions) {
 
 class AccessUIElementTest : public AccessTest {};
 
-TEST_F(AccessUIElementTest, LenientReadsStrictWrites) {
+TEST_F(AccessUIElementTest, LenientReadsStrictWrites)
+{
     AXElementRef ref = ax().addElement(10, "AXTextField", {{"AXValue", AXValue(QStringLiteral("hello"))}});
     AccessUIElement element(ref);
     EXPECT_EQ(element.attributeValue<QString>(Attribute::role), QStringLiteral("AXTextField"));
@@ -71,11 +80,13 @@ TEST_F(AccessUIElementTest, LenientReadsStrictWrites) {
     EXPECT_EQ(kindOf([&] { element.setAttributeValue(Attribute::title, AXValue(QStringLiteral("x"))); }),
               Kind::attributeUnsupported);
     ax().setSettable(ref, "AXValue");
-    EXPECT_EQ(kindOf([&] { element.setAttributeValue(Attribute::value, AXValue(QStringLiteral("x"))); }), Kind::success);
+    EXPECT_EQ(kindOf([&] { element.setAttributeValue(Attribute::value, AXValue(QStringLiteral("x"))); }),
+              Kind::success);
     EXPECT_EQ(element.attributeValue<QString>(Attribute::value), QStringLiteral("x"));
 }
 
-TEST_F(AccessUIElementTest, UnpacksErrorsGeometryAndElements) {
+TEST_F(AccessUIElementTest, UnpacksErrorsGeometryAndElements)
+{
     AXElementRef parent = ax().addElement(10, "AXGroup");
     AXElementRef child = ax().addElement(10, "AXButton");
     ax().addChildren(parent, {child});
@@ -108,7 +119,8 @@ TEST_F(AccessUIElementTest, UnpacksErrorsGeometryAndElements) {
     EXPECT_EQ(kindOf([&] { element.attributeValues<AccessUIElementPtr>(Attribute::children); }), Kind::illegalArgument);
 }
 
-TEST_F(AccessUIElementTest, NameListsAndActions) {
+TEST_F(AccessUIElementTest, NameListsAndActions)
+{
     AXElementRef ref = ax().addElement(10, "AXButton", {{"AXTitle", AXValue("OK")}, {"AXPrivateThing", AXValue(1)}});
     AccessUIElement element(ref);
     EXPECT_TRUE(element.attributeNames().contains("AXPrivateThing"));
@@ -124,7 +136,8 @@ TEST_F(AccessUIElementTest, NameListsAndActions) {
     EXPECT_EQ(kindOf([&] { element.performAccessAction(AccessAction::press); }), Kind::cannotComplete);
 }
 
-TEST_F(AccessUIElementTest, ObserverRegistrationsAndDispatch) {
+TEST_F(AccessUIElementTest, ObserverRegistrationsAndDispatch)
+{
     AXElementRef ref = ax().addElement(42, "AXTextArea");
     QList<AXNotification> seen;
     AccessObserver observer(42, [&](AccessObserver&, const AccessUIElementPtr& element, AXNotification n) {
@@ -133,7 +146,7 @@ TEST_F(AccessUIElementTest, ObserverRegistrationsAndDispatch) {
     });
     AccessUIElement element(ref);
     observer.addNotification(AXNotification::valueChanged, element);
-    observer.addNotification(AXNotification::valueChanged, element);  // twice is fine
+    observer.addNotification(AXNotification::valueChanged, element);     // twice is fine
     observer.removeNotification(AXNotification::titleChanged, element);  // never registered: fine
     ax().post(ref, "AXValueChanged");
     observer.addNotification(AXNotification::selectedTextChanged, element);

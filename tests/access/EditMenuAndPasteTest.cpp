@@ -25,7 +25,8 @@ constexpr qint32 kEditor = 300;
 constexpr qint32 kOther = 301;
 
 Item item(const QString& title, const QString& id = {}, const QString& ch = {}, std::optional<qint64> mods = {},
-          bool enabled = true) {
+          bool enabled = true)
+{
     Item i;
     i.title = title;
     i.identifier = id;
@@ -36,7 +37,8 @@ Item item(const QString& title, const QString& id = {}, const QString& ch = {}, 
 }
 
 RunningApplication app(qint32 pid, const QString& bundle, ActivationPolicy policy = ActivationPolicy::regular,
-                       bool active = false) {
+                       bool active = false)
+{
     RunningApplication a;
     a.processIdentifier = pid;
     a.bundleIdentifier = bundle;
@@ -49,28 +51,35 @@ class EditMenuProbeTest : public AccessTest {
 protected:
     EditMenuProbeTest() { AXMenuCommandProbe::shared().clearCache(); }
     AXEditCommandAvailability probe(qint32 pid = kEditor) { return awaitTask(AXManager::editCommandAvailability(pid)); }
-    MenuCommandPressResult pressPreflighted(SystemMenuItem command, qint32 pid = kEditor) {
+    MenuCommandPressResult pressPreflighted(SystemMenuItem command, qint32 pid = kEditor)
+    {
         return awaitTask(AXManager::performPreflightedEditMenuCommand(command, pid));
     }
 };
 
-TEST_F(EditMenuProbeTest, MatchesByIdentifierCharacterAndTitle) {
+TEST_F(EditMenuProbeTest, MatchesByIdentifierCharacterAndTitle)
+{
     Item withSubmenu = item("Copy");
     withSubmenu.submenu = {item("Copy as HTML")};
     ax().setMenuBar(kEditor, {Menu{"File", {}, {item("Open")}},
-                              Menu{"編集", {}, {withSubmenu, item("Whatever", "copy:", "k"), item("Schneiden", {}, "X", 0),
-                                               item("Einfügen", {}, "V", 2), item("Einfügen", {}, {}, {}, false)}}});
+                              Menu{"編集",
+                                   {},
+                                   {withSubmenu, item("Whatever", "copy:", "k"), item("Schneiden", {}, "X", 0),
+                                    item("Einfügen", {}, "V", 2), item("Einfügen", {}, {}, {}, false)}}});
     // Copy by identifier after skipping the submenu item; Cut by its upper-case character with
     // Command alone; Paste: a character with other modifiers does not match, the later title does.
     EXPECT_EQ(probe(), (AXEditCommandAvailability{A::enabled, A::enabled, A::disabled}));
 }
 
-TEST_F(EditMenuProbeTest, MissingMenuAndFailures) {
+TEST_F(EditMenuProbeTest, MissingMenuAndFailures)
+{
     ax().setMenuBar(kEditor, {Menu{"File", {}, {item("Open")}}});
     EXPECT_EQ(probe(), (AXEditCommandAvailability{A::disabled, A::disabled, A::disabled}));
 
     AXElementRef bar = ax().setMenuBar(kOther, {Menu{"File", {}, {}}});
-    ax().setAttributeError(*ax().copyAttributeValue(bar, "AXChildren").value.get<AXValueList>()->front().get<AXElementRef>(), "AXTitle", AXErrorCode::cannotComplete);
+    ax().setAttributeError(
+        *ax().copyAttributeValue(bar, "AXChildren").value.get<AXValueList>()->front().get<AXElementRef>(), "AXTitle",
+        AXErrorCode::cannotComplete);
     EXPECT_EQ(probe(kOther), (AXEditCommandAvailability{A::unknown, A::unknown, A::unknown}));
 
     // A Paste item whose enabled state does not answer: paste unknown, the others as they are.
@@ -81,7 +90,8 @@ TEST_F(EditMenuProbeTest, MissingMenuAndFailures) {
     EXPECT_EQ(probe(999), (AXEditCommandAvailability{A::unknown, A::unknown, A::unknown}));
 }
 
-TEST_F(EditMenuProbeTest, PreflightedPressLivesTwoSeconds) {
+TEST_F(EditMenuProbeTest, PreflightedPressLivesTwoSeconds)
+{
     ax().setMenuBar(kEditor, {Menu{"Edit", {}, {item("Copy"), item("Cut", {}, {}, {}, false)}}});
     probe();
     clock.scheduler.advance(2.0);
@@ -114,7 +124,8 @@ TEST_F(EditMenuProbeTest, PreflightedPressLivesTwoSeconds) {
 class RecordingToasts : public ToastPresenter {
 public:
     void showToast(ToastKind kind, const std::optional<QString>& title, const QString& message, double duration,
-                   NotificationPosition) override {
+                   NotificationPosition) override
+    {
         shown << message;
         EXPECT_EQ(kind, ToastKind::info);
         EXPECT_FALSE(title);
@@ -125,19 +136,22 @@ public:
 
 class PasteBackTest : public EditMenuProbeTest {
 protected:
-    PasteBackTest() {
+    PasteBackTest()
+    {
         ToastPresenter::install(&toasts);
         ClipboardMonitorSuppression::install(&suppression);
         workspace().setApplications({app(kOther, "org.example.other"), app(kEditor, "org.gnome.TextEditor")});
         workspace().setFrontmost(kEditor, false);
         setTrusted(true);
     }
-    ~PasteBackTest() override {
+    ~PasteBackTest() override
+    {
         ToastPresenter::install(nullptr);
         ClipboardMonitorSuppression::install(nullptr);
         setTrusted(true);
     }
-    void setTrusted(bool trusted) {
+    void setTrusted(bool trusted)
+    {
         ax().setTrusted(trusted);
         AccessibilityManager::shared().refreshTrust();
         clock.scheduler.runDue();
@@ -146,7 +160,8 @@ protected:
     ClipboardMonitorSuppression suppression;
 };
 
-TEST_F(PasteBackTest, PastePressesEditPasteAfterTheDelay) {
+TEST_F(PasteBackTest, PastePressesEditPasteAfterTheDelay)
+{
     ax().setMenuBar(kOther, {Menu{"Edit", {}, {item("Paste")}}});
     PasteboardWriter::pasteTextIntoActiveApp("result", QString("org.example.other"));
     EXPECT_TRUE(suppression.isCopyMonitorSuppressed());
@@ -162,7 +177,8 @@ TEST_F(PasteBackTest, PastePressesEditPasteAfterTheDelay) {
     EXPECT_TRUE(keys().posted().isEmpty());
 }
 
-TEST_F(PasteBackTest, FallbacksAndTimedOutPress) {
+TEST_F(PasteBackTest, FallbacksAndTimedOutPress)
+{
     // No enabled Paste item: Command-V.
     ax().setMenuBar(kEditor, {Menu{"Edit", {}, {item("Paste", {}, {}, {}, false)}}});
     PasteboardWriter::pasteIntoFrontmostApp();
@@ -182,7 +198,8 @@ TEST_F(PasteBackTest, FallbacksAndTimedOutPress) {
     EXPECT_EQ(keys().posted().size(), 2);
 }
 
-TEST_F(PasteBackTest, TwoQuickPastesBothDeliverTheSecondText) {
+TEST_F(PasteBackTest, TwoQuickPastesBothDeliverTheSecondText)
+{
     ax().setMenuBar(kEditor, {Menu{"Edit", {}, {item("Paste")}}});
     pb().setOnWrite({});
     PasteboardWriter::pasteTextIntoActiveApp("first");
@@ -205,7 +222,8 @@ protected:
     // The first read of "AXMenuBar" hangs like an unresponsive application until an item queued
     // on the main thread now has run there (or 5 s passed): only a main thread that is not
     // blocked by the call can run it.
-    void hangFirstMenuBarReadUntilMainThreadRuns() {
+    void hangFirstMenuBarReadUntilMainThreadRuns()
+    {
         ax().setCallHook([this](const AXElementRef& element, const QString& attribute) {
             std::unique_lock lock(mutex);
             calls << Call{QThread::currentThread(), ax().pid(element).value, attribute};
@@ -219,7 +237,8 @@ protected:
             released.notify_all();
         });
     }
-    ~ProbeActorTest() override {
+    ~ProbeActorTest() override
+    {
         settleProbe();
         ax().setCallHook({});
     }
@@ -236,7 +255,8 @@ protected:
     QList<Call> calls;
 };
 
-TEST_F(ProbeActorTest, MainThreadRunsWhileTheApplicationHangs) {
+TEST_F(ProbeActorTest, MainThreadRunsWhileTheApplicationHangs)
+{
     ax().setMenuBar(kEditor, {Menu{"Edit", {}, {item("Copy"), item("Paste", {}, {}, {}, false)}}});
     hangFirstMenuBarReadUntilMainThreadRuns();
     auto availability = AXManager::editCommandAvailability(kEditor);
@@ -246,7 +266,8 @@ TEST_F(ProbeActorTest, MainThreadRunsWhileTheApplicationHangs) {
     for (const Call& call : calls) EXPECT_NE(call.thread, QThread::currentThread());
 }
 
-TEST_F(ProbeActorTest, OperationsRunOneAfterAnotherInOrderOfArrival) {
+TEST_F(ProbeActorTest, OperationsRunOneAfterAnotherInOrderOfArrival)
+{
     ax().setMenuBar(kEditor, {Menu{"Edit", {}, {item("Paste")}}});
     ax().setMenuBar(kOther, {Menu{"Edit", {}, {item("Copy")}}});
     const AXElementRef field = ax().addFocusedTextField(kOther, "abc", "b");
@@ -276,7 +297,8 @@ TEST_F(ProbeActorTest, OperationsRunOneAfterAnotherInOrderOfArrival) {
     EXPECT_FALSE(threads.contains(QThread::currentThread()));
 }
 
-TEST_F(PasteBackTest, ReactivationRules) {
+TEST_F(PasteBackTest, ReactivationRules)
+{
     // The source has quit: the menu-bar owner (frontmost) is activated.
     PasteboardWriter::reactivatePreviousApplication(QString("org.gone"));
     EXPECT_EQ(workspace().activated(), (QList<qint32>{kEditor}));
@@ -286,7 +308,8 @@ TEST_F(PasteBackTest, ReactivationRules) {
     EXPECT_EQ(workspace().activated().last(), kEditor);
 }
 
-TEST_F(PasteBackTest, BasicModeWritesAndTells) {
+TEST_F(PasteBackTest, BasicModeWritesAndTells)
+{
     setTrusted(false);
     PasteboardWriter::pasteTextIntoActiveApp("text");
     clock.scheduler.advance(1);
@@ -301,7 +324,8 @@ TEST_F(PasteBackTest, BasicModeWritesAndTells) {
     EXPECT_TRUE(suppression.hasTimedSuppression(PasteboardWriter::cutSuppressionReason));
 }
 
-TEST_F(PasteBackTest, CutPressesCutOrPostsCommandX) {
+TEST_F(PasteBackTest, CutPressesCutOrPostsCommandX)
+{
     ax().setMenuBar(kEditor, {Menu{"Edit", {}, {item("Cut")}}});
     PasteboardWriter::cutTextInActiveApp("selected");
     settleProbe();
@@ -321,7 +345,8 @@ TEST_F(PasteBackTest, CutPressesCutOrPostsCommandX) {
     EXPECT_TRUE(InjectedShortcutEventLedger::shared().consume(7, 0x100000, Scheduler::shared().now()));
 }
 
-TEST_F(PasteBackTest, PermissionPollAnnouncesChanges) {
+TEST_F(PasteBackTest, PermissionPollAnnouncesChanges)
+{
     AccessibilityManager manager;
     int changes = 0;
     auto token = NotificationCenter::defaultCenter().addObserver(AccessibilityManager::permissionDidChangeNotification,

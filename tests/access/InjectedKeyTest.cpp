@@ -7,21 +7,25 @@ namespace {
 
 class InjectedKeyTest : public AccessTest {
 protected:
-    InjectedKeyTest() {
+    InjectedKeyTest()
+    {
         std::lock_guard guard(InjectedShortcutEventLedger::lock());
         InjectedShortcutEventLedger::shared().entries.clear();
     }
-    bool consume(quint16 key, quint64 flags) {
+    bool consume(quint16 key, quint64 flags)
+    {
         std::lock_guard guard(InjectedShortcutEventLedger::lock());
         return InjectedShortcutEventLedger::shared().consume(key, flags, Scheduler::shared().now());
     }
-    qsizetype count() {
+    qsizetype count()
+    {
         std::lock_guard guard(InjectedShortcutEventLedger::lock());
         return InjectedShortcutEventLedger::shared().entries.size();
     }
 };
 
-TEST_F(InjectedKeyTest, StrokeIsRecordedAndPosted) {
+TEST_F(InjectedKeyTest, StrokeIsRecordedAndPosted)
+{
     postInjectedKeyStroke(8, 0x100000);
     ASSERT_EQ(keys().posted().size(), 1);
     EXPECT_EQ(keys().posted()[0].chord, SystemChord::copy);
@@ -32,7 +36,8 @@ TEST_F(InjectedKeyTest, StrokeIsRecordedAndPosted) {
     EXPECT_FALSE(consume(8, 0x100000));
 }
 
-TEST_F(InjectedKeyTest, EntriesExpireAtExactlyAQuarterSecond) {
+TEST_F(InjectedKeyTest, EntriesExpireAtExactlyAQuarterSecond)
+{
     InjectedShortcutEventLedger::record(9, 0x100000);
     clock.scheduler.advance(0.25);
     EXPECT_FALSE(consume(9, 0x100000));
@@ -43,7 +48,8 @@ TEST_F(InjectedKeyTest, EntriesExpireAtExactlyAQuarterSecond) {
     EXPECT_TRUE(consume(9, 0x100000));
 }
 
-TEST_F(InjectedKeyTest, TwoIdenticalStrokesConsumeOldestFirst) {
+TEST_F(InjectedKeyTest, TwoIdenticalStrokesConsumeOldestFirst)
+{
     InjectedShortcutEventLedger::record(7, 0x100000);
     clock.scheduler.advance(0.1);
     InjectedShortcutEventLedger::record(7, 0x100000);
@@ -52,14 +58,14 @@ TEST_F(InjectedKeyTest, TwoIdenticalStrokesConsumeOldestFirst) {
     {
         std::lock_guard guard(InjectedShortcutEventLedger::lock());
         ASSERT_EQ(InjectedShortcutEventLedger::shared().entries.size(), 1);
-        EXPECT_EQ(InjectedShortcutEventLedger::shared().entries[0].expiresAt,
-                  Scheduler::shared().now().addMSecs(250));
+        EXPECT_EQ(InjectedShortcutEventLedger::shared().entries[0].expiresAt, Scheduler::shared().now().addMSecs(250));
     }
     clock.scheduler.advance(0.2);  // the first would have expired by now, the second has not
     EXPECT_TRUE(consume(7, 0x100000));
 }
 
-TEST_F(InjectedKeyTest, MenuShortcutsArePostedUnrecorded) {
+TEST_F(InjectedKeyTest, MenuShortcutsArePostedUnrecorded)
+{
     postSystemMenuItemShortcut(SystemMenuItem::editMenu);
     EXPECT_TRUE(keys().posted().isEmpty());
     postSystemMenuItemShortcut(SystemMenuItem::paste);
@@ -70,7 +76,8 @@ TEST_F(InjectedKeyTest, MenuShortcutsArePostedUnrecorded) {
     EXPECT_EQ(count(), 0);
 }
 
-TEST_F(InjectedKeyTest, EditChordsGoByCharacterOtherStrokesByPosition) {
+TEST_F(InjectedKeyTest, EditChordsGoByCharacterOtherStrokesByPosition)
+{
     postInjectedKeyStroke(7, 0x100000);
     postInjectedKeyStroke(51, 0);
     postInjectedKeyStroke(7, 0x100000 | 0x20000);
@@ -81,7 +88,8 @@ TEST_F(InjectedKeyTest, EditChordsGoByCharacterOtherStrokesByPosition) {
     EXPECT_EQ(count(), 3);
 }
 
-TEST_F(InjectedKeyTest, StrokeIsRecordedEvenWhenPostingIsUnavailable) {
+TEST_F(InjectedKeyTest, StrokeIsRecordedEvenWhenPostingIsUnavailable)
+{
     keys().setAvailable(false);
     postInjectedKeyStroke(51, 0);
     EXPECT_EQ(count(), 1);

@@ -17,7 +17,8 @@ namespace {
 namespace PRE = PasteboardResourceExtractor;
 using Kind = ClipboardTriggerContent::Kind;
 
-PasteboardItem item(const QList<QPair<QString, QByteArray>>& entries) {
+PasteboardItem item(const QList<QPair<QString, QByteArray>>& entries)
+{
     PasteboardItem i;
     for (const auto& [type, data] : entries) i.setData(type, data);
     return i;
@@ -25,7 +26,8 @@ PasteboardItem item(const QList<QPair<QString, QByteArray>>& entries) {
 
 class PasteboardContentTest : public AccessTestWithTemporaryFolder {};
 
-TEST(PasteboardResourceHelpersTest, HashEntitiesAndTables) {
+TEST(PasteboardResourceHelpersTest, HashEntitiesAndTables)
+{
     EXPECT_EQ(PRE::stableDataHashHex({}), "14650fb0739d0383");
     EXPECT_EQ(PRE::stableDataHashHex("abc"), "e16801510db89efd");
     EXPECT_EQ(PRE::decodeHTMLEntities("&amp;lt; &#x41;&#X41;&#65; &#xD800; &nbsp; &#12a; &quot;&#39;&apos;&gt;"),
@@ -34,7 +36,8 @@ TEST(PasteboardResourceHelpersTest, HashEntitiesAndTables) {
     EXPECT_EQ(PRE::fileExtensionForMIMEType("image/png; charset=x"), std::nullopt);
     EXPECT_EQ(PRE::fileExtensionForDataURLHeader("data:image/jpeg;base64"), "jpg");
     EXPECT_EQ(PRE::fileExtensionForDataURLHeader("data:image/svg+xml"), std::nullopt);
-    auto refs = PRE::extractResourceReferences(R"(<img data-src="a.png" srcset="x 2x"><a HREF='b.pdf'>x</a><img src=c.gif>)");
+    auto refs =
+        PRE::extractResourceReferences(R"(<img data-src="a.png" srcset="x 2x"><a HREF='b.pdf'>x</a><img src=c.gif>)");
     ASSERT_EQ(refs.size(), 3);
     EXPECT_EQ(refs[0], (PRE::ResourceReference{"src", "a.png"}));
     EXPECT_EQ(refs[1], (PRE::ResourceReference{"href", "b.pdf"}));
@@ -43,10 +46,12 @@ TEST(PasteboardResourceHelpersTest, HashEntitiesAndTables) {
     EXPECT_EQ(PRE::pruneRedundantTIFFs({QUrl("file:///t/a.png"), QUrl("file:///t/b.tiff")}, true),
               (QList<QUrl>{QUrl("file:///t/a.png")}));
     EXPECT_EQ(PRE::pruneRedundantTIFFs({QUrl("file:///t/a.png"), QUrl("file:///t/b.tiff")}, false).size(), 2);
-    EXPECT_EQ(PRE::uniqueRemoteURLs({QUrl("HTTPS://x.org/a"), QUrl("https://x.org/a"), QUrl("ftp://x.org/b")}).size(), 1);  // the scheme is compared in lower case
+    EXPECT_EQ(PRE::uniqueRemoteURLs({QUrl("HTTPS://x.org/a"), QUrl("https://x.org/a"), QUrl("ftp://x.org/b")}).size(),
+              1);  // the scheme is compared in lower case
 }
 
-TEST(PasteboardReadingTest, TextHelpers) {
+TEST(PasteboardReadingTest, TextHelpers)
+{
     EXPECT_TRUE(PasteboardReading::isGeneratedImageFileName("\r\n  0123456789abcdef01.PNG \r"));
     EXPECT_FALSE(PasteboardReading::isGeneratedImageFileName("0123456789abcdef.png\nmore"));
     EXPECT_FALSE(PasteboardReading::isGeneratedImageFileName("0123456789abcde.png"));
@@ -57,7 +62,8 @@ TEST(PasteboardReadingTest, TextHelpers) {
               "file:///a\nhttps://b/c.zip");
 }
 
-TEST_F(PasteboardContentTest, ImageIsWrittenOncePrivatelyAsPNG) {
+TEST_F(PasteboardContentTest, ImageIsWrittenOncePrivatelyAsPNG)
+{
     const QByteArray png("PNGDATA"), tiff("TIFFDATA");
     pb().setExternalItems({item({{PasteboardType::png, png}, {PasteboardType::tiff, tiff}})});
     auto content = ClipboardTriggerContent::fromPasteboard(pb());
@@ -79,30 +85,52 @@ TEST_F(PasteboardContentTest, ImageIsWrittenOncePrivatelyAsPNG) {
     EXPECT_EQ(st.st_ino, inode);
 }
 
-TEST_F(PasteboardContentTest, PlantedFilesAndFoldersAreNeverTrusted) {
+TEST_F(PasteboardContentTest, PlantedFilesAndFoldersAreNeverTrusted)
+{
     const QByteArray data("IMAGE");
     ASSERT_TRUE(PRE::writeTemporaryResource("x", "png", "warm-up"));
     // A link planted at the expected name is replaced, and its target left alone.
     const QString victim = tmp.path() + "/victim.txt";
-    { QFile f(victim); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); f.write("keep"); }
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+    }
     const QString name = "pasteboard-selection-" + PRE::stableDataHashHex(data) + ".png";
-    ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(resourcesFolder() + "/" + name).constData()), 0);
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(resourcesFolder() + "/" + name).constData()),
+        0);
     auto url = PRE::writeTemporaryResource(data, "PNG", "pasteboard selection!");
     ASSERT_TRUE(url);
     EXPECT_TRUE(QFileInfo(url->toLocalFile()).isFile() && !QFileInfo(url->toLocalFile()).isSymLink());
-    { QFile f(victim); ASSERT_TRUE(f.open(QIODevice::ReadOnly)); EXPECT_EQ(f.readAll(), "keep"); }
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "keep");
+    }
     // A file with other bytes under the name is replaced.
-    { QFile f(url->toLocalFile()); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); f.write("planted"); }
+    {
+        QFile f(url->toLocalFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("planted");
+    }
     url = PRE::writeTemporaryResource(data, "png", "pasteboard-selection");
-    { QFile f(url->toLocalFile()); ASSERT_TRUE(f.open(QIODevice::ReadOnly)); EXPECT_EQ(f.readAll(), data); }
+    {
+        QFile f(url->toLocalFile());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), data);
+    }
     // A folder open to others is refused.
     ::chmod(QFile::encodeName(resourcesFolder()).constData(), 0777);
     EXPECT_EQ(PRE::writeTemporaryResource("other", "png", "x"), std::nullopt);
 }
 
-TEST_F(PasteboardContentTest, SpreadsheetCopyIsStructuredAndWritesNothing) {
-    pb().setExternalItems({item({{PasteboardType::string, "a\tb\n1\t2"}, {PasteboardType::html, "<table>..</table>"},
-                                 {PasteboardType::tiff, "T"}, {PasteboardType::pdf, "P"}})});
+TEST_F(PasteboardContentTest, SpreadsheetCopyIsStructuredAndWritesNothing)
+{
+    pb().setExternalItems({item({{PasteboardType::string, "a\tb\n1\t2"},
+                                 {PasteboardType::html, "<table>..</table>"},
+                                 {PasteboardType::tiff, "T"},
+                                 {PasteboardType::pdf, "P"}})});
     auto content = ClipboardTriggerContent::fromPasteboard(pb());
     ASSERT_TRUE(content);
     EXPECT_EQ(content->kind, Kind::text);
@@ -110,26 +138,30 @@ TEST_F(PasteboardContentTest, SpreadsheetCopyIsStructuredAndWritesNothing) {
     EXPECT_FALSE(QDir(resourcesFolder()).exists() && !QDir(resourcesFolder()).isEmpty());
 
     // A single line with HTML is not structured: the image on the same pasteboard is written.
-    pb().setExternalItems({item({{PasteboardType::string, "one line"}, {PasteboardType::html, "<b>one line</b>"},
+    pb().setExternalItems({item({{PasteboardType::string, "one line"},
+                                 {PasteboardType::html, "<b>one line</b>"},
                                  {PasteboardType::png, "P"}})});
     EXPECT_TRUE(PRE::extract(pb(), false).didMaterializeData);
 }
 
-TEST_F(PasteboardContentTest, HTMLReferencesInCopyAndDragModes) {
+TEST_F(PasteboardContentTest, HTMLReferencesInCopyAndDragModes)
+{
     const QString html = R"(<img src="https://cdn.example.com/image"><a href="https://example.com/page">p</a>)"
                          R"(<a href="https://example.com/doc.pdf">d</a><img src="/logo.png"><img src="~/.ssh/id_rsa">)"
                          R"(<img src="file:///etc/passwd">)";
     const QList<PasteboardItem> items{item({{PasteboardType::html, html.toUtf8()}})};
     auto copy = PRE::extract(items, false);
     EXPECT_TRUE(copy.localFileURLs.isEmpty());  // local paths named by HTML never become files
-    EXPECT_EQ(copy.remoteURLs, (QList<QUrl>{QUrl("https://cdn.example.com/image"), QUrl("https://example.com/doc.pdf")}));
+    EXPECT_EQ(copy.remoteURLs,
+              (QList<QUrl>{QUrl("https://cdn.example.com/image"), QUrl("https://example.com/doc.pdf")}));
     auto drag = PRE::extract(items, true);
     EXPECT_TRUE(drag.localFileURLs.isEmpty());
     EXPECT_EQ(drag.remoteURLs.size(), 3);
 
     // Data URLs: PNG is written, SVG is dropped.
-    const QList<PasteboardItem> data{item({{PasteboardType::html,
-                                            "<img src=\"data:image/png;base64,UE5H\n\"><img src=\"data:image/svg+xml,%3Csvg%3E\">"}})};
+    const QList<PasteboardItem> data{
+        item({{PasteboardType::html,
+               "<img src=\"data:image/png;base64,UE5H\n\"><img src=\"data:image/svg+xml,%3Csvg%3E\">"}})};
     auto written = PRE::extract(data, false);
     ASSERT_EQ(written.localFileURLs.size(), 1);
     EXPECT_TRUE(written.localFileURLs[0].fileName().startsWith("html-selection-"));
@@ -137,17 +169,20 @@ TEST_F(PasteboardContentTest, HTMLReferencesInCopyAndDragModes) {
     EXPECT_TRUE(written.remoteURLs.isEmpty());
 }
 
-TEST_F(PasteboardContentTest, URLTypeReferences) {
+TEST_F(PasteboardContentTest, URLTypeReferences)
+{
     auto run = [&](const QString& url, bool drag) {
         return PRE::extract(QList<PasteboardItem>{item({{PasteboardType::url, url.toUtf8()}})}, drag);
     };
     EXPECT_EQ(run("https://x.org/a.zip", false).remoteURLs.size(), 1);
     EXPECT_TRUE(run("https://x.org", false).remoteURLs.isEmpty());
     EXPECT_EQ(run("https://x.org", true).remoteURLs.size(), 1);
-    EXPECT_EQ(run("~/docs/a.txt", false).localFileURLs, (QList<QUrl>{QUrl::fromLocalFile(QDir::homePath() + "/docs/a.txt")}));
+    EXPECT_EQ(run("~/docs/a.txt", false).localFileURLs,
+              (QList<QUrl>{QUrl::fromLocalFile(QDir::homePath() + "/docs/a.txt")}));
 }
 
-TEST_F(PasteboardContentTest, TriggerContentKinds) {
+TEST_F(PasteboardContentTest, TriggerContentKinds)
+{
     // Files copied in a file manager, with their names as text as well.
     pb().setExternalItems({item({{PasteboardType::fileURL, "file:///home/u/a.txt"}, {PasteboardType::string, "a.txt"}}),
                            item({{PasteboardType::fileURL, "file:///home/u/./b.txt"}})});
@@ -157,9 +192,11 @@ TEST_F(PasteboardContentTest, TriggerContentKinds) {
     EXPECT_EQ(files->text, "file:///home/u/a.txt\nfile:///home/u/b.txt");
 
     // A file URL type that does not parse: no files, and the legacy list is not consulted.
-    const QByteArray plist = "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>~/x.txt</string></array></plist>";
-    EXPECT_TRUE(PasteboardReading::readLocalFileURLs({item({{PasteboardType::fileURL, "::bad"}}),
-                                                      item({{"NSFilenamesPboardType", plist}})}).isEmpty());
+    const QByteArray plist =
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>~/x.txt</string></array></plist>";
+    EXPECT_TRUE(PasteboardReading::readLocalFileURLs(
+                    {item({{PasteboardType::fileURL, "::bad"}}), item({{"NSFilenamesPboardType", plist}})})
+                    .isEmpty());
     EXPECT_EQ(PasteboardReading::readLocalFileURLs({item({{"NSFilenamesPboardType", plist}})}),
               (QList<QUrl>{QUrl::fromLocalFile(QDir::homePath() + "/x.txt")}));
 
@@ -180,14 +217,20 @@ TEST_F(PasteboardContentTest, TriggerContentKinds) {
 
     // A structured copy whose plain text is a hashed image name takes the HTML's text.
     pb().setExternalItems({item({{PasteboardType::string, "0123456789abcdef0123.png"},
-                                 {PasteboardType::html, "<div>real</div><div>text</div>"}, {"com.excel.sheet", "x"}})});
+                                 {PasteboardType::html, "<div>real</div><div>text</div>"},
+                                 {"com.excel.sheet", "x"}})});
     EXPECT_EQ(PasteboardReading::triggerText(pb().items()), "real\ntext");
 }
 
-TEST_F(PasteboardContentTest, EditorEvidence) {
+TEST_F(PasteboardContentTest, EditorEvidence)
+{
     QByteArray le;
-    for (QChar c : QString("vscode-editor-data")) { le += char(c.unicode()); le += '\0'; }
-    pb().setExternalItems({item({{PasteboardType::string, "code"}, {PasteboardReading::chromiumWebCustomDataType, "xx" + le}})});
+    for (QChar c : QString("vscode-editor-data")) {
+        le += char(c.unicode());
+        le += '\0';
+    }
+    pb().setExternalItems(
+        {item({{PasteboardType::string, "code"}, {PasteboardReading::chromiumWebCustomDataType, "xx" + le}})});
     auto content = ClipboardTriggerContent::fromPasteboard(pb());
     ASSERT_TRUE(content);
     EXPECT_EQ(content->editableTextEvidence, ClipboardEditableTextEvidence::chromiumEditorMetadata);
@@ -200,7 +243,8 @@ TEST_F(PasteboardContentTest, EditorEvidence) {
               ClipboardEditableTextEvidence::chromiumEditorMetadata);
 }
 
-TEST_F(PasteboardContentTest, DragPayload) {
+TEST_F(PasteboardContentTest, DragPayload)
+{
     auto imageDrag = FileDragResourcePayload::fromItems(
         {item({{PasteboardType::png, "IMG"}, {PasteboardType::url, "https://example.com/pic"}})});
     EXPECT_EQ(imageDrag.localFileURLs.size(), 1);

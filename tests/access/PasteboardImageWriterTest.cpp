@@ -15,7 +15,8 @@ namespace {
 
 namespace W = PasteboardImageWriter;
 
-QByteArray pngBytes() {
+QByteArray pngBytes()
+{
     QImage image(4, 3, QImage::Format_RGB32);
     image.fill(Qt::red);
     QByteArray data;
@@ -27,7 +28,9 @@ QByteArray pngBytes() {
 
 class Toasts : public ToastPresenter {
 public:
-    void showToast(ToastKind, const std::optional<QString>&, const QString& message, double, NotificationPosition) override {
+    void showToast(ToastKind, const std::optional<QString>&, const QString& message, double,
+                   NotificationPosition) override
+    {
         shown << message;
     }
     QStringList shown;
@@ -35,15 +38,18 @@ public:
 
 class PasteboardImageWriterTest : public AccessTestWithTemporaryFolder {
 protected:
-    PasteboardImageWriterTest() {
+    PasteboardImageWriterTest()
+    {
         ToastPresenter::install(&toasts);
         ClipboardMonitorSuppression::install(&suppression);
     }
-    ~PasteboardImageWriterTest() override {
+    ~PasteboardImageWriterTest() override
+    {
         ToastPresenter::install(nullptr);
         ClipboardMonitorSuppression::install(nullptr);
     }
-    void setTrusted(bool trusted) {
+    void setTrusted(bool trusted)
+    {
         ax().setTrusted(trusted);
         AccessibilityManager::shared().refreshTrust();
         clock.scheduler.runDue();
@@ -52,7 +58,8 @@ protected:
     ClipboardMonitorSuppression suppression;
 };
 
-TEST(PasteboardImageHelpersTest, TypesExtensionsAndNames) {
+TEST(PasteboardImageHelpersTest, TypesExtensionsAndNames)
+{
     EXPECT_EQ(W::imagePasteboardType(QString("  IMAGE/PNG \n"), std::nullopt), "public.png");
     EXPECT_EQ(W::imageFileExtension(std::nullopt, QString("photo.JPEG")), "jpg");
     EXPECT_EQ(W::imageFileExtension(QString("image/avif"), QString("x.avif")), "avif");
@@ -63,7 +70,8 @@ TEST(PasteboardImageHelpersTest, TypesExtensionsAndNames) {
     EXPECT_EQ(W::sanitizedImageFileName(QString("::**"), "f.png", "png"), "f.png");
 }
 
-TEST_F(PasteboardImageWriterTest, InPlaceAndAsFile) {
+TEST_F(PasteboardImageWriterTest, InPlaceAndAsFile)
+{
     const QByteArray png = pngBytes();
     EXPECT_FALSE(W::writeImageToPasteboard("not an image", QString("image/png"), std::nullopt, false));
     EXPECT_TRUE(pb().writes().isEmpty());
@@ -100,7 +108,8 @@ TEST_F(PasteboardImageWriterTest, InPlaceAndAsFile) {
     EXPECT_TRUE(generated->fileName().endsWith(".png"));
 }
 
-TEST_F(PasteboardImageWriterTest, ReplaceSelectionDeletesOnlyIntoTheSourcesEditableFocus) {
+TEST_F(PasteboardImageWriterTest, ReplaceSelectionDeletesOnlyIntoTheSourcesEditableFocus)
+{
     RunningApplication editor;
     editor.processIdentifier = 700;
     editor.bundleIdentifier = "org.gnome.TextEditor";

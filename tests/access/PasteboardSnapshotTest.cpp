@@ -4,7 +4,8 @@
 
 namespace {
 
-PasteboardItem item(const QList<QPair<QString, QByteArray>>& entries) {
+PasteboardItem item(const QList<QPair<QString, QByteArray>>& entries)
+{
     PasteboardItem i;
     for (const auto& [type, data] : entries) i.setData(type, data);
     return i;
@@ -12,19 +13,26 @@ PasteboardItem item(const QList<QPair<QString, QByteArray>>& entries) {
 
 class PasteboardSnapshotTest : public AccessTest {};
 
-TEST_F(PasteboardSnapshotTest, EmptyPasteboardGivesNoSnapshotAndRestoreLeavesItEmpty) {
+TEST_F(PasteboardSnapshotTest, EmptyPasteboardGivesNoSnapshotAndRestoreLeavesItEmpty)
+{
     EXPECT_EQ(capturePasteboardSnapshot(pb()), std::nullopt);
     restorePasteboardSnapshot(pb(), std::nullopt);
     EXPECT_TRUE(pb().items().isEmpty());
 }
 
-TEST_F(PasteboardSnapshotTest, KeptTypesPerItem) {
+TEST_F(PasteboardSnapshotTest, KeptTypesPerItem)
+{
     const QString priv = "com.example.private";
     const QString name = PasteboardType::urlName;
     pb().setExternalItems({
-        item({{PasteboardType::fileURL, "file:///tmp/a.png"}, {name, "a.png"}, {PasteboardType::string, "a.png"},
+        item({{PasteboardType::fileURL, "file:///tmp/a.png"},
+              {name, "a.png"},
+              {PasteboardType::string, "a.png"},
               {PasteboardType::tiff, "TIFF"}}),
-        item({{PasteboardType::html, "<b>x</b>"}, {priv, "p"}, {PasteboardType::rtf, "{\\rtf}"}, {PasteboardType::string, "x"}}),
+        item({{PasteboardType::html, "<b>x</b>"},
+              {priv, "p"},
+              {PasteboardType::rtf, "{\\rtf}"},
+              {PasteboardType::string, "x"}}),
         item({{priv, "only private"}}),
     });
     auto snapshot = capturePasteboardSnapshot(pb());
@@ -43,7 +51,8 @@ TEST_F(PasteboardSnapshotTest, KeptTypesPerItem) {
     EXPECT_EQ(pb().items()[0].dataForType(PasteboardType::png), big);
 }
 
-TEST_F(PasteboardSnapshotTest, TransientMarkingIsAllOrNothing) {
+TEST_F(PasteboardSnapshotTest, TransientMarkingIsAllOrNothing)
+{
     pb().setExternalItems({item({{PasteboardType::string, "one"}}), item({{PasteboardType::html, "<i>2</i>"}})});
     markPasteboardContentTransient(pb());
     const QList<PasteboardItem> items = pb().items();

@@ -17,20 +17,22 @@ class PermissionWindowTest : public AccessTest {
 protected:
     ~PermissionWindowTest() override { UiAnimations::setEnabled(false); }
 
-    void tick() {
+    void tick()
+    {
         clock.scheduler.advance(1);
         clock.scheduler.runDue();
     }
 };
 
-TEST_F(PermissionWindowTest, ClosesOnGrantAndPostsOnce) {
+TEST_F(PermissionWindowTest, ClosesOnGrantAndPostsOnce)
+{
     ax().setTrusted(false);
     PermissionViewController view;
     view.setWindowFlag(Qt::WindowCloseButtonHint, false);
     view.show();
     int granted = 0;
-    auto token = NotificationCenter::defaultCenter().addObserver(PermissionViewController::permissionGrantedNotification,
-                                                                 [&](const Notification&) { ++granted; });
+    auto token = NotificationCenter::defaultCenter().addObserver(
+        PermissionViewController::permissionGrantedNotification, [&](const Notification&) { ++granted; });
     clock.scheduler.advance(3);
     EXPECT_TRUE(view.isVisible());
     EXPECT_TRUE(view.isPolling());
@@ -44,7 +46,8 @@ TEST_F(PermissionWindowTest, ClosesOnGrantAndPostsOnce) {
     NotificationCenter::defaultCenter().removeObserver(token);
 }
 
-TEST_F(PermissionWindowTest, AlreadyGrantedClosesOnTheFirstTick) {
+TEST_F(PermissionWindowTest, AlreadyGrantedClosesOnTheFirstTick)
+{
     ax().setTrusted(true);
     PermissionViewController view;
     view.show();
@@ -56,7 +59,8 @@ TEST_F(PermissionWindowTest, AlreadyGrantedClosesOnTheFirstTick) {
     EXPECT_FALSE(view.isVisible());
 }
 
-TEST_F(PermissionWindowTest, LaterClosesAtOnce) {
+TEST_F(PermissionWindowTest, LaterClosesAtOnce)
+{
     ax().setTrusted(false);
     PermissionViewController view;
     view.show();
@@ -68,7 +72,8 @@ TEST_F(PermissionWindowTest, LaterClosesAtOnce) {
 
 // Opening the desktop's accessibility settings, found or not, leaves the window open and polling;
 // Return presses the button.
-TEST_F(PermissionWindowTest, OpenSettingsKeepsWaiting) {
+TEST_F(PermissionWindowTest, OpenSettingsKeepsWaiting)
+{
     ax().setTrusted(false);
     for (const bool available : {true, false}) {
         SCOPED_TRACE(available);
@@ -88,7 +93,8 @@ TEST_F(PermissionWindowTest, OpenSettingsKeepsWaiting) {
     }
 }
 
-TEST_F(PermissionWindowTest, LayoutFollowsTheGuide) {
+TEST_F(PermissionWindowTest, LayoutFollowsTheGuide)
+{
     ax().setTrusted(false);
     PermissionViewController view;
     view.show();
@@ -129,7 +135,8 @@ TEST_F(PermissionWindowTest, LayoutFollowsTheGuide) {
     }
 }
 
-TEST_F(PermissionWindowTest, KnobPulsesWhileShown) {
+TEST_F(PermissionWindowTest, KnobPulsesWhileShown)
+{
     ax().setTrusted(false);
     UiAnimations::setEnabled(true);
     PermissionViewController view;

@@ -18,30 +18,34 @@ protected:
     QString temporaryBase() const { return tmp.path() + "/quivyx-" + QString::number(::getuid()); }
 };
 
-void writeFile(const QString& path) {
+void writeFile(const QString& path)
+{
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
     f.write("x");
 }
 
-void makeOld(const QString& path) {
+void makeOld(const QString& path)
+{
     const timeval twoDaysAgo{std::time(nullptr) - 2 * 24 * 60 * 60, 0};
     const timeval times[2] = {twoDaysAgo, twoDaysAgo};
     ASSERT_EQ(::utimes(QFile::encodeName(path).constData(), times), 0) << path.toStdString();
 }
 
-mode_t modeOf(const QString& path) {
+mode_t modeOf(const QString& path)
+{
     struct stat st;
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
-TEST_F(PrivateTemporaryFolderTest, LivesInTheRuntimeFolderWhenThereIsOne) {
+TEST_F(PrivateTemporaryFolderTest, LivesInTheRuntimeFolderWhenThereIsOne)
+{
     // Another user's folder, or one open to others, already sits at the shared temporary name.
     struct Case {
         const char* name;
-        mode_t runtimeMode;    // 0: no runtime folder
-        mode_t plantedMode;    // 0: nothing planted in the temporary directory
-        bool plantedByOther;   // owned by another user (needs root to set up)
+        mode_t runtimeMode;   // 0: no runtime folder
+        mode_t plantedMode;   // 0: nothing planted in the temporary directory
+        bool plantedByOther;  // owned by another user (needs root to set up)
         bool usesRuntime;
         bool refused;
     };
@@ -84,7 +88,8 @@ TEST_F(PrivateTemporaryFolderTest, LivesInTheRuntimeFolderWhenThereIsOne) {
     }
 }
 
-TEST_F(PrivateTemporaryFolderTest, FilesOfEarlierRunsOlderThanADayAreRemoved) {
+TEST_F(PrivateTemporaryFolderTest, FilesOfEarlierRunsOlderThanADayAreRemoved)
+{
     const QString base = runtimeFolder() + "/quivyx", resources = base + "/Resources";
     ASSERT_TRUE(QDir().mkpath(resources + "/old-unique"));
     ASSERT_TRUE(QDir().mkpath(resources + "/fresh-unique"));

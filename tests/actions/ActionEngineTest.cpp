@@ -7,12 +7,24 @@
 #include "foundation/NotificationCenter.h"
 
 namespace {
-const QStringList builtInOrder{
-    actionID("cut"), actionID("copy"), actionID("paste"), actionID("install_extension_from_text"),
-    actionID("multisearch"), actionID("show_in_finder"), actionID("copy_file_path"),
-    actionID("install_extension_from_file"), actionID("system_share"), actionID("airdrop"), actionID("download_file"),
-    actionID("open_file_with_app"), actionID("compress_image"), actionID("convert_image_format"),
-    actionID("remove_image_background"), actionID("compress_video"), actionID("openlink"), actionID("translate")};
+const QStringList builtInOrder{actionID("cut"),
+                               actionID("copy"),
+                               actionID("paste"),
+                               actionID("install_extension_from_text"),
+                               actionID("multisearch"),
+                               actionID("show_in_finder"),
+                               actionID("copy_file_path"),
+                               actionID("install_extension_from_file"),
+                               actionID("system_share"),
+                               actionID("airdrop"),
+                               actionID("download_file"),
+                               actionID("open_file_with_app"),
+                               actionID("compress_image"),
+                               actionID("convert_image_format"),
+                               actionID("remove_image_background"),
+                               actionID("compress_video"),
+                               actionID("openlink"),
+                               actionID("translate")};
 
 BuiltInActionCloneConfig clone(const QString& id, const QString& source, double createdAt)
 {
@@ -137,34 +149,50 @@ TEST_F(ActionsTest, ContextualActionsFollowContentKindsSettingsAndLists)
         PreferencesManager::shared().setActionSections({ActionSection{QStringLiteral("Built-in"), entries}});
     };
     const std::vector<ContextualCase> cases{
-        {"plain text", textSelection(QStringLiteral("hello"), true, true), [] {},
+        {"plain text",
+         textSelection(QStringLiteral("hello"), true, true),
+         [] {},
          {actionID("cut"), actionID("copy"), actionID("paste"), actionID("multisearch")}},
-        {"a link is a context match and comes first", textSelection(QStringLiteral("see https://example.com/")), [] {},
+        {"a link is a context match and comes first",
+         textSelection(QStringLiteral("see https://example.com/")),
+         [] {},
          {actionID("openlink"), actionID("copy"), actionID("multisearch")}},
         {"blank text: only copy (untrimmed)", textSelection(QStringLiteral("   ")), [] {}, {actionID("copy")}},
-        {"disabled action", textSelection(QStringLiteral("hello")),
-         [&] { section({{actionID("copy"), false, true}}); }, {actionID("multisearch")}},
-        {"hidden from the toolbar", textSelection(QStringLiteral("hello")),
-         [&] { section({{actionID("multisearch"), true, false}}); }, {actionID("copy")}},
-        {"global list orders and hidden flag does not apply", textSelection(QStringLiteral("hello"), false, true),
+        {"disabled action",
+         textSelection(QStringLiteral("hello")),
+         [&] {
+             section({{actionID("copy"), false, true}});
+         },
+         {actionID("multisearch")}},
+        {"hidden from the toolbar",
+         textSelection(QStringLiteral("hello")),
+         [&] {
+             section({{actionID("multisearch"), true, false}});
+         },
+         {actionID("copy")}},
+        {"global list orders and hidden flag does not apply",
+         textSelection(QStringLiteral("hello"), false, true),
          [&] {
              section({{actionID("multisearch"), true, false}});
              AppConfigManager::shared().globalConfig.toolbar.actionIDs =
                  QStringList{actionID("multisearch"), actionID("paste"), actionID("openlink")};
          },
          {actionID("multisearch"), actionID("paste")}},
-        {"global list never brings back a disabled action", textSelection(QStringLiteral("hello")),
+        {"global list never brings back a disabled action",
+         textSelection(QStringLiteral("hello")),
          [&] {
              section({{actionID("copy"), false, true}});
-             AppConfigManager::shared().globalConfig.toolbar.actionIDs = QStringList{actionID("copy"), actionID("multisearch")};
+             AppConfigManager::shared().globalConfig.toolbar.actionIDs =
+                 QStringList{actionID("copy"), actionID("multisearch")};
          },
          {actionID("multisearch")}},
         {"a file offers only file actions, none registered yet", fileSelection(), [] {}, {}},
-        {"file rule wins over the global list", fileSelection(),
+        {"file rule wins over the global list",
+         fileSelection(),
          [&] {
              FileExtensionToolbarActionsSettings rules;
-             rules.rules = {FileExtensionToolbarActionRule{{QStringLiteral("pdf")},
-                                                           {QStringLiteral("com.Quivyx.actions.send_keyboard_shortcut.k")}}};
+             rules.rules = {FileExtensionToolbarActionRule{
+                 {QStringLiteral("pdf")}, {QStringLiteral("com.Quivyx.actions.send_keyboard_shortcut.k")}}};
              PreferencesManager::shared().setFileExtensionToolbarActionsSettings(rules);
              AppConfigManager::shared().globalConfig.toolbar.actionIDs = QStringList{actionID("copy")};
              auto config = relay(QStringLiteral("k"), 1);

@@ -17,8 +17,7 @@ class ManagedPluginAction : public QuivyxAction, public IsPluginAction, public S
 public:
     ManagedPluginAction(std::shared_ptr<const Plugin> plugin, PluginAction info, QString identifier)
         : owner(std::move(plugin)), info(std::move(info)), id(std::move(identifier))
-    {
-    }
+    {}
     QString identifier() const override { return id; }
     QString title() const override { return info.title.localizedValue(); }
     std::optional<QString> iconName() const override { return info.icon; }
@@ -67,13 +66,13 @@ public:
 TEST_F(ActionsTest, CategoriesKindsAndRunningWithoutSelection)
 {
     PreferencesManager::shared().setBuiltInActionClones(
-        {BuiltInActionCloneConfig{QStringLiteral("img"), actionID("compress_image"), QStringLiteral("Small"), 1, std::nullopt},
+        {BuiltInActionCloneConfig{QStringLiteral("img"), actionID("compress_image"), QStringLiteral("Small"), 1,
+                                  std::nullopt},
          BuiltInActionCloneConfig{QStringLiteral("tr"), actionID("translate"), QStringLiteral("Mine"), 2, std::nullopt},
-         BuiltInActionCloneConfig{QStringLiteral("tr2"), QStringLiteral("com.Quivyx.actions.clone.tr"), QStringLiteral("Mine 2"), 3,
-                                  std::nullopt}});
+         BuiltInActionCloneConfig{QStringLiteral("tr2"), QStringLiteral("com.Quivyx.actions.clone.tr"),
+                                  QStringLiteral("Mine 2"), 3, std::nullopt}});
     QHash<QString, QuivyxActionPtr> byID;
-    for (const auto& action : engine.allActionsInOrder())
-        byID.insert(action->identifier(), action);
+    for (const auto& action : engine.allActionsInOrder()) byID.insert(action->identifier(), action);
     ASSERT_TRUE(byID.contains(QStringLiteral("com.Quivyx.actions.clone.img")));
 
     using K = PluginExtensionKind;
@@ -100,9 +99,12 @@ TEST_F(ActionsTest, CategoriesKindsAndRunningWithoutSelection)
 
     // The text page lists the pinned built-in translate action, then its pinned clone.
     PreferencesManager::shared().userDefaults.set(
-        QStringLiteral("pinnedPlugins"), QStringList{QStringLiteral("com.Quivyx.actions.clone.tr2"), actionID("translate")});
-    const QStringList page = identifiers(orderPinnedTranslateActionsFirst(engine.allActionsInOrder(), BuiltInActionCategory::text));
-    EXPECT_EQ(page.mid(0, 3), (QStringList{actionID("translate"), QStringLiteral("com.Quivyx.actions.clone.tr2"), actionID("cut")}));
+        QStringLiteral("pinnedPlugins"),
+        QStringList{QStringLiteral("com.Quivyx.actions.clone.tr2"), actionID("translate")});
+    const QStringList page =
+        identifiers(orderPinnedTranslateActionsFirst(engine.allActionsInOrder(), BuiltInActionCategory::text));
+    EXPECT_EQ(page.mid(0, 3),
+              (QStringList{actionID("translate"), QStringLiteral("com.Quivyx.actions.clone.tr2"), actionID("cut")}));
 }
 
 TEST_F(ActionsTest, IconSourceTakesTheCustomizationAndFallsBack)
@@ -113,8 +115,9 @@ TEST_F(ActionsTest, IconSourceTakesTheCustomizationAndFallsBack)
     EXPECT_EQ(BuiltInActionIconSource::forAction(*copy).iconType, std::nullopt);
 
     // A stored customization with a blank name (as an older version may have written it).
-    preferences.userDefaults.set(QStringLiteral("builtInActionIconCustomizations"),
-                                 QByteArray(R"({"com.Quivyx.actions.copy":{"iconName":"  ","iconType":"lottie","iconScale":1.5}})"));
+    preferences.userDefaults.set(
+        QStringLiteral("builtInActionIconCustomizations"),
+        QByteArray(R"({"com.Quivyx.actions.copy":{"iconName":"  ","iconType":"lottie","iconScale":1.5}})"));
     const BuiltInActionIconSource source = BuiltInActionIconSource::forAction(*copy);
     EXPECT_EQ(source.iconName, QStringLiteral("doc.on.doc"));
     EXPECT_EQ(source.iconType, PluginIconType::lottie);
@@ -148,14 +151,16 @@ TEST_F(ActionsTest, PluginActionsJoinThroughTheProviderAfterTheBuiltInOnes)
     provider.makeJavaScriptAction = [](std::shared_ptr<const Plugin> p, const PluginAction& info) -> QuivyxActionPtr {
         return std::make_shared<ManagedPluginAction>(p, info, p->id() + QLatin1Char('.') + info.englishTitle());
     };
-    provider.makeShareAction = [&](std::shared_ptr<const Plugin> p, const PluginAction& info, const PluginShareTarget& t) -> QuivyxActionPtr {
+    provider.makeShareAction = [&](std::shared_ptr<const Plugin> p, const PluginAction& info,
+                                   const PluginShareTarget& t) -> QuivyxActionPtr {
         sharedInfo = info;
         return std::make_shared<ManagedPluginAction>(p, info, p->id() + QStringLiteral(".share.") + t.id);
     };
     engine.setPluginActionProvider(provider);
     engine.reloadActions();
 
-    EXPECT_NE(dynamic_cast<SystemIntegrationAction*>(engine.action(QStringLiteral("com.example.p.Both")).get()), nullptr);
+    EXPECT_NE(dynamic_cast<SystemIntegrationAction*>(engine.action(QStringLiteral("com.example.p.Both")).get()),
+              nullptr);
     EXPECT_NE(engine.action(QStringLiteral("com.example.p.Script")), nullptr);
     EXPECT_EQ(engine.action(QStringLiteral("com.example.p.None")), nullptr);
     ASSERT_TRUE(sharedInfo);
@@ -163,8 +168,9 @@ TEST_F(ActionsTest, PluginActionsJoinThroughTheProviderAfterTheBuiltInOnes)
     EXPECT_EQ(sharedInfo->extensionKind, PluginExtensionKind::fileAction);
 
     const QStringList ordered = identifiers(engine.allActionsInOrder());
-    EXPECT_EQ(ordered.mid(18), (QStringList{QStringLiteral("com.example.p.Both"), QStringLiteral("com.example.p.Script"),
-                                            QStringLiteral("com.example.p.share.t")}));
+    EXPECT_EQ(ordered.mid(18),
+              (QStringList{QStringLiteral("com.example.p.Both"), QStringLiteral("com.example.p.Script"),
+                           QStringLiteral("com.example.p.share.t")}));
     const QList<ActionSection> sections = PreferencesManager::shared().actionSections();
     EXPECT_EQ(sections.last().title, QStringLiteral("Plugins"));
     EXPECT_EQ(sections.last().actions.size(), 3);
@@ -173,9 +179,10 @@ TEST_F(ActionsTest, PluginActionsJoinThroughTheProviderAfterTheBuiltInOnes)
     EXPECT_EQ(order.readAll().simplified().replace(' ', ""), QByteArray(R"(["com.example.p"])"));
 
     // The synchronous path runs a synchronous text action at once; with files on offer it defers.
-    auto* scriptAction = dynamic_cast<ManagedPluginAction*>(engine.action(QStringLiteral("com.example.p.Script")).get());
-    EXPECT_TRUE(engine.tryPerformSynchronously(QStringLiteral("com.example.p.Script"), textSelection(QStringLiteral("x")),
-                                               std::nullopt, false));
+    auto* scriptAction =
+        dynamic_cast<ManagedPluginAction*>(engine.action(QStringLiteral("com.example.p.Script")).get());
+    EXPECT_TRUE(engine.tryPerformSynchronously(QStringLiteral("com.example.p.Script"),
+                                               textSelection(QStringLiteral("x")), std::nullopt, false));
     EXPECT_EQ(scriptAction->syncRuns.size(), 1);
     TextContent files;
     files.selectedFileURLs = {QUrl::fromLocalFile(QStringLiteral("/tmp/a.png"))};
@@ -252,6 +259,7 @@ TEST(FileTaskAnnouncement, ArrivesOnTheMainThreadFromAnyThread)
     NotificationCenter::defaultCenter().removeObserver(token);
     EXPECT_EQ(deliveredOn, QCoreApplication::instance()->thread());
     EXPECT_EQ(object, event.get());
-    EXPECT_EQ(fromString<CompressionBatchItemStatus>(QStringLiteral("conflicted")), CompressionBatchItemStatus::conflicted);
+    EXPECT_EQ(fromString<CompressionBatchItemStatus>(QStringLiteral("conflicted")),
+              CompressionBatchItemStatus::conflicted);
     EXPECT_EQ(fromString<CompressionTaskChipTone>(QStringLiteral("loud")), std::nullopt);
 }

@@ -61,8 +61,8 @@ protected:
         for (const char* key :
              {"actionSections", "builtInActionClones", "keyboardShortcutRelayActions", "builtInActionSortOrder",
               "builtInTextActionSortOrder", "builtInFileActionSortOrder", "builtInShortcutActionSortOrder",
-              "disabledPlugins", "ocrToolbarActionIDs", "fileExtensionToolbarActionsSettings",
-              "availableSearchEngines", "selectedSearchEngineIDs", "pinnedPlugins", "builtInActionIconCustomizations",
+              "disabledPlugins", "ocrToolbarActionIDs", "fileExtensionToolbarActionsSettings", "availableSearchEngines",
+              "selectedSearchEngineIDs", "pinnedPlugins", "builtInActionIconCustomizations",
               "keyboardShortcutRelayShortcut"})
             defaults.remove(QString::fromLatin1(key));
         AppConfigManager::shared().globalConfig.toolbar.actionIDs = std::nullopt;
@@ -79,8 +79,7 @@ protected:
     static QStringList identifiers(const QList<QuivyxActionPtr>& actions)
     {
         QStringList ids;
-        for (const auto& action : actions)
-            ids << action->identifier();
+        for (const auto& action : actions) ids << action->identifier();
         return ids;
     }
 
@@ -115,4 +114,7 @@ inline TextContent textSelection(const QString& text, bool canCut = false, bool 
     return content;
 }
 
-inline const QString actionID(const char* name) { return QStringLiteral("com.Quivyx.actions.") + QLatin1String(name); }
+inline const QString actionID(const char* name)
+{
+    return QStringLiteral("com.Quivyx.actions.") + QLatin1String(name);
+}

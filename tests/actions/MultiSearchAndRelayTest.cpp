@@ -15,8 +15,7 @@ QStringList openedURLs(FakeWorkspace& workspace)
 {
     QStringList urls;
     for (const auto& request : workspace.openRequests())
-        for (const QUrl& url : request.urls)
-            urls << url.toString(QUrl::FullyEncoded);
+        for (const QUrl& url : request.urls) urls << url.toString(QUrl::FullyEncoded);
     return urls;
 }
 
@@ -29,8 +28,14 @@ KeyboardShortcutRelayActionConfig relayOf(const ShortcutRecord& shortcut)
     return config;
 }
 
-KeyEventSpec down(quint16 key, quint64 flags, quint32 pause = 1000) { return {key, true, flags, pause}; }
-KeyEventSpec up(quint16 key, quint64 flags, quint32 pause = 1000) { return {key, false, flags, pause}; }
+KeyEventSpec down(quint16 key, quint64 flags, quint32 pause = 1000)
+{
+    return {key, true, flags, pause};
+}
+KeyEventSpec up(quint16 key, quint64 flags, quint32 pause = 1000)
+{
+    return {key, false, flags, pause};
+}
 constexpr quint64 command = 0x100000, control = 0x40000, shift = 0x20000, option = 0x80000, capsLock = 0x10000;
 }  // namespace
 
@@ -46,10 +51,10 @@ TEST(MultiSearchQuery, EncodesLikeAUrlQueryKeepingAmpersandPlusAndEquals)
     for (const auto& [text, encoded] : cases)
         EXPECT_EQ(MultiSearchAction::encodedQuery(text), encoded) << text.toStdString();
 
-    const QList<QUrl> urls = MultiSearchAction::searchURLs(
-        {engineWith("1", "https://a.example/?q=%s&again=%s"), engineWith("2", "no template"),
-         engineWith("3", "https://b.example/search")},
-        QStringLiteral("50%s"));
+    const QList<QUrl> urls =
+        MultiSearchAction::searchURLs({engineWith("1", "https://a.example/?q=%s&again=%s"),
+                                       engineWith("2", "no template"), engineWith("3", "https://b.example/search")},
+                                      QStringLiteral("50%s"));
     ASSERT_EQ(urls.size(), 2);
     EXPECT_EQ(urls[0].toString(QUrl::FullyEncoded), QStringLiteral("https://a.example/?q=50%25s&again=50%25s"));
     EXPECT_EQ(urls[1].toString(QUrl::FullyEncoded), QStringLiteral("https://b.example/search"));
@@ -61,14 +66,15 @@ TEST_F(ActionsTest, MultiSearchOpensSelectedEnginesInListOrderAndAClonesOwnSelec
     const QString second = QStringLiteral("AAAAAAAA-0000-0000-0000-000000000002");
     const QString third = QStringLiteral("AAAAAAAA-0000-0000-0000-000000000003");
     PreferencesManager& preferences = PreferencesManager::shared();
-    preferences.setAvailableSearchEngines({SearchEngine{first, QStringLiteral("One"), QStringLiteral("https://one.example/?q=%s")},
-                                           SearchEngine{second, QStringLiteral("Two"), QStringLiteral("https://two.example/%s")},
-                                           SearchEngine{third, QStringLiteral("Three"), QStringLiteral("https://three.example/?q=%s")}});
+    preferences.setAvailableSearchEngines(
+        {SearchEngine{first, QStringLiteral("One"), QStringLiteral("https://one.example/?q=%s")},
+         SearchEngine{second, QStringLiteral("Two"), QStringLiteral("https://two.example/%s")},
+         SearchEngine{third, QStringLiteral("Three"), QStringLiteral("https://three.example/?q=%s")}});
     preferences.setSelectedSearchEngineIDs({third, first});
     engine.reloadActions();
     perform(actionID("multisearch"), textSelection(QStringLiteral("a b")));
-    EXPECT_EQ(openedURLs(platform.workspace()),
-              (QStringList{QStringLiteral("https://one.example/?q=a%20b"), QStringLiteral("https://three.example/?q=a%20b")}));
+    EXPECT_EQ(openedURLs(platform.workspace()), (QStringList{QStringLiteral("https://one.example/?q=a%20b"),
+                                                             QStringLiteral("https://three.example/?q=a%20b")}));
 
     BuiltInActionCloneConfig clone{QStringLiteral("c"), actionID("multisearch"), QStringLiteral("None"), 1,
                                    BuiltInActionConfiguration{MultiSearchActionConfiguration{{}, {}}}};
@@ -100,8 +106,7 @@ TEST(RelayKeySequence, ModifierOnlyShortcutsPressInOrderAndReleaseInReverse)
         {"empty present list", 55, command, QList<quint16>{}, std::nullopt},
         {"not a modifier", 8, command, std::nullopt, std::nullopt},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Event::modifierOnlySequence(c.key, c.flags, c.codes), c.expected) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(Event::modifierOnlySequence(c.key, c.flags, c.codes), c.expected) << c.name;
 }
 
 TEST_F(ActionsTest, RelayTypesItsShortcutRecordsTheLedgerAndRepeatsADoubleTap)
@@ -139,8 +144,8 @@ TEST_F(ActionsTest, RelayOfAPasteShortcutIsOfferedOnlyWhereThePasteCanGo)
         bool canPaste;
         bool available;
     };
-    const std::vector<Case> cases{{command, false, false},         {command, true, true},
-                                  {command | shift, false, false}, {command | option, false, false},
+    const std::vector<Case> cases{{command, false, false},          {command, true, true},
+                                  {command | shift, false, false},  {command | option, false, false},
                                   {command | control, false, true}, {command | capsLock, false, true}};
     for (const Case& c : cases) {
         SendKeyboardShortcutAction relay(relayOf(ShortcutRecord(9, c.flags)));

@@ -104,8 +104,7 @@ TEST_F(ActionsTest, OpenLinkOpensTheTrimmedAddressOrTheFirstLinkFound)
         SCOPED_TRACE(text.toStdString());
         const auto url = OpenLinkAction::extractURL(text);
         EXPECT_EQ(url.has_value(), expected.has_value());
-        if (url && expected)
-            EXPECT_EQ(url->toString(), *expected);
+        if (url && expected) EXPECT_EQ(url->toString(), *expected);
     }
     engine.reloadActions();
     perform(actionID("openlink"), textSelection(QStringLiteral(" https://example.com/x \n")));
@@ -125,7 +124,8 @@ TEST_F(ActionsTest, PluginActionFromClipboardNeedsAccessibilityAndTellsTheUser)
     perform(action->identifier(), content);
     clock.scheduler.runDue();
     EXPECT_TRUE(action->contexts.isEmpty());
-    EXPECT_EQ(toasts.messages, QStringList{QStringLiteral("Clipboard extension actions need Accessibility permission.")});
+    EXPECT_EQ(toasts.messages,
+              QStringList{QStringLiteral("Clipboard extension actions need Accessibility permission.")});
     EXPECT_EQ(toasts.durations, QList<double>{2.0});
 
     content.source = SelectionSource::hotkey;  // a text action from a shortcut needs no permission
@@ -138,7 +138,8 @@ TEST_F(ActionsTest, PluginActionFromClipboardNeedsAccessibilityAndTellsTheUser)
     perform(action->identifier(), content);
     EXPECT_EQ(action->contexts.size(), 2);
 
-    PreferencesManager::shared().userDefaults.set(QStringLiteral("disabledPlugins"), QStringList{QStringLiteral("com.example.plugin")});
+    PreferencesManager::shared().userDefaults.set(QStringLiteral("disabledPlugins"),
+                                                  QStringList{QStringLiteral("com.example.plugin")});
     perform(action->identifier(), content);
     EXPECT_EQ(action->contexts.size(), 2) << "a disabled plug-in's action never runs";
 }
@@ -146,7 +147,8 @@ TEST_F(ActionsTest, PluginActionFromClipboardNeedsAccessibilityAndTellsTheUser)
 TEST_F(ActionsTest, UnknownIdentifierFinishesSynchronouslyAndAsyncActionsGoToPerform)
 {
     engine.reloadActions();
-    EXPECT_TRUE(engine.tryPerformSynchronously(QStringLiteral("com.Quivyx.actions.gone"), textSelection(QStringLiteral("x")),
-                                               std::nullopt, false));
-    EXPECT_FALSE(engine.tryPerformSynchronously(actionID("copy"), textSelection(QStringLiteral("x")), std::nullopt, false));
+    EXPECT_TRUE(engine.tryPerformSynchronously(QStringLiteral("com.Quivyx.actions.gone"),
+                                               textSelection(QStringLiteral("x")), std::nullopt, false));
+    EXPECT_FALSE(
+        engine.tryPerformSynchronously(actionID("copy"), textSelection(QStringLiteral("x")), std::nullopt, false));
 }

@@ -19,8 +19,7 @@ public:
             while (QTcpSocket* socket = server.nextPendingConnection()) {
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     request += socket->readAll();
-                    if (!request.contains("\r\n\r\n"))
-                        return;
+                    if (!request.contains("\r\n\r\n")) return;
                     const QByteArray path = request.split(' ').value(1);
                     request.clear();
                     socket->write(responses.value(path, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"));
@@ -36,8 +35,8 @@ public:
     }
     void respond(const QByteArray& path, const QByteArray& headers, const QByteArray& body)
     {
-        responses.insert(path, "HTTP/1.1 200 OK\r\n" + headers + "Content-Length: " + QByteArray::number(body.size())
-                                   + "\r\n\r\n" + body);
+        responses.insert(path, "HTTP/1.1 200 OK\r\n" + headers + "Content-Length: " + QByteArray::number(body.size()) +
+                                   "\r\n\r\n" + body);
     }
 
     QTcpServer server;
@@ -71,7 +70,8 @@ protected:
     }
     QStringList folderEntries() const
     {
-        return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        return QDir(folder.path())
+            .entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
 
     QTemporaryDir folder;
@@ -126,14 +126,17 @@ TEST_F(DownloadTest, FailsOnSchemeStatusEmptyBodyAndLimitWithoutLeavingAFile)
     // is far larger than what socket buffers hold, so a loaded machine cannot hand over all of it.
     server.responses.insert("/stream", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + QByteArray(64 << 20, 'x'));
 
-    EXPECT_EQ(failure(QUrl(QStringLiteral("ftp://example.com/a.txt"))), QStringLiteral("Only http and https URLs can be downloaded."));
+    EXPECT_EQ(failure(QUrl(QStringLiteral("ftp://example.com/a.txt"))),
+              QStringLiteral("Only http and https URLs can be downloaded."));
     EXPECT_EQ(failure(server.url("/missing")), QStringLiteral("The remote resource returned HTTP 404."));
     EXPECT_EQ(failure(server.url("/empty")), QStringLiteral("The remote resource returned no data."));
-    EXPECT_EQ(failure(server.url("/ten"), 9), QStringLiteral("The remote resource is too large (10 bytes, limit 9 bytes)."));
+    EXPECT_EQ(failure(server.url("/ten"), 9),
+              QStringLiteral("The remote resource is too large (10 bytes, limit 9 bytes)."));
     EXPECT_EQ(download(server.url("/ten"), 10).byteCount, 10);
     const QString streamed = failure(server.url("/stream"), 1 << 20);
     EXPECT_TRUE(streamed.startsWith(QStringLiteral("The remote resource is too large ("))) << streamed.toStdString();
-    const qint64 receivedWhenStopped = streamed.section(QLatin1Char('('), 1).section(QLatin1Char(' '), 0, 0).toLongLong();
+    const qint64 receivedWhenStopped =
+        streamed.section(QLatin1Char('('), 1).section(QLatin1Char(' '), 0, 0).toLongLong();
     EXPECT_GT(receivedWhenStopped, 1 << 20);
     EXPECT_LT(receivedWhenStopped, 64 << 20) << "the download stops once it passes the limit";
     EXPECT_EQ(folderEntries().size(), 1) << folderEntries().join(' ').toStdString();
@@ -147,17 +150,20 @@ TEST_F(ActionsTest, MaterializingRewritesTheSelectionToLocalFilesAndKeepsFailedL
     RemoteResourceDownloadService service(folder.path());
     engine.setDownloader(&service);
 
-    TextContent content = textSelection(server.url("/a.pdf").toString() + QStringLiteral("\n") + server.url("/b.pdf").toString());
+    TextContent content =
+        textSelection(server.url("/a.pdf").toString() + QStringLiteral("\n") + server.url("/b.pdf").toString());
     const MaterializedFileActionContent materialized =
         awaitTask(ActionEngine::materializeRemoteFiles(content, service, ActionEngine::remoteDownloadLimit));
     ASSERT_EQ(materialized.materializedRemoteFiles.size(), 1);
     const QUrl local = materialized.materializedRemoteFiles[0].fileURL;
     EXPECT_EQ(materialized.content.selectedFileURLs, QList<QUrl>{local});
     EXPECT_EQ(materialized.content.selectedRemoteFileURLs, QList<QUrl>{server.url("/b.pdf")});
-    EXPECT_EQ(materialized.content.text, local.toString(QUrl::FullyEncoded) + QStringLiteral("\n") + server.url("/b.pdf").toString());
+    EXPECT_EQ(materialized.content.text,
+              local.toString(QUrl::FullyEncoded) + QStringLiteral("\n") + server.url("/b.pdf").toString());
     EXPECT_EQ(materialized.content.textRole, SelectionTextRole::fileReference);
 
-    EXPECT_EQ(remoteDownloadURLs(QStringLiteral("https://x.example/page"), {QUrl(QStringLiteral("https://x.example/page")),
-                                                                             QUrl::fromLocalFile(QStringLiteral("/tmp/a"))}),
-              QList<QUrl>{QUrl(QStringLiteral("https://x.example/page"))});
+    EXPECT_EQ(
+        remoteDownloadURLs(QStringLiteral("https://x.example/page"), {QUrl(QStringLiteral("https://x.example/page")),
+                                                                      QUrl::fromLocalFile(QStringLiteral("/tmp/a"))}),
+        QList<QUrl>{QUrl(QStringLiteral("https://x.example/page"))});
 }

@@ -21,15 +21,22 @@ TEST(ScriptingEngine, ParametersReachTheScriptAsDataNeverAsCode)
         QString expected;
     } cases[] = {
         {"bare", QStringLiteral("printf '%s' {text}"), {{QStringLiteral("text"), hostile}}, hostile},
-        {"inside single quotes", QStringLiteral("printf '%s' 'before {text} after'"), {{QStringLiteral("text"), hostile}},
+        {"inside single quotes",
+         QStringLiteral("printf '%s' 'before {text} after'"),
+         {{QStringLiteral("text"), hostile}},
          QStringLiteral("before ") + hostile + QStringLiteral(" after")},
-        {"inside double quotes", QStringLiteral("printf '%s' \"<{text}>\""), {{QStringLiteral("text"), hostile}},
+        {"inside double quotes",
+         QStringLiteral("printf '%s' \"<{text}>\""),
+         {{QStringLiteral("text"), hostile}},
          QStringLiteral("<") + hostile + QStringLiteral(">")},
         {"a value holding another placeholder stays as it is",
-         QStringLiteral("printf '%s|%s' {a} {b}"), {{QStringLiteral("a"), QStringLiteral("{b}")}, {QStringLiteral("b"), QStringLiteral("2")}},
+         QStringLiteral("printf '%s|%s' {a} {b}"),
+         {{QStringLiteral("a"), QStringLiteral("{b}")}, {QStringLiteral("b"), QStringLiteral("2")}},
          QStringLiteral("{b}|2")},
         {"unknown placeholder stays", QStringLiteral("echo {missing}"), {}, QStringLiteral("{missing}")},
-        {"output trimmed, stderr included", QStringLiteral("echo out; echo err >&2; exit 3"), {},
+        {"output trimmed, stderr included",
+         QStringLiteral("echo out; echo err >&2; exit 3"),
+         {},
          QStringLiteral("out\nerr")},
         {"no output is empty", QStringLiteral("true"), {}, QString()},
     };
@@ -44,10 +51,10 @@ std::shared_ptr<Plugin> integrationPlugin(QHash<QString, QByteArray> entries)
     auto plugin = std::make_shared<Plugin>();
     plugin->manifest.identifier = QStringLiteral("com.example.integration");
     plugin->manifest.name = QuivyxCore::TranslatableString(QStringLiteral("Integration"));
-    plugin->manifest.requiredShortcuts = QList<RequiredShortcut>{{QStringLiteral("My Shortcut"), std::nullopt, QStringLiteral("d")}};
+    plugin->manifest.requiredShortcuts =
+        QList<RequiredShortcut>{{QStringLiteral("My Shortcut"), std::nullopt, QStringLiteral("d")}};
     plugin->readPackageEntry = [entries](const QString& path) -> std::optional<QByteArray> {
-        if (!entries.contains(path))
-            return std::nullopt;
+        if (!entries.contains(path)) return std::nullopt;
         return entries.value(path);
     };
     return plugin;
@@ -75,7 +82,8 @@ TEST_F(ActionsTest, SystemIntegrationNeverLeavesItsFoldersAndIsNeverOffered)
     auto plugin = integrationPlugin({{QStringLiteral("ok.scpt"), "script"},
                                      {QStringLiteral("../outside/escape.scpt"), "evil"},
                                      {QStringLiteral("linked.scpt"), "evil"}});
-    SystemIntegrationAction action(plugin, integrationAction(QStringLiteral("ok.scpt"), QStringLiteral("My Shortcut")), true);
+    SystemIntegrationAction action(plugin, integrationAction(QStringLiteral("ok.scpt"), QStringLiteral("My Shortcut")),
+                                   true);
     EXPECT_TRUE(action.installScriptFromPackage(QStringLiteral("ok.scpt"), scripts));
     EXPECT_FALSE(action.installScriptFromPackage(QStringLiteral("../outside/escape.scpt"), scripts));
     EXPECT_FALSE(action.installScriptFromPackage(QStringLiteral("linked.scpt"), scripts));
@@ -100,7 +108,8 @@ TEST_F(ActionsTest, SystemIntegrationNeverLeavesItsFoldersAndIsNeverOffered)
 TEST_F(ActionsTest, SystemIntegrationAsksForSetupWhenTheShortcutIsMissing)
 {
     auto plugin = integrationPlugin({});
-    SystemIntegrationAction action(plugin, integrationAction(QStringLiteral("a.scpt"), QStringLiteral("My Shortcut")), false);
+    SystemIntegrationAction action(plugin, integrationAction(QStringLiteral("a.scpt"), QStringLiteral("My Shortcut")),
+                                   false);
     QList<Notification> posted;
     const auto token = NotificationCenter::defaultCenter().addObserver(
         SystemIntegrationAction::needsUserSetupNotification, [&](const Notification& n) { posted << n; });
@@ -117,11 +126,14 @@ TEST(SystemIntegrationRules, PatternDecidesAndARunawayPatternEndsAsNoMatch)
 {
     PluginAction action;
     action.rules = PluginActionRules{QStringLiteral("\\d{3}")};
-    EXPECT_EQ(SystemIntegrationAction::ruleAvailability(action, QStringLiteral("call 555 now")), (ActionAvailability{true, true}));
-    EXPECT_EQ(SystemIntegrationAction::ruleAvailability(action, QStringLiteral("none")), (ActionAvailability{false, false}));
+    EXPECT_EQ(SystemIntegrationAction::ruleAvailability(action, QStringLiteral("call 555 now")),
+              (ActionAvailability{true, true}));
+    EXPECT_EQ(SystemIntegrationAction::ruleAvailability(action, QStringLiteral("none")),
+              (ActionAvailability{false, false}));
     EXPECT_EQ(SystemIntegrationAction::ruleAvailability(action, QString()), (ActionAvailability{true, false}));
     action.rules = PluginActionRules{QStringLiteral("(")};
-    EXPECT_EQ(SystemIntegrationAction::ruleAvailability(action, QStringLiteral("x")), (ActionAvailability{false, false}));
+    EXPECT_EQ(SystemIntegrationAction::ruleAvailability(action, QStringLiteral("x")),
+              (ActionAvailability{false, false}));
 
     action.rules = PluginActionRules{QStringLiteral("^(a|aa)+$")};
     const QString runaway = QString(64, QLatin1Char('a')) + QLatin1Char('b');
@@ -134,7 +146,8 @@ TEST(SystemIntegrationRules, PatternDecidesAndARunawayPatternEndsAsNoMatch)
 TEST(RemoteResourceNames, ImageExtensionAndBaseName)
 {
     const QSet<QString> images{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("webp")};
-    EXPECT_EQ(inferImageFileExtension(QUrl(QStringLiteral("https://x.example/a.JPG")), std::nullopt, images, QStringLiteral("png")),
+    EXPECT_EQ(inferImageFileExtension(QUrl(QStringLiteral("https://x.example/a.JPG")), std::nullopt, images,
+                                      QStringLiteral("png")),
               QStringLiteral("jpg"));
     EXPECT_EQ(inferImageFileExtension(QUrl(QStringLiteral("https://x.example/a")), QStringLiteral("image/webp"), images,
                                       QStringLiteral("png")),
@@ -142,9 +155,12 @@ TEST(RemoteResourceNames, ImageExtensionAndBaseName)
     EXPECT_EQ(inferImageFileExtension(QUrl(QStringLiteral("https://x.example/a")), QStringLiteral("image/jpg"), images,
                                       QStringLiteral("png")),
               QStringLiteral("png"));
-    EXPECT_EQ(remoteResourceBaseName(QUrl(QStringLiteral("https://x.example/My%20Photo.final.png"))), QStringLiteral("My-Photo-final"));
-    EXPECT_EQ(remoteResourceBaseName(QUrl(QStringLiteral("https://cdn.example.com/"))), QStringLiteral("cdn-example-com"));
-    EXPECT_EQ(sanitizedFileNameComponent(QStringLiteral("../../"), QStringLiteral("fallback")), QStringLiteral("fallback"));
+    EXPECT_EQ(remoteResourceBaseName(QUrl(QStringLiteral("https://x.example/My%20Photo.final.png"))),
+              QStringLiteral("My-Photo-final"));
+    EXPECT_EQ(remoteResourceBaseName(QUrl(QStringLiteral("https://cdn.example.com/"))),
+              QStringLiteral("cdn-example-com"));
+    EXPECT_EQ(sanitizedFileNameComponent(QStringLiteral("../../"), QStringLiteral("fallback")),
+              QStringLiteral("fallback"));
 }
 
 TEST(ScriptingEngine, WaitsForWhatTheScriptLeftRunningOnItsOutput)

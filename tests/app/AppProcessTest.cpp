@@ -102,7 +102,7 @@ protected:
 
     QTemporaryDir home;
 };
-}
+}  // namespace
 
 TEST_F(AppProcess, SecondLaunchHandsOverAndExitsAtOnce)
 {
@@ -146,7 +146,8 @@ TEST_F(AppProcess, NoInstanceAnsweringIsAnError)
         EXPECT_EQ(p->exitCode(), 1);
         const QString err = QString::fromLocal8Bit(p->readAllStandardError());
         EXPECT_TRUE(err.contains(QStringLiteral("cannot be taken"))) << err.toStdString();
-        EXPECT_TRUE(err.contains(QStringLiteral("process %1 holds it").arg(QCoreApplication::applicationPid()))) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("process %1 holds it").arg(QCoreApplication::applicationPid())))
+            << err.toStdString();
     }
 }
 
@@ -154,7 +155,8 @@ TEST_F(AppProcess, TestingAndPreviewSkipTheLock)
 {
     SharedApplicationInstanceLock held(sharedInstanceLockFileURL());
     ASSERT_TRUE(held.acquire());
-    for (const auto& env : {QMap<QString, QString>{{"QUIVYX_TESTING", ""}}, QMap<QString, QString>{{"QUIVYX_PREVIEW", "1"}}}) {
+    for (const auto& env :
+         {QMap<QString, QString>{{"QUIVYX_TESTING", ""}}, QMap<QString, QString>{{"QUIVYX_PREVIEW", "1"}}}) {
         auto p = start({}, env);
         EXPECT_FALSE(p->waitForFinished(1500)) << p->readAllStandardError().toStdString();  // still running
         EXPECT_EQ(terminate(*p), 0);
@@ -223,7 +225,8 @@ TEST(AppDelegate, LockFailureCause)
     EXPECT_EQ(AppDelegate::lockFailureCause(path), QStringLiteral("it was released meanwhile"));
     QFile blocker(dir.path() + QStringLiteral("/file"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    EXPECT_EQ(AppDelegate::lockFailureCause(dir.path() + QStringLiteral("/file/lock")), QStringLiteral("its folder cannot be created"));
+    EXPECT_EQ(AppDelegate::lockFailureCause(dir.path() + QStringLiteral("/file/lock")),
+              QStringLiteral("its folder cannot be created"));
 }
 
 // Run by the relaunch test as the "new instance": reports whether it could take the lock.
@@ -249,7 +252,8 @@ TEST(AppDelegate, RelaunchAfterTheLockIsReleased)
 
     {
         // argv[0] is not used: the relaunch runs /proc/self/exe, here this test program.
-        AppDelegate delegate({QStringLiteral("quivyx"), QStringLiteral("--gtest_filter=AppDelegate.RelaunchedInstance")});
+        AppDelegate delegate(
+            {QStringLiteral("quivyx"), QStringLiteral("--gtest_filter=AppDelegate.RelaunchedInstance")});
         ASSERT_TRUE(delegate.didFinishLaunching());
         EXPECT_GE(SharedApplicationInstanceLock::shared().fileDescriptor, 0);
         delegate.shouldRelaunchAfterTermination = true;

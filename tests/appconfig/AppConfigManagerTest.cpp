@@ -38,7 +38,9 @@ TEST(AppConfigStore, UndecodableFilesAreKeptAsideAndNeverLost)
     struct Case {
         const char* name;
         QByteArray content;
-    } cases[] = {{"empty", ""}, {"truncated", R"({"a":{"bundleID":"a","behavior":{})"}, {"not json", "\x01\x02 nope"},
+    } cases[] = {{"empty", ""},
+                 {"truncated", R"({"a":{"bundleID":"a","behavior":{})"},
+                 {"not json", "\x01\x02 nope"},
                  {"bad record", R"({"a":{"bundleID":"a"}})"}};
     for (const Case& c : cases) {
         AppConfigFixture f;
@@ -70,24 +72,22 @@ bool makeSocketAt(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
     sockaddr_un address{};
-    if (name.size() >= qsizetype(sizeof(address.sun_path)))
-        return false;
+    if (name.size() >= qsizetype(sizeof(address.sun_path))) return false;
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, name.constData(), name.size());
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    if (fd >= 0)
-        ::close(fd);
+    if (fd >= 0) ::close(fd);
     return bound;
 }
 
 bool isSocket(const QString& path)
 {
-    struct stat st{};
+    struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
-} // namespace
+}  // namespace
 
 TEST(AppConfigStore, FilesThatCannotBeOpenedAreNeverReplaced)
 {
@@ -121,8 +121,7 @@ TEST(AppConfigStore, FailuresInTheSameSecondKeepOneCopyEach)
     f.restart();  // the virtual clock has not moved: the same second
     QList<QByteArray> kept;
     for (const QString& name : f.filesInFolder())
-        if (name.endsWith(".corrupt"))
-            kept.append(f.readFile(f.folder + "/" + name));
+        if (name.endsWith(".corrupt")) kept.append(f.readFile(f.folder + "/" + name));
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(kept, (QList<QByteArray>{"first {", "second {"}));
 }
@@ -174,7 +173,8 @@ TEST(AppConfigStore, SyncSnapshotsAndLegacyMigrations)
     AppConfigFixture f;
     f.suite->set(PreferencesKey::toolbarTriggerKey, QStringLiteral("command"));
     AppConfigManager& store = f.store();
-    for (auto key : {store.globalConfig.behavior.doubleClickTriggerKey, store.globalConfig.behavior.swipeLeftTriggerKey})
+    for (auto key :
+         {store.globalConfig.behavior.doubleClickTriggerKey, store.globalConfig.behavior.swipeLeftTriggerKey})
         EXPECT_EQ(key, ToolbarTriggerKey::none);  // the built-in default already sets them: nothing moves
     EXPECT_EQ(f.suite->stringForKey(PreferencesKey::toolbarTriggerKey), QStringLiteral("command"));
 
@@ -220,15 +220,20 @@ TEST(AppConfigResolution, OriginsTable)
     store.localConfigs.insert("both", local);
     store.subscriptionConfigs.insert("both", subscription);
     store.subscriptionConfigs.insert("sub", subscription);
-    store.localConfigs.insert("com.bitwarden.desktop", makeAllDisabledAppConfig("com.bitwarden.desktop", "Bitwarden", true));
+    store.localConfigs.insert("com.bitwarden.desktop",
+                              makeAllDisabledAppConfig("com.bitwarden.desktop", "Bitwarden", true));
 
     using O = TriggerConfigurationOrigin;
     const struct {
         const char* id;
         O origin;
-    } cases[] = {{"unknown", O::inheritedGlobal},      {"ignored", O::inheritedGlobal}, {"both", O::localAndSubscriptionOverride},
-                 {"sub", O::subscriptionOverride},     {"com.snipaste", O::visualOverlayDefault},
-                 {"com.quivyx.global.default", O::globalDefault}, {"com.bitwarden.desktop", O::localOverride}};
+    } cases[] = {{"unknown", O::inheritedGlobal},
+                 {"ignored", O::inheritedGlobal},
+                 {"both", O::localAndSubscriptionOverride},
+                 {"sub", O::subscriptionOverride},
+                 {"com.snipaste", O::visualOverlayDefault},
+                 {"com.quivyx.global.default", O::globalDefault},
+                 {"com.bitwarden.desktop", O::localOverride}};
     for (const auto& c : cases) {
         const auto r = store.resolveTriggerConfiguration(QString::fromLatin1(c.id));
         ASSERT_TRUE(r) << c.id;
@@ -236,9 +241,11 @@ TEST(AppConfigResolution, OriginsTable)
     }
     EXPECT_FALSE(store.resolveTriggerConfiguration(QString()));
     EXPECT_FALSE(store.resolveTriggerConfiguration(std::nullopt));
-    EXPECT_EQ(store.resolveTriggerConfiguration(QStringLiteral("ignored"))->config.behavior.isClipboardHistoryIgnored, true);
+    EXPECT_EQ(store.resolveTriggerConfiguration(QStringLiteral("ignored"))->config.behavior.isClipboardHistoryIgnored,
+              true);
     EXPECT_EQ(store.resolveTriggerConfiguration(QStringLiteral("both"))->config.behavior.isDoubleClickDisabled, false);
-    EXPECT_TRUE(store.resolveTriggerConfiguration(QStringLiteral("com.bitwarden.desktop"))->config.quickTriggers.isEmpty());
+    EXPECT_TRUE(
+        store.resolveTriggerConfiguration(QStringLiteral("com.bitwarden.desktop"))->config.quickTriggers.isEmpty());
     EXPECT_EQ(store.resolveTriggerConfiguration(QStringLiteral("unknown"))->config.quickTriggers.size(), 2);
     const auto overlay = store.resolveTriggerConfiguration(QStringLiteral("com.snipaste"));
     EXPECT_EQ(overlay->config.displayName, QStringLiteral("Snipaste"));
@@ -275,11 +282,13 @@ TEST(AppConfigResolution, ShortcutResolutions)
     AppConfig custom = appConfig("custom");
     custom.behavior.basicPanelTriggerShortcutMode = BasicPanelTriggerShortcutMode::custom;
     store.localConfigs.insert("custom", custom);
-    EXPECT_EQ(store.basicPanelTriggerResolution(QStringLiteral("custom"), true).effectiveShortcut, plainCommandCShortcut());
+    EXPECT_EQ(store.basicPanelTriggerResolution(QStringLiteral("custom"), true).effectiveShortcut,
+              plainCommandCShortcut());
     const auto basic = store.basicPanelTriggerResolution(QStringLiteral("custom"), false);
     EXPECT_EQ(basic.mode, BasicPanelTriggerShortcutMode::defaultCommandC);
     EXPECT_TRUE(basic.diagnosticDescription().contains("customArm=false"));
-    EXPECT_TRUE(store.basicPanelTriggerResolution(std::nullopt, true).diagnosticDescription().startsWith("bundle=global"));
+    EXPECT_TRUE(
+        store.basicPanelTriggerResolution(std::nullopt, true).diagnosticDescription().startsWith("bundle=global"));
 
     // A bypass shortcut that is not modifier-only is not inherited.
     store.globalConfig.behavior.triggerBypassHoldShortcut = ShortcutRecord(11, ShortcutRecord::commandFlag);
@@ -314,6 +323,7 @@ TEST(AppConfigSnapshot, WritesNothingOutsideARecordingAndNamesTheFrontmostApp)
     DiagnosticRecording::shared().stop();
     LogManager::shared().setLogger({});
     ASSERT_EQ(lines.size(), 7);
-    EXPECT_TRUE(lines[0].contains("CONFIG-SNAPSHOT scope=global bundle=com.quivyx.global.default origin=globalDefault"));
+    EXPECT_TRUE(
+        lines[0].contains("CONFIG-SNAPSHOT scope=global bundle=com.quivyx.global.default origin=globalDefault"));
     EXPECT_TRUE(lines[6].contains("CONFIG-SNAPSHOT scope=frontmost bundle=nil reason=no-frontmost-bundle"));
 }

@@ -16,7 +16,7 @@ QList<QuickTriggerGesture> gesturesOf(const char* json)
     return decodeTrigger(json).gestures;
 }
 
-} // namespace
+}  // namespace
 
 TEST(AppConfigRecords, QuickTriggerGesturesFromCurrentAndLegacyKeys)
 {
@@ -42,7 +42,8 @@ TEST(AppConfigRecords, QuickTriggerGesturesFromCurrentAndLegacyKeys)
 TEST(AppConfigRecords, QuickTriggerDefaultsAndReencoding)
 {
     AppConfigFixture f;
-    const QuickTriggerConfig t = decodeTrigger(R"({"id":"a","displayName":"A","extensionID":"x","targetKind":"quivyx"})");
+    const QuickTriggerConfig t =
+        decodeTrigger(R"({"id":"a","displayName":"A","extensionID":"x","targetKind":"quivyx"})");
     EXPECT_EQ(t.timing, QuickTriggerTiming::before);
     EXPECT_TRUE(t.isEnabled);
     EXPECT_DOUBLE_EQ(t.createdAt, f.nowSeconds());
@@ -50,7 +51,8 @@ TEST(AppConfigRecords, QuickTriggerDefaultsAndReencoding)
     EXPECT_EQ(written["timing"], "before");
     EXPECT_EQ(written["isEnabled"], true);
     EXPECT_FALSE(written.contains("gesture"));
-    EXPECT_THROW(decodeTrigger(R"({"id":"a","displayName":"A","extensionID":"x","targetKind":"robot"})"), DecodingError);
+    EXPECT_THROW(decodeTrigger(R"({"id":"a","displayName":"A","extensionID":"x","targetKind":"robot"})"),
+                 DecodingError);
 }
 
 TEST(AppConfigRecords, RequiredKeysToolbarDefaultAndOmittedFields)
@@ -91,8 +93,7 @@ TEST(AppConfigRecords, SuppressedListsAndTriggerOrder)
     const AppConfig c = AppConfig::fromJson(json);
     EXPECT_EQ(c.suppressedInheritedQuickTriggerIDs, (QStringList{"a", "b"}));
     QStringList ids;
-    for (const auto& t : c.quickTriggers)
-        ids.append(t.id);
+    for (const auto& t : c.quickTriggers) ids.append(t.id);
     EXPECT_EQ(ids, (QStringList{"c", "a", "b"}));
     EXPECT_EQ(c.quickTriggers.first().displayName, QString());
 

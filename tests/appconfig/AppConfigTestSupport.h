@@ -39,7 +39,7 @@ public:
         preferences = std::make_unique<PreferencesManager>(*suite, *standard);
         folder = home.path() + QStringLiteral("/configs");
         token = NotificationCenter::defaultCenter().addObserver(AppConfigManager::appConfigDidChange,
-                                                               [this](const Notification&) { ++changeCount; });
+                                                                [this](const Notification&) { ++changeCount; });
     }
     ~AppConfigFixture()
     {
@@ -76,8 +76,7 @@ public:
             e.globalFilePath = globalPath();
             e.preferences = preferences.get();
             e.applicationLocation = [this](const QString& id) -> std::optional<QString> {
-                if (installed.contains(id))
-                    return installed.value(id);
+                if (installed.contains(id)) return installed.value(id);
                 return std::nullopt;
             };
             e.isAccessibilityTrusted = [] { return true; };

@@ -21,7 +21,7 @@ ShortcutRecord keys(QList<quint16> codes, quint64 flags, bool strict = false)
 
 using Kind = ModifierOnlyShortcutSnapshotMatchKind;
 
-} // namespace
+}  // namespace
 
 TEST(ShortcutMatching, SiblingsExtraFlagsAndEmptyLists)
 {
@@ -80,8 +80,8 @@ TEST(ShortcutMatching, RecordedShortcutComparisonTable)
         {keys({55, 58}, command | option, true), keys({58, 55}, command | option, true), false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(shortcutRecordsMatch(c.x, c.y), c.match) << qPrintable(c.x.displayString()) << " vs "
-                                                          << qPrintable(c.y.displayString());
+        EXPECT_EQ(shortcutRecordsMatch(c.x, c.y), c.match)
+            << qPrintable(c.x.displayString()) << " vs " << qPrintable(c.y.displayString());
 }
 
 TEST(ShortcutMatching, CapsLockTapsAndConfirmation)

@@ -32,7 +32,7 @@ QuickTriggerConfig afterOptionTrigger()
     return t;
 }
 
-} // namespace
+}  // namespace
 
 TEST(TriggerRouting, GestureRoutingTable)
 {
@@ -47,24 +47,67 @@ TEST(TriggerRouting, GestureRoutingTable)
         D disposition;
         const char* reason;
     } cases[] = {
-        {"before, held", QuickTriggerTiming::before, false, leftCommand, leftCommand, {}, D::immediateStandardToolbar,
+        {"before, held",
+         QuickTriggerTiming::before,
+         false,
+         leftCommand,
+         leftCommand,
+         {},
+         D::immediateStandardToolbar,
          "standardToolbarImmediate"},
-        {"before, missing", QuickTriggerTiming::before, false, none, none, {}, D::ignored,
+        {"before, missing",
+         QuickTriggerTiming::before,
+         false,
+         none,
+         none,
+         {},
+         D::ignored,
          "beforeShortcutMissingAtGestureStart"},
-        {"before, held, quick pending", QuickTriggerTiming::before, true, leftCommand, leftCommand, {}, D::pending,
+        {"before, held, quick pending",
+         QuickTriggerTiming::before,
+         true,
+         leftCommand,
+         leftCommand,
+         {},
+         D::pending,
          "pendingQuickTriggerWithStandardToolbarImmediate"},
-        {"before, missing, quick pending", QuickTriggerTiming::before, true, none, none, {}, D::pending,
+        {"before, missing, quick pending",
+         QuickTriggerTiming::before,
+         true,
+         none,
+         none,
+         {},
+         D::pending,
          "pendingTriggerResolution"},
         {"after, nothing", QuickTriggerTiming::after, false, none, none, {}, D::pending, "pendingTriggerResolution"},
-        {"after, tapped", QuickTriggerTiming::after, false, none, none, {leftCommand}, D::immediateStandardToolbar,
+        {"after, tapped",
+         QuickTriggerTiming::after,
+         false,
+         none,
+         none,
+         {leftCommand},
+         D::immediateStandardToolbar,
          "standardToolbarImmediate"},
-        {"after, held at start", QuickTriggerTiming::after, false, leftCommand, leftCommand, {}, D::ignored,
+        {"after, held at start",
+         QuickTriggerTiming::after,
+         false,
+         leftCommand,
+         leftCommand,
+         {},
+         D::ignored,
          "afterShortcutAlreadyHeldAtGestureStart"},
-        {"after quick trigger pressed", QuickTriggerTiming::before, true, none, leftOption, {}, D::immediateQuickTrigger,
+        {"after quick trigger pressed",
+         QuickTriggerTiming::before,
+         true,
+         none,
+         leftOption,
+         {},
+         D::immediateQuickTrigger,
          "quickTriggerImmediateMatch"},
     };
     for (const auto& c : cases) {
-        const auto resolution = resolutionWith(c.timing, c.withQuickTrigger ? QList{afterOptionTrigger()} : QList<QuickTriggerConfig>{});
+        const auto resolution =
+            resolutionWith(c.timing, c.withQuickTrigger ? QList{afterOptionTrigger()} : QList<QuickTriggerConfig>{});
         const auto e = evaluateTriggerGestureRouting(rightDrag, resolution, c.start, c.current, c.taps, std::nullopt);
         EXPECT_EQ(e.disposition, c.disposition) << c.name << ": " << qPrintable(e.diagnosticDescription());
         EXPECT_EQ(e.reason, QString::fromLatin1(c.reason)) << c.name;

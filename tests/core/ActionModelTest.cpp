@@ -23,19 +23,22 @@ TEST(CoreActionModel, ErrorDescriptions)
         ActionError error;
         const char* text;
     } cases[] = {
-        {ActionError::unsupportedInput({K::url, K::files, K::text}, K::image), "Unsupported input image. Expected: files, text, url."},
+        {ActionError::unsupportedInput({K::url, K::files, K::text}, K::image),
+         "Unsupported input image. Expected: files, text, url."},
         {ActionError::unsupportedInput({}, K::text), "Unsupported input text. Expected: ."},
-        {ActionError::permissionDenied(ActionCapability::clipboardWrite), "Permission denied for capability: clipboardWrite."},
+        {ActionError::permissionDenied(ActionCapability::clipboardWrite),
+         "Permission denied for capability: clipboardWrite."},
         {ActionError::invalidInput(QString()), "Invalid input: "},
         {ActionError::actionNotFound(QStringLiteral("x.y")), "Action not found: x.y"},
         {ActionError::executionFailed(QStringLiteral("boom")), "The action failed: boom"},
-        {ActionError::domainNotDeclared(QStringLiteral("a.com")), "The action did not declare network access to a.com."},
-        {ActionError::domainNotAuthorized(QStringLiteral("a.com")), "Network access has not been authorized for a.com."},
+        {ActionError::domainNotDeclared(QStringLiteral("a.com")),
+         "The action did not declare network access to a.com."},
+        {ActionError::domainNotAuthorized(QStringLiteral("a.com")),
+         "Network access has not been authorized for a.com."},
         {ActionError::timedOut(), "The action timed out."},
         {ActionError::cancelled(), "The action was cancelled."},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.error.errorDescription(), QString::fromUtf8(c.text));
+    for (const auto& c : cases) EXPECT_EQ(c.error.errorDescription(), QString::fromUtf8(c.text));
     EXPECT_FALSE(ActionError::timedOut() == ActionError::cancelled());
     const auto unsupported = ActionError::unsupportedInput({K::url}, K::text);
     EXPECT_EQ(unsupported.expected(), std::set<ActionInputKind>{K::url});
@@ -57,7 +60,8 @@ TEST(CoreActionModel, EnumerationsConvertExactly)
 
 TEST(CoreActionModel, DescriptorCodingIsStrict)
 {
-    const Json minimal = Json::parse(R"({"id":"a","title":"T","summary":"S","supportedInputKinds":["text","text"],"capabilities":["offline"],"extra":1})");
+    const Json minimal = Json::parse(
+        R"({"id":"a","title":"T","summary":"S","supportedInputKinds":["text","text"],"capabilities":["offline"],"extra":1})");
     const auto d = ActionDescriptor::fromJson(minimal);
     EXPECT_EQ(d.iconName, std::nullopt);
     EXPECT_EQ(d.supportedInputKinds.size(), 1u);
@@ -72,18 +76,19 @@ TEST(CoreActionModel, DescriptorCodingIsStrict)
         R"({"id":1,"title":"T","summary":"S","supportedInputKinds":["text"],"capabilities":[]})",
         R"({"id":"a","title":"T","summary":"S","supportedInputKinds":"text","capabilities":[]})",
     };
-    for (const char* text : bad)
-        EXPECT_THROW(ActionDescriptor::fromJson(Json::parse(text)), ::DecodingError) << text;
+    for (const char* text : bad) EXPECT_THROW(ActionDescriptor::fromJson(Json::parse(text)), ::DecodingError) << text;
 }
 
 TEST(CoreActionModel, InputsKindsAndEquality)
 {
     ActionDescriptor textOnly{QStringLiteral("t"), {}, {}, std::nullopt, {ActionInputKind::text}, {}};
-    const auto mixed = ActionInput::mixed({ActionInput::text(QStringLiteral("a")), ActionInput::text(QStringLiteral("b"))});
+    const auto mixed =
+        ActionInput::mixed({ActionInput::text(QStringLiteral("a")), ActionInput::text(QStringLiteral("b"))});
     EXPECT_EQ(mixed.kind(), ActionInputKind::mixed);
     EXPECT_FALSE(textOnly.supports(mixed));
     EXPECT_TRUE(textOnly.supports(ActionInput::text(QString())));
-    EXPECT_EQ(mixed, ActionInput::mixed({ActionInput::text(QStringLiteral("a")), ActionInput::text(QStringLiteral("b"))}));
+    EXPECT_EQ(mixed,
+              ActionInput::mixed({ActionInput::text(QStringLiteral("a")), ActionInput::text(QStringLiteral("b"))}));
     EXPECT_FALSE(mixed == ActionInput::mixed({ActionInput::text(QStringLiteral("a"))}));
     ActionImage image{QByteArray("x"), QStringLiteral("public.png"), std::nullopt};
     ActionImage named = image;
@@ -120,12 +125,14 @@ TEST(CorePluginModel, TranslatableStringCodingAndLookup)
 
     UserDefaults& standard = UserDefaults::standard();
     const QVariant saved = standard.object(QStringLiteral("AppleLanguages"));
-    const TranslatableString both(QMap<QString, QString>{{QStringLiteral("zh"), QStringLiteral("中")}, {QStringLiteral("en"), QStringLiteral("E")}});
+    const TranslatableString both(QMap<QString, QString>{{QStringLiteral("zh"), QStringLiteral("中")},
+                                                         {QStringLiteral("en"), QStringLiteral("E")}});
     standard.remove(QStringLiteral("AppleLanguages"));
     EXPECT_EQ(both.localizedValue(), QStringLiteral("E"));
     standard.set(QStringLiteral("AppleLanguages"), QStringList{QStringLiteral("zh-Hans-CN")});
     EXPECT_EQ(both.localizedValue(), QStringLiteral("中"));
-    EXPECT_EQ(TranslatableString(QMap<QString, QString>{{QStringLiteral("fr"), QStringLiteral("F")}}).localizedValue(), QStringLiteral("F"));
+    EXPECT_EQ(TranslatableString(QMap<QString, QString>{{QStringLiteral("fr"), QStringLiteral("F")}}).localizedValue(),
+              QStringLiteral("F"));
     EXPECT_EQ(TranslatableString().localizedValue(), QString());
     standard.set(QStringLiteral("AppleLanguages"), saved);
 }
@@ -143,8 +150,10 @@ TEST(CorePluginModel, ConfigurationValuesAndItems)
     } catch (const ::DecodingError& e) {
         EXPECT_TRUE(e.description.contains(QStringLiteral("Wrong type for PluginConfigurationValue")));
     }
-    EXPECT_THROW(PluginConfigurationItem::fromJson(Json::parse(R"({"key":"k","label":"L","type":"number"})")), ::DecodingError);
-    const auto item = PluginConfigurationItem::fromJson(Json::parse(R"({"key":"k","label":"L","type":"option","placeholder":null})"));
+    EXPECT_THROW(PluginConfigurationItem::fromJson(Json::parse(R"({"key":"k","label":"L","type":"number"})")),
+                 ::DecodingError);
+    const auto item =
+        PluginConfigurationItem::fromJson(Json::parse(R"({"key":"k","label":"L","type":"option","placeholder":null})"));
     EXPECT_EQ(item.type, ConfigurationType::option);
     EXPECT_FALSE(item.placeholder.has_value());
     EXPECT_FALSE(item.options.has_value());
@@ -166,8 +175,7 @@ TEST(CorePluginModel, AIUseCaseAliases)
         {"videoGeneration", PluginAIUseCase::videoGeneration},
         {"poetry", std::nullopt},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(PluginAIUseCases::fromAlias(QString::fromUtf8(c.text)), c.useCase) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(PluginAIUseCases::fromAlias(QString::fromUtf8(c.text)), c.useCase) << c.text;
     EXPECT_EQ(PluginAIUseCases::fromAlias(std::nullopt), std::nullopt);
     try {
         PluginAIUseCases::fromJson(Json("Poetry Now"));
@@ -180,7 +188,8 @@ TEST(CorePluginModel, AIUseCaseAliases)
     EXPECT_EQ(config.toJson()["useCase"], Json("tts"));
     EXPECT_EQ(PluginAIConfiguration::fromJson(config.toJson()), config);
     EXPECT_EQ(PluginAIConfiguration().resolvedUseCase(), PluginAIUseCase::textGeneration);
-    PluginAIConfiguration both{PluginAIUseCase::vision, PluginAIUseCase::imageGeneration, std::nullopt, QStringLiteral("m")};
+    PluginAIConfiguration both{PluginAIUseCase::vision, PluginAIUseCase::imageGeneration, std::nullopt,
+                               QStringLiteral("m")};
     EXPECT_EQ(both.resolvedUseCase(), PluginAIUseCase::vision);
     EXPECT_TRUE(both.matchesKey(QStringLiteral("m")));
     EXPECT_FALSE(PluginAIConfiguration().matchesKey(QStringLiteral("m")));

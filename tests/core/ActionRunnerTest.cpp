@@ -13,7 +13,8 @@ namespace {
 
 ActionDescriptor descriptor(const char* id, std::set<ActionInputKind> kinds = {ActionInputKind::text})
 {
-    return ActionDescriptor{QString::fromUtf8(id), QStringLiteral("T"), QStringLiteral("S"), std::nullopt, std::move(kinds), {ActionCapability::offline}};
+    return ActionDescriptor{QString::fromUtf8(id), QStringLiteral("T"), QStringLiteral("S"),
+                            std::nullopt,          std::move(kinds),    {ActionCapability::offline}};
 }
 
 ActionResult resultFor(const QString& id, const QString& text)
@@ -39,7 +40,11 @@ protected:
         stream = std::make_unique<ActionProgressStream>(runner.run(d, input, ctx));
         collectRun(*stream, outcome);
     }
-    void finish(double seconds = 60) { drive(virt.scheduler, [this] { return outcome.done; }, seconds); }
+    void finish(double seconds = 60)
+    {
+        drive(
+            virt.scheduler, [this] { return outcome.done; }, seconds);
+    }
 
     ScopedVirtualScheduler virt;
     std::unique_ptr<ActionProgressStream> stream;
@@ -49,28 +54,27 @@ protected:
 // Sleeps on the scheduler's clock; honours cancellation unless told to ignore it.
 auto sleeper(double seconds, bool honourCancellation, bool* sawCancellation = nullptr)
 {
-    return [=](ActionInput, ExecutionContext, ActionExecuting::ProgressHandler progress, CancellationToken token) -> QCoro::Task<ActionResult> {
+    return [=](ActionInput, ExecutionContext, ActionExecuting::ProgressHandler progress,
+               CancellationToken token) -> QCoro::Task<ActionResult> {
         progress(ActionProgress::running(0.5, QStringLiteral("half")));
         // A named token: GCC 12 mishandles a temporary from ?: across co_await.
         std::stop_token sleepToken;
-        if (honourCancellation)
-            sleepToken = token.stopToken();
+        if (honourCancellation) sleepToken = token.stopToken();
         const bool elapsed = co_await Scheduler::shared().sleep(seconds, sleepToken);
-        if (sawCancellation)
-            *sawCancellation = token.isCancelled();
-        if (!elapsed)
-            throw CancellationError();
+        if (sawCancellation) *sawCancellation = token.isCancelled();
+        if (!elapsed) throw CancellationError();
         co_return resultFor(QStringLiteral("slow"), QStringLiteral("late"));
     };
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(RunnerTest, BuiltInRunDeliversQueuedRunningAndCompleted)
 {
     auto runner = BuiltInActionCatalog::makeRunner(QStringLiteral("en"));
     BuiltInActionCatalog catalog(QStringLiteral("en"));
-    start(*runner, catalog.findExecutor(BuiltInActionID::cleanText)->descriptor(), ActionInput::text(QStringLiteral(" a  b ")), contextWithTimeout(30));
+    start(*runner, catalog.findExecutor(BuiltInActionID::cleanText)->descriptor(),
+          ActionInput::text(QStringLiteral(" a  b ")), contextWithTimeout(30));
     finish();
     ASSERT_TRUE(outcome.done);
     EXPECT_FALSE(outcome.error.has_value());
@@ -106,21 +110,27 @@ TEST_F(RunnerTest, LookupAndInputKindFailures)
 
 TEST_F(RunnerTest, ExecutorEventsAndErrors)
 {
-    auto chatty = std::make_shared<FunctionExecutor>(descriptor("chatty"),
-        [](ActionInput, ExecutionContext, ActionExecuting::ProgressHandler progress, CancellationToken) -> QCoro::Task<ActionResult> {
+    auto chatty = std::make_shared<FunctionExecutor>(
+        descriptor("chatty"),
+        [](ActionInput, ExecutionContext, ActionExecuting::ProgressHandler progress,
+           CancellationToken) -> QCoro::Task<ActionResult> {
             progress(ActionProgress::queued());
             progress(ActionProgress::running(0.1));
             progress(ActionProgress::completed(resultFor(QStringLiteral("x"), QStringLiteral("early"))));
             progress(ActionProgress::running(0.2));
             co_return resultFor(QStringLiteral("chatty"), QStringLiteral("done"));
         });
-    auto invalid = std::make_shared<FunctionExecutor>(descriptor("invalid"),
-        [](ActionInput, ExecutionContext, ActionExecuting::ProgressHandler, CancellationToken) -> QCoro::Task<ActionResult> {
-            throw ActionError::invalidInput(QStringLiteral("nope"));
-            co_return ActionResult();
-        });
-    auto foreign = std::make_shared<FunctionExecutor>(descriptor("foreign"),
-        [](ActionInput, ExecutionContext, ActionExecuting::ProgressHandler, CancellationToken) -> QCoro::Task<ActionResult> {
+    auto invalid =
+        std::make_shared<FunctionExecutor>(descriptor("invalid"),
+                                           [](ActionInput, ExecutionContext, ActionExecuting::ProgressHandler,
+                                              CancellationToken) -> QCoro::Task<ActionResult> {
+                                               throw ActionError::invalidInput(QStringLiteral("nope"));
+                                               co_return ActionResult();
+                                           });
+    auto foreign = std::make_shared<FunctionExecutor>(
+        descriptor("foreign"),
+        [](ActionInput, ExecutionContext, ActionExecuting::ProgressHandler,
+           CancellationToken) -> QCoro::Task<ActionResult> {
             throw QuivyxError(QStringLiteral("d"), 3, QStringLiteral("disk on fire"));
             co_return ActionResult();
         });
@@ -166,7 +176,8 @@ TEST_F(RunnerTest, TimeOutWaitsForAnExecutorThatIgnoresCancellation)
     ActionRunner runner({stubborn});
     const double begin = virt.scheduler.uptime();
     start(runner, descriptor("stubborn"), ActionInput::text(QString()), contextWithTimeout(1));
-    drive(virt.scheduler, [] { return false; }, 3);
+    drive(
+        virt.scheduler, [] { return false; }, 3);
     EXPECT_FALSE(outcome.done);
     finish(30);
     ASSERT_TRUE(outcome.done);
@@ -186,7 +197,8 @@ TEST_F(RunnerTest, ZeroTimeOut)
     // An executor that finishes at once wins against a zero time-out.
     outcome = {};
     BuiltInActionCatalog catalog(QStringLiteral("en"));
-    start(runner, catalog.findExecutor(BuiltInActionID::countText)->descriptor(), ActionInput::text(QStringLiteral("x")), contextWithTimeout(0));
+    start(runner, catalog.findExecutor(BuiltInActionID::countText)->descriptor(),
+          ActionInput::text(QStringLiteral("x")), contextWithTimeout(0));
     finish();
     EXPECT_FALSE(outcome.error.has_value());
     EXPECT_EQ(outcome.events.last().kind(), ActionProgress::Case::completed);
@@ -198,10 +210,12 @@ TEST_F(RunnerTest, ConsumerLeavingCancelsTheRun)
     auto slow = std::make_shared<FunctionExecutor>(descriptor("slow"), sleeper(10, true, &sawCancellation));
     ActionRunner runner({slow});
     start(runner, descriptor("slow"), ActionInput::text(QString()), contextWithTimeout(30));
-    drive(virt.scheduler, [this] { return outcome.events.size() >= 2; }, 1);
+    drive(
+        virt.scheduler, [this] { return outcome.events.size() >= 2; }, 1);
     ASSERT_EQ(outcome.events.size(), 2);
     stream->cancel();
-    drive(virt.scheduler, [&] { return sawCancellation; }, 1);
+    drive(
+        virt.scheduler, [&] { return sawCancellation; }, 1);
     EXPECT_TRUE(sawCancellation);
     EXPECT_LT(virt.scheduler.nextDueIn(), 0);  // neither the executor's sleep nor the time-out is left
     EXPECT_EQ(outcome.events.size(), 2);
@@ -209,14 +223,18 @@ TEST_F(RunnerTest, ConsumerLeavingCancelsTheRun)
 
 TEST_F(RunnerTest, RegistryReplacesAndRemoves)
 {
-    auto first = std::make_shared<FunctionExecutor>(descriptor("same"),
-        [](ActionInput, ExecutionContext, ActionExecuting::ProgressHandler, CancellationToken) -> QCoro::Task<ActionResult> {
-            co_return resultFor(QStringLiteral("same"), QStringLiteral("first"));
-        });
-    auto second = std::make_shared<FunctionExecutor>(descriptor("same"),
-        [](ActionInput, ExecutionContext, ActionExecuting::ProgressHandler, CancellationToken) -> QCoro::Task<ActionResult> {
-            co_return resultFor(QStringLiteral("same"), QStringLiteral("second"));
-        });
+    auto first =
+        std::make_shared<FunctionExecutor>(descriptor("same"),
+                                           [](ActionInput, ExecutionContext, ActionExecuting::ProgressHandler,
+                                              CancellationToken) -> QCoro::Task<ActionResult> {
+                                               co_return resultFor(QStringLiteral("same"), QStringLiteral("first"));
+                                           });
+    auto second =
+        std::make_shared<FunctionExecutor>(descriptor("same"),
+                                           [](ActionInput, ExecutionContext, ActionExecuting::ProgressHandler,
+                                              CancellationToken) -> QCoro::Task<ActionResult> {
+                                               co_return resultFor(QStringLiteral("same"), QStringLiteral("second"));
+                                           });
     ActionRunner runner({first, second});
     EXPECT_EQ(runner.executor(QStringLiteral("same")), second);
     runner.registerExecutor(first);

@@ -16,7 +16,8 @@ namespace {
 
 ExecutionContext context(QMap<QString, QString> metadata = {}, QString locale = QStringLiteral("en_US"))
 {
-    return ExecutionContext(ActionEntryPoint::test, std::move(locale), ExecutionContext::defaultTimeoutNanoseconds, {}, std::move(metadata));
+    return ExecutionContext(ActionEntryPoint::test, std::move(locale), ExecutionContext::defaultTimeoutNanoseconds, {},
+                            std::move(metadata));
 }
 
 // The transform's text output, or the error text.
@@ -25,8 +26,7 @@ QString run(BuiltInTransforms::Transform transform, const ActionInput& input, co
 {
     try {
         auto result = transform(input, ctx);
-        if (metadata)
-            *metadata = result.metadata;
+        if (metadata) *metadata = result.metadata;
         if (result.output.kind() == ActionInputKind::url)
             return QString::fromUtf8(result.output.urlValue().toEncoded());
         return result.output.textValue();
@@ -40,13 +40,14 @@ ActionInput text(const char* t)
     return ActionInput::text(QString::fromUtf8(t));
 }
 
-} // namespace
+}  // namespace
 
 TEST(CoreBuiltInCatalog, DescriptorsAndLanguages)
 {
     BuiltInActionCatalog english(QStringLiteral("en_US"));
-    const QStringList ids{"builtin.clean-text", "builtin.naming-style", "builtin.count-text", "builtin.format-json",
-                          "builtin.base64", "builtin.clean-url", "builtin.qr-code", "builtin.combine-copy", "builtin.inspect-content"};
+    const QStringList ids{"builtin.clean-text",  "builtin.naming-style", "builtin.count-text",
+                          "builtin.format-json", "builtin.base64",       "builtin.clean-url",
+                          "builtin.qr-code",     "builtin.combine-copy", "builtin.inspect-content"};
     QStringList listed;
     for (const auto& d : english.descriptors()) {
         listed.append(d.id);
@@ -56,9 +57,15 @@ TEST(CoreBuiltInCatalog, DescriptorsAndLanguages)
     EXPECT_EQ(english.findExecutor(BuiltInActionID::countText)->descriptor().title, QStringLiteral("Text Count"));
     EXPECT_EQ(english.findExecutor(QStringLiteral("builtin.QR-code")), nullptr);
     for (const char* locale : {"zh_CN", "ZH-Hant"})
-        EXPECT_EQ(BuiltInActionCatalog(QString::fromUtf8(locale)).findExecutor(BuiltInActionID::countText)->descriptor().title, QStringLiteral("字数统计"));
-    EXPECT_EQ(BuiltInActionCatalog(QStringLiteral("fr_FR")).findExecutor(BuiltInActionID::base64)->descriptor().title, QStringLiteral("Base64"));
-    EXPECT_EQ(BuiltInActionCatalog(QStringLiteral("zh")).findExecutor(BuiltInActionID::base64)->descriptor().title, QStringLiteral("Base64"));
+        EXPECT_EQ(BuiltInActionCatalog(QString::fromUtf8(locale))
+                      .findExecutor(BuiltInActionID::countText)
+                      ->descriptor()
+                      .title,
+                  QStringLiteral("字数统计"));
+    EXPECT_EQ(BuiltInActionCatalog(QStringLiteral("fr_FR")).findExecutor(BuiltInActionID::base64)->descriptor().title,
+              QStringLiteral("Base64"));
+    EXPECT_EQ(BuiltInActionCatalog(QStringLiteral("zh")).findExecutor(BuiltInActionID::base64)->descriptor().title,
+              QStringLiteral("Base64"));
 }
 
 TEST(CoreBuiltInCatalog, ExecutorReportsProgressAndResult)
@@ -66,15 +73,18 @@ TEST(CoreBuiltInCatalog, ExecutorReportsProgressAndResult)
     BuiltInActionCatalog catalog(QStringLiteral("en"));
     QList<ActionProgress> reports;
     auto executor = std::static_pointer_cast<BuiltInExecutor>(catalog.findExecutor(BuiltInActionID::cleanURL));
-    const auto result = executor->executeNow(text("https://a.com/?utm_source=x"), context(), [&](const ActionProgress& p) { reports.append(p); });
+    const auto result = executor->executeNow(text("https://a.com/?utm_source=x"), context(),
+                                             [&](const ActionProgress& p) { reports.append(p); });
     EXPECT_EQ(reports, (QList<ActionProgress>{ActionProgress::running(0.15), ActionProgress::running(0.9)}));
     EXPECT_EQ(result.summary, QStringLiteral("Clean URL"));
-    EXPECT_EQ(result.provenance, (ActionProvenance{BuiltInActionID::cleanURL, ActionExecutorKind::builtIn, true, std::nullopt, std::nullopt}));
+    EXPECT_EQ(result.provenance, (ActionProvenance{BuiltInActionID::cleanURL, ActionExecutorKind::builtIn, true,
+                                                   std::nullopt, std::nullopt}));
     EXPECT_TRUE(result.availableDestinations.count(ResultDestination::insert));
     EXPECT_TRUE(result.suggestedNextActions.isEmpty());
 
     auto inspect = std::static_pointer_cast<BuiltInExecutor>(catalog.findExecutor(BuiltInActionID::inspectContent));
-    const auto inspected = inspect->executeNow(ActionInput::image({QByteArray("png"), QStringLiteral("public.png"), std::nullopt}), context(), {});
+    const auto inspected = inspect->executeNow(
+        ActionInput::image({QByteArray("png"), QStringLiteral("public.png"), std::nullopt}), context(), {});
     EXPECT_FALSE(inspected.availableDestinations.count(ResultDestination::insert));
     EXPECT_EQ(inspected.metadata.value(QStringLiteral("filename")), QStringLiteral("image"));
 
@@ -89,10 +99,7 @@ TEST(CoreBuiltInCatalog, CleanText)
         const char* in;
         const char* out;
     } cases[] = {
-        {"a  \t b\r\n\r\n\r\n c ", "a b\n\nc"},
-        {"\n\n\nx\n\n", "x"},
-        {"", ""},
-        {"one\r\rtwo", "one\n\ntwo"},
+        {"a  \t b\r\n\r\n\r\n c ", "a b\n\nc"},         {"\n\n\nx\n\n", "x"}, {"", ""}, {"one\r\rtwo", "one\n\ntwo"},
         {"\u3000wide\u3000 space", "wide\u3000 space"},
     };
     for (const auto& c : cases)
@@ -120,11 +127,11 @@ TEST(CoreBuiltInCatalog, NamingStyle)
     for (const auto& c : cases) {
         QMap<QString, QString> metadata;
         QMap<QString, QString> request;
-        if (c.style)
-            request.insert(QStringLiteral("style"), QString::fromUtf8(c.style));
-        EXPECT_EQ(run(BuiltInTransforms::namingStyle, text(c.in), context(request), &metadata), QString::fromUtf8(c.out)) << c.in;
-        if (c.used)
-            EXPECT_EQ(metadata.value(QStringLiteral("style")), QString::fromUtf8(c.used));
+        if (c.style) request.insert(QStringLiteral("style"), QString::fromUtf8(c.style));
+        EXPECT_EQ(run(BuiltInTransforms::namingStyle, text(c.in), context(request), &metadata),
+                  QString::fromUtf8(c.out))
+            << c.in;
+        if (c.used) EXPECT_EQ(metadata.value(QStringLiteral("style")), QString::fromUtf8(c.used));
     }
 }
 
@@ -134,10 +141,12 @@ TEST(CoreBuiltInCatalog, CountText)
     EXPECT_EQ(run(BuiltInTransforms::countText, text("Hi, you!\n"), context(), &metadata),
               QStringLiteral("Characters: 9\nWords: 2\nLines: 2\nUTF-8 bytes: 9"));
     EXPECT_EQ(metadata.value(QStringLiteral("words")), QStringLiteral("2"));
-    EXPECT_EQ(run(BuiltInTransforms::countText, text("")), QStringLiteral("Characters: 0\nWords: 0\nLines: 0\nUTF-8 bytes: 0"));
+    EXPECT_EQ(run(BuiltInTransforms::countText, text("")),
+              QStringLiteral("Characters: 0\nWords: 0\nLines: 0\nUTF-8 bytes: 0"));
     EXPECT_EQ(run(BuiltInTransforms::countText, text("a\r\nb"), context({}, QStringLiteral("zh-Hans"))),
               QStringLiteral("字符：3\n词语：2\n行数：3\nUTF-8 字节：4"));
-    EXPECT_EQ(run(BuiltInTransforms::countText, text("e\u0301 👍🏽")), QStringLiteral("Characters: 3\nWords: 2\nLines: 1\nUTF-8 bytes: 12"));
+    EXPECT_EQ(run(BuiltInTransforms::countText, text("e\u0301 👍🏽")),
+              QStringLiteral("Characters: 3\nWords: 2\nLines: 1\nUTF-8 bytes: 12"));
 }
 
 TEST(CoreBuiltInCatalog, FormatJSON)
@@ -150,7 +159,10 @@ TEST(CoreBuiltInCatalog, FormatJSON)
         const char* mode;
     } cases[] = {
         {R"({"b":1,"a":[true,null]})", compact, R"({"a":[true,null],"b":1})", "compact"},
-        {R"({"b":1,"a":[]})", {{QStringLiteral("compact"), QStringLiteral("TRUE")}}, "{\n  \"a\" : [],\n  \"b\" : 1\n}", "pretty"},
+        {R"({"b":1,"a":[]})",
+         {{QStringLiteral("compact"), QStringLiteral("TRUE")}},
+         "{\n  \"a\" : [],\n  \"b\" : 1\n}",
+         "pretty"},
         {"42", {}, "42", "pretty"},
         {"[12345678901234567890, 1.50, -0, 1E400]", compact, "[12345678901234567890,1.50,-0,1E400]", "compact"},
         {R"({"a":1,"a":2})", compact, R"({"a":2})", "compact"},
@@ -162,12 +174,14 @@ TEST(CoreBuiltInCatalog, FormatJSON)
     };
     for (const auto& c : cases) {
         QMap<QString, QString> metadata;
-        EXPECT_EQ(run(BuiltInTransforms::formatJSON, text(c.in), context(c.request), &metadata), QString::fromUtf8(c.out)) << c.in;
-        if (c.mode)
-            EXPECT_EQ(metadata.value(QStringLiteral("mode")), QString::fromUtf8(c.mode));
+        EXPECT_EQ(run(BuiltInTransforms::formatJSON, text(c.in), context(c.request), &metadata),
+                  QString::fromUtf8(c.out))
+            << c.in;
+        if (c.mode) EXPECT_EQ(metadata.value(QStringLiteral("mode")), QString::fromUtf8(c.mode));
     }
     const QString deep = QString(600, QLatin1Char('[')) + QString(600, QLatin1Char(']'));
-    EXPECT_TRUE(run(BuiltInTransforms::formatJSON, ActionInput::text(deep)).startsWith(QStringLiteral("ERROR Invalid input: Invalid JSON near character")));
+    EXPECT_TRUE(run(BuiltInTransforms::formatJSON, ActionInput::text(deep))
+                    .startsWith(QStringLiteral("ERROR Invalid input: Invalid JSON near character")));
     const QString shallow = QString(500, QLatin1Char('[')) + QString(500, QLatin1Char(']'));
     EXPECT_EQ(run(BuiltInTransforms::formatJSON, ActionInput::text(shallow), context(compact)), shallow);
 }
@@ -228,19 +242,26 @@ TEST(CoreBuiltInCatalog, CleanURL)
 TEST(CoreBuiltInCatalog, QrCodeCombineAndInspect)
 {
     QMap<QString, QString> metadata;
-    EXPECT_EQ(run(BuiltInTransforms::qrCode, ActionInput::text(QString(2953, QLatin1Char('a'))), context(), &metadata).size(), 2953);
+    EXPECT_EQ(
+        run(BuiltInTransforms::qrCode, ActionInput::text(QString(2953, QLatin1Char('a'))), context(), &metadata).size(),
+        2953);
     EXPECT_EQ(metadata.value(QStringLiteral("payloadBytes")), QStringLiteral("2953"));
-    EXPECT_EQ(run(BuiltInTransforms::qrCode, ActionInput::text(QString(2954, QLatin1Char('a')))), QStringLiteral("ERROR Invalid input: QR content is too large."));
+    EXPECT_EQ(run(BuiltInTransforms::qrCode, ActionInput::text(QString(2954, QLatin1Char('a')))),
+              QStringLiteral("ERROR Invalid input: QR content is too large."));
     EXPECT_EQ(run(BuiltInTransforms::qrCode, text("")), QStringLiteral("ERROR Invalid input: QR content is empty."));
     EXPECT_EQ(run(BuiltInTransforms::qrCode, text(" ")), QStringLiteral(" "));
-    EXPECT_EQ(run(BuiltInTransforms::qrCode, ActionInput::image({})), QStringLiteral("ERROR Unsupported input image. Expected: text, url."));
+    EXPECT_EQ(run(BuiltInTransforms::qrCode, ActionInput::image({})),
+              QStringLiteral("ERROR Unsupported input image. Expected: text, url."));
 
-    const auto mixed = ActionInput::mixed({text("  a "), ActionInput::url(QUrl(QStringLiteral("https://x.y/z"))), text("   "), ActionInput::image({})});
+    const auto mixed = ActionInput::mixed(
+        {text("  a "), ActionInput::url(QUrl(QStringLiteral("https://x.y/z"))), text("   "), ActionInput::image({})});
     EXPECT_EQ(run(BuiltInTransforms::combineCopy, mixed, context(), &metadata), QStringLiteral("a\nhttps://x.y/z"));
     EXPECT_EQ(metadata.value(QStringLiteral("itemCount")), QStringLiteral("2"));
-    const auto files = ActionInput::files({QUrl::fromLocalFile(QStringLiteral("/tmp/dir/a.txt")), QUrl::fromLocalFile(QStringLiteral("/tmp/b.png"))});
+    const auto files = ActionInput::files(
+        {QUrl::fromLocalFile(QStringLiteral("/tmp/dir/a.txt")), QUrl::fromLocalFile(QStringLiteral("/tmp/b.png"))});
     EXPECT_EQ(run(BuiltInTransforms::combineCopy, files), QStringLiteral("a.txt\nb.png"));
-    EXPECT_EQ(run(BuiltInTransforms::combineCopy, text(" \n ")), QStringLiteral("ERROR Invalid input: There is no content to combine."));
+    EXPECT_EQ(run(BuiltInTransforms::combineCopy, text(" \n ")),
+              QStringLiteral("ERROR Invalid input: There is no content to combine."));
     EXPECT_EQ(BuiltInTransforms::textContent(files), QStringLiteral("file:///tmp/dir/a.txt\nfile:///tmp/b.png"));
     EXPECT_EQ(BuiltInTransforms::textContent(ActionInput::mixed({files})), QStringLiteral("a.txt\nb.png"));
 
@@ -250,21 +271,27 @@ TEST(CoreBuiltInCatalog, QrCodeCombineAndInspect)
     file.write(QByteArray(1234, 'x'));
     file.close();
     const auto inspected = BuiltInTransforms::inspectContent(
-        ActionInput::files({QUrl::fromLocalFile(file.fileName()), QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing")))}), context());
+        ActionInput::files(
+            {QUrl::fromLocalFile(file.fileName()), QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing")))}),
+        context());
     EXPECT_EQ(inspected.metadata.value(QStringLiteral("count")), QStringLiteral("2"));
     EXPECT_EQ(inspected.metadata.value(QStringLiteral("bytes")), QStringLiteral("1234"));
-    EXPECT_EQ(run(BuiltInTransforms::inspectContent, text("x")), QStringLiteral("ERROR Unsupported input text. Expected: files, image."));
+    EXPECT_EQ(run(BuiltInTransforms::inspectContent, text("x")),
+              QStringLiteral("ERROR Unsupported input text. Expected: files, image."));
 }
 
 TEST(CoreBuiltInCatalog, TenMegabyteInputs)
 {
     const QString big = QString(QStringLiteral("word, Ab  \t\r\n")).repeated(800'000);  // about 10 MB
     const BuiltInTransforms::Transform all[] = {
-        BuiltInTransforms::cleanText, BuiltInTransforms::namingStyle, BuiltInTransforms::countText, BuiltInTransforms::formatJSON,
-        BuiltInTransforms::base64, BuiltInTransforms::cleanURL, BuiltInTransforms::qrCode, BuiltInTransforms::combineCopy,
+        BuiltInTransforms::cleanText,  BuiltInTransforms::namingStyle, BuiltInTransforms::countText,
+        BuiltInTransforms::formatJSON, BuiltInTransforms::base64,      BuiltInTransforms::cleanURL,
+        BuiltInTransforms::qrCode,     BuiltInTransforms::combineCopy,
     };
-    for (auto transform : all)
-        EXPECT_FALSE(run(transform, ActionInput::text(big)).isNull());
-    const QString array = QStringLiteral("[") + QString(QStringLiteral("1,")).repeated(5'000'000) + QStringLiteral("1]");
-    EXPECT_EQ(run(BuiltInTransforms::formatJSON, ActionInput::text(array), context({{QStringLiteral("compact"), QStringLiteral("true")}})), array);
+    for (auto transform : all) EXPECT_FALSE(run(transform, ActionInput::text(big)).isNull());
+    const QString array =
+        QStringLiteral("[") + QString(QStringLiteral("1,")).repeated(5'000'000) + QStringLiteral("1]");
+    EXPECT_EQ(run(BuiltInTransforms::formatJSON, ActionInput::text(array),
+                  context({{QStringLiteral("compact"), QStringLiteral("true")}})),
+              array);
 }

@@ -38,8 +38,7 @@ inline QCoro::Task<void> collectRun(QuivyxCore::ActionProgressStream& stream, Ru
         // Awaited into a variable, never in the loop's condition (see foundation/Async.h).
         for (;;) {
             auto event = co_await stream.next();
-            if (!event)
-                break;
+            if (!event) break;
             outcome.events.append(*event);
         }
     } catch (const QuivyxCore::ActionError& e) {
@@ -50,15 +49,15 @@ inline QCoro::Task<void> collectRun(QuivyxCore::ActionProgressStream& stream, Ru
 
 // Delivers queued work and moves the virtual clock in small steps until `until` holds or
 // `seconds` have passed.
-inline void drive(VirtualScheduler& scheduler, const std::function<bool()>& until, double seconds = 60, double step = 0.05)
+inline void drive(VirtualScheduler& scheduler, const std::function<bool()>& until, double seconds = 60,
+                  double step = 0.05)
 {
     for (double elapsed = 0; elapsed <= seconds; elapsed += step) {
         for (int i = 0; i < 5; ++i) {
             QCoreApplication::processEvents();
             scheduler.runDue();
         }
-        if (until())
-            return;
+        if (until()) return;
         scheduler.advance(step);
     }
 }
@@ -66,9 +65,11 @@ inline void drive(VirtualScheduler& scheduler, const std::function<bool()>& unti
 // An executor made of one function.
 class FunctionExecutor : public QuivyxCore::ActionExecuting {
 public:
-    using Body = std::function<QCoro::Task<QuivyxCore::ActionResult>(QuivyxCore::ActionInput, QuivyxCore::ExecutionContext,
-                                                                       ProgressHandler, CancellationToken)>;
-    FunctionExecutor(QuivyxCore::ActionDescriptor descriptor, Body body) : m_descriptor(std::move(descriptor)), m_body(std::move(body)) { }
+    using Body = std::function<QCoro::Task<QuivyxCore::ActionResult>(
+        QuivyxCore::ActionInput, QuivyxCore::ExecutionContext, ProgressHandler, CancellationToken)>;
+    FunctionExecutor(QuivyxCore::ActionDescriptor descriptor, Body body)
+        : m_descriptor(std::move(descriptor)), m_body(std::move(body))
+    {}
 
     QuivyxCore::ActionDescriptor descriptor() const override { return m_descriptor; }
     QCoro::Task<QuivyxCore::ActionResult> execute(QuivyxCore::ActionInput input, QuivyxCore::ExecutionContext context,

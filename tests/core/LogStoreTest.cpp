@@ -23,9 +23,9 @@ TEST(CoreLogEntry, CodingOfTheReducedRecord)
     entry.function = entry.file = QStringLiteral("redacted");
     const OrderedJson json = entry.toJson();
     QStringList keys;
-    for (auto it = json.begin(); it != json.end(); ++it)
-        keys.append(QString::fromStdString(it.key()));
-    EXPECT_EQ(keys, (QStringList{"timestamp", "level", "category", "message", "function", "file", "line", "isUserVisible"}));
+    for (auto it = json.begin(); it != json.end(); ++it) keys.append(QString::fromStdString(it.key()));
+    EXPECT_EQ(keys,
+              (QStringList{"timestamp", "level", "category", "message", "function", "file", "line", "isUserVisible"}));
     EXPECT_EQ(json["level"], "WARN");
     EXPECT_EQ(entry.timeText(), QStringLiteral("10:20:30.456"));
 

@@ -12,15 +12,17 @@ using namespace QuivyxCore;
 namespace {
 Json minimalManifest()
 {
-    return Json::parse(R"({"identifier":"com.x","name":"X","author":"A","description":"D","version":"1","actions":[]})");
+    return Json::parse(
+        R"({"identifier":"com.x","name":"X","author":"A","description":"D","version":"1","actions":[]})");
 }
-}
+}  // namespace
 
 TEST(CoreManifest, MinimalDecodesAndRoundTrips)
 {
     const auto m = PluginManifest::fromJson(minimalManifest());
     EXPECT_TRUE(m.actions.isEmpty());
-    EXPECT_FALSE(m.permissions || m.configuration || m.requiredShortcuts || m.icon || m.iconType || m.ui || m.network || m.ai);
+    EXPECT_FALSE(m.permissions || m.configuration || m.requiredShortcuts || m.icon || m.iconType || m.ui || m.network ||
+                 m.ai);
     EXPECT_EQ(m.toJson(), minimalManifest());
     const auto again = PluginManifest::fromJson(m.toJson());
     EXPECT_EQ(again.identifier, QStringLiteral("com.x"));
@@ -68,7 +70,8 @@ TEST(CoreManifest, StrictDecodingFailsTheWholeDocument)
 TEST(CoreManifest, InputScopesAndNetworkPolicy)
 {
     Json json = minimalManifest();
-    json["actions"] = Json::parse(R"([{"title":"A","inputScopes":["text","text","url"]},{"title":"B","inputScopes":[]}])");
+    json["actions"] =
+        Json::parse(R"([{"title":"A","inputScopes":["text","text","url"]},{"title":"B","inputScopes":[]}])");
     json["network"] = Json::parse(R"({"domains":[{"host":"api.x.com","data":["q"]}]})");
     const auto m = PluginManifest::fromJson(json);
     EXPECT_EQ(m.actions[0].inputScopes->size(), 2u);
@@ -87,10 +90,8 @@ TEST(CoreManifest, AIConfigurationLookup)
 {
     auto config = [](const char* provider, const char* model) {
         PluginAIConfiguration c;
-        if (provider)
-            c.providerKey = QString::fromUtf8(provider);
-        if (model)
-            c.modelKey = QString::fromUtf8(model);
+        if (provider) c.providerKey = QString::fromUtf8(provider);
+        if (model) c.modelKey = QString::fromUtf8(model);
         return c;
     };
     PluginManifest m = PluginManifest::fromJson(minimalManifest());
@@ -141,26 +142,34 @@ TEST(CoreStoreCatalog, SourcesAndStoreEntries)
     EXPECT_TRUE(official.isEnabled);
     EXPECT_EQ(official.name, QStringLiteral("Quivyx Official"));
     EXPECT_EQ(official.url.scheme(), QStringLiteral("https"));
-    EXPECT_EQ(official.toJson(), (Json{{"id", "00000000-0000-0000-0000-000000000000"}, {"name", "Quivyx Official"},
-                                       {"url", official.url.toString().toStdString()}, {"isEnabled", true}}));
+    EXPECT_EQ(official.toJson(), (Json{{"id", "00000000-0000-0000-0000-000000000000"},
+                                       {"name", "Quivyx Official"},
+                                       {"url", official.url.toString().toStdString()},
+                                       {"isEnabled", true}}));
     EXPECT_EQ(PluginSource::fromJson(official.toJson()), official);
-    const PluginSource mine = PluginSource::fromJson(
-        Json::parse(R"({"id":"abcdef01-2345-6789-abcd-ef0123456789","name":"Mine","url":"https://m/c.json","isEnabled":false})"));
+    const PluginSource mine = PluginSource::fromJson(Json::parse(
+        R"({"id":"abcdef01-2345-6789-abcd-ef0123456789","name":"Mine","url":"https://m/c.json","isEnabled":false})"));
     EXPECT_EQ(mine.id, QStringLiteral("ABCDEF01-2345-6789-ABCD-EF0123456789"));
     EXPECT_EQ(mine.url, QUrl(QStringLiteral("https://m/c.json")));
     EXPECT_FALSE(mine.isEnabled);
-    EXPECT_THROW(PluginSource::fromJson(Json::parse(R"({"id":"nope","name":"n","url":"https://a","isEnabled":true})")), ::DecodingError);
-    EXPECT_THROW(PluginSource::fromJson(Json::parse(R"({"id":"00000000-0000-0000-0000-000000000001","name":"n","url":"https://a b","isEnabled":true})")), ::DecodingError);
+    EXPECT_THROW(PluginSource::fromJson(Json::parse(R"({"id":"nope","name":"n","url":"https://a","isEnabled":true})")),
+                 ::DecodingError);
+    EXPECT_THROW(
+        PluginSource::fromJson(Json::parse(
+            R"({"id":"00000000-0000-0000-0000-000000000001","name":"n","url":"https://a b","isEnabled":true})")),
+        ::DecodingError);
 
     RemotePlugin remote;
     remote.id = QStringLiteral("p");
-    PluginSource other{QStringLiteral("11111111-1111-1111-1111-111111111111"), QStringLiteral("Mine"), QUrl(QStringLiteral("https://m")), false};
+    PluginSource other{QStringLiteral("11111111-1111-1111-1111-111111111111"), QStringLiteral("Mine"),
+                       QUrl(QStringLiteral("https://m")), false};
     StorePlugin a{remote, official, StorePluginStatus::installed(QStringLiteral("1"))};
     StorePlugin b{remote, official, StorePluginStatus::installing()};
     EXPECT_FALSE(a == b);
     EXPECT_EQ(qHash(a), qHash(b));
     EXPECT_EQ(a.id(), StorePlugin({remote, other, StorePluginStatus::notInstalled()}).id());
-    EXPECT_FALSE(StorePluginStatus::installed(QStringLiteral("1")) == StorePluginStatus::installed(QStringLiteral("2")));
+    EXPECT_FALSE(StorePluginStatus::installed(QStringLiteral("1")) ==
+                 StorePluginStatus::installed(QStringLiteral("2")));
     EXPECT_FALSE(StorePluginStatus::updateAvailable("1", "2") == StorePluginStatus::updateAvailable("1", "3"));
     EXPECT_EQ(StorePluginStatus::notInstalled().kind(), StorePluginStatus::Case::notInstalled);
     const auto update = StorePluginStatus::updateAvailable("1", "2");

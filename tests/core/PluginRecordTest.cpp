@@ -45,23 +45,45 @@ QByteArray storedZip(const QList<ZipItem>& items)
         const quint32 crc = ZipSupport::crc32(item.data) ^ (item.corruptChecksum ? 1u : 0u);
         const quint32 offset = quint32(body.size());
         put32(body, 0x04034B50);
-        put16(body, 20); put16(body, 0); put16(body, 0); put16(body, 0); put16(body, 0);
-        put32(body, crc); put32(body, quint32(item.data.size())); put32(body, quint32(item.data.size()));
-        put16(body, quint16(name.size())); put16(body, 0);
+        put16(body, 20);
+        put16(body, 0);
+        put16(body, 0);
+        put16(body, 0);
+        put16(body, 0);
+        put32(body, crc);
+        put32(body, quint32(item.data.size()));
+        put32(body, quint32(item.data.size()));
+        put16(body, quint16(name.size()));
+        put16(body, 0);
         body += name;
         body += item.data;
         put32(directory, 0x02014B50);
-        put16(directory, 20); put16(directory, 20); put16(directory, 0); put16(directory, 0); put16(directory, 0); put16(directory, 0);
-        put32(directory, crc); put32(directory, quint32(item.data.size())); put32(directory, quint32(item.data.size()));
-        put16(directory, quint16(name.size())); put16(directory, 0); put16(directory, 0); put16(directory, 0); put16(directory, 0);
-        put32(directory, 0); put32(directory, offset);
+        put16(directory, 20);
+        put16(directory, 20);
+        put16(directory, 0);
+        put16(directory, 0);
+        put16(directory, 0);
+        put16(directory, 0);
+        put32(directory, crc);
+        put32(directory, quint32(item.data.size()));
+        put32(directory, quint32(item.data.size()));
+        put16(directory, quint16(name.size()));
+        put16(directory, 0);
+        put16(directory, 0);
+        put16(directory, 0);
+        put16(directory, 0);
+        put32(directory, 0);
+        put32(directory, offset);
         directory += name;
     }
     QByteArray archive = body + directory;
     put32(archive, 0x06054B50);
-    put16(archive, 0); put16(archive, 0);
-    put16(archive, quint16(items.size())); put16(archive, quint16(items.size()));
-    put32(archive, quint32(directory.size())); put32(archive, quint32(body.size()));
+    put16(archive, 0);
+    put16(archive, 0);
+    put16(archive, quint16(items.size()));
+    put16(archive, quint16(items.size()));
+    put32(archive, quint32(directory.size()));
+    put32(archive, quint32(body.size()));
     put16(archive, 0);
     return archive;
 }
@@ -104,7 +126,7 @@ protected:
     QStringList codes;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(PluginRecordTest, CategoryFromScripts)
 {
@@ -118,7 +140,10 @@ TEST_F(PluginRecordTest, CategoryFromScripts)
         {{{"main.js", "// showImage() later"}}, {"main.js"}, PluginCategory::advanced, 0},
         {{{"main.js", "ShowImage(); openfileinpreview()"}}, {"main.js"}, PluginCategory::basic, 0},
         {{{"src/main.js", "showImage()"}}, {"main.js"}, PluginCategory::basic, 0},
-        {{{"a.js", "showImage()", true}, {"b.js", "openFileInPreview(x)"}}, {"a.js", "b.js"}, PluginCategory::advanced, 1},
+        {{{"a.js", "showImage()", true}, {"b.js", "openFileInPreview(x)"}},
+         {"a.js", "b.js"},
+         PluginCategory::advanced,
+         1},
         {{{"a.js", QByteArray("\xff\xfe showImage", 12)}}, {"a.js"}, PluginCategory::basic, 0},
         {{{"a.js", "x"}}, {"", "missing.js"}, PluginCategory::basic, 0},
     };
@@ -128,8 +153,7 @@ TEST_F(PluginRecordTest, CategoryFromScripts)
         EXPECT_EQ(plugin.category(), c.category) << c.scripts.join(',').toStdString();
         EXPECT_EQ(plugin.category(), c.category);
         EXPECT_EQ(codes.size(), c.reports);
-        if (c.reports)
-            EXPECT_EQ(codes.first(), QStringLiteral("C02"));
+        if (c.reports) EXPECT_EQ(codes.first(), QStringLiteral("C02"));
     }
 }
 
@@ -189,7 +213,8 @@ TEST_F(PluginRecordTest, LegacyVocabulary)
     EXPECT_EQ(ActionType::custom(a), ActionType::custom(b));  // one identifier, whatever the package
     auto renamed = manifestWithScripts({});
     renamed.identifier = QStringLiteral("com.example.other");
-    EXPECT_FALSE(ActionType::custom(a) == ActionType::custom(std::make_shared<Plugin>(renamed, write(storedZip({})), QUrl())));
+    EXPECT_FALSE(ActionType::custom(a) ==
+                 ActionType::custom(std::make_shared<Plugin>(renamed, write(storedZip({})), QUrl())));
     EXPECT_FALSE(ActionType::custom(a) == ActionType::builtIn());
     EXPECT_FALSE(ActionType::builtIn() == ActionType::custom(a));
     EXPECT_TRUE(ActionType::builtIn().isBuiltIn());
@@ -221,20 +246,21 @@ TEST_F(PluginRecordTest, LegacyVocabulary)
 TEST_F(PluginRecordTest, RegistriesReportBridgeRegistration)
 {
     struct NullBridge : PlatformBridge {
-        void writeToClipboard(const QString&) override { }
+        void writeToClipboard(const QString&) override {}
         std::optional<QString> getClipboard() override { return std::nullopt; }
-        void openURL(const QUrl&) override { }
-        void openFile(const QString&) override { }
-        void pasteText(const QString&) override { }
-        void showNotification(const QString&, const std::optional<QPointF>&) override { }
-        void showImage(const QByteArray&, const QString&, const std::optional<QPointF>&) override { }
-        void showLoadingIndicator(const std::optional<QPointF>&) override { }
-        void hideLoadingIndicator() override { }
-        void exportFile(const QByteArray&, const QString&) override { }
+        void openURL(const QUrl&) override {}
+        void openFile(const QString&) override {}
+        void pasteText(const QString&) override {}
+        void showNotification(const QString&, const std::optional<QPointF>&) override {}
+        void showImage(const QByteArray&, const QString&, const std::optional<QPointF>&) override {}
+        void showLoadingIndicator(const std::optional<QPointF>&) override {}
+        void hideLoadingIndicator() override {}
+        void exportFile(const QByteArray&, const QString&) override {}
         void displayUI(const QString&, const QString&, const QVariantMap&, const std::optional<QString>&, bool,
-                       const std::optional<ActionContext>&) override { }
-        void postMessageToUI(const QString&, const QVariantMap&) override { }
-        void closeUI(const QString&) override { }
+                       const std::optional<ActionContext>&) override
+        {}
+        void postMessageToUI(const QString&, const QVariantMap&) override {}
+        void closeUI(const QString&) override {}
         QRectF mainScreenFrame() const override { return {}; }
         bool isSandboxed() const override { return false; }
     };
@@ -247,8 +273,10 @@ TEST_F(PluginRecordTest, RegistriesReportBridgeRegistration)
     EXPECT_EQ(codes.size(), 2);
     EXPECT_EQ(&PlatformBridgeProvider::shared().requiredBridge(), bridge.get());
     PlatformBridgeProvider::shared().setBridge(nullptr);
-    EXPECT_DEATH(ConfigurationStorageProvider::shared().requiredStorage(), "PluginConfigurationStorage has not been registered.");
-    EXPECT_EQ(CoreNotificationName::toolbarLayoutDidChange(), QStringLiteral("com.tarnel.notification.toolbarLayoutDidChange"));
+    EXPECT_DEATH(ConfigurationStorageProvider::shared().requiredStorage(),
+                 "PluginConfigurationStorage has not been registered.");
+    EXPECT_EQ(CoreNotificationName::toolbarLayoutDidChange(),
+              QStringLiteral("com.tarnel.notification.toolbarLayoutDidChange"));
     EXPECT_EQ(CoreNotificationName::pluginsDidChange(), QStringLiteral("com.Quivyx.pluginsDidChange"));
 }
 
@@ -292,17 +320,16 @@ TEST(CoreVideoRules, OutputContainer)
         A audio;
         O out;
     } cases[] = {
-        {"MOV", true, P::mp4, A::reencode, O::mov},
-        {"m4v", true, P::mov, A::passthrough, O::mp4},
-        {"3gp", true, P::mov, A::reencode, O::mp4},
-        {"webm", true, P::mp4, A::reencode, O::mov},
-        {"", true, P::mp4, A::reencode, O::mov},
-        {"mp4", false, P::mp4, A::passthrough, O::mov},
-        {"mov", false, P::mp4, A::reencode, O::mp4},
-        {"mp4", false, P::mov, A::reencode, O::mov},
+        {"MOV", true, P::mp4, A::reencode, O::mov},  {"m4v", true, P::mov, A::passthrough, O::mp4},
+        {"3gp", true, P::mov, A::reencode, O::mp4},  {"webm", true, P::mp4, A::reencode, O::mov},
+        {"", true, P::mp4, A::reencode, O::mov},     {"mp4", false, P::mp4, A::passthrough, O::mov},
+        {"mov", false, P::mp4, A::reencode, O::mp4}, {"mp4", false, P::mov, A::reencode, O::mov},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(VideoCompressionOutputRules::outputContainer(QString::fromUtf8(c.extension), c.keep, c.preferred, c.audio), c.out) << c.extension;
+        EXPECT_EQ(
+            VideoCompressionOutputRules::outputContainer(QString::fromUtf8(c.extension), c.keep, c.preferred, c.audio),
+            c.out)
+            << c.extension;
     EXPECT_EQ(fromString<VideoCompressionOutputContainer>(QStringLiteral("mp4")), O::mp4);
     EXPECT_EQ(fromString<VideoCompressionOutputContainer>(QStringLiteral("MP4")), std::nullopt);
 }

@@ -32,8 +32,7 @@ KroRecentRecord record(const QString& title, qint64 secondsSince2001)
 QStringList titles(const QList<KroRecentRecord>& records)
 {
     QStringList list;
-    for (const auto& r : records)
-        list.append(r.actionTitle);
+    for (const auto& r : records) list.append(r.actionTitle);
     return list;
 }
 
@@ -41,7 +40,7 @@ PluginManifest manifestFrom(const char* json)
 {
     return PluginManifest::fromJson(Json::parse(json));
 }
-}
+}  // namespace
 
 TEST(CorePreferencesStore, PinnedListAndRetention)
 {
@@ -112,7 +111,7 @@ TEST(CorePreferencesStore, RecordFromResult)
     ActionResult result;
     result.provenance.actionIdentifier = QStringLiteral("x");
     result.output = ActionOutput::mixed({ActionOutput::image({}), ActionOutput::text(QStringLiteral("a")),
-                                          ActionOutput::url(QUrl(QStringLiteral("https://b.c/d")))});
+                                         ActionOutput::url(QUrl(QStringLiteral("https://b.c/d")))});
     const auto r = KroRecentRecord::fromResult(result, QStringLiteral("T"), QDateTime::currentDateTimeUtc());
     EXPECT_EQ(r.outputText, QStringLiteral("a\nhttps://b.c/d"));
     EXPECT_EQ(r.outputKind, ActionInputKind::mixed);
@@ -131,8 +130,7 @@ TEST(CoreRelayStore, QueueKeepsTheNewestTwenty)
     QStringList expected;
     for (int i = 1; i <= 21; ++i) {
         store.enqueuePendingText(QStringLiteral("  text %1\n").arg(i));
-        if (i > 1)
-            expected.append(QStringLiteral("text %1").arg(i));
+        if (i > 1) expected.append(QStringLiteral("text %1").arg(i));
     }
     EXPECT_EQ(store.takePendingTexts(), expected);
     EXPECT_TRUE(store.takePendingTexts().isEmpty());
@@ -152,8 +150,7 @@ TEST(CoreShareDraft, ShareText)
         {{"T", "R", "A", false, QStringLiteral("O")}, "T\n\nR\n\n\u2014 A \u00B7 Quivyx"},
         {{"", "R", "A", true, QStringLiteral(" ")}, "\n\n \n\nR\n\n\u2014 A \u00B7 Quivyx"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.draft.shareText(), QString::fromUtf8(c.text));
+    for (const auto& c : cases) EXPECT_EQ(c.draft.shareText(), QString::fromUtf8(c.text));
 }
 
 TEST(CorePrivacyRedactor, Masks)
@@ -185,7 +182,8 @@ TEST(CorePrivacyRedactor, Masks)
 TEST(CorePrivacyRedactor, LongTextWithoutMatchIsLinear)
 {
     // A long run of address characters with no domain: a backtracking engine needs quadratic time.
-    const QString text = QString(2'000'000, QLatin1Char('a')) + QStringLiteral("@") + QString(2'000'000, QLatin1Char('b'));
+    const QString text =
+        QString(2'000'000, QLatin1Char('a')) + QStringLiteral("@") + QString(2'000'000, QLatin1Char('b'));
     QElapsedTimer timer;
     timer.start();
     const QString out = KroPrivacyRedactor::maskEmailAddresses(text);
@@ -210,13 +208,13 @@ TEST(CoreNetworkPolicy, HostNormalisation)
         {QStringLiteral("*.example.com"), QStringLiteral("*.example.com")},
         {std::nullopt, std::nullopt},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(PluginNetworkAccessPolicy::normalizedHost(c.in), c.out);
+    for (const auto& c : cases) EXPECT_EQ(PluginNetworkAccessPolicy::normalizedHost(c.in), c.out);
 }
 
 TEST(CoreNetworkPolicy, Validate)
 {
-    const auto manifest = manifestFrom(R"({"identifier":"p","name":"P","author":"a","description":"d","version":"1","actions":[],
+    const auto manifest =
+        manifestFrom(R"({"identifier":"p","name":"P","author":"a","description":"d","version":"1","actions":[],
         "permissions":["network"],"network":{"domains":[{"host":"api.example.com"},{"host":"*.example.com"},{"host":"*"},{"host":"bad:1"}]}})");
     auto check = [&](const char* url, QSet<QString> authorized) -> QString {
         try {
@@ -226,17 +224,23 @@ TEST(CoreNetworkPolicy, Validate)
         }
     };
     EXPECT_EQ(check("https://api.example.com/x", {"API.example.com."}), QStringLiteral("api.example.com"));
-    EXPECT_EQ(check("https://api.example.com/x", {"*.example.com"}), QStringLiteral("Network access has not been authorized for api.example.com."));
+    EXPECT_EQ(check("https://api.example.com/x", {"*.example.com"}),
+              QStringLiteral("Network access has not been authorized for api.example.com."));
     EXPECT_EQ(check("https://a.b.example.com:8443/p", {"*.example.com"}), QStringLiteral("*.example.com"));
-    EXPECT_EQ(check("https://example.com", {"*.example.com"}), QStringLiteral("The action did not declare network access to example.com."));
+    EXPECT_EQ(check("https://example.com", {"*.example.com"}),
+              QStringLiteral("The action did not declare network access to example.com."));
     EXPECT_EQ(check("http://other.org", {}), QStringLiteral("The action did not declare network access to other.org."));
-    EXPECT_EQ(check("ftp://api.example.com/x", {"api.example.com"}), QStringLiteral("Invalid input: Network URL must use http or https."));
-    EXPECT_EQ(check("file:///etc/passwd", {"api.example.com"}), QStringLiteral("Invalid input: Network URL must use http or https."));
+    EXPECT_EQ(check("ftp://api.example.com/x", {"api.example.com"}),
+              QStringLiteral("Invalid input: Network URL must use http or https."));
+    EXPECT_EQ(check("file:///etc/passwd", {"api.example.com"}),
+              QStringLiteral("Invalid input: Network URL must use http or https."));
     EXPECT_EQ(check("https:///nohost", {}), QStringLiteral("Invalid input: Network URL must include a valid host."));
 
-    const auto offline = manifestFrom(R"({"identifier":"p","name":"P","author":"a","description":"d","version":"1","actions":[]})");
+    const auto offline =
+        manifestFrom(R"({"identifier":"p","name":"P","author":"a","description":"d","version":"1","actions":[]})");
     EXPECT_THROW(PluginNetworkAccessPolicy::validate(QUrl(QStringLiteral("https://a.com")), offline, {}), ActionError);
-    const auto undeclared = manifestFrom(R"({"identifier":"p","name":"P","author":"a","description":"d","version":"1","actions":[],"permissions":["network"]})");
+    const auto undeclared = manifestFrom(
+        R"({"identifier":"p","name":"P","author":"a","description":"d","version":"1","actions":[],"permissions":["network"]})");
     try {
         PluginNetworkAccessPolicy::validate(QUrl(QStringLiteral("https://a.com")), undeclared, {"a.com"});
         FAIL();
@@ -252,15 +256,19 @@ TEST(CoreNetworkPolicy, Disclosures)
         "actions":[{"title":"One","inputScopes":["url","files"]},{"title":"Two","inputScopes":[],"extensionKind":"ImageAction"},{"title":"Three"}]})");
     const auto list = PluginSecurityDisclosure::disclosures(m);
     ASSERT_EQ(list.size(), 3);
-    EXPECT_EQ(list[0].capabilities, (std::set<ActionCapability>{ActionCapability::clipboardWrite, ActionCapability::fileRead, ActionCapability::offline}));
+    EXPECT_EQ(list[0].capabilities,
+              (std::set<ActionCapability>{ActionCapability::clipboardWrite, ActionCapability::fileRead,
+                                          ActionCapability::offline}));
     ASSERT_EQ(list[0].domains.size(), 1);
     EXPECT_EQ(list[0].domains[0].host, QStringLiteral("api.x.com"));
     EXPECT_EQ(list[0].inputKinds, (std::set<ActionInputKind>{ActionInputKind::url, ActionInputKind::files}));
     EXPECT_EQ(list[1].inputKinds, std::set<ActionInputKind>{ActionInputKind::image});
     EXPECT_EQ(list[2].inputKinds, std::set<ActionInputKind>{ActionInputKind::text});
     EXPECT_EQ(list[2].actionTitle, QStringLiteral("Three"));
-    const auto none = manifestFrom(R"({"identifier":"p","name":"P","author":"a","description":"d","version":"1","actions":[]})");
-    EXPECT_EQ(PluginSecurityDisclosure::manifestCapabilities(none), std::set<ActionCapability>{ActionCapability::offline});
+    const auto none =
+        manifestFrom(R"({"identifier":"p","name":"P","author":"a","description":"d","version":"1","actions":[]})");
+    EXPECT_EQ(PluginSecurityDisclosure::manifestCapabilities(none),
+              std::set<ActionCapability>{ActionCapability::offline});
     EXPECT_TRUE(PluginSecurityDisclosure::disclosures(none).isEmpty());
 }
 
@@ -269,8 +277,10 @@ TEST(CoreNetworkAuthorizationStore, DecisionsAndAllowedHosts)
     coreTestApp();
     UserDefaults& defaults = freshSuite();
     PluginNetworkAuthorizationStore store(defaults);
-    EXPECT_EQ(store.decision(QStringLiteral("a.com"), QStringLiteral("p")), PluginNetworkAuthorizationDecision::notDetermined);
-    EXPECT_EQ(store.decision(QStringLiteral("a.com:80"), QStringLiteral("p")), PluginNetworkAuthorizationDecision::denied);
+    EXPECT_EQ(store.decision(QStringLiteral("a.com"), QStringLiteral("p")),
+              PluginNetworkAuthorizationDecision::notDetermined);
+    EXPECT_EQ(store.decision(QStringLiteral("a.com:80"), QStringLiteral("p")),
+              PluginNetworkAuthorizationDecision::denied);
     store.setDecision(PluginNetworkAuthorizationDecision::allowed, QStringLiteral("API.A.COM."), QStringLiteral("a"));
     store.setDecision(PluginNetworkAuthorizationDecision::allowed, QStringLiteral("x.com"), QStringLiteral("a|b"));
     store.setDecision(PluginNetworkAuthorizationDecision::denied, QStringLiteral("d.com"), QStringLiteral("a"));
@@ -278,11 +288,14 @@ TEST(CoreNetworkAuthorizationStore, DecisionsAndAllowedHosts)
     EXPECT_EQ(store.allowedHosts(QStringLiteral("a")), QSet<QString>{QStringLiteral("api.a.com")});
     EXPECT_EQ(store.allowedHosts(QStringLiteral("a|b")), QSet<QString>{QStringLiteral("x.com")});
     EXPECT_EQ(store.decision(QStringLiteral("d.com"), QStringLiteral("a")), PluginNetworkAuthorizationDecision::denied);
-    store.setDecision(PluginNetworkAuthorizationDecision::notDetermined, QStringLiteral("api.a.com"), QStringLiteral("a"));
+    store.setDecision(PluginNetworkAuthorizationDecision::notDetermined, QStringLiteral("api.a.com"),
+                      QStringLiteral("a"));
     EXPECT_TRUE(store.allowedHosts(QStringLiteral("a")).isEmpty());
-    EXPECT_EQ(store.decision(QStringLiteral("api.a.com"), QStringLiteral("a")), PluginNetworkAuthorizationDecision::notDetermined);
+    EXPECT_EQ(store.decision(QStringLiteral("api.a.com"), QStringLiteral("a")),
+              PluginNetworkAuthorizationDecision::notDetermined);
 
-    defaults.set(store.storageKey(), QVariantMap{{QStringLiteral("a|h.com"), QStringLiteral("allowed")}, {QStringLiteral("x"), 1}});
+    defaults.set(store.storageKey(),
+                 QVariantMap{{QStringLiteral("a|h.com"), QStringLiteral("allowed")}, {QStringLiteral("x"), 1}});
     EXPECT_TRUE(store.allowedHosts(QStringLiteral("a")).isEmpty());
     store.setDecision(PluginNetworkAuthorizationDecision::allowed, QStringLiteral("n.com"), QStringLiteral("a"));
     EXPECT_EQ(PluginStoreTables::read(defaults, store.storageKey()).size(), 1);
@@ -303,16 +316,20 @@ TEST(CoreDisclosureAcknowledgement, FingerprintAndAcknowledgement)
     purpose["network"]["domains"][0]["purpose"] = "other";
     std::swap(purpose["permissions"][0], purpose["permissions"][1]);
     std::swap(purpose["network"]["domains"][0], purpose["network"]["domains"][1]);
-    EXPECT_EQ(PluginDisclosureAcknowledgementStore::fingerprint(PluginManifest::fromJson(purpose)), PluginDisclosureAcknowledgementStore::fingerprint(m));
+    EXPECT_EQ(PluginDisclosureAcknowledgementStore::fingerprint(PluginManifest::fromJson(purpose)),
+              PluginDisclosureAcknowledgementStore::fingerprint(m));
 
     Json swapped = Json::parse(base);
     std::swap(swapped["actions"][0], swapped["actions"][1]);
-    EXPECT_NE(PluginDisclosureAcknowledgementStore::fingerprint(PluginManifest::fromJson(swapped)), PluginDisclosureAcknowledgementStore::fingerprint(m));
+    EXPECT_NE(PluginDisclosureAcknowledgementStore::fingerprint(PluginManifest::fromJson(swapped)),
+              PluginDisclosureAcknowledgementStore::fingerprint(m));
 
     // Free text that holds the separators cannot imitate another manifest's structure.
-    Json sneaky = Json::parse(R"({"identifier":"p","name":"P","author":"a","description":"d","version":"1","permissions":["network"],
+    Json sneaky = Json::parse(
+        R"({"identifier":"p","name":"P","author":"a","description":"d","version":"1","permissions":["network"],
         "network":{"domains":[{"host":"a.com","usesCredential":"x;evil.com::"}]},"actions":[]})");
-    Json honest = Json::parse(R"({"identifier":"p","name":"P","author":"a","description":"d","version":"1","permissions":["network"],
+    Json honest = Json::parse(
+        R"({"identifier":"p","name":"P","author":"a","description":"d","version":"1","permissions":["network"],
         "network":{"domains":[{"host":"a.com","usesCredential":"x"},{"host":"evil.com"}]},"actions":[]})");
     EXPECT_NE(PluginDisclosureAcknowledgementStore::fingerprint(PluginManifest::fromJson(sneaky)),
               PluginDisclosureAcknowledgementStore::fingerprint(PluginManifest::fromJson(honest)));

@@ -14,14 +14,16 @@ protected:
     void TearDown() override { DiagnosticLogBridge::unregister(); }
 };
 
-TEST_F(CoreBridgeTest, CodesAndTheirTexts) {
+TEST_F(CoreBridgeTest, CodesAndTheirTexts)
+{
     EXPECT_EQ(QuivyxCore::toString(CoreDiagnosticCode::platformBridgeRegistered), "C01");
     EXPECT_EQ(QuivyxCore::toString(CoreDiagnosticCode::pluginCategoryReadFailed), "C02");
     EXPECT_EQ(QuivyxCore::coreDiagnosticCodeFromString("C02"), CoreDiagnosticCode::pluginCategoryReadFailed);
     EXPECT_FALSE(QuivyxCore::coreDiagnosticCodeFromString("c01"));
 }
 
-TEST_F(CoreBridgeTest, EarlierEventsAreNotReplayedAndASecondSinkReplacesTheFirst) {
+TEST_F(CoreBridgeTest, EarlierEventsAreNotReplayedAndASecondSinkReplacesTheFirst)
+{
     DiagnosticLogBridge::emitCode(CoreDiagnosticCode::platformBridgeRegistered);  // no sink: dropped
     QStringList first, second;
     DiagnosticLogBridge::registerSink([&](const QString& code) { first << code; });
@@ -33,18 +35,22 @@ TEST_F(CoreBridgeTest, EarlierEventsAreNotReplayedAndASecondSinkReplacesTheFirst
     EXPECT_EQ(second, QStringList{"C01"});
 }
 
-TEST_F(CoreBridgeTest, ASinkMayEmitAndReplaceItselfWithoutDeadlock) {
+TEST_F(CoreBridgeTest, ASinkMayEmitAndReplaceItselfWithoutDeadlock)
+{
     int calls = 0;
     DiagnosticLogBridge::registerSink([&](const QString& code) {
         ++calls;
-        if (code == "C01") DiagnosticLogBridge::emitCode(CoreDiagnosticCode::pluginCategoryReadFailed);
-        else DiagnosticLogBridge::registerSink([&](const QString&) { calls += 100; });
+        if (code == "C01")
+            DiagnosticLogBridge::emitCode(CoreDiagnosticCode::pluginCategoryReadFailed);
+        else
+            DiagnosticLogBridge::registerSink([&](const QString&) { calls += 100; });
     });
     DiagnosticLogBridge::emitCode(CoreDiagnosticCode::platformBridgeRegistered);
     EXPECT_EQ(calls, 2);
 }
 
-TEST_F(CoreBridgeTest, TheApplicationSinkRecordsOnlyDuringASession) {
+TEST_F(CoreBridgeTest, TheApplicationSinkRecordsOnlyDuringASession)
+{
     CoreEventDiagnostics::installAppDiagnosticSink();
     DiagnosticLogBridge::emitCode(CoreDiagnosticCode::platformBridgeRegistered);  // launch: no session
     EXPECT_TRUE(InMemoryLogStore::shared().snapshot().isEmpty());

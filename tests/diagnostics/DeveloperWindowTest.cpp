@@ -19,10 +19,14 @@
 
 namespace {
 
-QApplication& application() { return testApplication<QApplication>("developer_window_tests"); }
+QApplication& application()
+{
+    return testApplication<QApplication>("developer_window_tests");
+}
 
 LogEntry entry(LogLevel level, const QString& category, const QString& message,
-               std::optional<QString> source = std::nullopt, std::optional<QString> bundle = std::nullopt) {
+               std::optional<QString> source = std::nullopt, std::optional<QString> bundle = std::nullopt)
+{
     LogEntry e;
     e.id = QStringLiteral("00000000-0000-0000-0000-000000000000");
     e.timestamp = QDateTime(QDate(2026, 12, 16), QTime(14, 3, 27, 512), Qt::LocalTime);
@@ -42,16 +46,19 @@ protected:
     void TearDown() override { DiagnosticCheckupRegistry::setClipboardCloudCheckup({}); }
 };
 
-TEST(DeveloperWindowFilters, LineFormatSearchTextAndTopics) {
+TEST(DeveloperWindowFilters, LineFormatSearchTextAndTopics)
+{
     EXPECT_EQ(DeveloperViewController::formatLine(entry(LogLevel::info, "D04", "m", "Safari", "com.apple.Safari")),
               "14:03:27.512 [INFO] [Safari/com.apple.Safari] [D04] m");
-    EXPECT_EQ(DeveloperViewController::formatLine(entry(LogLevel::warning, "D02", "m")), "14:03:27.512 [WARN] [System] [D02] m");
+    EXPECT_EQ(DeveloperViewController::formatLine(entry(LogLevel::warning, "D02", "m")),
+              "14:03:27.512 [WARN] [System] [D02] m");
     EXPECT_EQ(DeveloperViewController::formatLine(entry(LogLevel::info, "D02", "m", std::nullopt, "org.x")),
               "14:03:27.512 [INFO] [System/org.x] [D02] m");
 
     LogEntry op = entry(LogLevel::info, "D06", "Msg", "Quivyx", "cn.corvane.quivyx");
     op.operationID = "clip-sync-1";
-    EXPECT_EQ(DeveloperViewController::searchText(op), "info quivyx cn.corvane.quivyx d06 msg clip-sync-1 redacted redacted");
+    EXPECT_EQ(DeveloperViewController::searchText(op),
+              "info quivyx cn.corvane.quivyx d06 msg clip-sync-1 redacted redacted");
 
     const std::vector<std::tuple<QString, QString, bool>> trigger = {
         {"D02", "INPUT mouseDown bundle=com.a", true},
@@ -63,12 +70,14 @@ TEST(DeveloperWindowFilters, LineFormatSearchTextAndTopics) {
     for (const auto& [category, message, expected] : trigger)
         EXPECT_EQ(DeveloperViewController::matchesTriggerRulesTopic(entry(LogLevel::info, category, message)), expected)
             << message.toStdString();
-    EXPECT_TRUE(DeveloperViewController::matchesDisabledTopic(entry(LogLevel::info, "D04", "STANDARD aborted reason=x")));
+    EXPECT_TRUE(
+        DeveloperViewController::matchesDisabledTopic(entry(LogLevel::info, "D04", "STANDARD aborted reason=x")));
     EXPECT_TRUE(DeveloperViewController::matchesDisabledTopic(entry(LogLevel::info, "D04", "已禁用")));
     EXPECT_FALSE(DeveloperViewController::matchesDisabledTopic(entry(LogLevel::info, "D04", "TOOLBAR presenting")));
 }
 
-TEST_F(DeveloperWindowTest, RecordFilterCopyAndGrab) {
+TEST_F(DeveloperWindowTest, RecordFilterCopyAndGrab)
+{
     DeveloperViewController view;
     view.setWindowTitle(localized("Diagnostic Logs"));
     view.show();
@@ -83,20 +92,22 @@ TEST_F(DeveloperWindowTest, RecordFilterCopyAndGrab) {
     EXPECT_EQ(view.recordingStatusLabel()->text(), "Issue Recording Active");
     EXPECT_TRUE(view.copyButton()->isEnabled());
     const QString session = *DiagnosticRecording::shared().activeSessionID();
-    EXPECT_TRUE(view.logText().contains("[Quivyx/cn.corvane.quivyx] [D01] DIAGNOSTIC-RECORDING started. session=" + session));
+    EXPECT_TRUE(
+        view.logText().contains("[Quivyx/cn.corvane.quivyx] [D01] DIAGNOSTIC-RECORDING started. session=" + session));
 
     LogManager::logDiagnostic(QStringLiteral("INPUT mouseDown clickCount=1 modifierFlags=0 hasPendingGesture=false"),
                               "EventMonitor", std::nullopt, false);
     LogManager::logDiagnostic(QStringLiteral("STANDARD aborted reason=single-click count=1"), "StandardToolbarRoute",
                               std::nullopt, false);
-    LogManager::logDiagnostic(QStringLiteral("Routing engine ignored gesture for bundle=com.apple.TextEdit. reason=off"),
-                              "EventMonitor", std::nullopt, false);
+    LogManager::logDiagnostic(
+        QStringLiteral("Routing engine ignored gesture for bundle=com.apple.TextEdit. reason=off"), "EventMonitor",
+        std::nullopt, false);
     LogManager::logDiagnostic(QStringLiteral("TOOLBAR presenting actionCount=4 frame=(100.0, 612.5, 320.0, 44.0)"),
                               "ToolbarCoordinator", std::nullopt, false);
     LogEntry older = entry(LogLevel::info, "D04", "from an older session");
     older.diagnosticSessionID = QStringLiteral("AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE");
     InMemoryLogStore::shared().addLog(older);  // another session's record is not shown
-    clock.scheduler.advance(0.2);  // the store's notification reloads the visible window
+    clock.scheduler.advance(0.2);              // the store's notification reloads the visible window
     QStringList lines = view.logText().split('\n');
     ASSERT_EQ(lines.size(), 5) << view.logText().toStdString();
     EXPECT_TRUE(lines[1].endsWith("[INFO] [TextEdit/com.apple.TextEdit] [D02] INPUT mouseDown clickCount=1 "
@@ -144,7 +155,8 @@ TEST_F(DeveloperWindowTest, RecordFilterCopyAndGrab) {
     EXPECT_FALSE(DiagnosticRecording::shared().isActive());
 }
 
-TEST_F(DeveloperWindowTest, CheckupStartsASessionAndRunsOnce) {
+TEST_F(DeveloperWindowTest, CheckupStartsASessionAndRunsOnce)
+{
     std::function<void()> finish;
     int runs = 0;
     DiagnosticCheckupRegistry::setClipboardCloudCheckup([&](const QString& reason, std::function<void()> done) {
@@ -186,7 +198,8 @@ TEST_F(DeveloperWindowTest, CheckupStartsASessionAndRunsOnce) {
     EXPECT_EQ(view.logText().count("auto-started"), 1);
 }
 
-TEST_F(DeveloperWindowTest, ReadsWhileThreadsLog) {
+TEST_F(DeveloperWindowTest, ReadsWhileThreadsLog)
+{
     DeveloperViewController view;
     view.show();
     view.recordButton()->click();

@@ -26,14 +26,16 @@ const ShortcutRecord leftCommand(55, ShortcutRecord::commandFlag, QList<quint16>
 
 class EventsTest : public ::testing::Test, public DiagnosticsFixture {
 protected:
-    QList<LogEntry> record(const std::function<void()>& emitEvents) {
+    QList<LogEntry> record(const std::function<void()>& emitEvents)
+    {
         DiagnosticRecording::shared().start();
         emitEvents();
         return InMemoryLogStore::shared().snapshot();
     }
 };
 
-TEST(DiagnosticFormatTest, ValueRenderings) {
+TEST(DiagnosticFormatTest, ValueRenderings)
+{
     EXPECT_EQ(number(240), "240.0");
     EXPECT_EQ(number(612.5), "612.5");
     EXPECT_EQ(rect(QRectF(100, 612.5, 320, 44)), "(100.0, 612.5, 320.0, 44.0)");
@@ -56,7 +58,8 @@ TEST(DiagnosticFormatTest, ValueRenderings) {
     EXPECT_EQ(oneLine(QString(300, 'x')).size(), 240);
 }
 
-TEST(ToolbarMessages, Table) {
+TEST(ToolbarMessages, Table)
+{
     using T = ToolbarDiagnostics;
     EXPECT_EQ(T::showRequestedMessage("menuBar"), "TOOLBAR show requested source=menuBar");
     EXPECT_EQ(T::presentingMessage(3, QRectF(100, 612.5, 320, 44)),
@@ -67,11 +70,13 @@ TEST(ToolbarMessages, Table) {
     EXPECT_EQ(T::presentationCompletedMessage(QRectF(5, 6, 7, 8), true, false),
               "TOOLBAR presentation completed panelFrame=(5.0, 6.0, 7.0, 8.0) visible=true fileDragMode=false");
     EXPECT_EQ(T::hideRequestedMessage(false, false), "TOOLBAR hide requested hasPresenter=false hasContent=false");
-    EXPECT_EQ(T::hideReasonMessage(T::HideReason::basicModeAppActivation), "TOOLBAR hide reason=basic-mode-app-activation");
+    EXPECT_EQ(T::hideReasonMessage(T::HideReason::basicModeAppActivation),
+              "TOOLBAR hide reason=basic-mode-app-activation");
     EXPECT_EQ(T::hideReasonMessage(T::HideReason::mouseExitTimer), "TOOLBAR hide reason=mouse-exit-timer");
 }
 
-TEST_F(EventsTest, ToolbarEventsUseTheirCategoriesAndTheFrontmostSource) {
+TEST_F(EventsTest, ToolbarEventsUseTheirCategoriesAndTheFrontmostSource)
+{
     const auto logs = record([] {
         ToolbarDiagnostics::showRequested("direct");
         ToolbarDiagnostics::presenterReceived(2);
@@ -88,8 +93,10 @@ TEST_F(EventsTest, ToolbarEventsUseTheirCategoriesAndTheFrontmostSource) {
     EXPECT_EQ(logs[3].message, "TOOLBAR aborted reason=no-contextual-actions");
 }
 
-TEST_F(EventsTest, ClipboardCheckupFindingsInOrderWithOneLineErrors) {
-    EXPECT_TRUE(ClipboardSyncCheckupDiagnostics::makeOperationID().contains(QRegularExpression("^clip-sync-[0-9A-F]{8}$")));
+TEST_F(EventsTest, ClipboardCheckupFindingsInOrderWithOneLineErrors)
+{
+    EXPECT_TRUE(
+        ClipboardSyncCheckupDiagnostics::makeOperationID().contains(QRegularExpression("^clip-sync-[0-9A-F]{8}$")));
     ClipboardHistoryCloudSyncDiagnosticSnapshot snapshot;
     snapshot.isSupportedOnCurrentSystem = false;
     snapshot.accountStatusError = QStringLiteral("line one\nline two\rthree");
@@ -97,8 +104,8 @@ TEST_F(EventsTest, ClipboardCheckupFindingsInOrderWithOneLineErrors) {
     snapshot.local.latestOutboxError = QStringLiteral("outbox");
     const QStringList messages = ClipboardSyncCheckupDiagnostics::snapshotFindingMessages("before", snapshot);
     ASSERT_EQ(messages.size(), 4);
-    EXPECT_EQ(messages[0],
-              "CLIPBOARD-CLOUD-CHECK phase=before unsupportedReason=Clipboard History Cloud Sync requires macOS 14 or later.");
+    EXPECT_EQ(messages[0], "CLIPBOARD-CLOUD-CHECK phase=before unsupportedReason=Clipboard History Cloud Sync requires "
+                           "macOS 14 or later.");
     EXPECT_EQ(messages[1], "CLIPBOARD-CLOUD-CHECK phase=before accountStatusError=line one line two three");
     EXPECT_EQ(messages[2], "CLIPBOARD-CLOUD-CHECK phase=before lastSyncError=" + QString(240, 'e'));
     EXPECT_EQ(messages[3], "CLIPBOARD-LOCAL-CHECK phase=before latestOutboxError=outbox");
@@ -114,7 +121,8 @@ TEST_F(EventsTest, ClipboardCheckupFindingsInOrderWithOneLineErrors) {
     });
     ASSERT_EQ(logs.size(), 3);
     EXPECT_EQ(logs[0].message, "CLIPBOARD-SYNC-CHECKUP start reason=developer-panel\nx");  // reason unchanged
-    EXPECT_EQ(logs[1].message, "CLIPBOARD-SYNC-CHECKUP repairBackfill didEnqueue=true itemUpserts=3 tagUpserts=1 outbox=4");
+    EXPECT_EQ(logs[1].message,
+              "CLIPBOARD-SYNC-CHECKUP repairBackfill didEnqueue=true itemUpserts=3 tagUpserts=1 outbox=4");
     for (const LogEntry& e : logs) {
         EXPECT_EQ(e.category, "D06");
         EXPECT_EQ(e.operationID, "clip-sync-ABCD1234");
@@ -123,7 +131,8 @@ TEST_F(EventsTest, ClipboardCheckupFindingsInOrderWithOneLineErrors) {
     EXPECT_TRUE(capturedLines().last().contains("[Quivyx] [D06 [1234]] CLIPBOARD-SYNC-CHECKUP end"));
 }
 
-TEST(ConfigurationSnapshotTexts, ListAndRuleTexts) {
+TEST(ConfigurationSnapshotTexts, ListAndRuleTexts)
+{
     using C = ConfigurationSnapshotDiagnostics;
     EXPECT_EQ(C::listText({}), "[]");
     EXPECT_EQ(C::listText({" a ", "", "\n", "b"}), "[a,b]");
@@ -150,7 +159,8 @@ TEST(ConfigurationSnapshotTexts, ListAndRuleTexts) {
                                    "autoTranslate=false toolbarActionIDs=[]");
 }
 
-TEST(ConfigurationSnapshotTexts, DragTriggerAndFileDragTexts) {
+TEST(ConfigurationSnapshotTexts, DragTriggerAndFileDragTexts)
+{
     using C = ConfigurationSnapshotDiagnostics;
     C::DragTrigger config;
     config.mode = "shortcutThenDrag";
@@ -168,17 +178,21 @@ TEST(ConfigurationSnapshotTexts, DragTriggerAndFileDragTexts) {
     EXPECT_EQ(C::dragTriggerText(config),
               "{mode=shortcutThenDrag angle=45 usesSharedShortcut=true sharedShortcut=" + shared +
                   " toolbarSlots=[0,3] toolbarShortcuts=[" + shared + "] minimumDragDistance=80 activationShortcuts=[" +
-                  shared + "] actions=[slot=2{ enabled=true targetID=com.Quivyx.actions.copy mode=shortcutThenDrag "
-                           "shortcut=" + shared + " };slot=5{ enabled=false targetID=com.Quivyx.actions.translate "
-                           "mode=dragThenShortcut shortcut=" + shared + " }] }");
+                  shared +
+                  "] actions=[slot=2{ enabled=true targetID=com.Quivyx.actions.copy mode=shortcutThenDrag "
+                  "shortcut=" +
+                  shared +
+                  " };slot=5{ enabled=false targetID=com.Quivyx.actions.translate "
+                  "mode=dragThenShortcut shortcut=" +
+                  shared + " }] }");
 
     config.usesSharedShortcut = false;
     config.shortcut.reset();
     config.assignedDirectionMappings.clear();
     EXPECT_EQ(C::dragTriggerText(config),
               "{mode=shortcutThenDrag angle=45 usesSharedShortcut=false sharedShortcut=none toolbarSlots=[0,3] "
-              "toolbarShortcuts=[] minimumDragDistance=80 activationShortcuts=[" + leftCommand.displayString() +
-                  "] actions=[] }");
+              "toolbarShortcuts=[] minimumDragDistance=80 activationShortcuts=[" +
+                  leftCommand.displayString() + "] actions=[] }");
 
     C::FileDrag fileDrag;
     fileDrag.configuredGlobal = config;
@@ -191,7 +205,8 @@ TEST(ConfigurationSnapshotTexts, DragTriggerAndFileDragTexts) {
     EXPECT_TRUE(text.contains(" custom=none effective={mode="));
 }
 
-TEST_F(EventsTest, ConfigurationSnapshotLines) {
+TEST_F(EventsTest, ConfigurationSnapshotLines)
+{
     const auto logs = record([] {
         ConfigurationSnapshotDiagnostics::sharedFileExtensionToolbarActions({});
         ConfigurationSnapshotDiagnostics::frontmostNoEffectiveConfig("org.example.app");
@@ -207,20 +222,31 @@ TEST_F(EventsTest, ConfigurationSnapshotLines) {
     }
 }
 
-TEST_F(EventsTest, VisualOverlayEventsAreAppRoutingD00) {
+TEST_F(EventsTest, VisualOverlayEventsAreAppRoutingD00)
+{
     using V = VisualOverlayDiagnostics;
     const QString state = V::runtimeStateDescription({"b.tool", "a.tool"}, {});
     EXPECT_EQ(state, "candidates=[a.tool,b.tool] running=[]");
     EXPECT_EQ(V::skipNoRunningCandidateMessage(QPointF(10.5, -3.5), state),
               "VISUAL-OVERLAY skip=noRunningCandidate point=(11,-4) candidates=[a.tool,b.tool] running=[]");
-    EXPECT_EQ(V::matchedMessage("Shot", "com.shot", 101, QRectF(0.4, 0, 99.6, 50), true),
-              "VISUAL-OVERLAY result=matched app=Shot bundle=com.shot layer=101 bounds=(0,0,100,50) screenCovering=true");
-    EXPECT_EQ(V::noneMessage(std::nullopt, 20, 12, "s"), "VISUAL-OVERLAY result=none point=nil windows=20 loggedWindows=12 s");
+    EXPECT_EQ(
+        V::matchedMessage("Shot", "com.shot", 101, QRectF(0.4, 0, 99.6, 50), true),
+        "VISUAL-OVERLAY result=matched app=Shot bundle=com.shot layer=101 bounds=(0,0,100,50) screenCovering=true");
+    EXPECT_EQ(V::noneMessage(std::nullopt, 20, 12, "s"),
+              "VISUAL-OVERLAY result=none point=nil windows=20 loggedWindows=12 s");
 
     int stateReads = 0;
-    V::scanStart(QPointF(1, 2), 3, [&] { ++stateReads; return QString("x"); });
+    V::scanStart(QPointF(1, 2), 3, [&] {
+        ++stateReads;
+        return QString("x");
+    });
     EXPECT_EQ(stateReads, 0);  // no session: the state is not read
-    const auto logs = record([&] { V::scanStart(QPointF(1, 2), 3, [&] { ++stateReads; return QString("x"); }); });
+    const auto logs = record([&] {
+        V::scanStart(QPointF(1, 2), 3, [&] {
+            ++stateReads;
+            return QString("x");
+        });
+    });
     EXPECT_EQ(stateReads, 1);
     ASSERT_EQ(logs.size(), 1);
     EXPECT_EQ(logs[0].message, "VISUAL-OVERLAY scanStart point=(1,2) windows=3 x");
@@ -228,7 +254,8 @@ TEST_F(EventsTest, VisualOverlayEventsAreAppRoutingD00) {
     EXPECT_EQ(logs[0].sourceApp, "Quivyx");
 }
 
-TEST(DiagnosticSnapshotMessages, Table) {
+TEST(DiagnosticSnapshotMessages, Table)
+{
     using D = DiagnosticSnapshotEvents;
     D::ApplicationState app{"0.1.0", "abc123", "Debian GNU/Linux 12 (bookworm)", true, false, std::nullopt};
     EXPECT_EQ(D::applicationLineMessage(app),
@@ -240,9 +267,8 @@ TEST(DiagnosticSnapshotMessages, Table) {
               "DIAGNOSTIC-SNAPSHOT axTrusted=false carbonActive=false nseventActive=false modifierFallback=false "
               "registeredShortcuts=0 handlers=2 shortcuts=[]");
     shortcuts.registeredShortcuts = {{"z.id", commandC}, {"a.id", leftCommand}};
-    EXPECT_TRUE(D::shortcutLineMessage(shortcuts).contains("registeredShortcuts=2 handlers=2 shortcuts=[a.id=" +
-                                                           shortcutLogDescription(leftCommand) +
-                                                           ";z.id="));
+    EXPECT_TRUE(D::shortcutLineMessage(shortcuts).contains(
+        "registeredShortcuts=2 handlers=2 shortcuts=[a.id=" + shortcutLogDescription(leftCommand) + ";z.id="));
     EXPECT_EQ(D::toolbarLineMessage({true, false, true}),
               "DIAGNOSTIC-SNAPSHOT presenterReady=true hasContent=false pendingShowTask=true");
     D::EventMonitorState monitor;
@@ -259,12 +285,14 @@ TEST(DiagnosticSnapshotMessages, Table) {
     EXPECT_FALSE(D::applicationBuild().isEmpty());
 }
 
-TEST(GlobalShortcutMessages, Table) {
+TEST(GlobalShortcutMessages, Table)
+{
     using G = GlobalShortcutDiagnostics;
     EXPECT_EQ(shortcutLogDescription(commandC),
               commandC.displayString() + "{keyCode=0x8,flags=command,modifierKeyCodes=[nil],strict=false,tapCount=1}");
     EXPECT_EQ(shortcutLogDescription(leftCommand),
-              leftCommand.displayString() + "{keyCode=0x37,flags=command,modifierKeyCodes=[0x37],strict=true,tapCount=1}");
+              leftCommand.displayString() +
+                  "{keyCode=0x37,flags=command,modifierKeyCodes=[0x37],strict=true,tapCount=1}");
 
     G::KeyDownMiss miss;
     miss.keyCode = 8;
@@ -275,8 +303,8 @@ TEST(GlobalShortcutMessages, Table) {
     EXPECT_EQ(G::keyDownDidNotMatchMessage(miss),
               "Global shortcut keyDown did not match. keyCode=0x8 rawFlags=command rawFlagValue=9437184 "
               "normalizedFlags=command activeKeyCodes=[] registeredShortcuts=4 handlers=3 ocrEnabled=false "
-              "ocrHasHandler=false ocrShortcut=none sameKeyCandidates=b=" + shortcutLogDescription(commandC) +
-                  " sameModifierCandidates=");
+              "ocrHasHandler=false ocrShortcut=none sameKeyCandidates=b=" +
+                  shortcutLogDescription(commandC) + " sameModifierCandidates=");
     EXPECT_EQ(G::carbonTargetFilteringMessage({"a", "b"}, {"b"}, {55, 58}),
               "Carbon shortcut target filtering. requestedTargets=a,b matchedTargets=b flags=option+command "
               "keyCodes=[0x37,0x3A]");
@@ -286,17 +314,20 @@ TEST(GlobalShortcutMessages, Table) {
     EXPECT_EQ(G::duplicateDispatchSuppressedMessage({"x"}, "Carbon", commandC),
               "Suppressed duplicate global shortcut dispatch across backends. identifiers=x source=Carbon shortcut=" +
                   shortcutLogDescription(commandC) + ".");
-    const std::vector<std::pair<QString, bool>> requiresAX = {
-        {"com.Quivyx.system.pause", false},          {"com.Quivyx.system.clipboardHistory.show", false},
-        {"com.Quivyx.system.ocrTrigger", false},     {"com.Quivyx.preferences.menuItem.settings", false},
-        {"com.Quivyx.system.basicPanelTrigger.x", false}, {"com.Quivyx.actions.translate", true}};
+    const std::vector<std::pair<QString, bool>> requiresAX = {{"com.Quivyx.system.pause", false},
+                                                              {"com.Quivyx.system.clipboardHistory.show", false},
+                                                              {"com.Quivyx.system.ocrTrigger", false},
+                                                              {"com.Quivyx.preferences.menuItem.settings", false},
+                                                              {"com.Quivyx.system.basicPanelTrigger.x", false},
+                                                              {"com.Quivyx.actions.translate", true}};
     for (const auto& [identifier, expected] : requiresAX) EXPECT_EQ(isActionShortcutIdentifier(identifier), expected);
     EXPECT_EQ(G::allowedMessage("com.Quivyx.system.pause", false, true),
               "Global shortcut allowed. identifier=com.Quivyx.system.pause quivyxEnabled=false axTrusted=true "
               "requiresAX=false");
 }
 
-TEST_F(EventsTest, KeyDownMissWithoutModifiersRecordsNothing) {
+TEST_F(EventsTest, KeyDownMissWithoutModifiersRecordsNothing)
+{
     GlobalShortcutDiagnostics::KeyDownMiss miss;
     miss.eventFlags = 0x800000;
     const auto logs = record([&] {
@@ -308,7 +339,8 @@ TEST_F(EventsTest, KeyDownMissWithoutModifiersRecordsNothing) {
     EXPECT_EQ(logs[0].category, "D03");
 }
 
-TEST(FastPathMessages, Table) {
+TEST(FastPathMessages, Table)
+{
     SelectionTriggerShortcutFastPath fastPath;
     fastPath.armedAt = 100.0;
     fastPath.shortcut = commandC;
@@ -321,7 +353,8 @@ TEST(FastPathMessages, Table) {
     const auto drag = SelectionGestureType::drag(QPointF(10, 20), QPointF(110, 20));
     EXPECT_EQ(CoreEventDiagnostics::fastPathConsumedMessage("quickTrigger", fastPath, drag),
               "Selection trigger shortcut fast path consumed route=quickTrigger settleDelayMs=25 "
-              "respectsToolbarDelay=true shortcut=" + shortcut +
+              "respectsToolbarDelay=true shortcut=" +
+                  shortcut +
                   " disabledGestureBypass=true gesture=drag(startPoint: (10.0, 20.0), endPoint: (110.0, 20.0))");
     EXPECT_EQ(CoreEventDiagnostics::fastPathExpiredMessage("standardToolbar", fastPath, 102.0004, drag),
               "Selection trigger shortcut fast path expired before route=standardToolbar shortcut=" + shortcut +
@@ -332,7 +365,8 @@ TEST(FastPathMessages, Table) {
               "Selection trigger shortcut fast path cleared. Reason: new selection gesture began");
 }
 
-TEST(SelectionRouteMessages, Table) {
+TEST(SelectionRouteMessages, Table)
+{
     EXPECT_EQ(SelectionRouteDiagnostics::fastPathStateMessage(false, false, 0.1),
               "STANDARD fastPath state used=false disabledGestureBypass=false debounceMs=100");
     EXPECT_EQ(SelectionRouteDiagnostics::fastPathStateMessage(true, true, 0.025),
@@ -343,7 +377,8 @@ TEST(SelectionRouteMessages, Table) {
     EXPECT_EQ(SelectionRouteDiagnostics::optionalContent(std::nullopt), "nil");
 }
 
-TEST_F(EventsTest, ClassificationAndFetchEvents) {
+TEST_F(EventsTest, ClassificationAndFetchEvents)
+{
     TextContent content;
     content.text = "hello";
     content.bundleID = "org.gnome.gedit";
@@ -361,18 +396,21 @@ TEST_F(EventsTest, ClassificationAndFetchEvents) {
     for (const LogEntry& e : logs) EXPECT_EQ(e.category, "D04");
 }
 
-TEST(TriggerRoutingMessages, Table) {
+TEST(TriggerRoutingMessages, Table)
+{
     using R = TriggerRoutingDiagnostics;
     EXPECT_EQ(R::unresolvedSummary(std::nullopt), "bundle=nil origin=none quickTriggers=0 enhancedTiming=none");
     EXPECT_EQ(R::resolutionSummary("com.a", "localOverride", 3, false),
               "bundle=com.a origin=localOverride quickTriggers=3 enhancedTiming=before");
     const auto gesture = SelectionGestureType::drag(QPointF(1, 2), QPointF(3, 4));
-    EXPECT_EQ(R::standardRouteDetail(gesture, std::nullopt, true),
-              "gesture=drag(startPoint: (1.0, 2.0), endPoint: (3.0, 4.0)) shortcutFastPath=none disabledGestureBypass=false");
+    EXPECT_EQ(
+        R::standardRouteDetail(gesture, std::nullopt, true),
+        "gesture=drag(startPoint: (1.0, 2.0), endPoint: (3.0, 4.0)) shortcutFastPath=none disabledGestureBypass=false");
     EXPECT_EQ(R::standardRouteDetail(gesture, commandC, true),
-              "gesture=drag(startPoint: (1.0, 2.0), endPoint: (3.0, 4.0)) shortcutFastPath=" + commandC.displayString() +
-                  " disabledGestureBypass=true");
-    EXPECT_EQ(R::quickTriggerDetail("qt-1", R::QuickTriggerTargetKind::builtInAction), "trigger=qt-1 targetKind=Built-in");
+              "gesture=drag(startPoint: (1.0, 2.0), endPoint: (3.0, 4.0)) shortcutFastPath=" +
+                  commandC.displayString() + " disabledGestureBypass=true");
+    EXPECT_EQ(R::quickTriggerDetail("qt-1", R::QuickTriggerTargetKind::builtInAction),
+              "trigger=qt-1 targetKind=Built-in");
     EXPECT_EQ(R::quickTriggerDetail("qt-2", R::QuickTriggerTargetKind::plugin), "trigger=qt-2 targetKind=QuivyxX");
     EXPECT_EQ(R::clipboardTriggerSummary(std::nullopt, true, "custom", false, std::nullopt, commandC),
               "bundle=nil enabled=true mode=custom usesGlobalShortcut=false storedShortcut=none effectiveShortcut=" +
@@ -387,20 +425,24 @@ TEST(TriggerRoutingMessages, Table) {
               "Trigger routing context route=standardToolbar reason=r S");
 }
 
-TEST(StandardRouteMessages, Table) {
+TEST(StandardRouteMessages, Table)
+{
     using S = StandardRouteDiagnostics;
     const std::vector<std::pair<QString, int>> thresholds = {
         {"one line", 130}, {"trailing\n", 180}, {"a\r\nb", 230}, {"", 130}, {"a\u2028b", 180}};
     for (const auto& [text, threshold] : thresholds) EXPECT_EQ(S::duplicateThreshold(text), threshold);
     EXPECT_EQ(S::duplicateMessage(130.5, 130),
               "STANDARD aborted reason=duplicate-selection-distance verticalDistance=130 threshold=130");
-    EXPECT_EQ(S::debounceFiredMessage(true, 10.0, 10.0129), "STANDARD debounce fired fastPath=true elapsedSinceCallbackMs=12");
-    EXPECT_EQ(S::debounceFiredMessage(false, 10.0, 9.997), "STANDARD debounce fired fastPath=false elapsedSinceCallbackMs=-3");
+    EXPECT_EQ(S::debounceFiredMessage(true, 10.0, 10.0129),
+              "STANDARD debounce fired fastPath=true elapsedSinceCallbackMs=12");
+    EXPECT_EQ(S::debounceFiredMessage(false, 10.0, 9.997),
+              "STANDARD debounce fired fastPath=false elapsedSinceCallbackMs=-3");
     EXPECT_EQ(S::preliminaryFetchMessage(FetchResult::menuBarActionAvailable(), std::nullopt, 10.5, 10.0, 10.75),
               "STANDARD preliminary fetch result=menuBarActionAvailable fetchedBundle=nil fetchMs=250 totalMs=750");
 }
 
-TEST_F(EventsTest, StandardRouteEventsReadTheClockOnlyInsideASession) {
+TEST_F(EventsTest, StandardRouteEventsReadTheClockOnlyInsideASession)
+{
     const double start = StandardRouteDiagnostics::wallClockSeconds();
     clock.scheduler.advance(0.25);
     const auto logs = record([&] {
@@ -414,15 +456,20 @@ TEST_F(EventsTest, StandardRouteEventsReadTheClockOnlyInsideASession) {
     EXPECT_EQ(logs[2].message, "STANDARD aborted reason=no-triggerable-content final=fileSelection");
 }
 
-TEST(InputMessages, Table) {
+TEST(InputMessages, Table)
+{
     using I = InputDiagnostics;
-    EXPECT_EQ(I::mouseDownMessage(1, 0x0100, false), "INPUT mouseDown clickCount=1 modifierFlags=0 hasPendingGesture=false");
-    EXPECT_EQ(I::mouseDownMessage(1, 0x100000, true), "INPUT mouseDown clickCount=1 modifierFlags=1048576 hasPendingGesture=true");
-    EXPECT_EQ(I::visualOverlayMouseDownMessage(QPointF(100.5, 200.49), std::nullopt, std::nullopt, QStringLiteral("com.f")),
-              "VISUAL-OVERLAY mouseDown point=(101,200) overlayBundle=nil overlayApp=nil fallbackFrontmost=com.f "
-              "routedBundle=com.f");
+    EXPECT_EQ(I::mouseDownMessage(1, 0x0100, false),
+              "INPUT mouseDown clickCount=1 modifierFlags=0 hasPendingGesture=false");
+    EXPECT_EQ(I::mouseDownMessage(1, 0x100000, true),
+              "INPUT mouseDown clickCount=1 modifierFlags=1048576 hasPendingGesture=true");
+    EXPECT_EQ(
+        I::visualOverlayMouseDownMessage(QPointF(100.5, 200.49), std::nullopt, std::nullopt, QStringLiteral("com.f")),
+        "VISUAL-OVERLAY mouseDown point=(101,200) overlayBundle=nil overlayApp=nil fallbackFrontmost=com.f "
+        "routedBundle=com.f");
     EXPECT_EQ(I::flagsChangedMessage(58, 0x180000, {}), "flagsChanged keyCode=0x3A flags=command+option keyCodes=[]");
-    EXPECT_EQ(I::keyDownMessage(9, 0x110000 | 0x0008, {55}), "keyDown keyCode=0x9 current={flags=command,keyCodes=[0x37]}");
+    EXPECT_EQ(I::keyDownMessage(9, 0x110000 | 0x0008, {55}),
+              "keyDown keyCode=0x9 current={flags=command,keyCodes=[0x37]}");
     EXPECT_EQ(I::describeShortcut(std::nullopt), "none");
     EXPECT_EQ(I::describeShortcut(commandC),
               commandC.displayString() + "{flags=command,modifierKeyCodes=[],keyCode=0x8,tapCount=1}");
@@ -438,18 +485,21 @@ TEST(InputMessages, Table) {
               "drag(direction=right,start=(100,10),end=(100,50))");
     EXPECT_EQ(SelectionGestureType::click(2, QPointF(-0.5, 3.5)).logDescription(), "click(count=2,location=(-1,4))");
     I::QuickTriggerDescription trigger{"qt-9", "Swipe copy", true, commandC, {"swipeLeft", "doubleTap"}, "Quivyx"};
-    EXPECT_EQ(I::describeQuickTrigger(trigger), "qt-9{name=Swipe copy,timing=after,shortcut=" +
-                                                    I::describeShortcut(commandC) +
-                                                    ",gestures=swipeLeft+doubleTap,target=Quivyx}");
+    EXPECT_EQ(I::describeQuickTrigger(trigger),
+              "qt-9{name=Swipe copy,timing=after,shortcut=" + I::describeShortcut(commandC) +
+                  ",gestures=swipeLeft+doubleTap,target=Quivyx}");
     EXPECT_EQ(I::hotkeyWithoutHandlerMessage(7, {{"b", 2}, {"a", 10}}),
               "Carbon hotkey event had no registered handler. id=7 registeredIDs=a:10,b:2");
-    EXPECT_EQ(I::hotkeyBypassedMessage(std::nullopt, {}),
-              "Ignoring Carbon hotkey because the trigger bypass hold shortcut is active. bundle=nil flags=none keyCodes=[]");
-    EXPECT_EQ(I::hotkeyDispatchingMessage("x", 3, QStringLiteral("com.a"), {55, 61}),
-              "Dispatching Carbon hotkey handler. identifier=x id=3 bundle=com.a flags=option+command keyCodes=[0x37,0x3D]");
+    EXPECT_EQ(
+        I::hotkeyBypassedMessage(std::nullopt, {}),
+        "Ignoring Carbon hotkey because the trigger bypass hold shortcut is active. bundle=nil flags=none keyCodes=[]");
+    EXPECT_EQ(
+        I::hotkeyDispatchingMessage("x", 3, QStringLiteral("com.a"), {55, 61}),
+        "Dispatching Carbon hotkey handler. identifier=x id=3 bundle=com.a flags=option+command keyCodes=[0x37,0x3D]");
 }
 
-TEST_F(EventsTest, InputSourcesAndCategories) {
+TEST_F(EventsTest, InputSourcesAndCategories)
+{
     frontmost = FrontmostApplicationInfo{QString(), QStringLiteral("com.apple.TextEdit")};
     const auto logs = record([] {
         InputDiagnostics::mouseDown(1, 0, false);
@@ -466,7 +516,8 @@ TEST_F(EventsTest, InputSourcesAndCategories) {
                                             "hasPendingGesture=false"));
 }
 
-TEST_F(EventsTest, NoMessageIsFormattedOutsideASession) {
+TEST_F(EventsTest, NoMessageIsFormattedOutsideASession)
+{
     TextContent content;
     content.text = "x";
     ToolbarDiagnostics::layout(QSizeF(), QRectF(), QRectF(), 0, 0);

@@ -8,7 +8,8 @@
 
 namespace {
 
-LogEntry entryWithMessage(const QString& message) {
+LogEntry entryWithMessage(const QString& message)
+{
     LogEntry entry;
     entry.message = message;
     return entry;
@@ -16,12 +17,12 @@ LogEntry entryWithMessage(const QString& message) {
 
 class StoreTest : public ::testing::Test, public DiagnosticsFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         clock.scheduler.advance(1.0);  // let the fixture's own clear notify first
-        token = NotificationCenter::defaultCenter().addObserver(InMemoryLogStore::didUpdateLogsNotification,
-                                                                [this](const Notification&) {
-                                                                    notifiedAt.push_back(clock.scheduler.uptime());
-                                                                });
+        token = NotificationCenter::defaultCenter().addObserver(
+            InMemoryLogStore::didUpdateLogsNotification,
+            [this](const Notification&) { notifiedAt.push_back(clock.scheduler.uptime()); });
     }
     void TearDown() override { NotificationCenter::defaultCenter().removeObserver(token); }
 
@@ -30,7 +31,8 @@ protected:
     std::vector<double> notifiedAt;
 };
 
-TEST_F(StoreTest, KeepsTheNewest2000InOrder) {
+TEST_F(StoreTest, KeepsTheNewest2000InOrder)
+{
     for (int i = 0; i < 2000; ++i) store.addLog(entryWithMessage(QString::number(i)));
     auto logs = store.snapshot();
     ASSERT_EQ(logs.size(), 2000);
@@ -45,7 +47,8 @@ TEST_F(StoreTest, KeepsTheNewest2000InOrder) {
     for (int i = 0; i < logs.size(); ++i) EXPECT_EQ(logs[i].message, QString::number(i + 1));
 }
 
-TEST_F(StoreTest, ABurstGivesOneNotification200msAfterItsFirstChange) {
+TEST_F(StoreTest, ABurstGivesOneNotification200msAfterItsFirstChange)
+{
     const double start = clock.scheduler.uptime();
     for (int i = 0; i < 100; ++i) {
         store.addLog(entryWithMessage(QString::number(i)));
@@ -66,14 +69,16 @@ TEST_F(StoreTest, ABurstGivesOneNotification200msAfterItsFirstChange) {
     EXPECT_NEAR(notifiedAt[1] - later, 0.2, 1e-9);
 }
 
-TEST_F(StoreTest, ClearingAnEmptyStoreStillNotifies) {
+TEST_F(StoreTest, ClearingAnEmptyStoreStillNotifies)
+{
     store.clear();
     EXPECT_TRUE(store.snapshot().isEmpty());
     clock.scheduler.advance(0.2);
     EXPECT_EQ(notifiedAt.size(), 1u);
 }
 
-TEST_F(StoreTest, SnapshotSeesOwnAppendAndClearSynchronouslyEmpties) {
+TEST_F(StoreTest, SnapshotSeesOwnAppendAndClearSynchronouslyEmpties)
+{
     store.addLog(entryWithMessage("a"));
     EXPECT_EQ(store.snapshot().size(), 1);
     store.clearSynchronously();
@@ -85,7 +90,8 @@ TEST_F(StoreTest, SnapshotSeesOwnAppendAndClearSynchronouslyEmpties) {
     EXPECT_EQ(copy.size(), 1);  // a reader's copy never changes
 }
 
-TEST_F(StoreTest, ThreadsLogWhileAReaderTakesSnapshots) {
+TEST_F(StoreTest, ThreadsLogWhileAReaderTakesSnapshots)
+{
     const QString session = DiagnosticRecording::shared().start();
     constexpr int threads = 6;
     constexpr int perThread = 800;

@@ -7,7 +7,8 @@
 
 namespace {
 
-LogEntry sampleEntry() {
+LogEntry sampleEntry()
+{
     LogEntry entry;
     entry.id = QStringLiteral("11111111-2222-3333-4444-555555555555");
     entry.timestamp = QDateTime::fromMSecsSinceEpoch(1700000000123, QTimeZone::utc());
@@ -20,11 +21,14 @@ LogEntry sampleEntry() {
     return entry;
 }
 
-TEST(LogLevel, TextsAreExactAndCaseSensitive) {
+TEST(LogLevel, TextsAreExactAndCaseSensitive)
+{
     const std::vector<std::pair<QString, std::optional<LogLevel>>> cases = {
-        {"DEBUG", LogLevel::debug}, {"INFO", LogLevel::info},   {"WARN", LogLevel::warning},
-        {"ERROR", LogLevel::error}, {"PRIVATE", LogLevel::private_}, {"WARNING", std::nullopt},
-        {"warn", std::nullopt},     {"", std::nullopt},          {"info", std::nullopt},
+        {"DEBUG", LogLevel::debug},      {"INFO", LogLevel::info},
+        {"WARN", LogLevel::warning},     {"ERROR", LogLevel::error},
+        {"PRIVATE", LogLevel::private_}, {"WARNING", std::nullopt},
+        {"warn", std::nullopt},          {"", std::nullopt},
+        {"info", std::nullopt},
     };
     for (const auto& [text, level] : cases) {
         EXPECT_EQ(logLevelFromString(text), level) << text.toStdString();
@@ -32,7 +36,8 @@ TEST(LogLevel, TextsAreExactAndCaseSensitive) {
     }
 }
 
-TEST(LogEntry, EncodesKeysInOrderWithoutIdOrAbsentOptionals) {
+TEST(LogEntry, EncodesKeysInOrderWithoutIdOrAbsentOptionals)
+{
     const OrderedJson json = sampleEntry().toJson();
     std::vector<std::string> keys;
     for (auto it = json.begin(); it != json.end(); ++it) keys.push_back(it.key());
@@ -53,7 +58,8 @@ TEST(LogEntry, EncodesKeysInOrderWithoutIdOrAbsentOptionals) {
                                               "diagnosticSessionID", "isUserVisible"}));
 }
 
-TEST(LogEntry, DecodesStrictlyWithNewIdentity) {
+TEST(LogEntry, DecodesStrictlyWithNewIdentity)
+{
     const Json encoded = Json::parse(sampleEntry().toJson().dump());
     auto first = LogEntry::fromJson(encoded);
     auto second = LogEntry::fromJson(encoded);
@@ -83,21 +89,36 @@ TEST(LogEntry, DecodesStrictlyWithNewIdentity) {
     EXPECT_FALSE(decoded->operationID);
 }
 
-TEST(CategoryCode, MapsComponentsToTags) {
+TEST(CategoryCode, MapsComponentsToTags)
+{
     const std::vector<std::pair<const char*, const char*>> cases = {
-        {"DiagnosticSession", "D01"},    {"ConfigurationSnapshot", "D01"}, {"EventMonitor", "D02"},
-        {"ShortcutTrace", "D03"},        {"GlobalShortcutManager", "D03"}, {"CarbonHotkeyManager", "D03"},
-        {"ToolbarCoordinator", "D04"},   {"NativeToolbarPresenter", "D04"}, {"ToolbarObserver", "D04"},
-        {"StandardToolbarRoute", "D04"}, {"SelectionDiagnostic", "D04"},   {"CoreBridge", "D05"},
-        {"ClipboardHistorySync", "D06"}, {"ClipboardHistory", "D06"},      {"Debug", "Debug"},
-        {"D03", "D03"},                  {"debug", "D00"},                 {"", "D00"},
-        {"AppRouting", "D00"},           {"eventmonitor", "D00"},
+        {"DiagnosticSession", "D01"},
+        {"ConfigurationSnapshot", "D01"},
+        {"EventMonitor", "D02"},
+        {"ShortcutTrace", "D03"},
+        {"GlobalShortcutManager", "D03"},
+        {"CarbonHotkeyManager", "D03"},
+        {"ToolbarCoordinator", "D04"},
+        {"NativeToolbarPresenter", "D04"},
+        {"ToolbarObserver", "D04"},
+        {"StandardToolbarRoute", "D04"},
+        {"SelectionDiagnostic", "D04"},
+        {"CoreBridge", "D05"},
+        {"ClipboardHistorySync", "D06"},
+        {"ClipboardHistory", "D06"},
+        {"Debug", "Debug"},
+        {"D03", "D03"},
+        {"debug", "D00"},
+        {"", "D00"},
+        {"AppRouting", "D00"},
+        {"eventmonitor", "D00"},
     };
     for (const auto& [category, code] : cases) EXPECT_EQ(diagnosticCategoryCode(category), QString(code)) << category;
     EXPECT_EQ(diagnosticCategoryCode(QStringLiteral("ToolbarObserver")), QStringLiteral("D04"));
 }
 
-TEST(SystemLogLine, BracketsTimeSourceCodeAndOperation) {
+TEST(SystemLogLine, BracketsTimeSourceCodeAndOperation)
+{
     LogEntry entry = sampleEntry();
     entry.timestamp = QDateTime(QDate(2026, 1, 2), QTime(14, 3, 7, 125), Qt::LocalTime);
     entry.category = QStringLiteral("D01");
@@ -122,7 +143,8 @@ TEST(SystemLogLine, BracketsTimeSourceCodeAndOperation) {
     EXPECT_EQ(LogManager::systemLogLine(entry), QStringLiteral("[14:03:07.125] [System] [D06] hello"));
 }
 
-TEST(RegisteredHotkeyIDList, IdentifierColonDecimalIdInOrder) {
+TEST(RegisteredHotkeyIDList, IdentifierColonDecimalIdInOrder)
+{
     EXPECT_EQ(registeredHotkeyIDList({{"b", 2}, {"a", 10}}), (QStringList{"b:2", "a:10"}));
     EXPECT_TRUE(registeredHotkeyIDList({}).isEmpty());
 }

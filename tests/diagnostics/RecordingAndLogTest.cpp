@@ -8,9 +8,10 @@ namespace {
 
 class RecordingTest : public ::testing::Test, public DiagnosticsFixture {
 protected:
-    void SetUp() override {
-        token = NotificationCenter::defaultCenter().addObserver(
-            DiagnosticRecording::didChangeNotification, [this](const Notification& n) { posted.push_back(n); });
+    void SetUp() override
+    {
+        token = NotificationCenter::defaultCenter().addObserver(DiagnosticRecording::didChangeNotification,
+                                                                [this](const Notification& n) { posted.push_back(n); });
     }
     void TearDown() override { NotificationCenter::defaultCenter().removeObserver(token); }
 
@@ -18,7 +19,8 @@ protected:
     std::vector<Notification> posted;
 };
 
-TEST_F(RecordingTest, StartAndStopAnnounceAndKeepTheLastSession) {
+TEST_F(RecordingTest, StartAndStopAnnounceAndKeepTheLastSession)
+{
     auto& recording = DiagnosticRecording::shared();
     EXPECT_FALSE(recording.isActive());
 
@@ -49,16 +51,23 @@ TEST_F(RecordingTest, StartAndStopAnnounceAndKeepTheLastSession) {
     EXPECT_EQ(recording.lastSessionID(), second);
 }
 
-TEST_F(RecordingTest, NothingIsBuiltOrRecordedOutsideASession) {
+TEST_F(RecordingTest, NothingIsBuiltOrRecordedOutsideASession)
+{
     int built = 0;
-    LogManager::logDiagnostic([&] { ++built; return QStringLiteral("x"); }, "EventMonitor", std::nullopt, false);
+    LogManager::logDiagnostic(
+        [&] {
+            ++built;
+            return QStringLiteral("x");
+        },
+        "EventMonitor", std::nullopt, false);
     LogManager::logDiagnostic(QStringLiteral("ready"), "EventMonitor", std::nullopt, false);
     EXPECT_EQ(built, 0);
     EXPECT_TRUE(InMemoryLogStore::shared().snapshot().isEmpty());
     EXPECT_TRUE(capturedLines().isEmpty());
 }
 
-TEST_F(RecordingTest, StartEmptiesTheStoreAndStopKeepsIt) {
+TEST_F(RecordingTest, StartEmptiesTheStoreAndStopKeepsIt)
+{
     auto& recording = DiagnosticRecording::shared();
     recording.start();
     LogManager::logDiagnostic(QStringLiteral("one"), "DiagnosticSession", std::nullopt, true);
@@ -71,11 +80,16 @@ TEST_F(RecordingTest, StartEmptiesTheStoreAndStopKeepsIt) {
     EXPECT_EQ(logs[0].diagnosticSessionID, second);
 }
 
-TEST_F(RecordingTest, RecordCarriesTheRoutineValues) {
+TEST_F(RecordingTest, RecordCarriesTheRoutineValues)
+{
     const QString session = DiagnosticRecording::shared().start();
     int built = 0;
-    LogManager::logDiagnostic([&] { ++built; return QStringLiteral("INPUT mouseDown clickCount=1"); }, "EventMonitor",
-                              std::nullopt, false);
+    LogManager::logDiagnostic(
+        [&] {
+            ++built;
+            return QStringLiteral("INPUT mouseDown clickCount=1");
+        },
+        "EventMonitor", std::nullopt, false);
     LogManager::logDiagnostic(QStringLiteral("DIAGNOSTIC-RECORDING started."), "DiagnosticSession",
                               QStringLiteral("op-12345678"), true);
     EXPECT_EQ(built, 1);
@@ -109,7 +123,8 @@ TEST_F(RecordingTest, RecordCarriesTheRoutineValues) {
     EXPECT_EQ(lines[1], "[" + time + "] [Quivyx] [D01 [5678]] DIAGNOSTIC-RECORDING started.");
 }
 
-TEST_F(RecordingTest, NoFrontmostApplicationGivesNoSourceAndSystemInTheLine) {
+TEST_F(RecordingTest, NoFrontmostApplicationGivesNoSourceAndSystemInTheLine)
+{
     DiagnosticRecording::shared().start();
     frontmost.reset();
     LogManager::logDiagnostic(QStringLiteral("m"), "ToolbarObserver", std::nullopt, false);
@@ -124,7 +139,8 @@ TEST_F(RecordingTest, NoFrontmostApplicationGivesNoSourceAndSystemInTheLine) {
     for (const QString& line : capturedLines()) EXPECT_TRUE(line.contains("] [System] [D04] m")) << line.toStdString();
 }
 
-TEST_F(RecordingTest, SessionStoppedWhileBuildingDropsTheMessage) {
+TEST_F(RecordingTest, SessionStoppedWhileBuildingDropsTheMessage)
+{
     DiagnosticRecording::shared().start();
     int built = 0;
     LogManager::logDiagnostic(
@@ -146,7 +162,8 @@ TEST_F(RecordingTest, SessionStoppedWhileBuildingDropsTheMessage) {
 
 namespace {
 
-TEST_F(RecordingTest, TheWorkspaceNamesTheFrontmostApplicationUntilItAnnouncesAChange) {
+TEST_F(RecordingTest, TheWorkspaceNamesTheFrontmostApplicationUntilItAnnouncesAChange)
+{
     FakeWorkspace workspace;
     RunningApplication editor;
     editor.processIdentifier = 10;

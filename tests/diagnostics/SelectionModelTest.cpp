@@ -9,7 +9,8 @@
 
 namespace {
 
-TEST(TextContentTest, DiagnosticDescriptionCountsAndFlags) {
+TEST(TextContentTest, DiagnosticDescriptionCountsAndFlags)
+{
     TextContent content;
     content.text = QStringLiteral("See /tmp/report.pdf and https://example.com/a.PNG 👍🏽");
     content.bundleID = QStringLiteral("org.gnome.TextEditor");
@@ -29,7 +30,8 @@ TEST(TextContentTest, DiagnosticDescriptionCountsAndFlags) {
     EXPECT_TRUE(plain.diagnosticDescription().endsWith("localExt=[] remoteExt=[]"));
 }
 
-TEST(TextContentTest, ContentAndActionability) {
+TEST(TextContentTest, ContentAndActionability)
+{
     TextContent blank;
     blank.text = QStringLiteral("  \n ");
     blank.canPaste = true;
@@ -52,7 +54,8 @@ TEST(TextContentTest, ContentAndActionability) {
     EXPECT_FALSE(region.hasContent());
 }
 
-TEST(TextContentTest, EqualityLeavesOutTheFrame) {
+TEST(TextContentTest, EqualityLeavesOutTheFrame)
+{
     TextContent a;
     a.text = "x";
     a.frame = QRectF(0, 0, 1, 1);
@@ -63,7 +66,8 @@ TEST(TextContentTest, EqualityLeavesOutTheFrame) {
     EXPECT_NE(a, b);
 }
 
-TEST(FetchResultTest, LogDescription) {
+TEST(FetchResultTest, LogDescription)
+{
     TextContent content;
     content.text = "a";
     EXPECT_EQ(FetchResult::makeText(content).logDescription(), "text(" + content.diagnosticDescription() + ")");
@@ -71,7 +75,8 @@ TEST(FetchResultTest, LogDescription) {
     EXPECT_EQ(FetchResult::noSelection().logDescription(), "noSelection");
 }
 
-TEST(SelectionContextTest, EqualWhenEveryPartIsEqual) {
+TEST(SelectionContextTest, EqualWhenEveryPartIsEqual)
+{
     TextContent content;
     content.text = "a";
     auto make = [&] {
@@ -100,7 +105,8 @@ TEST(SelectionContextTest, EqualWhenEveryPartIsEqual) {
     }
 }
 
-TEST(SelectionFileDetectionTest, LocalAndRemoteCandidates) {
+TEST(SelectionFileDetectionTest, LocalAndRemoteCandidates)
+{
     using namespace SelectionFileDetection;
     const auto local = detectLocalFileURLs("/a/b.txt, /a/./b.txt; \"/c d/e.md\"\nnot a path");
     ASSERT_EQ(local.size(), 2);
@@ -114,7 +120,8 @@ TEST(SelectionFileDetectionTest, LocalAndRemoteCandidates) {
     EXPECT_EQ(remote[1].toString(), "https://example.com/y.pdf");
     EXPECT_TRUE(detectRemoteURLs("https://example.com/page", true).isEmpty());
     EXPECT_EQ(detectRemoteURLs("https://example.com/page", false).size(), 1);
-    EXPECT_EQ(filterRemoteResourceURLs({QUrl("ftp://a/b.zip"), QUrl("https://a/b.ZIP"), QUrl("https://a/b.ZIP")}).size(), 1);
+    EXPECT_EQ(
+        filterRemoteResourceURLs({QUrl("ftp://a/b.zip"), QUrl("https://a/b.ZIP"), QUrl("https://a/b.ZIP")}).size(), 1);
 }
 
 }  // namespace

@@ -15,7 +15,8 @@
 // running at start and end of each test.
 class DiagnosticsFixture {
 public:
-    DiagnosticsFixture() {
+    DiagnosticsFixture()
+    {
         DiagnosticRecording::shared().stop();
         LogManager::shared().setLogger([this](const QString& line) {
             std::lock_guard guard(mutex);
@@ -26,14 +27,16 @@ public:
         InMemoryLogStore::shared().clearSynchronously();
         clock.scheduler.advance(1.0);
     }
-    ~DiagnosticsFixture() {
+    ~DiagnosticsFixture()
+    {
         DiagnosticRecording::shared().stop();
         LogManager::shared().setLogger({});
         LogManager::shared().setFrontmostApplicationProvider({});
         clock.scheduler.advance(1.0);
     }
 
-    QStringList capturedLines() {
+    QStringList capturedLines()
+    {
         std::lock_guard guard(mutex);
         return lines;
     }

@@ -33,14 +33,16 @@ TEST_F(FileAccessPageTest, AuthorizingAndRemovingThroughThePanel)
         return std::optional<QList<QUrl>>(answer);
     };
     // Three folders, one of which cannot be granted: the other two are added, silently.
-    answer = {QUrl::fromLocalFile(root + QStringLiteral("/alpha")), QUrl::fromLocalFile(root + QStringLiteral("/missing")),
+    answer = {QUrl::fromLocalFile(root + QStringLiteral("/alpha")),
+              QUrl::fromLocalFile(root + QStringLiteral("/missing")),
               QUrl::fromLocalFile(home + QStringLiteral("/Zeta"))};
     page.addFolders();
     EXPECT_TRUE(askedMultiple);
     ASSERT_EQ(page.locations().size(), 2);
     EXPECT_TRUE(page.emptyStateView()->isHidden());
     // Sorted by path ignoring case.
-    EXPECT_LE(QString::compare(page.locations()[0].displayPath, page.locations()[1].displayPath, Qt::CaseInsensitive), 0);
+    EXPECT_LE(QString::compare(page.locations()[0].displayPath, page.locations()[1].displayPath, Qt::CaseInsensitive),
+              0);
     // The home folder: the recommended row, and the card button reads authorized.
     answer = {QUrl::fromLocalFile(home + QLatin1Char('/'))};
     page.authorizeUserFolder();
@@ -50,12 +52,12 @@ TEST_F(FileAccessPageTest, AuthorizingAndRemovingThroughThePanel)
     EXPECT_EQ(page.authorizeHomeButton()->symbolName(), QStringLiteral("checkmark.circle"));
     FileAccessFolderCellView* homeCell = nullptr;
     for (auto* cell : page.visibleCells())
-        if (cell->isRecommendedScope())
-            homeCell = cell;
+        if (cell->isRecommendedScope()) homeCell = cell;
     ASSERT_NE(homeCell, nullptr);
     EXPECT_EQ(homeCell->iconSymbol(), QStringLiteral("house"));
-    EXPECT_EQ(homeCell->detailLabel()->text(), QStringLiteral("Recommended: covers common folders under your user folder."));
-    EXPECT_EQ(page.locations().size(), 2); // Zeta lay inside the home folder and went
+    EXPECT_EQ(homeCell->detailLabel()->text(),
+              QStringLiteral("Recommended: covers common folders under your user folder."));
+    EXPECT_EQ(page.locations().size(), 2);  // Zeta lay inside the home folder and went
     // Removing the home row enables the card button again.
     homeCell->deleteButton()->click();
     EXPECT_TRUE(page.authorizeHomeButton()->isEnabled());
@@ -63,7 +65,9 @@ TEST_F(FileAccessPageTest, AuthorizingAndRemovingThroughThePanel)
     page.visibleCells()[0]->deleteButton()->click();
     EXPECT_FALSE(page.emptyStateView()->isHidden());
     // A cancelled panel changes nothing.
-    page.presentFolderAuthorizationPanel = [](const QUrl&, bool, const QString&, const QString&) { return std::nullopt; };
+    page.presentFolderAuthorizationPanel = [](const QUrl&, bool, const QString&, const QString&) {
+        return std::nullopt;
+    };
     page.addFolders();
     EXPECT_TRUE(page.locations().isEmpty());
 }

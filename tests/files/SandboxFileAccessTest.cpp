@@ -29,32 +29,30 @@ bool finishesOnAnotherThread(std::function<void()> work)
     }).detach();
     return finished.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
 }
-} // namespace
+}  // namespace
 
 TEST_F(SandboxTest, NormalizedPathsAndCoverage)
 {
     EXPECT_EQ(SandboxFileAccessManager::normalizedPath(QStringLiteral("/Users/a/")), QStringLiteral("/Users/a"));
     EXPECT_EQ(SandboxFileAccessManager::normalizedPath(QStringLiteral("/")), QStringLiteral("/"));
-    EXPECT_EQ(SandboxFileAccessManager::normalizedPath(QStringLiteral("/Users/a/b/../c/./")), QStringLiteral("/Users/a/c"));
+    EXPECT_EQ(SandboxFileAccessManager::normalizedPath(QStringLiteral("/Users/a/b/../c/./")),
+              QStringLiteral("/Users/a/c"));
     const QByteArray any = FolderBookmark::create(root);
-    const SandboxAuthorizedLocation a{Uuid::make(), QStringLiteral("/Users/a/"), any}, slash{Uuid::make(), QStringLiteral("/"), any},
-        upper{Uuid::make(), QStringLiteral("/Users/A"), any}, ab{Uuid::make(), QStringLiteral("/Users/a/b"), any},
-        same{Uuid::make(), QStringLiteral("/Users/c/b"), any};
+    const SandboxAuthorizedLocation a{Uuid::make(), QStringLiteral("/Users/a/"), any},
+        slash{Uuid::make(), QStringLiteral("/"), any}, upper{Uuid::make(), QStringLiteral("/Users/A"), any},
+        ab{Uuid::make(), QStringLiteral("/Users/a/b"), any}, same{Uuid::make(), QStringLiteral("/Users/c/b"), any};
     setSandboxAuthorizedLocations({slash, a, upper, ab, same});
     struct Case {
         const char* path;
         QList<QString> ids;
     } cases[] = {
-        {"/Users/a", {a.id, slash.id}},
-        {"/Users/a/b/c", {ab.id, a.id, slash.id}},
-        {"/Users/ab", {slash.id}},
-        {"/Users/c/b/x", {same.id, slash.id}},
+        {"/Users/a", {a.id, slash.id}}, {"/Users/a/b/c", {ab.id, a.id, slash.id}},
+        {"/Users/ab", {slash.id}},      {"/Users/c/b/x", {same.id, slash.id}},
         {"/etc", {slash.id}},
     };
     for (const auto& c : cases) {
         QList<QString> ids;
-        for (const auto& l : manager.coveringLocations(url(QLatin1String(c.path))))
-            ids << l.id;
+        for (const auto& l : manager.coveringLocations(url(QLatin1String(c.path)))) ids << l.id;
         EXPECT_EQ(ids, c.ids) << c.path;
     }
 }
@@ -71,7 +69,7 @@ TEST_F(SandboxTest, StoredFormIsStrictAndAnUndecodableValueIsKeptAside)
     const QByteArray broken = "[{\"id\":\"" + l.id.toUtf8() + "\",\"displayPath\":\"/x\"}]";
     UserDefaults::standard().set(SandboxFileAccessManager::storageKey, broken);
     EXPECT_TRUE(sandboxAuthorizedLocations().isEmpty());
-    manager.removeAuthorizedLocation(Uuid::make()); // rewrites and posts even when nothing goes
+    manager.removeAuthorizedLocation(Uuid::make());  // rewrites and posts even when nothing goes
     EXPECT_EQ(notifications, 2);
     EXPECT_EQ(UserDefaults::standard().dataForKey(SandboxFileAccessManager::undecodableBackupKey), broken);
     EXPECT_EQ(UserDefaults::standard().dataForKey(SandboxFileAccessManager::storageKey), QByteArray("[]"));
@@ -109,12 +107,12 @@ TEST_F(SandboxTest, StaleBookmarksAreRefreshedAndTheFoundRecordReturned)
 {
     const QString a = mk(QStringLiteral("a"));
     auto bookmark = *FolderBookmark::decode(FolderBookmark::create(a));
-    bookmark.version = 0; // an older record
+    bookmark.version = 0;  // an older record
     const SandboxAuthorizedLocation stale{Uuid::make(), a, bookmark.encode()};
     setSandboxAuthorizedLocations({stale});
     const auto found = manager.resolveAuthorizedLocation(url(a + QStringLiteral("/f")));
     ASSERT_TRUE(found);
-    EXPECT_EQ(found->bookmarkData, stale.bookmarkData); // as found
+    EXPECT_EQ(found->bookmarkData, stale.bookmarkData);  // as found
     const auto stored = sandboxAuthorizedLocations();
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0].id, stale.id);
@@ -140,7 +138,7 @@ TEST_F(SandboxTest, AuthorizingFoldersKeepsTheListFlat)
     const auto sibling = manager.authorizeLocation(url(aab));
     const auto outer = manager.authorizeLocation(url(a + QStringLiteral("/")));
     auto stored = sandboxAuthorizedLocations();
-    ASSERT_EQ(stored.size(), 2); // a/b dropped, ab kept, a appended
+    ASSERT_EQ(stored.size(), 2);  // a/b dropped, ab kept, a appended
     EXPECT_EQ(stored[0].id, sibling.id);
     EXPECT_EQ(stored[1].id, outer.id);
     EXPECT_NE(outer.id, inner.id);
@@ -203,9 +201,8 @@ TEST_F(SandboxTest, LeasesAndRunsBalanceTheirAccess)
     EXPECT_EQ(result, 7);
     EXPECT_EQ(seen, (QList<int>{1, 2, 1}));
     // A failing work has its access stopped before the error arrives.
-    EXPECT_THROW(manager.withSecurityScopedAccess(url(a + QStringLiteral("/f")), [&](const QUrl&) -> int {
-        throw std::runtime_error("work failed");
-    }),
+    EXPECT_THROW(manager.withSecurityScopedAccess(url(a + QStringLiteral("/f")),
+                                                  [&](const QUrl&) -> int { throw std::runtime_error("work failed"); }),
                  std::runtime_error);
     EXPECT_EQ(SandboxFileAccessManager::activeAccessCount(folder), 0);
 }
@@ -240,23 +237,20 @@ TEST_F(SandboxTest, RunsOutsideAnyGrantAndRefusedAccess)
     }
     EXPECT_FALSE(ran);
     SandboxFileAccessManager::setAccessCheckForTesting(nullptr);
-    EXPECT_TRUE(manager.hasAccess(url(a)));                             // reachable
-    EXPECT_FALSE(manager.hasAccess(url(root + QStringLiteral("/gone")))); // neither reachable nor granted
+    EXPECT_TRUE(manager.hasAccess(url(a)));                                // reachable
+    EXPECT_FALSE(manager.hasAccess(url(root + QStringLiteral("/gone"))));  // neither reachable nor granted
 }
 
 TEST_F(SandboxTest, ConcurrentChangesDoNotOverwriteEachOther)
 {
     QStringList folders;
-    for (int i = 0; i < 16; ++i)
-        folders << mk(QStringLiteral("f%1").arg(i));
+    for (int i = 0; i < 16; ++i) folders << mk(QStringLiteral("f%1").arg(i));
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {
-            for (int i = t; i < 16; i += 4)
-                manager.saveAuthorizedLocation(location(folders[i]));
+            for (int i = t; i < 16; i += 4) manager.saveAuthorizedLocation(location(folders[i]));
         });
-    for (auto& th : threads)
-        th.join();
+    for (auto& th : threads) th.join();
     EXPECT_EQ(sandboxAuthorizedLocations().size(), 16);
 }
 
@@ -265,11 +259,12 @@ TEST_F(SandboxTest, ObserversRunAfterTheListIsUnlocked)
     const auto a = location(mk(QStringLiteral("a"))), b = location(mk(QStringLiteral("b")));
     // An observer that has another thread change the list and waits for it.
     std::atomic<bool> first{true}, reentered{false};
-    const auto token = NotificationCenter::defaultCenter().addObserver(SandboxFileAccessManager::didChangeNotification,
-                                                                       [&, b](const Notification&) {
-        if (first.exchange(false))
-            reentered = finishesOnAnotherThread([b] { SandboxFileAccessManager::shared().saveAuthorizedLocation(b); });
-    });
+    const auto token = NotificationCenter::defaultCenter().addObserver(
+        SandboxFileAccessManager::didChangeNotification, [&, b](const Notification&) {
+            if (first.exchange(false))
+                reentered =
+                    finishesOnAnotherThread([b] { SandboxFileAccessManager::shared().saveAuthorizedLocation(b); });
+        });
     manager.saveAuthorizedLocation(a);
     NotificationCenter::defaultCenter().removeObserver(token);
     EXPECT_TRUE(reentered);
@@ -285,7 +280,8 @@ TEST_F(SandboxTest, ResolvingHoldsNoLockWhileItAsksTheDisk)
     std::atomic<bool> first{true}, otherChanged{false};
     SandboxFileAccessManager::setAccessCheckForTesting([&, other](const QString&) {
         if (first.exchange(false))
-            otherChanged = finishesOnAnotherThread([other] { SandboxFileAccessManager::shared().saveAuthorizedLocation(other); });
+            otherChanged =
+                finishesOnAnotherThread([other] { SandboxFileAccessManager::shared().saveAuthorizedLocation(other); });
         return true;
     });
     EXPECT_EQ(manager.resolveAuthorizedLocation(url(a + QStringLiteral("/f")))->id, granted.id);
@@ -299,11 +295,12 @@ TEST_F(SandboxTest, AsyncRunKeepsAccessWhileTheWorkIsSuspended)
     setSandboxAuthorizedLocations({location(a)});
     const QUrl folder = url(a);
     int during = -1;
-    auto task = manager.withSecurityScopedAccessAsync<int>(url(a + QStringLiteral("/v.mov")), [&](QUrl) -> QCoro::Task<int> {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-        during = SandboxFileAccessManager::activeAccessCount(folder);
-        co_return 3;
-    });
+    auto task =
+        manager.withSecurityScopedAccessAsync<int>(url(a + QStringLiteral("/v.mov")), [&](QUrl) -> QCoro::Task<int> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+            during = SandboxFileAccessManager::activeAccessCount(folder);
+            co_return 3;
+        });
     EXPECT_EQ(QCoro::waitFor(std::move(task)), 3);
     EXPECT_EQ(during, 1);
     EXPECT_EQ(SandboxFileAccessManager::activeAccessCount(folder), 0);

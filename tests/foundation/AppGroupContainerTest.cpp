@@ -15,7 +15,11 @@
 #include <unistd.h>
 
 namespace {
-int openDescriptorCount() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size()); }
+int openDescriptorCount()
+{
+    return int(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size());
+}
 
 // Holds the lock in a child process until told to stop.
 class OtherProcessHolding {
@@ -25,8 +29,8 @@ public:
         int ready[2], stop[2];
         if (pipe(ready) != 0 || pipe(stop) != 0) return;
         const QByteArray native = QFile::encodeName(path);
-        pid_ = fork();
-        if (pid_ == 0) {
+        m_pid = fork();
+        if (m_pid == 0) {
             close(ready[0]);
             close(stop[1]);
             int fd = open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -38,26 +42,26 @@ public:
         }
         close(ready[1]);
         close(stop[0]);
-        stopFd_ = stop[1];
+        m_stopFd = stop[1];
         char ok = 'n';
-        locked_ = read(ready[0], &ok, 1) == 1 && ok == 'y';
+        m_locked = read(ready[0], &ok, 1) == 1 && ok == 'y';
         close(ready[0]);
     }
     ~OtherProcessHolding()
     {
-        if (pid_ > 0) {
-            close(stopFd_);
-            waitpid(pid_, nullptr, 0);
+        if (m_pid > 0) {
+            close(m_stopFd);
+            waitpid(m_pid, nullptr, 0);
         }
     }
-    bool locked() const { return locked_; }
+    bool locked() const { return m_locked; }
 
 private:
-    pid_t pid_ = -1;
-    int stopFd_ = -1;
-    bool locked_ = false;
+    pid_t m_pid = -1;
+    int m_stopFd = -1;
+    bool m_locked = false;
 };
-}
+}  // namespace
 
 TEST(AppGroupContainer, LayoutUnderTheContainer)
 {
@@ -92,7 +96,10 @@ TEST(AppGroupContainer, ContainerFollowsXdgDataHome)
     qputenv("XDG_DATA_HOME", "/tmp/xdg-data");
     EXPECT_EQ(sharedAppGroupContainerURL().toLocalFile(), QStringLiteral("/tmp/xdg-data/quivyx/"));
     qputenv("QUIVYX_HOME", savedHome);
-    if (savedData.isEmpty()) qunsetenv("XDG_DATA_HOME"); else qputenv("XDG_DATA_HOME", savedData);
+    if (savedData.isEmpty())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", savedData);
 }
 
 TEST(AppGroupContainer, InsideTheSharedFolder)
@@ -107,14 +114,16 @@ TEST(AppGroupContainer, InsideTheSharedFolder)
         {support, true},
         {support.chopped(1), true},
         {support + "Plugins/a.zip", true},
-        {support + "../Quivyx/x.json", true},                         // re-enters through ".."
-        {support + "../Quivyx2/x.json", false},                       // sibling with the same beginning
+        {support + "../Quivyx/x.json", true},    // re-enters through ".."
+        {support + "../Quivyx2/x.json", false},  // sibling with the same beginning
         {home.path() + "/Library/Application Support/Quivyx2", false},
         {support + "..", false},
         {support + "./a/../b", true},
         {"/etc/passwd", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(isInsideSharedApplicationSupportDirectory(QUrl::fromLocalFile(c.path)), c.inside) << c.path.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(isInsideSharedApplicationSupportDirectory(QUrl::fromLocalFile(c.path)), c.inside)
+            << c.path.toStdString();
     EXPECT_FALSE(isInsideSharedApplicationSupportDirectory(QUrl("https://example.com/" + support)));
 }
 
@@ -134,8 +143,8 @@ TEST(InstanceLock, AcquireReleaseAndSecondAcquire)
     EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC);
     lock.release();
     EXPECT_EQ(lock.fileDescriptor, -1);
-    EXPECT_EQ(fcntl(fd, F_GETFD), -1);  // closed
-    EXPECT_TRUE(lock.acquire());       // can be taken again
+    EXPECT_EQ(fcntl(fd, F_GETFD), -1);                                      // closed
+    EXPECT_TRUE(lock.acquire());                                            // can be taken again
     EXPECT_TRUE(QFile::exists(sharedInstanceLockFileURL().toLocalFile()));  // never deleted
 }
 
@@ -166,7 +175,7 @@ TEST(InstanceLock, FileModeAndContentsKept)
         const bool acquired = lock.acquire();
         umask(oldMask);
         ASSERT_TRUE(acquired);
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(stat(QFile::encodeName(path).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
     }
@@ -182,7 +191,7 @@ TEST(InstanceLock, FileModeAndContentsKept)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("previous contents"));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }

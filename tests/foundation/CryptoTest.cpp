@@ -3,15 +3,21 @@
 #include <gtest/gtest.h>
 
 namespace {
-QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
-QByteArray repeat(char c, int n) { return QByteArray(n, c); }
+QByteArray hex(const char* text)
+{
+    return QByteArray::fromHex(text);
+}
+QByteArray repeat(char c, int n)
+{
+    return QByteArray(n, c);
+}
 QByteArray range(int from, int to)
 {
     QByteArray out;
     for (int i = from; i <= to; ++i) out.append(char(i));
     return out;
 }
-}
+}  // namespace
 
 TEST(Crypto, Sha256KnownAnswers)
 {
@@ -39,15 +45,18 @@ TEST(Crypto, HmacSha256Rfc4231)
     };
     for (const Case& c : cases) EXPECT_EQ(Crypto::hmacSha256(c.key, c.data).toHex(), c.mac);
     // Test case 5: truncated to 128 bits.
-    EXPECT_EQ(Crypto::hmacSha256(repeat('\x0c', 20), "Test With Truncation").left(16).toHex(), "a3b6167473100ee06e0c796c2955552b");
+    EXPECT_EQ(Crypto::hmacSha256(repeat('\x0c', 20), "Test With Truncation").left(16).toHex(),
+              "a3b6167473100ee06e0c796c2955552b");
 }
 
 TEST(Crypto, HkdfSha256Rfc5869)
 {
-    EXPECT_EQ(Crypto::hkdfSha256(repeat('\x0b', 22), hex("000102030405060708090a0b0c"), hex("f0f1f2f3f4f5f6f7f8f9"), 42).toHex(),
+    EXPECT_EQ(Crypto::hkdfSha256(repeat('\x0b', 22), hex("000102030405060708090a0b0c"), hex("f0f1f2f3f4f5f6f7f8f9"), 42)
+                  .toHex(),
               "3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34007208d5b887185865");
     EXPECT_EQ(Crypto::hkdfSha256(range(0x00, 0x4f), range(0x60, 0xaf), range(0xb0, 0xff), 82).toHex(),
-              "b11e398dc80327a1c8e7f78c596a49344f012eda2d4efad8a050cc4c19afa97c59045a99cac7827271cb41c65e590e09da3275600c2f09b8"
+              "b11e398dc80327a1c8e7f78c596a49344f012eda2d4efad8a050cc4c19afa97c59045a99cac7827271cb41c65e590e09da327560"
+              "0c2f09b8"
               "367793a9aca3db71cc30c58179ec3e87c14c01d5c1f3434f1d87");
     EXPECT_EQ(Crypto::hkdfSha256(repeat('\x0b', 22), {}, {}, 42).toHex(),
               "8da4e775a563c18f715f802a063c5a31b8a11f5c5ee1879ec3454e5f3c738d2d9d201395faa4b61a96c8");
@@ -67,16 +76,21 @@ TEST(Crypto, AesGcmNistVectors)
         {"0000000000000000000000000000000000000000000000000000000000000000", "000000000000000000000000", "", "", "",
          "530f8afbc74536b9a963b4f1c4cb738b"},
         {"0000000000000000000000000000000000000000000000000000000000000000", "000000000000000000000000",
-         "00000000000000000000000000000000", "", "cea7403d4d606b6e074ec5d3baf39d18", "d0d1c8a799996bf0265b98b5d48ab919"},
+         "00000000000000000000000000000000", "", "cea7403d4d606b6e074ec5d3baf39d18",
+         "d0d1c8a799996bf0265b98b5d48ab919"},
         {k15, "cafebabefacedbaddecaf888",
-         "d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a721c3c0c95956809532fcf0e2449a6b525b16aedf5aa0de657ba637b391aafd255",
+         "d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a721c3c0c95956809532fcf0e2449a6b525b16aedf5aa0de"
+         "657ba637b391aafd255",
          "",
-         "522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb08e48590dbb3da7b08b1056828838c5f61e6393ba7a0abcc9f662898015ad",
+         "522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb08e48590dbb3da7b08b1056828838c5f61e6393ba7"
+         "a0abcc9f662898015ad",
          "b094dac5d93471bdec1a502270e3cc6c"},
         {k15, "cafebabefacedbaddecaf888",
-         "d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a721c3c0c95956809532fcf0e2449a6b525b16aedf5aa0de657ba637b39",
+         "d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a721c3c0c95956809532fcf0e2449a6b525b16aedf5aa0de"
+         "657ba637b39",
          "feedfacedeadbeeffeedfacedeadbeefabaddad2",
-         "522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb08e48590dbb3da7b08b1056828838c5f61e6393ba7a0abcc9f662",
+         "522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb08e48590dbb3da7b08b1056828838c5f61e6393ba7"
+         "a0abcc9f662",
          "76fc6ece0f4e1768cddf8853bb2d551b"},
     };
     for (const Case& c : cases) {

@@ -5,7 +5,8 @@
 
 TEST(Deflate, RoundTrip)
 {
-    const QByteArray inputs[] = {QByteArray(), QByteArray("hello"), QByteArray(300000, 'a'), Crypto::randomBytes(100000),
+    const QByteArray inputs[] = {QByteArray(), QByteArray("hello"), QByteArray(300000, 'a'),
+                                 Crypto::randomBytes(100000),
                                  QByteArray("The quick brown fox jumps over the lazy dog. ").repeated(5000)};
     for (const QByteArray& input : inputs) {
         for (int level : {0, 1, 6, 9}) {

@@ -19,8 +19,7 @@ public:
                 ++connections;
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, hold] {
                     socket->readAll();
-                    if (hold)
-                        return;
+                    if (hold) return;
                     socket->write(this->response);
                     socket->disconnectFromHost();
                 });
@@ -69,7 +68,8 @@ TEST(HttpClient, RefusesRedirectsToAnotherOriginAndBodiesPastTheCap)
     testApp();
     RawServer target("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
     // Same host, other port: another origin.
-    RawServer redirecting("HTTP/1.1 302 Found\r\nLocation: " + target.url().toEncoded() + "\r\nContent-Length: 0\r\n\r\n");
+    RawServer redirecting("HTTP/1.1 302 Found\r\nLocation: " + target.url().toEncoded() +
+                          "\r\nContent-Length: 0\r\n\r\n");
     HttpRequest request;
     request.url = redirecting.url();
     EXPECT_EQ(failure(request).kind, HttpError::redirectRefused);

@@ -4,18 +4,20 @@
 
 TEST(Json, LenientDecoding)
 {
-    const Json doc = Json::parse(R"({"name":"Ada","legacy_title":"Dr","count":"seven","ratio":2,"tags":["a","b"],"n":null,"big":9007199254740993})");
+    const Json doc = Json::parse(
+        R"({"name":"Ada","legacy_title":"Dr","count":"seven","ratio":2,"tags":["a","b"],"n":null,"big":9007199254740993})");
     EXPECT_EQ(JsonCoding::value<QString>(doc, "name", "?"), QStringLiteral("Ada"));
     EXPECT_EQ(JsonCoding::value<QString>(doc, {"title", "legacy_title"}, "?"), QStringLiteral("Dr"));  // legacy key
-    EXPECT_EQ(JsonCoding::value<int>(doc, "count", 3), 3);                                            // wrong type
+    EXPECT_EQ(JsonCoding::value<int>(doc, "count", 3), 3);                                             // wrong type
     EXPECT_EQ(JsonCoding::value<int>(doc, "missing", 4), 4);
-    EXPECT_EQ(JsonCoding::value<double>(doc, "ratio", 0), 2.0);                                       // int reads as double
+    EXPECT_EQ(JsonCoding::value<double>(doc, "ratio", 0), 2.0);  // int reads as double
     EXPECT_EQ(JsonCoding::value<QStringList>(doc, "tags", {}), (QStringList{"a", "b"}));
     EXPECT_FALSE(JsonCoding::optional<QString>(doc, "n"));
     EXPECT_EQ(JsonCoding::value<qint64>(doc, "big", 0), 9007199254740993LL);  // past 2^53, exact
     EXPECT_EQ(JsonCoding::value<QString>(Json::array(), "name", "fallback"), QStringLiteral("fallback"));
     // Integers out of range, huge and fractional doubles fall back instead of wrapping.
-    const Json numbers = Json::parse(R"({"wide":4294967296,"huge":1e300,"half":2.5,"whole":7.0,"u":18446744073709551615})");
+    const Json numbers =
+        Json::parse(R"({"wide":4294967296,"huge":1e300,"half":2.5,"whole":7.0,"u":18446744073709551615})");
     EXPECT_EQ(JsonCoding::value<int>(numbers, "wide", -1), -1);
     EXPECT_EQ(JsonCoding::value<qint64>(numbers, "wide", -1), 4294967296LL);
     EXPECT_EQ(JsonCoding::value<qint64>(numbers, "huge", -1), -1);
@@ -60,7 +62,8 @@ TEST(Json, SwiftFormatting)
     EXPECT_EQ(JsonCoding::encode(doc), R"({"zeta":"a\/b","alpha":240,"list":[1,0.5,true],"empty":{}})");
     EXPECT_EQ(JsonCoding::encode(doc, {.pretty = false, .sortedKeys = true, .escapeSlashes = false}),
               R"({"alpha":240,"empty":{},"list":[1,0.5,true],"zeta":"a/b"})");
-    EXPECT_EQ(JsonCoding::encode(OrderedJson{{"k", OrderedJson::array({1})}}, {.pretty = true}), "{\n  \"k\" : [\n    1\n  ]\n}");
+    EXPECT_EQ(JsonCoding::encode(OrderedJson{{"k", OrderedJson::array({1})}}, {.pretty = true}),
+              "{\n  \"k\" : [\n    1\n  ]\n}");
     EXPECT_EQ(JsonCoding::encode(Json("tab\tquote\"\x01")), "\"tab\\tquote\\\"\\u0001\"");
 }
 

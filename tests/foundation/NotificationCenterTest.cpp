@@ -9,9 +9,11 @@ TEST(NotificationCenter, DeliversInRegistrationOrderWithFilters)
     NotificationCenter center;
     QStringList log;
     int sender = 0, other = 0;
-    center.addObserver(QStringLiteral("A"), [&](const Notification& n) { log << "a1:" + n.userInfo.value("v").toString(); });
+    center.addObserver(QStringLiteral("A"),
+                       [&](const Notification& n) { log << "a1:" + n.userInfo.value("v").toString(); });
     center.addObserver(QString(), [&](const Notification& n) { log << "all:" + n.name; });
-    center.addObserver(QStringLiteral("A"), [&](const Notification&) { log << "a-from-sender"; }, &sender);
+    center.addObserver(
+        QStringLiteral("A"), [&](const Notification&) { log << "a-from-sender"; }, &sender);
     center.addObserver(QStringLiteral("B"), [&](const Notification&) { log << "b"; });
 
     center.post(QStringLiteral("A"), &sender, {{"v", 1}});
@@ -61,7 +63,8 @@ TEST(NotificationCenter, ObservationRemovesItself)
     NotificationCenter center;
     int calls = 0;
     {
-        NotificationObservation observation(center, center.addObserver(QStringLiteral("X"), [&](const Notification&) { ++calls; }));
+        NotificationObservation observation(
+            center, center.addObserver(QStringLiteral("X"), [&](const Notification&) { ++calls; }));
         center.post(QStringLiteral("X"));
         NotificationObservation moved = std::move(observation);
         center.post(QStringLiteral("X"));

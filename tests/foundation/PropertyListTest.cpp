@@ -20,15 +20,13 @@ namespace {
 
 QString fixtureDir()
 {
-    return qEnvironmentVariable("QUIVYX_SOURCE_DIR")
-         + QStringLiteral("/tests/foundation/fixtures/plist");
+    return qEnvironmentVariable("QUIVYX_SOURCE_DIR") + QStringLiteral("/tests/foundation/fixtures/plist");
 }
 
 QByteArray readFixture(const QString& name)
 {
     QFile file(fixtureDir() + QLatin1Char('/') + name);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
+    if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll();
 }
 
@@ -37,17 +35,18 @@ using P = PropertyList;
 P dict(std::initializer_list<std::pair<const char*, P>> entries)
 {
     P d = P::fromDictionary();
-    for (const auto& [key, value] : entries)
-        d.insert(QString::fromUtf8(key), value);
+    for (const auto& [key, value] : entries) d.insert(QString::fromUtf8(key), value);
     return d;
 }
 
-P array(std::initializer_list<P> values) { return P::fromArray(P::Array(values)); }
+P array(std::initializer_list<P> values)
+{
+    return P::fromArray(P::Array(values));
+}
 
 void appendBE(QByteArray& out, quint64 v, int size)
 {
-    for (int i = size - 1; i >= 0; --i)
-        out.append(char((v >> (8 * i)) & 0xFF));
+    for (int i = size - 1; i >= 0; --i) out.append(char((v >> (8 * i)) & 0xFF));
 }
 
 // A binary property list from raw objects (object i at the i-th offset), for crafting bad input.
@@ -61,8 +60,7 @@ QByteArray craft(const QList<QByteArray>& objects, int refSize = 1, quint64 top 
     }
     const quint64 table = quint64(out.size());
     const int offsetSize = table < 256 ? 1 : table < 65536 ? 2 : 4;
-    for (quint64 offset : offsets)
-        appendBE(out, offset, offsetSize);
+    for (quint64 offset : offsets) appendBE(out, offset, offsetSize);
     out += QByteArray(6, '\0');
     out += char(offsetSize);
     out += char(refSize);
@@ -83,16 +81,15 @@ QByteArray ref(quint64 r, int size = 1)
 QByteArray nestedBinary(int depth)
 {
     QList<QByteArray> objects;
-    for (int i = 0; i < depth; ++i)
-        objects << (QByteArray(1, char(0xA1)) + ref(quint64(i + 1), 2));
+    for (int i = 0; i < depth; ++i) objects << (QByteArray(1, char(0xA1)) + ref(quint64(i + 1), 2));
     objects << QByteArray(1, char(0xA0));
     return craft(objects, 2);
 }
 
 QByteArray nestedXML(int depth)
 {
-    return "<plist version=\"1.0\">" + QByteArray("<array>").repeated(depth) + "<true/>"
-         + QByteArray("</array>").repeated(depth) + "</plist>";
+    return "<plist version=\"1.0\">" + QByteArray("<array>").repeated(depth) + "<true/>" +
+           QByteArray("</array>").repeated(depth) + "</plist>";
 }
 
 QByteArray withTrailerField(QByteArray data, int offset, quint64 value, int size)
@@ -120,8 +117,7 @@ TEST(PropertyList, ByteIdenticalWithPythonFixtures)
 
         const QString xmlName = QFileInfo(name).completeBaseName() + QStringLiteral(".xml");
         const QByteArray xml = readFixture(xmlName);
-        if (xml.isEmpty())
-            continue;
+        if (xml.isEmpty()) continue;
         EXPECT_EQ(value->toXML(), xml);
         const std::optional<P> fromXML = P::read(xml, &error);
         ASSERT_TRUE(fromXML) << error.toStdString();
@@ -173,8 +169,7 @@ TEST(PropertyList, ReadsPythonValues)
               QByteArray("deep data ").repeated(9));
     // Python sorts keys by code point: U+FF5E before U+10000 (UTF-16 order would swap them).
     QStringList keys;
-    for (const P::Entry& entry : nested->toDictionary())
-        keys << entry.key;
+    for (const P::Entry& entry : nested->toDictionary()) keys << entry.key;
     EXPECT_EQ(keys.indexOf(QString(QChar(0xFF5E))) + 1, keys.indexOf(QString::fromUcs4(U"\U00010000")));
 
     EXPECT_EQ(P::read(readFixture(QStringLiteral("root-integer.bplist")))->toInt64(), -42);
@@ -184,19 +179,19 @@ TEST(PropertyList, ReadsPythonValues)
 
 TEST(PropertyList, WritesValuesBuiltInCode)
 {
-    const P value = dict({{"WebMainResource", dict({{"WebResourceURL", P::fromString("https://example.com/images/photo.png")},
-                                                    {"WebResourceMIMEType", P::fromString("image/png")},
-                                                    {"WebResourceData", P::fromData(QByteArray("\x89PNG\r\n\x1a\nmain"))},
-                                                    {"WebResourceTextEncodingName", P::fromString("UTF-8")}})},
-                          {"WebSubresources",
-                           array({dict({{"WebResourceURL", P::fromString("https://example.com/style.css")},
-                                        {"WebResourceMIMEType", P::fromString("text/css")}}),
-                                  dict({{"WebResourceURL", P::fromString("https://example.com/a.jpeg")},
-                                        {"WebResourceMIMEType", P::fromString("image/jpeg")},
-                                        {"WebResourceData", P::fromData(QByteArray("\xff\xd8\xffjpeg"))}})})},
-                          {"WebSubframeArchives",
-                           array({dict({{"WebMainResource",
-                                         dict({{"WebResourceURL", P::fromString("https://example.com/frame.pdf")}})}})})}});
+    const P value =
+        dict({{"WebMainResource", dict({{"WebResourceURL", P::fromString("https://example.com/images/photo.png")},
+                                        {"WebResourceMIMEType", P::fromString("image/png")},
+                                        {"WebResourceData", P::fromData(QByteArray("\x89PNG\r\n\x1a\nmain"))},
+                                        {"WebResourceTextEncodingName", P::fromString("UTF-8")}})},
+              {"WebSubresources", array({dict({{"WebResourceURL", P::fromString("https://example.com/style.css")},
+                                               {"WebResourceMIMEType", P::fromString("text/css")}}),
+                                         dict({{"WebResourceURL", P::fromString("https://example.com/a.jpeg")},
+                                               {"WebResourceMIMEType", P::fromString("image/jpeg")},
+                                               {"WebResourceData", P::fromData(QByteArray("\xff\xd8\xffjpeg"))}})})},
+              {"WebSubframeArchives",
+               array({dict({{"WebMainResource",
+                             dict({{"WebResourceURL", P::fromString("https://example.com/frame.pdf")}})}})})}});
     EXPECT_EQ(value.toBinary(), readFixture(QStringLiteral("webarchive.bplist")));
     EXPECT_EQ(value.toXML(), readFixture(QStringLiteral("webarchive.xml")));
     EXPECT_EQ(P::fromStringList({"/home/user/Pictures/a photo.png", QString::fromUtf8("/tmp/café & <b>.txt")}).toXML(),
@@ -205,10 +200,11 @@ TEST(PropertyList, WritesValuesBuiltInCode)
 
 TEST(PropertyList, RoundTripsAndKeepsKeyOrder)
 {
-    P value = dict({{"zebra", P::fromInteger(-7)},
-                    {"apple", array({P::fromBool(true), P::fromUnsigned(18446744073709551615ULL), P::fromReal(1.0 / 3.0),
-                                     P::fromReal(-0.0), P::fromData(QByteArray(300, 'x')), P::fromDate(-1234567.0)})},
-                    {"mango", dict({{"ü", P::fromString(QString::fromUtf8("ü 😀"))}, {"empty", P::fromArray()}})}});
+    P value =
+        dict({{"zebra", P::fromInteger(-7)},
+              {"apple", array({P::fromBool(true), P::fromUnsigned(18446744073709551615ULL), P::fromReal(1.0 / 3.0),
+                               P::fromReal(-0.0), P::fromData(QByteArray(300, 'x')), P::fromDate(-1234567.0)})},
+              {"mango", dict({{"ü", P::fromString(QString::fromUtf8("ü 😀"))}, {"empty", P::fromArray()}})}});
     for (const auto& bytes : {value.toBinary(), value.toXML()}) {
         ASSERT_TRUE(bytes);
         const std::optional<P> back = P::read(*bytes);
@@ -239,8 +235,7 @@ TEST(PropertyList, WritersRefuseWhatTheFormatCannotCarry)
     EXPECT_FALSE(P::fromDate(std::numeric_limits<double>::infinity()).toXML());
     EXPECT_FALSE(P::fromDate(-7.0e10).toXML());  // before the year 1
     P deep = P::fromArray();
-    for (int i = 0; i < 600; ++i)
-        deep = array({deep});
+    for (int i = 0; i < 600; ++i) deep = array({deep});
     EXPECT_FALSE(deep.toBinary());
     EXPECT_FALSE(deep.toXML());
 }
@@ -262,8 +257,7 @@ TEST(PropertyList, RefusesMalformedInput)
 
     // Exponential expansion: each array holds the next one twice.
     QList<QByteArray> doubling;
-    for (int i = 0; i < 40; ++i)
-        doubling << (QByteArray(1, char(0xA2)) + ref(quint64(i + 1)) + ref(quint64(i + 1)));
+    for (int i = 0; i < 40; ++i) doubling << (QByteArray(1, char(0xA2)) + ref(quint64(i + 1)) + ref(quint64(i + 1)));
     doubling << (QByteArray(1, char(0x4F)) + QByteArray("\x11\x04\x00", 3) + QByteArray(1024, 'z'));
 
     struct Case {
@@ -280,22 +274,25 @@ TEST(PropertyList, RefusesMalformedInput)
         {"offset table past the end", withTrailerField(valid, 24, 1ULL << 40, 8), "offset table"},
         {"huge object count", withTrailerField(valid, 8, 1ULL << 62, 8), "offset table"},
         {"top object out of range", withTrailerField(valid, 16, 5, 8), "offset table"},
-        {"offset out of range", [&] {
+        {"offset out of range",
+         [&] {
              QByteArray d = valid;
              d[qsizetype(validTable)] = char(0xF0);
              return d;
-         }(), "offset out of range"},
+         }(),
+         "offset out of range"},
         {"reference out of range", craft({QByteArray("\xA1\x07", 2)}), "reference out of range"},
         {"self reference", craft({QByteArray("\xA1\x00", 2)}), "cyclic"},
-        {"cycle through two containers", craft({QByteArray("\xA1\x01", 2), QByteArray("\xD1\x02\x00", 3),
-                                                QByteArray("\x51k", 2)}), "cyclic"},
+        {"cycle through two containers",
+         craft({QByteArray("\xA1\x01", 2), QByteArray("\xD1\x02\x00", 3), QByteArray("\x51k", 2)}), "cyclic"},
         {"huge array count", craft({QByteArray("\xAF\x13\x10\x00\x00\x00\x00\x00\x00\x00", 10)}), "past its end"},
         {"huge string length", craft({QByteArray("\x5F\x13\x7F\x00\x00\x00\x00\x00\x00\x00", 10)}), "past its end"},
         {"huge UTF-16 length", craft({QByteArray("\x6F\x13\x80\x00\x00\x00\x00\x00\x00\x01", 10)}), "past its end"},
         {"bad length marker", craft({QByteArray("\x4F\x22\x00\x00\x00\x00", 6)}), "bad length"},
         {"non-string key", craft({QByteArray("\xD1\x01\x01", 3), QByteArray("\x10\x01", 2)}), "key is not a string"},
-        {"16-byte integer out of range", craft({QByteArray(1, char(0x14)) + QByteArray(7, '\0') + QByteArray(1, 1)
-                                                + QByteArray(8, '\0')}), "integer out of range"},
+        {"16-byte integer out of range",
+         craft({QByteArray(1, char(0x14)) + QByteArray(7, '\0') + QByteArray(1, 1) + QByteArray(8, '\0')}),
+         "integer out of range"},
         {"null object", craft({QByteArray(1, '\0')}), "unsupported"},
         {"UID object", craft({QByteArray("\x80\x01", 2)}), "unsupported"},
         {"non-ASCII byte in an ASCII string", craft({QByteArray("\x51\xE9", 2)}), "non-ASCII"},
@@ -311,14 +308,16 @@ TEST(PropertyList, RefusesMalformedInput)
         {"XML: unclosed", QByteArray("<plist><array><string>a</string>"), "malformed"},
         {"XML: entity declaration",
          QByteArray("<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
-                    "<plist><string>&b;</string></plist>"), "entity"},
+                    "<plist><string>&b;</string></plist>"),
+         "entity"},
         {"XML: deep nesting", nestedXML(100000), "too deep"},
         {"XML: unknown element", QByteArray("<plist><set/></plist>"), "unknown element"},
         {"XML: key without value", QByteArray("<plist><dict><key>a</key></dict></plist>"), "without a value"},
         {"XML: value without key", QByteArray("<plist><dict><string>a</string></dict></plist>"), "without a key"},
         {"XML: text in a container", QByteArray("<plist><array>loose<true/></array></plist>"), "text inside"},
         {"XML: integer too big", QByteArray("<plist><integer>18446744073709551616</integer></plist>"), "out of range"},
-        {"XML: negative integer too big", QByteArray("<plist><integer>-9223372036854775809</integer></plist>"), "out of range"},
+        {"XML: negative integer too big", QByteArray("<plist><integer>-9223372036854775809</integer></plist>"),
+         "out of range"},
         {"XML: bad integer", QByteArray("<plist><integer>12abc</integer></plist>"), "bad integer"},
         {"XML: bad real", QByteArray("<plist><real>1.5.2</real></plist>"), "bad real"},
         {"XML: bad date", QByteArray("<plist><date>2023-02-30T00:00:00Z</date></plist>"), "bad date"},
@@ -339,8 +338,7 @@ TEST(PropertyList, DefaultLimitStopsExpansion)
 {
     // 2^40 references to one kilobyte: refused long before memory runs out.
     QList<QByteArray> doubling;
-    for (int i = 0; i < 40; ++i)
-        doubling << (QByteArray(1, char(0xA2)) + ref(quint64(i + 1)) + ref(quint64(i + 1)));
+    for (int i = 0; i < 40; ++i) doubling << (QByteArray(1, char(0xA2)) + ref(quint64(i + 1)) + ref(quint64(i + 1)));
     doubling << (QByteArray(1, char(0x4F)) + QByteArray("\x11\x04\x00", 3) + QByteArray(1024, 'z'));
     QString error;
     EXPECT_FALSE(P::read(craft(doubling), &error));
@@ -353,7 +351,8 @@ TEST(PropertyList, ReadsLenientXMLForms)
     QString error;
     const std::optional<P> value = P::read("<?xml version=\"1.0\"?>\n<!-- c --><array>\n <integer> -3 </integer>"
                                            "<real>inf</real><real>-Infinity</real><real>+2.5E3</real>"
-                                           "<date>2001-01-02Z</date><data>AA EC\n/w==</data><string/></array>", &error);
+                                           "<date>2001-01-02Z</date><data>AA EC\n/w==</data><string/></array>",
+                                           &error);
     ASSERT_TRUE(value) << error.toStdString();
     const P::Array& a = value->toArray();
     ASSERT_EQ(a.size(), 7u);

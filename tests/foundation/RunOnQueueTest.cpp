@@ -18,7 +18,8 @@ namespace {
 
 // Awaits one submission and records what the awaiting side saw.
 QCoro::Task<void> submit(SerialQueue& queue, int index, std::vector<int>& log, std::atomic<int>& inside,
-                         bool& overlapped, QThread*& resumedOn, int& done) {
+                         bool& overlapped, QThread*& resumedOn, int& done)
+{
     const int value = co_await runOn(queue, [&queue, index, &log, &inside, &overlapped] {
         if (inside.fetch_add(1) != 0 || !queue.isCurrent()) overlapped = true;
         QThread::usleep(500);
@@ -31,12 +32,14 @@ QCoro::Task<void> submit(SerialQueue& queue, int index, std::vector<int>& log, s
     ++done;
 }
 
-QCoro::Task<QString> failing(SerialQueue& queue) {
+QCoro::Task<QString> failing(SerialQueue& queue)
+{
     const int never = co_await runOn(queue, []() -> int { throw std::runtime_error("broken on the queue"); });
     co_return QString::number(never);
 }
 
-QCoro::Task<QString> caught(SerialQueue& queue) {
+QCoro::Task<QString> caught(SerialQueue& queue)
+{
     try {
         const QString text = co_await failing(queue);
         co_return text;
@@ -45,14 +48,16 @@ QCoro::Task<QString> caught(SerialQueue& queue) {
     }
 }
 
-QCoro::Task<int> voidThenValue(SerialQueue& queue, int& ran) {
+QCoro::Task<int> voidThenValue(SerialQueue& queue, int& ran)
+{
     co_await runOn(queue, [&ran] { ++ran; });
     const int value = co_await runOn(queue, [&ran] { return ran + 1; });
     co_return value;
 }
 
 // A coroutine started on another queue's thread awaits the first queue.
-QCoro::Task<void> hopFrom(SerialQueue& target, QThread*& workedOn, QThread*& resumedOn, std::atomic<bool>& finished) {
+QCoro::Task<void> hopFrom(SerialQueue& target, QThread*& workedOn, QThread*& resumedOn, std::atomic<bool>& finished)
+{
     co_await runOn(target, [&workedOn] { workedOn = QThread::currentThread(); });
     resumedOn = QThread::currentThread();
     finished = true;
@@ -60,7 +65,8 @@ QCoro::Task<void> hopFrom(SerialQueue& target, QThread*& workedOn, QThread*& res
 
 }  // namespace
 
-TEST(RunOnQueue, SubmissionsRunOneAtATimeInOrderAndResumeOnTheCaller) {
+TEST(RunOnQueue, SubmissionsRunOneAtATimeInOrderAndResumeOnTheCaller)
+{
     QCoreApplication& app = testApp();
     SerialQueue queue(QStringLiteral("test.runon"));
     constexpr int count = 8;
@@ -78,7 +84,8 @@ TEST(RunOnQueue, SubmissionsRunOneAtATimeInOrderAndResumeOnTheCaller) {
     for (QThread* thread : resumedOn) EXPECT_EQ(thread, app.thread());
 }
 
-TEST(RunOnQueue, ResultsExceptionsAndVoidThroughWaitForOnTheMainThread) {
+TEST(RunOnQueue, ResultsExceptionsAndVoidThroughWaitForOnTheMainThread)
+{
     testApp();
     SerialQueue queue(QStringLiteral("test.runon"));
     EXPECT_EQ(QCoro::waitFor(runOn(queue, [] { return QStringLiteral("answer"); })), QStringLiteral("answer"));
@@ -88,7 +95,8 @@ TEST(RunOnQueue, ResultsExceptionsAndVoidThroughWaitForOnTheMainThread) {
     EXPECT_EQ(ran, 1);
 }
 
-TEST(RunOnQueue, ResumesOnTheThreadOfAnotherQueue) {
+TEST(RunOnQueue, ResumesOnTheThreadOfAnotherQueue)
+{
     testApp();
     SerialQueue target(QStringLiteral("test.target"));
     SerialQueue caller(QStringLiteral("test.caller"));
@@ -105,7 +113,8 @@ TEST(RunOnQueue, ResumesOnTheThreadOfAnotherQueue) {
     EXPECT_EQ(resumedOn, callerThread);
 }
 
-TEST(RunOnQueue, TheCallersEventLoopRunsWhileTheQueueIsBusy) {
+TEST(RunOnQueue, TheCallersEventLoopRunsWhileTheQueueIsBusy)
+{
     testApp();
     SerialQueue queue(QStringLiteral("test.runon"));
     std::mutex mutex;

@@ -63,7 +63,7 @@ QCoro::Task<void> sleeper(double seconds, std::stop_token token, std::optional<b
 {
     result = co_await Scheduler::shared().sleep(seconds, token);
 }
-}
+}  // namespace
 
 TEST(VirtualScheduler, CancellableSleep)
 {
@@ -153,9 +153,9 @@ TEST(Queues, MainQueueFromAWorker)
     });
     while (!done || !asyncRan) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(ranOnMain);
-    bool inline_ = false;
-    MainQueue::sync([&] { inline_ = true; });
-    EXPECT_TRUE(inline_);
+    bool m_inline = false;
+    MainQueue::sync([&] { m_inline = true; });
+    EXPECT_TRUE(m_inline);
 }
 
 namespace {
@@ -184,7 +184,7 @@ QCoro::Task<void> gather(TaskGroup<int>& group, QList<int>& out, std::exception_
         error = std::current_exception();
     }
 }
-}
+}  // namespace
 
 TEST(Async, StreamDeliversBufferedValuesThenEnds)
 {

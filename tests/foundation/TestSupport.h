@@ -16,8 +16,7 @@
 template <class App = QCoreApplication>
 App& testApplication(const char* name)
 {
-    if (auto* existing = qobject_cast<App*>(QCoreApplication::instance()))
-        return *existing;
+    if (auto* existing = qobject_cast<App*>(QCoreApplication::instance())) return *existing;
     static int argc = 1;
     static QByteArray storedName(name);
     static char* argv[] = {storedName.data(), nullptr};
@@ -50,10 +49,8 @@ T awaitTask(QCoro::Task<T> task)
     std::optional<T> value;
     std::exception_ptr error;
     TestSupportDetail::drive(task, value, error, loop, done);
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
+    if (!done) loop.exec();
+    if (error) std::rethrow_exception(error);
     return std::move(*value);
 }
 
@@ -68,13 +65,13 @@ class TemporaryHome {
 public:
     TemporaryHome()
     {
-        previous_ = qgetenv("QUIVYX_HOME");
-        qputenv("QUIVYX_HOME", dir_.path().toUtf8());
+        m_previous = qgetenv("QUIVYX_HOME");
+        qputenv("QUIVYX_HOME", m_dir.path().toUtf8());
     }
-    ~TemporaryHome() { qputenv("QUIVYX_HOME", previous_); }
-    QString path() const { return dir_.path(); }
+    ~TemporaryHome() { qputenv("QUIVYX_HOME", m_previous); }
+    QString path() const { return m_dir.path(); }
 
 private:
-    QTemporaryDir dir_;
-    QByteArray previous_;
+    QTemporaryDir m_dir;
+    QByteArray m_previous;
 };

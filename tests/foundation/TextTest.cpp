@@ -16,9 +16,9 @@ TEST(Text, GraphemeCounts)
     const Case cases[] = {
         {QString(), 0},
         {QStringLiteral("abc"), 3},
-        {QStringLiteral("e\u0301"), 1},                            // e + combining acute
-        {QStringLiteral("\U0001F44D\U0001F3FD"), 1},               // thumbs up, skin tone
-        {QStringLiteral("\U0001F1E9\U0001F1EA"), 1},               // flag: regional indicators D E
+        {QStringLiteral("e\u0301"), 1},                                     // e + combining acute
+        {QStringLiteral("\U0001F44D\U0001F3FD"), 1},                        // thumbs up, skin tone
+        {QStringLiteral("\U0001F1E9\U0001F1EA"), 1},                        // flag: regional indicators D E
         {QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"), 1},  // family (ZWJ sequence)
         {QStringLiteral("한국어"), 3},
         {QStringLiteral("\r\n"), 1},

@@ -27,7 +27,7 @@ struct Fixture {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 };
-}
+}  // namespace
 
 TEST(UserDefaults, TypedValuesRoundTripThroughTheFile)
 {
@@ -127,10 +127,11 @@ TEST(UserDefaults, WritesAreDebouncedAtomicAndNotified)
     testApp();
     Fixture f("test.debounce");
     QStringList changed;
-    NotificationObservation observation(NotificationCenter::defaultCenter(),
-                                        NotificationCenter::defaultCenter().addObserver(UserDefaults::didChangeNotification,
-                                                                                        [&](const Notification& n) { changed << n.userInfo.value("key").toString(); },
-                                                                                        &f.suite));
+    NotificationObservation observation(
+        NotificationCenter::defaultCenter(),
+        NotificationCenter::defaultCenter().addObserver(
+            UserDefaults::didChangeNotification,
+            [&](const Notification& n) { changed << n.userInfo.value("key").toString(); }, &f.suite));
     f.suite.set("a", 1);
     f.suite.set("b", 2);
     f.suite.set("b", 2);  // unchanged: no notification

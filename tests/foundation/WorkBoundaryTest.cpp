@@ -19,42 +19,49 @@ namespace {
 // Collects the program's log lines while it lives.
 class LogCapture {
 public:
-    LogCapture() {
+    LogCapture()
+    {
         {
             std::lock_guard lock(mutex());
             captured().clear();
         }
-        previous_ = qInstallMessageHandler(&LogCapture::handle);
+        m_previous = qInstallMessageHandler(&LogCapture::handle);
     }
-    ~LogCapture() { qInstallMessageHandler(previous_); }
-    QStringList lines() const {
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    QStringList lines() const
+    {
         std::lock_guard lock(mutex());
         return captured();
     }
 
 private:
-    static void handle(QtMsgType, const QMessageLogContext&, const QString& message) {
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& message)
+    {
         std::lock_guard lock(mutex());
         captured() << message;
     }
-    static std::mutex& mutex() {
+    static std::mutex& mutex()
+    {
         static std::mutex m;
         return m;
     }
-    static QStringList& captured() {
+    static QStringList& captured()
+    {
         static QStringList lines;
         return lines;
     }
-    QtMessageHandler previous_ = nullptr;
+    QtMessageHandler m_previous = nullptr;
 };
 
-void processEventsUntil(const std::atomic<bool>& done) {
+void processEventsUntil(const std::atomic<bool>& done)
+{
     for (int i = 0; i < 1000 && !done; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 }  // namespace
 
-TEST(WorkBoundary, AThrowingJobIsLoggedAndTheNextJobRuns) {
+TEST(WorkBoundary, AThrowingJobIsLoggedAndTheNextJobRuns)
+{
     testApp();
     SerialQueue queue(QStringLiteral("com.quivyx.test.boundary"));
     ScopedVirtualScheduler* virtualClock = nullptr;
@@ -82,7 +89,8 @@ TEST(WorkBoundary, AThrowingJobIsLoggedAndTheNextJobRuns) {
         runner.post([&] { nextRan = true; });
         runner.drain(nextRan);
         EXPECT_TRUE(nextRan) << runner.name;
-        EXPECT_TRUE(log.lines().contains(QStringLiteral("Uncaught exception in work run by %1: %2").arg(QLatin1String(runner.name), message)))
+        EXPECT_TRUE(log.lines().contains(
+            QStringLiteral("Uncaught exception in work run by %1: %2").arg(QLatin1String(runner.name), message)))
             << runner.name << ": " << log.lines().join(QLatin1Char('\n')).toStdString();
     }
     // Not a standard exception either: still stopped and named as such.
@@ -92,10 +100,12 @@ TEST(WorkBoundary, AThrowingJobIsLoggedAndTheNextJobRuns) {
     MainQueue::async([&] { nextRan = true; });
     processEventsUntil(nextRan);
     EXPECT_TRUE(nextRan);
-    EXPECT_TRUE(log.lines().contains(QStringLiteral("Uncaught exception in work run by MainQueue: an exception of unknown type")));
+    EXPECT_TRUE(log.lines().contains(
+        QStringLiteral("Uncaught exception in work run by MainQueue: an exception of unknown type")));
 }
 
-TEST(WorkBoundary, SyncWorkThrowsToTheWaitingCaller) {
+TEST(WorkBoundary, SyncWorkThrowsToTheWaitingCaller)
+{
     testApp();
     SerialQueue queue(QStringLiteral("com.quivyx.test.sync"));
     EXPECT_THROW(queue.sync([] { throw std::runtime_error("refused"); }), std::runtime_error);

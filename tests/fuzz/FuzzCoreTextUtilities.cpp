@@ -18,29 +18,27 @@ using namespace QuivyxCore;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0)
-        return 0;
+    if (size == 0) return 0;
     const uint8_t selector = data[0];
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     const QString text = QString::fromUtf8(bytes);
 
     static const BuiltInTransforms::Transform transforms[] = {
-        BuiltInTransforms::cleanText, BuiltInTransforms::namingStyle, BuiltInTransforms::countText,
-        BuiltInTransforms::formatJSON, BuiltInTransforms::base64, BuiltInTransforms::cleanURL,
-        BuiltInTransforms::qrCode, BuiltInTransforms::combineCopy, BuiltInTransforms::inspectContent,
+        BuiltInTransforms::cleanText,  BuiltInTransforms::namingStyle, BuiltInTransforms::countText,
+        BuiltInTransforms::formatJSON, BuiltInTransforms::base64,      BuiltInTransforms::cleanURL,
+        BuiltInTransforms::qrCode,     BuiltInTransforms::combineCopy, BuiltInTransforms::inspectContent,
     };
     static const char* styles[] = {"camel", "snake", "kebab", "title"};
-    ExecutionContext context(ActionEntryPoint::test, (selector & 0x80) ? QStringLiteral("zh_CN") : QStringLiteral("en_US"));
+    ExecutionContext context(ActionEntryPoint::test,
+                             (selector & 0x80) ? QStringLiteral("zh_CN") : QStringLiteral("en_US"));
     context.metadata.insert(QStringLiteral("style"), QString::fromLatin1(styles[(selector >> 4) & 3]));
-    if (selector & 0x40)
-        context.metadata.insert(QStringLiteral("compact"), QStringLiteral("true"));
+    if (selector & 0x40) context.metadata.insert(QStringLiteral("compact"), QStringLiteral("true"));
 
     ActionInput input = ActionInput::text(text);
     if (selector & 0x20) {
         // The same text as a mixed list, split at line feeds.
         QList<ActionInput> parts;
-        for (const auto& part : text.split(QLatin1Char('\n')))
-            parts.append(ActionInput::text(part));
+        for (const auto& part : text.split(QLatin1Char('\n'))) parts.append(ActionInput::text(part));
         input = ActionInput::mixed(parts);
     }
     const int pick = selector & 0x0F;
@@ -56,15 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (void)RemoteCatalog::fromJson(catalog.toJson());
         }
     } catch (const ActionError&) {
-    } catch (const ::DecodingError&) {
-    }
+    } catch (const ::DecodingError&) {}
 
     // Formatting is stable: formatting the output again gives the same text.
     const auto formatted = JsonTextFormatter::format(bytes, (selector & 1) != 0);
     if (!formatted.error) {
         const auto again = JsonTextFormatter::format(formatted.output, (selector & 1) != 0);
-        if (again.error || again.output != formatted.output)
-            __builtin_trap();
+        if (again.error || again.output != formatted.output) __builtin_trap();
     }
 
     (void)KroPrivacyRedactor::redact(text, qint64(selector) - 16);

@@ -16,15 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             try {
                 const QByteArray bytes = reader.extractData(entry, maximumEntryBytes);
                 // Whatever comes out has the declared CRC-32 and size.
-                if (QuivyxCore::ZipSupport::crc32(bytes) != entry.crc32
-                    || (entry.compressionMethod == 8 && bytes.size() != entry.uncompressedSize))
+                if (QuivyxCore::ZipSupport::crc32(bytes) != entry.crc32 ||
+                    (entry.compressionMethod == 8 && bytes.size() != entry.uncompressedSize))
                     __builtin_trap();
-            } catch (const QuivyxCore::ZipReaderError&) {
-            }
+            } catch (const QuivyxCore::ZipReaderError&) {}
         }
         (void)reader.entryNamed(QStringLiteral("manifest.json"));
     } catch (const QuivyxCore::ZipReaderError&) {
-    } catch (const QuivyxError&) {
-    }
+    } catch (const QuivyxError&) {}
     return 0;
 }

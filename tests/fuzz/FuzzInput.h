@@ -17,15 +17,13 @@ public:
         size_t done = 0;
         while (m_fd >= 0 && done < size) {
             const ssize_t n = ::write(m_fd, data + done, size - done);
-            if (n <= 0)
-                break;
+            if (n <= 0) break;
             done += size_t(n);
         }
     }
     ~FuzzFile()
     {
-        if (m_fd >= 0)
-            ::close(m_fd);
+        if (m_fd >= 0) ::close(m_fd);
     }
     QUrl url() const { return QUrl::fromLocalFile(QStringLiteral("/proc/self/fd/%1").arg(m_fd)); }
 

@@ -14,8 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     try {
         const QByteArray encoded = QuivyxSourceCodec::encode(package, limits);
-        if (!(QuivyxSourceCodec::decode(encoded, limits) == package))
-            __builtin_trap();
+        if (!(QuivyxSourceCodec::decode(encoded, limits) == package)) __builtin_trap();
     } catch (const QuivyxSourceError&) {
         // A decoded package may hold a text entry the encoder cannot write as text (never a crash).
     }

@@ -14,15 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const ZipReader::Entry& entry : reader.entries()) {
             try {
                 const QByteArray bytes = reader.extractData(entry, QuivyxSourceLimits::standard.maximumEntryBytes);
-                if (entry.compressionMethod == 8 && bytes.size() != entry.uncompressedSize)
-                    __builtin_trap();
-            } catch (const ZipReaderError&) {
-            }
+                if (entry.compressionMethod == 8 && bytes.size() != entry.uncompressedSize) __builtin_trap();
+            } catch (const ZipReaderError&) {}
         }
         for (const char* name : {"manifest.json", "/main.js/", "icon.png", ""})
             (void)reader.findEntry(QString::fromLatin1(name));
     } catch (const ZipReaderError&) {
-    } catch (const QuivyxError&) {
-    }
+    } catch (const QuivyxError&) {}
     return 0;
 }

@@ -8,13 +8,17 @@
 
 namespace {
 
-const KeychainHelper& helper() { return KeychainHelper::shared(); }
+const KeychainHelper& helper()
+{
+    return KeychainHelper::shared();
+}
 
 TEST(KeychainHelperLogic, LabelsAndAccounts)
 {
     EXPECT_EQ(pluginSecretItemLabels("p", std::nullopt, std::nullopt).first, "Quivyx - p - Secret");
     EXPECT_EQ(pluginSecretItemLabels("p", QStringLiteral(" Name "), QStringLiteral("  ")),
-              std::make_pair(QStringLiteral("Quivyx - Name - Secret"), QStringLiteral("Stored securely for Quivyx plugin Name")));
+              std::make_pair(QStringLiteral("Quivyx - Name - Secret"),
+                             QStringLiteral("Stored securely for Quivyx plugin Name")));
     EXPECT_EQ(parsePluginSecretAccount("plugin:a:b:c"), std::make_pair(QStringLiteral("a"), QStringLiteral("b:c")));
     for (const char* bad : {"plugin::x", "plugin:x:", "plugin:x", "other:a:b"})
         EXPECT_FALSE(parsePluginSecretAccount(bad)) << bad;
@@ -46,7 +50,7 @@ TEST(KeychainHelperLogic, ProviderAccountNames)
         {QStringLiteral("Groq \u0661\u0662"), QStringLiteral("groq\u0661\u0662")},  // Arabic-Indic digits
         {QStringLiteral("E\u0301clair"), QStringLiteral("e\u0301clair")},           // a letter with a combining accent
         {QStringLiteral("\U0001D400I"), QStringLiteral("\U0001D400i")},             // a letter outside the BMP
-        {QStringLiteral("a\U0001F600b"), QStringLiteral("ab")},                      // an emoji is neither
+        {QStringLiteral("a\U0001F600b"), QStringLiteral("ab")},                     // an emoji is neither
     };
     for (const auto& c : cases) {
         EXPECT_EQ(normalizeAIProviderIdentifier(c.identifier), c.account) << c.identifier.toStdString();
@@ -61,13 +65,14 @@ TEST(KeychainHelperLogic, EveryListedProviderAccountReadsAndDeletesAsItself)
         ASSERT_TRUE(helper().saveAIProviderCredential(QStringLiteral("key of ") + identifier, identifier, "", false));
     const auto listed = helper().allAIProviderCredentials(false);
     QStringList accounts;
-    for (const auto& item : listed)
-        accounts << item.providerIdentifier;
+    for (const auto& item : listed) accounts << item.providerIdentifier;
     EXPECT_EQ(accounts, (QStringList{"mistralai", "openai", "unknown"}));
     for (const auto& item : listed) {
-        EXPECT_EQ(helper().readAIProviderCredential(item.providerIdentifier, false), item.value) << item.providerIdentifier.toStdString();
+        EXPECT_EQ(helper().readAIProviderCredential(item.providerIdentifier, false), item.value)
+            << item.providerIdentifier.toStdString();
         EXPECT_TRUE(helper().deleteAIProviderCredential(item.providerIdentifier, false));
-        EXPECT_FALSE(helper().readAIProviderCredential(item.providerIdentifier, false)) << item.providerIdentifier.toStdString();
+        EXPECT_FALSE(helper().readAIProviderCredential(item.providerIdentifier, false))
+            << item.providerIdentifier.toStdString();
     }
     EXPECT_TRUE(f.keychain.items().isEmpty());
 }
@@ -105,8 +110,7 @@ TEST(KeychainHelperLogic, PluginSecretsAgainstTheKeychainRules)
     helper().savePluginSecret("z", "k2", "alpha");
     helper().savePluginSecret("w", "k1", "alpha");
     QStringList order;
-    for (const auto& s : helper().allPluginSecrets())
-        order << s.pluginIdentifier + "/" + s.key;
+    for (const auto& s : helper().allPluginSecrets()) order << s.pluginIdentifier + "/" + s.key;
     EXPECT_EQ(order.last(), "beta/k");
     EXPECT_TRUE(order.indexOf("alpha/k1") < order.indexOf("alpha/k2"));
     EXPECT_TRUE(helper().hasPluginSecrets());
@@ -185,8 +189,8 @@ TEST(ConfigurationStores, SharedStorageMigratesLazily)
     UserDefaults& shared = *f.suite;
     UserDefaults& legacy = *f.standard;
     auto sharedStore = std::make_shared<UserDefaultsConfigurationValueStore>(shared);
-    auto secureStore = std::make_shared<KeychainConfigurationValueStore>("cn.corvane.quivyx.shared-plugin-configuration",
-                                                                          QStringLiteral("shared-group"));
+    auto secureStore = std::make_shared<KeychainConfigurationValueStore>(
+        "cn.corvane.quivyx.shared-plugin-configuration", QStringLiteral("shared-group"));
     auto legacyRegular = std::make_shared<UserDefaultsConfigurationValueStore>(legacy);
     auto legacySecure = std::make_shared<KeychainConfigurationValueStore>("Quivyx", std::nullopt);
     SharedPluginConfigurationStorage storage(sharedStore, secureStore, {legacyRegular}, {legacySecure});
@@ -219,4 +223,4 @@ TEST(ConfigurationStores, SharedStorageMigratesLazily)
     EXPECT_EQ(storage.value("n", "q", false), QStringLiteral("42"));
 }
 
-} // namespace
+}  // namespace

@@ -17,7 +17,10 @@ using Codes = QList<quint16>;
 constexpr quint64 cmd = ShortcutRecord::commandFlag;
 constexpr quint64 ctrl = ShortcutRecord::controlFlag;
 
-QByteArray json(const char* text) { return QByteArray(text); }
+QByteArray json(const char* text)
+{
+    return QByteArray(text);
+}
 
 TEST(PreferencesNotifications, EachSetterPostsItsNames)
 {
@@ -26,35 +29,62 @@ TEST(PreferencesNotifications, EachSetterPostsItsNames)
     NotificationRecorder rec;
     const QStringList trigger = {N::triggerSettingsDidChange};
     const QStringList triggerTranslate = {N::triggerSettingsDidChange, N::translatePreferencesDidChange};
-    struct Case { const char* name; std::function<void()> write; QStringList expected; };
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        QStringList expected;
+    };
     const QList<Case> cases = {
         {"master switch", [&] { p.setValue(Settings::isQuivyxEnabled, true); }, {N::tarnelStateDidChange}},
         {"show shortcut", [&] { p.setValue(Settings::toolbarShowShortcut, true); }, {N::toolbarLayoutDidChange}},
-        {"size mode", [&] { p.setValue(Settings::toolbarSizeMode, ToolbarSizeMode::compact); }, {N::toolbarLayoutDidChange}},
+        {"size mode",
+         [&] { p.setValue(Settings::toolbarSizeMode, ToolbarSizeMode::compact); },
+         {N::toolbarLayoutDidChange}},
         {"material", [&] { p.setValue(Settings::toolbarUsesMaterialBackground, false); }, {N::toolbarThemeDidChange}},
-        {"accent", [&] { p.setValue(Settings::toolbarAccentColor, QStringLiteral("#zz")); }, {N::toolbarThemeDidChange}},
+        {"accent",
+         [&] { p.setValue(Settings::toolbarAccentColor, QStringLiteral("#zz")); },
+         {N::toolbarThemeDidChange}},
         {"corner", [&] { p.setToolbarCornerStyle(ToolbarCornerStyle::makeCustom(9)); }, {N::toolbarThemeDidChange}},
         {"ocr switch", [&] { p.setValue(Settings::isOCRTriggerEnabled, true); }, trigger},
         {"ocr translate", [&] { p.setValue(Settings::isOCRAutoTranslateEnabled, false); }, triggerTranslate},
         {"ocr target", [&] { p.setOCRTranslateTargetLanguage({"de_DE"}); }, triggerTranslate},
-        {"ocr toolbar ids", [&] { p.setOCRToolbarActionIDs(std::nullopt); }, {N::triggerSettingsDidChange, N::actionPreferencesDidChange}},
-        {"storage limit", [&] { p.setValue(Settings::clipboardHistoryStorageLimit, qint64(200)); }, {N::clipboardHistoryStorageLimitDidChange}},
-        {"plain text", [&] { p.setValue(Settings::clipboardHistoryPasteAsPlainText, false); }, {N::clipboardHistoryPasteboardPreferencesDidChange}},
-        {"click action", [&] { p.setClipboardHistoryClickAction(ClipboardHistoryClickAction::useQuivyx, Settings::clipboardHistoryImageClickAction); }, {N::clipboardHistoryClickActionsDidChange}},
+        {"ocr toolbar ids",
+         [&] { p.setOCRToolbarActionIDs(std::nullopt); },
+         {N::triggerSettingsDidChange, N::actionPreferencesDidChange}},
+        {"storage limit",
+         [&] { p.setValue(Settings::clipboardHistoryStorageLimit, qint64(200)); },
+         {N::clipboardHistoryStorageLimitDidChange}},
+        {"plain text",
+         [&] { p.setValue(Settings::clipboardHistoryPasteAsPlainText, false); },
+         {N::clipboardHistoryPasteboardPreferencesDidChange}},
+        {"click action",
+         [&] {
+             p.setClipboardHistoryClickAction(ClipboardHistoryClickAction::useQuivyx,
+                                              Settings::clipboardHistoryImageClickAction);
+         },
+         {N::clipboardHistoryClickActionsDidChange}},
         {"pause", [&] { p.setPauseToggleShortcut(std::nullopt); }, {N::pauseToggleShortcutDidChange}},
         {"extension", [&] { p.setExtensionShortcuts({}); }, {N::extensionShortcutsDidChange}},
         {"app rules", [&] { p.setAppRules({}); }, {N::disabledAppRulesDidChange}},
         {"translate source", [&] { p.setTranslateSourceLanguage({"en_US"}); }, {N::translatePreferencesDidChange}},
-        {"translate clipboard", [&] { p.setValue(Settings::translateGlobalShortcutUsesClipboard, true); }, {N::translatePreferencesDidChange}},
+        {"translate clipboard",
+         [&] { p.setValue(Settings::translateGlobalShortcutUsesClipboard, true); },
+         {N::translatePreferencesDidChange}},
         {"cloud sync on", [&] { p.setCloudSyncEnabled(true); }, {N::cloudSyncPreferenceDidChange}},
         {"cloud sync again", [&] { p.setCloudSyncEnabled(true); }, {}},
         {"sections", [&] { p.setActionSections({}); }, {N::actionPreferencesDidChange}},
         {"open with", [&] { p.setOpenFileWithAppSettings({}); }, {N::actionPreferencesDidChange}},
         {"image settings", [&] { p.setImageCompressionSettings(ImageCompressionSettings::defaultSettings()); }, {}},
-        {"relays", [&] { p.setKeyboardShortcutRelayActions({}); }, {N::keyboardShortcutRelayDidChange, N::actionPreferencesDidChange, N::appConfigDidChange}},
-        {"sort mode", [&] { p.setInstalledPluginSortMode(InstalledPluginSortMode::custom, true); }, {N::pluginSortOrderDidChange}},
+        {"relays",
+         [&] { p.setKeyboardShortcutRelayActions({}); },
+         {N::keyboardShortcutRelayDidChange, N::actionPreferencesDidChange, N::appConfigDidChange}},
+        {"sort mode",
+         [&] { p.setInstalledPluginSortMode(InstalledPluginSortMode::custom, true); },
+         {N::pluginSortOrderDidChange}},
         {"sort mode again", [&] { p.setInstalledPluginSortMode(InstalledPluginSortMode::custom, true); }, {}},
-        {"edge launcher", [&] { p.setEdgeLauncherConfiguration(p.edgeLauncherConfiguration()); }, {N::edgeLauncherConfigurationDidChange}},
+        {"edge launcher",
+         [&] { p.setEdgeLauncherConfiguration(p.edgeLauncherConfiguration()); },
+         {N::edgeLauncherConfigurationDidChange}},
         {"file drag clear", [&] { p.clearFileDragTriggerShortcut(); }, trigger},
         {"drag config", [&] { p.setGlobalDragTriggerConfig(DragTriggerConfig::defaultConfiguration()); }, trigger},
         {"paste app rules", [&] { p.setClipboardHistoryCombinedPasteAppRules({}); }, trigger},
@@ -138,7 +168,8 @@ TEST(PreferencesStartUp, PinnedMenuItemsMigration)
                               "com.Quivyx.preferences.menuItem.guide"};
     {
         SettingsFixture f;
-        f.suite->set(K::pinnedPlugins, QStringList{"x", "com.Quivyx.menu.panel.clipboardHistory", "com.Quivyx.actions.translate"});
+        f.suite->set(K::pinnedPlugins,
+                     QStringList{"x", "com.Quivyx.menu.panel.clipboardHistory", "com.Quivyx.actions.translate"});
         f.suite->set(K::defaultPinnedPreferenceMenuItemsVersion, qint64(3));
         auto& p = f.prefs();
         EXPECT_EQ(p.pinnedPlugins(), QStringList({"x", "com.Quivyx.actions.translate"}) + five.mid(1));
@@ -221,16 +252,35 @@ TEST(PreferencesStore, UnencodableAndEmptyRecordValues)
     icon.iconScale = qQNaN();
     const QVariant seed(json("seed"));
     const QStringList trigger = {N::triggerSettingsDidChange};
-    struct Case { const char* name; QString key; std::function<void(PreferencesManager&)> write; QVariant stored; QStringList posted; };
+    struct Case {
+        const char* name;
+        QString key;
+        std::function<void(PreferencesManager&)> write;
+        QVariant stored;
+        QStringList posted;
+    };
     const QList<Case> cases = {
-        {"corner", K::toolbarCornerStyle, [](auto& p) { p.setToolbarCornerStyle(ToolbarCornerStyle::makeCustom(qQNaN())); }, seed, {}},
+        {"corner",
+         K::toolbarCornerStyle,
+         [](auto& p) { p.setToolbarCornerStyle(ToolbarCornerStyle::makeCustom(qQNaN())); },
+         seed,
+         {}},
         {"drag", K::globalDragTriggerConfig, [&](auto& p) { p.setGlobalDragTriggerConfig(drag); }, seed, trigger},
         {"edge", K::edgeLauncherConfiguration, [&](auto& p) { p.setEdgeLauncherConfiguration(edge); }, seed, {}},
-        {"icons", K::builtInActionIconCustomizations, [&](auto& p) { p.setBuiltInActionIconCustomizations({{"a", icon}}); },
-         seed, {N::actionPreferencesDidChange, N::appConfigDidChange}},
-        {"pause", K::pauseToggleShortcut, [](auto& p) { p.setPauseToggleShortcut(std::nullopt); }, QVariant(json("null")),
+        {"icons",
+         K::builtInActionIconCustomizations,
+         [&](auto& p) {
+             p.setBuiltInActionIconCustomizations({{"a", icon}});
+         },
+         seed,
+         {N::actionPreferencesDidChange, N::appConfigDidChange}},
+        {"pause",
+         K::pauseToggleShortcut,
+         [](auto& p) { p.setPauseToggleShortcut(std::nullopt); },
+         QVariant(json("null")),
          {N::pauseToggleShortcutDidChange}},
-        {"basic panel", K::basicPanelTriggerShortcut, [](auto& p) { p.setBasicPanelTriggerShortcut(std::nullopt); }, QVariant(), trigger},
+        {"basic panel", K::basicPanelTriggerShortcut, [](auto& p) { p.setBasicPanelTriggerShortcut(std::nullopt); },
+         QVariant(), trigger},
     };
     for (const Case& c : cases) {
         SettingsFixture f;
@@ -318,7 +368,8 @@ TEST(PreferencesStore, PluginEnableAndPinLists)
     SettingsFixture f;
     auto& p = f.prefs();
     f.suite->set(K::pinnedPlugins, QStringList());
-    p.setActionSections({{"Plugins", {{"p.a1", true, true}, {"p.a2", true, false}}}, {"Other", {{"p.a1", true, true}}}});
+    p.setActionSections(
+        {{"Plugins", {{"p.a1", true, true}, {"p.a2", true, false}}}, {"Other", {{"p.a1", true, true}}}});
     NotificationRecorder rec;
     p.setPluginEnabled("p", {"p.a1", "p.a2"}, false);
     EXPECT_EQ(rec.names, QStringList({N::actionPreferencesDidChange, N::pluginsDidChange}));
@@ -389,8 +440,10 @@ TEST(PreferencesStore, ClonesNormaliseRepairAndCleanUp)
     p.setPluginPinned(cloneID, true);
     p.setExtensionShortcut(ShortcutRecord(1, cmd), cloneID);
     p.setBuiltInActionIconCustomization(BuiltInActionIconCustomization{"star", {}, {}, {}}, cloneID);
-    p.setBuiltInActionSortOrderOfCategory({cloneID, "com.Quivyx.actions.compress_video"}, BuiltInActionCategory::file, false);
-    EXPECT_TRUE(p.setBuiltInActionCloneConfiguration(BuiltInActionConfiguration{DownloadFileActionConfiguration{}}, cloneID));
+    p.setBuiltInActionSortOrderOfCategory({cloneID, "com.Quivyx.actions.compress_video"}, BuiltInActionCategory::file,
+                                          false);
+    EXPECT_TRUE(
+        p.setBuiltInActionCloneConfiguration(BuiltInActionConfiguration{DownloadFileActionConfiguration{}}, cloneID));
     EXPECT_FALSE(p.setBuiltInActionCloneConfiguration(std::nullopt, "com.Quivyx.actions.clone.none"));
 
     NotificationRecorder rec;
@@ -399,7 +452,8 @@ TEST(PreferencesStore, ClonesNormaliseRepairAndCleanUp)
     EXPECT_FALSE(p.pinnedPlugins().contains(cloneID));
     EXPECT_FALSE(p.extensionShortcuts().contains(cloneID));
     EXPECT_FALSE(p.builtInActionIconCustomization(cloneID));
-    EXPECT_EQ(p.builtInActionSortOrderOfCategory(BuiltInActionCategory::file), QStringList({"com.Quivyx.actions.compress_video"}));
+    EXPECT_EQ(p.builtInActionSortOrderOfCategory(BuiltInActionCategory::file),
+              QStringList({"com.Quivyx.actions.compress_video"}));
     EXPECT_EQ(rec.names.mid(rec.names.size() - 2), QStringList({N::actionPreferencesDidChange, N::appConfigDidChange}));
 }
 
@@ -407,9 +461,12 @@ TEST(PreferencesStore, SortOrdersAndIconCustomizations)
 {
     SettingsFixture f;
     auto& p = f.prefs();
-    f.suite->set(K::builtInActionSortOrder, QStringList{"com.Quivyx.actions.translate", "com.Quivyx.actions.compress_image", "t2"});
-    EXPECT_EQ(p.builtInActionSortOrderOfCategory(BuiltInActionCategory::text), QStringList({"com.Quivyx.actions.translate", "t2"}));
-    EXPECT_EQ(p.builtInActionSortOrder(), QStringList({"com.Quivyx.actions.translate", "t2", "com.Quivyx.actions.compress_image"}));
+    f.suite->set(K::builtInActionSortOrder,
+                 QStringList{"com.Quivyx.actions.translate", "com.Quivyx.actions.compress_image", "t2"});
+    EXPECT_EQ(p.builtInActionSortOrderOfCategory(BuiltInActionCategory::text),
+              QStringList({"com.Quivyx.actions.translate", "t2"}));
+    EXPECT_EQ(p.builtInActionSortOrder(),
+              QStringList({"com.Quivyx.actions.translate", "t2", "com.Quivyx.actions.compress_image"}));
 
     NotificationRecorder rec;
     p.setBuiltInActionIconCustomization(BuiltInActionIconCustomization{"  ", PluginIconType::text, {}, 1.5}, "a");
@@ -459,19 +516,25 @@ TEST(PreferencesStore, DragConfigurationUsesTheSharedShortcut)
     DragTriggerConfig own = DragTriggerConfig::defaultConfiguration();
     own.shortcut = ShortcutRecord(1, cmd);
     EXPECT_EQ(p.applyingSharedFileDragShortcut(own).shortcut, own.shortcut);
-    EXPECT_EQ(p.effectiveDragTriggerConfig(std::nullopt).shortcut, PreferencesManager::defaultFileDragTriggerShortcut());
+    EXPECT_EQ(p.effectiveDragTriggerConfig(std::nullopt).shortcut,
+              PreferencesManager::defaultFileDragTriggerShortcut());
     p.clearFileDragTriggerShortcut();
     EXPECT_FALSE(p.effectiveDragTriggerConfig(QStringLiteral("com.x")).shortcut);
 }
 
 class FakeAppConfig : public PreferencesAppConfigBridge {
 public:
-    void updateGlobalToolbarActions(const QStringList& add, const QSet<QString>& remove) override { global.append({add, remove}); }
-    void updateToolbarActionsEverywhere(const QStringList& add, const QSet<QString>& remove) override { everywhere.append({add, remove}); }
+    void updateGlobalToolbarActions(const QStringList& add, const QSet<QString>& remove) override
+    {
+        global.append({add, remove});
+    }
+    void updateToolbarActionsEverywhere(const QStringList& add, const QSet<QString>& remove) override
+    {
+        everywhere.append({add, remove});
+    }
     std::optional<DragOverrides> resolvedDragOverrides(const QString& bundle) override
     {
-        if (bundle != "com.app")
-            return std::nullopt;
+        if (bundle != "com.app") return std::nullopt;
         return overrides;
     }
     bool anyApplicationEnablesFileDragTrigger() override { return anyTrigger; }
@@ -605,7 +668,8 @@ TEST(PreferencesPluginConfiguration, ValuesSecretsAndSchemaStatus)
     EXPECT_EQ(p.pluginConfigurationValues("q").size(), 1);
     EXPECT_TRUE(p.pluginConfigurationSchemaInvalidatedIdentifiers().contains("p"));
     p.savePluginConfigurationSchemaInvalidatedIdentifiers({"b", "p", "a"});
-    EXPECT_EQ(f.suite->object(K::pluginConfigurationSchemaInvalidatedIdentifiers).toStringList(), QStringList({"a", "b", "p"}));
+    EXPECT_EQ(f.suite->object(K::pluginConfigurationSchemaInvalidatedIdentifiers).toStringList(),
+              QStringList({"a", "b", "p"}));
     p.setPluginConfigurationSchemaHash("h2", "p");
     EXPECT_FALSE(p.pluginConfigurationSchemaInvalidatedIdentifiers().contains("p"));
     EXPECT_FALSE(p.updatePluginConfigurationSchemaHash("p", "h3", false));
@@ -625,16 +689,15 @@ TEST(PreferencesPluginConfiguration, ConcurrentWritersKeepEveryValue)
     for (int t = 0; t < 4; ++t)
         threads.append(QThread::create([&p, t] {
             for (int i = 0; i < 50; ++i)
-                p.setPluginConfigurationValue(QString::number(i), QStringLiteral("k%1").arg(i), QStringLiteral("p%1").arg(t), false);
+                p.setPluginConfigurationValue(QString::number(i), QStringLiteral("k%1").arg(i),
+                                              QStringLiteral("p%1").arg(t), false);
         }));
-    for (QThread* thread : threads)
-        thread->start();
+    for (QThread* thread : threads) thread->start();
     for (QThread* thread : threads) {
         thread->wait();
         delete thread;
     }
-    for (int t = 0; t < 4; ++t)
-        EXPECT_EQ(p.pluginConfigurationValues(QStringLiteral("p%1").arg(t)).size(), 50);
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(p.pluginConfigurationValues(QStringLiteral("p%1").arg(t)).size(), 50);
 }
 
 TEST(PreferencesPluginOrder, FileRoundTrip)
@@ -663,7 +726,7 @@ TEST(PreferencesPluginOrder, FileRoundTrip)
     EXPECT_EQ(rec.names, QStringList({N::pluginSortOrderDidChange}));
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 TEST(PreferencesStore, RelayActionsNormaliseAndCleanUp)
@@ -698,7 +761,7 @@ TEST(PreferencesStore, RelayActionsNormaliseAndCleanUp)
     EXPECT_FALSE(p.extensionShortcuts().contains(removedID));
     EXPECT_EQ(p.allActionPreferences().size(), 1);
 }
-} // namespace
+}  // namespace
 
 #include "platform/fake/FakeLoginItem.h"
 
@@ -723,7 +786,7 @@ TEST(PreferencesGeneral, LaunchAtLoginReadsTheRealState)
     f.suite->set(PreferencesKey::isLaunchAtLoginEnabled, true);
     EXPECT_FALSE(p.isLaunchAtLoginEnabled());
 }
-} // namespace
+}  // namespace
 
 namespace {
 TEST(PreferencesPluginConfiguration, SecretLabelsComeFromTheInstalledPlugin)
@@ -731,18 +794,18 @@ TEST(PreferencesPluginConfiguration, SecretLabelsComeFromTheInstalledPlugin)
     SettingsFixture f;
     auto& p = f.prefs();
     EXPECT_FALSE(p.resolvePluginSecretLabels("token", "p").pluginName);
-    PreferencesManager::setPluginLabelResolver([](const QString& key, const QString& plugin) -> std::optional<PluginSecretLabels> {
-        if (plugin != "p")
-            return std::nullopt;
-        return PluginSecretLabels{QStringLiteral("Pretty"), key == "token" ? std::optional<QString>("API Token") : std::nullopt};
-    });
+    PreferencesManager::setPluginLabelResolver(
+        [](const QString& key, const QString& plugin) -> std::optional<PluginSecretLabels> {
+            if (plugin != "p") return std::nullopt;
+            return PluginSecretLabels{QStringLiteral("Pretty"),
+                                      key == "token" ? std::optional<QString>("API Token") : std::nullopt};
+        });
     ASSERT_TRUE(p.setPluginConfigurationValue("v", "token", "p", true));
     ASSERT_TRUE(p.setPluginConfigurationValue("v", "other", "p", true));
     ASSERT_TRUE(p.setPluginConfigurationValue("v", "k", "gone", true));
     QStringList labels;
-    for (const KeychainItem& item : f.keychain.items())
-        labels << item.label;
+    for (const KeychainItem& item : f.keychain.items()) labels << item.label;
     EXPECT_EQ(labels, QStringList({"Quivyx - Pretty - API Token", "Quivyx - Pretty - other", "Quivyx - gone - k"}));
     PreferencesManager::setPluginLabelResolver({});
 }
-} // namespace
+}  // namespace

@@ -29,14 +29,20 @@ constexpr quint64 cmd = ShortcutRecord::commandFlag;
 constexpr quint64 ctrl = ShortcutRecord::controlFlag;
 constexpr quint64 shift = ShortcutRecord::shiftFlag;
 
-Json parse(const char* text) { return *JsonCoding::parse(QByteArray(text)); }
+Json parse(const char* text)
+{
+    return *JsonCoding::parse(QByteArray(text));
+}
 
 TEST(Normalizers, FileExtensions)
 {
-    struct Case { QString in; QString out; };
-    for (const Case& c : {Case{" .JPG ", "jpg"}, Case{"..tar.gz", "tar.gz"}, Case{"JPG.", "jpg."}, Case{".", ""},
-                          Case{"a/b", ""}, Case{"a:b", ""}, Case{"a\\b", ""}, Case{"*", "*"},
-                          Case{QStringLiteral("\u00A0png\u3000"), "png"}})
+    struct Case {
+        QString in;
+        QString out;
+    };
+    for (const Case& c :
+         {Case{" .JPG ", "jpg"}, Case{"..tar.gz", "tar.gz"}, Case{"JPG.", "jpg."}, Case{".", ""}, Case{"a/b", ""},
+          Case{"a:b", ""}, Case{"a\\b", ""}, Case{"*", "*"}, Case{QStringLiteral("\u00A0png\u3000"), "png"}})
         EXPECT_EQ(normalizeFileExtension(c.in), c.out) << c.in.toStdString();
     EXPECT_EQ(normalizeFileExtensions({"JPG", "jpg", ".jpg", "/"}), QStringList({"jpg"}));
     EXPECT_EQ(parseFileExtensionList("jpg, PNG;.gif\tjpg"), QStringList({"jpg", "png", "gif", "jpg"}));
@@ -47,20 +53,24 @@ TEST(Normalizers, FileExtensions)
 
 TEST(Normalizers, IconScale)
 {
-    struct Case { std::optional<double> in; std::optional<double> out; };
-    for (const Case& c : {Case{0.3, 0.5}, Case{3.0, 2.0}, Case{1.234, 1.23}, Case{1.235, 1.24}, Case{0.996, std::nullopt},
-                          Case{1.0004, std::nullopt}, Case{qInf(), std::nullopt}, Case{std::nullopt, std::nullopt}}) {
+    struct Case {
+        std::optional<double> in;
+        std::optional<double> out;
+    };
+    for (const Case& c :
+         {Case{0.3, 0.5}, Case{3.0, 2.0}, Case{1.234, 1.23}, Case{1.235, 1.24}, Case{0.996, std::nullopt},
+          Case{1.0004, std::nullopt}, Case{qInf(), std::nullopt}, Case{std::nullopt, std::nullopt}}) {
         const auto out = normalizeIconScale(c.in);
         ASSERT_EQ(out.has_value(), c.out.has_value());
-        if (out)
-            EXPECT_NEAR(*out, *c.out, 1e-12);
+        if (out) EXPECT_NEAR(*out, *c.out, 1e-12);
     }
 }
 
 TEST(Normalizers, RulesClaimExtensionsInOrder)
 {
-    const auto openWith = normalizeOpenFileWithAppRules(
-        {{{"png", "PDF"}, QStringLiteral(" com.a ")}, {{".png"}, QStringLiteral("com.b")}, {{"pdf", "txt"}, QStringLiteral("  ")}});
+    const auto openWith = normalizeOpenFileWithAppRules({{{"png", "PDF"}, QStringLiteral(" com.a ")},
+                                                         {{".png"}, QStringLiteral("com.b")},
+                                                         {{"pdf", "txt"}, QStringLiteral("  ")}});
     ASSERT_EQ(openWith.size(), 2);
     EXPECT_EQ(openWith[0].fileExtensions, QStringList({"png", "pdf"}));
     EXPECT_EQ(openWith[0].appBundleID, QStringLiteral("com.a"));
@@ -72,8 +82,10 @@ TEST(Normalizers, RulesClaimExtensionsInOrder)
     EXPECT_TRUE(toolbar[0].actionIDs.isEmpty());
 
     using F = ClipboardHistoryCombinedPasteFormat;
-    const auto rules = normalizeClipboardHistoryCombinedPasteAppRules(
-        {{" com.z ", "Zed", F::comma}, {"com.z", "Zed 2", F::csvRow}, {"  ", "Blank", F::none}, {"com.b", " ", F::newline}});
+    const auto rules = normalizeClipboardHistoryCombinedPasteAppRules({{" com.z ", "Zed", F::comma},
+                                                                       {"com.z", "Zed 2", F::csvRow},
+                                                                       {"  ", "Blank", F::none},
+                                                                       {"com.b", " ", F::newline}});
     ASSERT_EQ(rules.size(), 2);
     EXPECT_EQ(rules[0].appName, "com.b");
     EXPECT_EQ(rules[1].appName, "Zed 2");
@@ -94,7 +106,8 @@ TEST(Normalizers, ApplicationBundles)
     EXPECT_FALSE(isApplicationBundle(QUrl::fromLocalFile(QDir(dir.path()).filePath("Other.app"))));
     EXPECT_FALSE(isApplicationBundle(QUrl("https://example.com/Tool.app")));
 
-    OpenFileWithAppSettings settings{{{{"app"}, QStringLiteral("com.x")}, {{"tar.gz"}, QStringLiteral("com.t")}, {{"gz"}, QStringLiteral("com.g")}}};
+    OpenFileWithAppSettings settings{
+        {{{"app"}, QStringLiteral("com.x")}, {{"tar.gz"}, QStringLiteral("com.t")}, {{"gz"}, QStringLiteral("com.g")}}};
     EXPECT_EQ(settings.rule(QUrl::fromLocalFile(app))->appBundleID, QStringLiteral("com.x"));
     EXPECT_FALSE(settings.rule(QUrl::fromLocalFile(QDir(dir.path()).filePath("Other.app"))));
     EXPECT_EQ(settings.rule(QUrl::fromLocalFile("/x/backup.TAR.GZ"))->appBundleID, QStringLiteral("com.t"));
@@ -105,19 +118,24 @@ TEST(Normalizers, ApplicationBundles)
 
 TEST(LenientDecoding, FileRulesWithLegacyKeys)
 {
-    EXPECT_TRUE(OpenFileWithAppRule::fromJson(parse(R"({"fileExtensions":[],"fileExtension":"pdf"})"))->fileExtensions.isEmpty());
-    EXPECT_EQ(OpenFileWithAppRule::fromJson(parse(R"({"fileExtension":".PDF"})"))->fileExtensions, QStringList({"pdf"}));
+    EXPECT_TRUE(OpenFileWithAppRule::fromJson(parse(R"({"fileExtensions":[],"fileExtension":"pdf"})"))
+                    ->fileExtensions.isEmpty());
+    EXPECT_EQ(OpenFileWithAppRule::fromJson(parse(R"({"fileExtension":".PDF"})"))->fileExtensions,
+              QStringList({"pdf"}));
     EXPECT_FALSE(OpenFileWithAppRule::fromJson(parse(R"({"fileExtension":"pdf","appBundleID":"   "})"))->appBundleID);
     EXPECT_FALSE(OpenFileWithAppRule::fromJson(parse(R"({"fileExtensions":"pdf"})")));
 
-    const auto single = OpenFileWithAppSettings::fromJson(parse(R"({"fileExtensions":["PNG"],"appBundleID":" com.p "})"));
+    const auto single =
+        OpenFileWithAppSettings::fromJson(parse(R"({"fileExtensions":["PNG"],"appBundleID":" com.p "})"));
     ASSERT_TRUE(single);
     ASSERT_EQ(single->rules.size(), 1);
     EXPECT_EQ(single->rules[0].appBundleID, QStringLiteral("com.p"));
     EXPECT_TRUE(OpenFileWithAppSettings::fromJson(parse("{}"))->rules.isEmpty());
-    EXPECT_EQ(OpenFileWithAppSettings{single->rules}.toJson().dump(), R"({"rules":[{"appBundleID":"com.p","fileExtensions":["png"]}]})");
+    EXPECT_EQ(OpenFileWithAppSettings{single->rules}.toJson().dump(),
+              R"({"rules":[{"appBundleID":"com.p","fileExtensions":["png"]}]})");
 
-    const auto toolbarRule = FileExtensionToolbarActionRule::fromJson(parse(R"({"fileExtension":"PNG","actionIDs":[" a ","a",""]})"));
+    const auto toolbarRule =
+        FileExtensionToolbarActionRule::fromJson(parse(R"({"fileExtension":"PNG","actionIDs":[" a ","a",""]})"));
     EXPECT_EQ(toolbarRule->fileExtensions, QStringList({"png"}));
     EXPECT_EQ(toolbarRule->actionIDs, QStringList({"a"}));
     EXPECT_FALSE(FileExtensionToolbarActionsSettings::fromJson(parse("{}")));
@@ -131,7 +149,8 @@ TEST(LenientDecoding, FileRulesWithLegacyKeys)
 
 TEST(LenientDecoding, CompressionRecords)
 {
-    ImageCompressionSettings image = ImageCompressionSettings::presetSettings(ImageCompressionSettings::Preset::balanced);
+    ImageCompressionSettings image =
+        ImageCompressionSettings::presetSettings(ImageCompressionSettings::Preset::balanced);
     Json json = image.toJson();
     json.erase("maxConcurrentTasks");
     json.erase("pasteReplaceWhitelistBundleIDs");
@@ -140,7 +159,8 @@ TEST(LenientDecoding, CompressionRecords)
     EXPECT_EQ(decoded->maxConcurrentTasks, 1);
     EXPECT_EQ(decoded->pasteReplaceWhitelistBundleIDs, QStringList({"com.apple.Notes"}));
     json["pasteReplaceWhitelistBundleIDs"] = {"com.apple.Notes", " com.apple.Notes ", ""};
-    EXPECT_EQ(ImageCompressionSettings::fromJson(json)->pasteReplaceWhitelistBundleIDs, QStringList({"com.apple.Notes"}));
+    EXPECT_EQ(ImageCompressionSettings::fromJson(json)->pasteReplaceWhitelistBundleIDs,
+              QStringList({"com.apple.Notes"}));
     json["pasteReplaceWhitelistBundleIDs"] = Json::array();
     EXPECT_TRUE(ImageCompressionSettings::fromJson(json)->pasteReplaceWhitelistBundleIDs.isEmpty());
     json.erase("quality");
@@ -200,7 +220,8 @@ TEST(CompressionPresets, ValuesSummariesAndFormats)
     video.disableAudio = true;
     EXPECT_EQ(video.summaryText(), QStringLiteral("H.264 · 2500 kbps · Original · Original · No Audio"));
 
-    EXPECT_EQ(ImageCompressionSettings::supportedFormats({OF::webp, OF::png, OF::jpeg}), QList<OF>({OF::jpeg, OF::png, OF::webp}));
+    EXPECT_EQ(ImageCompressionSettings::supportedFormats({OF::webp, OF::png, OF::jpeg}),
+              QList<OF>({OF::jpeg, OF::png, OF::webp}));
     EXPECT_EQ(ImageCompressionSettings::preferredDefault(QList<OF>{}), OF::jpeg);
     EXPECT_EQ(ImageCompressionSettings::preferredDefault(QList<OF>{OF::png, OF::webp}), OF::png);
     // This machine writes at least PNG and JPEG through Qt's image writers.
@@ -214,7 +235,8 @@ TEST(LenientDecoding, CornerStyleAndSearchEngine)
     EXPECT_EQ(ToolbarCornerStyle::fromJson(parse(R"({"preset":"pill"})")), ToolbarCornerStyle::makePreset(P::pill));
     EXPECT_EQ(ToolbarCornerStyle::fromJson(parse(R"({"custom":9.5})")), ToolbarCornerStyle::makeCustom(9.5));
     EXPECT_EQ(ToolbarCornerStyle::fromJson(parse("{}")), ToolbarCornerStyle::makePreset(P::rounded));
-    EXPECT_EQ(ToolbarCornerStyle::fromJson(parse(R"({"preset":"square","custom":20})")), ToolbarCornerStyle::makePreset(P::square));
+    EXPECT_EQ(ToolbarCornerStyle::fromJson(parse(R"({"preset":"square","custom":20})")),
+              ToolbarCornerStyle::makePreset(P::square));
     EXPECT_FALSE(ToolbarCornerStyle::fromJson(parse(R"({"preset":"oval"})")));
 
     EXPECT_FALSE(SearchEngine::fromJson(parse(R"({"id":"00000000-0000-0000-0000-000000000001","name":"x"})")));
@@ -269,15 +291,22 @@ TEST(CombinedPaste, DecodingDefaultsAndClamps)
 
     EXPECT_EQ(ClipboardHistoryCombinedPasteAction::fromJson(parse(R"({"triggerDigit":12})"))->triggerDigit, 9);
     EXPECT_EQ(ClipboardHistoryCombinedPasteAction::fromJson(parse(R"({"triggerDigit":-4})"))->triggerDigit, 0);
-    EXPECT_FALSE(ClipboardHistoryCombinedPasteAction::fromJson(parse(R"({"triggerDigit":3,"triggerMode":"directShortcut"})"))->triggerDigit);
+    EXPECT_FALSE(
+        ClipboardHistoryCombinedPasteAction::fromJson(parse(R"({"triggerDigit":3,"triggerMode":"directShortcut"})"))
+            ->triggerDigit);
     EXPECT_EQ(ClipboardHistoryCombinedPasteAction::fromJson(parse(R"({"fixedCount":60000})"))->fixedCount, 50000);
-    EXPECT_EQ(ClipboardHistoryCombinedPasteAction::fromJson(parse(R"({"itemPosition":"custom","customItemIndex":5000})"))->customItemIndex, 999);
-    EXPECT_FALSE(ClipboardHistoryCombinedPasteAction::fromJson(parse(R"({"itemPosition":"last","customItemIndex":5})"))->customItemIndex);
+    EXPECT_EQ(
+        ClipboardHistoryCombinedPasteAction::fromJson(parse(R"({"itemPosition":"custom","customItemIndex":5000})"))
+            ->customItemIndex,
+        999);
+    EXPECT_FALSE(ClipboardHistoryCombinedPasteAction::fromJson(parse(R"({"itemPosition":"last","customItemIndex":5})"))
+                     ->customItemIndex);
     const auto tap = ClipboardHistoryCombinedPasteAction::fromJson(
         parse(R"({"triggerMode":"editableDoubleTap","shortcut":{"keyCode":9,"modifierFlags":1048576}})"));
     EXPECT_EQ(tap->gestureShortcutTiming, ClipboardPasteActionGestureShortcutTiming::after);
     EXPECT_FALSE(ClipboardHistoryCombinedPasteAction::fromJson(
-        parse(R"({"sourceFilter":"favorites","sourceTagID":"00000000-0000-0000-0000-000000000001"})"))->sourceTagID);
+                     parse(R"({"sourceFilter":"favorites","sourceTagID":"00000000-0000-0000-0000-000000000001"})"))
+                     ->sourceTagID);
     EXPECT_EQ(ClipboardHistoryCombinedPasteAction::fromJson(parse(R"({"id":"   ","name":"  "})"))->id.size(), 36);
     EXPECT_FALSE(ClipboardHistoryCombinedPasteAction::fromJson(parse(R"({"format":"tabs"})")));
     EXPECT_FALSE(RecordCoding::decodeList<ClipboardHistoryCombinedPasteAction>(parse(R"([{}, {"kind":5}])")));
@@ -336,14 +365,15 @@ TEST(CombinedPaste, NormalisationAndTriggerKeys)
 TEST(ModelRecords, DragTriggerConfigReading)
 {
     EXPECT_EQ(DragTriggerConfig::fromJson(parse("{}")), DragTriggerConfig::defaultConfiguration());
-    const auto legacy = DragTriggerConfig::fromJson(
-        parse(R"({"angleSpacing":30,"toolbarDirectionSlotIndices":[0,3],"directionMappings":[{"slotIndex":3},{"slotIndex":20}]})"));
+    const auto legacy = DragTriggerConfig::fromJson(parse(
+        R"({"angleSpacing":30,"toolbarDirectionSlotIndices":[0,3],"directionMappings":[{"slotIndex":3},{"slotIndex":20}]})"));
     ASSERT_TRUE(legacy);
     EXPECT_EQ(legacy->angleSpacing, 45);
     EXPECT_EQ(legacy->toolbarDirectionSlotIndices, QSet<int>({0, 2}));
     ASSERT_EQ(legacy->directionMappings.size(), 1);
     EXPECT_EQ(legacy->directionMappings[0].slotIndex, 2);
-    EXPECT_EQ(DragTriggerConfig::fromJson(parse(R"({"angleSpacing":120,"toolbarDirectionSlotIndices":[5]})"))->toolbarDirectionSlotIndices,
+    EXPECT_EQ(DragTriggerConfig::fromJson(parse(R"({"angleSpacing":120,"toolbarDirectionSlotIndices":[5]})"))
+                  ->toolbarDirectionSlotIndices,
               QSet<int>({5}));
     EXPECT_FALSE(DragTriggerConfig::fromJson(parse(R"({"mode":"sideways"})")));
     EXPECT_FALSE(DragTriggerConfig::fromJson(parse(R"({"directionMappings":[{"isEnabled":true}]})")));
@@ -379,7 +409,8 @@ TEST(ModelRecords, CloneConfigurationsAndCategories)
 
     BuiltInActionCloneConfig clone{" c1 ", "com.Quivyx.actions.compress_image", "n", 1, std::nullopt};
     EXPECT_EQ(clone.actionIdentifier(), "com.Quivyx.actions.clone.c1");
-    BuiltInActionCloneConfig prefixed{"com.Quivyx.actions.clone.c2", "com.Quivyx.actions.translate", "n", 1, std::nullopt};
+    BuiltInActionCloneConfig prefixed{"com.Quivyx.actions.clone.c2", "com.Quivyx.actions.translate", "n", 1,
+                                      std::nullopt};
     EXPECT_EQ(prefixed.actionIdentifier(), "com.Quivyx.actions.clone.c2");
     BuiltInActionCloneConfig cycleA{"a", "com.Quivyx.actions.clone.b", "n", 1, std::nullopt};
     BuiltInActionCloneConfig cycleB{"b", "com.Quivyx.actions.clone.a", "n", 1, std::nullopt};
@@ -402,8 +433,8 @@ TEST(ModelRecords, CloneConfigurationsAndCategories)
     EXPECT_FALSE(KeyboardShortcutRelayActionConfig::fromJson(parse(R"({"id":"a","createdAt":1})")));
 
     // The relay stores its icon under the same keys as an icon customization.
-    const auto relay = KeyboardShortcutRelayActionConfig::fromJson(parse(
-        R"({"id":"a","displayName":"A","createdAt":1,"iconName":"bolt","iconType":"lottie","iconScale":1.5})"));
+    const auto relay = KeyboardShortcutRelayActionConfig::fromJson(
+        parse(R"({"id":"a","displayName":"A","createdAt":1,"iconName":"bolt","iconType":"lottie","iconScale":1.5})"));
     ASSERT_TRUE(relay);
     EXPECT_EQ(relay->iconName, QStringLiteral("bolt"));
     EXPECT_EQ(relay->iconType, PluginIconType::lottie);
@@ -419,15 +450,16 @@ TEST(ModelRecords, EdgeLauncherConfiguration)
     ASSERT_EQ(defaults.screens.size(), 1);
     EXPECT_EQ(defaults.screens[0].items.size(), 2);
     EXPECT_EQ(EdgeLauncherConfiguration::fromJson(defaults.toJson()), defaults);
-    const auto minimal = EdgeLauncherConfiguration::fromJson(
-        parse(R"({"isEnabled":false,"globalVisibilityMode":"alwaysVisible","hideInFullScreenApps":true,"screens":[]})"));
+    const auto minimal = EdgeLauncherConfiguration::fromJson(parse(
+        R"({"isEnabled":false,"globalVisibilityMode":"alwaysVisible","hideInFullScreenApps":true,"screens":[]})"));
     ASSERT_TRUE(minimal);
     EXPECT_TRUE(minimal->screens.isEmpty());
     EXPECT_EQ(minimal->appearance, EdgeLauncherAppearance{});
-    EXPECT_FALSE(EdgeLauncherConfiguration::fromJson(parse(R"({"isEnabled":true,"globalVisibilityMode":"autoHide","screens":[]})")));
+    EXPECT_FALSE(EdgeLauncherConfiguration::fromJson(
+        parse(R"({"isEnabled":true,"globalVisibilityMode":"autoHide","screens":[]})")));
 }
 
-} // namespace
+}  // namespace
 
 #include "shortcuts/model/ShortcutLogDescription.h"
 
@@ -436,12 +468,13 @@ TEST(ModelRecords, ShortcutLogDescription)
 {
     EXPECT_EQ(describeModifierFlags(0x800000), "none");
     EXPECT_EQ(describeModifierFlags(cmd | ctrl | ShortcutRecord::capsLockFlag), "control+command+capsLock");
-    EXPECT_EQ(shortcutLogDescription(ShortcutRecord(55, cmd, Codes{55, 60}, true, 2)),
-              QStringLiteral("⌘(L) ⇧(R) ×2{keyCode=0x37,flags=command,modifierKeyCodes=[0x37,0x3C],strict=true,tapCount=2}"));
+    EXPECT_EQ(
+        shortcutLogDescription(ShortcutRecord(55, cmd, Codes{55, 60}, true, 2)),
+        QStringLiteral("⌘(L) ⇧(R) ×2{keyCode=0x37,flags=command,modifierKeyCodes=[0x37,0x3C],strict=true,tapCount=2}"));
     EXPECT_EQ(shortcutLogDescription(ShortcutRecord(11, shift)),
               QStringLiteral("⇧B{keyCode=0xB,flags=shift,modifierKeyCodes=[nil],strict=false,tapCount=1}"));
 }
-} // namespace
+}  // namespace
 
 #include "settings/DesktopColorScheme.h"
 
@@ -454,7 +487,7 @@ TEST(DesktopColorSchemeValues, PortalValues)
     EXPECT_EQ(DesktopColorScheme::preferenceFromValue(QVariant::fromValue(QDBusVariant(QVariant(1u)))), true);
     EXPECT_EQ(DesktopColorScheme::preferenceFromValue(QVariant()), std::nullopt);
 }
-} // namespace
+}  // namespace
 
 #include "foundation/Scheduler.h"
 #include "settings/Debouncer.h"
@@ -480,20 +513,22 @@ TEST(DebouncerTest, OnlyTheLastScheduledActionRuns)
     clock.scheduler.advance(1);
     EXPECT_FALSE(ran.contains("cancelled"));
 }
-} // namespace
+}  // namespace
 
 #include "actions/model/PluginActionPresentation.h"
 
 namespace {
 TEST(ModelRecords, PluginActionTitleAndIcon)
 {
-    const auto single = PluginActionPresentation::make(1, "Action", "Plugin", QStringLiteral("own"), QStringLiteral("main.lottie"),
-                                                       PluginIconType::lottie, PluginLottieStillFrame::last());
+    const auto single =
+        PluginActionPresentation::make(1, "Action", "Plugin", QStringLiteral("own"), QStringLiteral("main.lottie"),
+                                       PluginIconType::lottie, PluginLottieStillFrame::last());
     EXPECT_EQ(single.title, "Plugin");
     EXPECT_EQ(single.iconName, QStringLiteral("main.lottie"));
     EXPECT_EQ(single.iconType, PluginIconType::lottie);
-    const auto own = PluginActionPresentation::make(2, "Action", "Plugin", QStringLiteral("own"), QStringLiteral("main.lottie"),
-                                                    PluginIconType::lottie, PluginLottieStillFrame::last());
+    const auto own =
+        PluginActionPresentation::make(2, "Action", "Plugin", QStringLiteral("own"), QStringLiteral("main.lottie"),
+                                       PluginIconType::lottie, PluginLottieStillFrame::last());
     EXPECT_EQ(own.title, "Action");
     EXPECT_EQ(own.iconName, QStringLiteral("own"));
     EXPECT_FALSE(own.iconType);
@@ -503,4 +538,4 @@ TEST(ModelRecords, PluginActionTitleAndIcon)
     EXPECT_EQ(shared.iconName, QStringLiteral("main"));
     EXPECT_EQ(shared.iconType, PluginIconType::file);
 }
-} // namespace
+}  // namespace

@@ -44,7 +44,8 @@ TEST_F(RealKeychain, PluginSecretsSaveReadListRestoreDelete)
     ASSERT_TRUE(h.savePluginSecret("first", "api:key", plugin, QStringLiteral("Plug"), QStringLiteral("Key")))
         << KeychainStatus::message(KeychainHelper::lastStatus()).toStdString();
     ASSERT_TRUE(h.savePluginSecret(QStringLiteral("zweite \u00fc"), "api:key", plugin));
-    EXPECT_EQ(h.readString(KeychainHelper::pluginSecretService, KeychainHelper::pluginSecretAccount(plugin, "api:key"), false),
+    EXPECT_EQ(h.readString(KeychainHelper::pluginSecretService, KeychainHelper::pluginSecretAccount(plugin, "api:key"),
+                           false),
               QStringLiteral("zweite \u00fc"));
     int mine = 0;
     for (const auto& s : h.allPluginSecrets())
@@ -54,12 +55,15 @@ TEST_F(RealKeychain, PluginSecretsSaveReadListRestoreDelete)
         }
     EXPECT_EQ(mine, 1);
     h.restorePluginSecrets({{plugin, "other", "restored"}});
-    EXPECT_EQ(h.readString(KeychainHelper::pluginSecretService, KeychainHelper::pluginSecretAccount(plugin, "other"), false),
-              QStringLiteral("restored"));
+    EXPECT_EQ(
+        h.readString(KeychainHelper::pluginSecretService, KeychainHelper::pluginSecretAccount(plugin, "other"), false),
+        QStringLiteral("restored"));
     EXPECT_TRUE(h.deletePluginSecret("api:key", plugin));
-    EXPECT_FALSE(h.readString(KeychainHelper::pluginSecretService, KeychainHelper::pluginSecretAccount(plugin, "api:key"), false));
+    EXPECT_FALSE(h.readString(KeychainHelper::pluginSecretService,
+                              KeychainHelper::pluginSecretAccount(plugin, "api:key"), false));
     h.deleteAllPluginSecrets(plugin);
-    EXPECT_FALSE(h.readString(KeychainHelper::pluginSecretService, KeychainHelper::pluginSecretAccount(plugin, "other"), false));
+    EXPECT_FALSE(
+        h.readString(KeychainHelper::pluginSecretService, KeychainHelper::pluginSecretAccount(plugin, "other"), false));
 }
 
 TEST_F(RealKeychain, DeviceOnlyAndSynchronizableItemsCoexist)
@@ -85,8 +89,7 @@ TEST_F(RealKeychain, EveryListedProviderAccountReadsAndDeletesAsItself)
         ASSERT_TRUE(h.saveAIProviderCredential(QStringLiteral("key of ") + identifier, identifier, "", false));
     QList<KeychainAIProviderCredentialItem> mine;
     for (const auto& item : h.allAIProviderCredentials(false))
-        if (item.providerIdentifier.startsWith(plugin))
-            mine.append(item);
+        if (item.providerIdentifier.startsWith(plugin)) mine.append(item);
     ASSERT_EQ(mine.size(), 2);
     EXPECT_EQ(mine[0].providerIdentifier, plugin + QStringLiteral("alpha"));
     EXPECT_EQ(mine[0].value, QStringLiteral("key of ") + identifiers[2]);
@@ -100,4 +103,4 @@ TEST_F(RealKeychain, EveryListedProviderAccountReadsAndDeletesAsItself)
         EXPECT_FALSE(item.providerIdentifier.startsWith(plugin)) << item.providerIdentifier.toStdString();
 }
 
-} // namespace
+}  // namespace

@@ -25,20 +25,20 @@ class NotificationRecorder {
 public:
     NotificationRecorder()
     {
-        token_ = NotificationCenter::defaultCenter().addObserver(QString(), [this](const Notification& n) {
+        m_token = NotificationCenter::defaultCenter().addObserver(QString(), [this](const Notification& n) {
             if (n.name.startsWith(QStringLiteral("com.Quivyx.")) || n.name.startsWith(QStringLiteral("com.tarnel.")))
                 names.append(n.name);
             last = n;
         });
     }
-    ~NotificationRecorder() { NotificationCenter::defaultCenter().removeObserver(token_); }
+    ~NotificationRecorder() { NotificationCenter::defaultCenter().removeObserver(m_token); }
     void clear() { names.clear(); }
 
     QStringList names;
     Notification last;
 
 private:
-    NotificationCenter::Token token_ = 0;
+    NotificationCenter::Token m_token = 0;
 };
 
 // A private home, a virtual clock, an in-memory keychain and fresh suites for one test.
@@ -61,8 +61,7 @@ public:
     // The store over the fixture's suites (created on first use, after the test seeded them).
     PreferencesManager& prefs()
     {
-        if (!manager)
-            manager = std::make_unique<PreferencesManager>(*suite, *standard);
+        if (!manager) manager = std::make_unique<PreferencesManager>(*suite, *standard);
         return *manager;
     }
 

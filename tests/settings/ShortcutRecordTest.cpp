@@ -13,7 +13,10 @@ constexpr quint64 caps = ShortcutRecord::capsLockFlag;
 
 TEST(ShortcutRecordTest, DisplayStrings)
 {
-    struct Case { ShortcutRecord record; QString text; };
+    struct Case {
+        ShortcutRecord record;
+        QString text;
+    };
     const Case cases[] = {
         {ShortcutRecord(55, cmd, Codes{55}, true, 1), QStringLiteral("⌘(L)")},
         {ShortcutRecord(55, cmd, Codes{55}, true, 2), QStringLiteral("⌘(L) ×2")},
@@ -25,8 +28,7 @@ TEST(ShortcutRecordTest, DisplayStrings)
         {ShortcutRecord(56, shift, Codes{55}), QStringLiteral("⌘(L) ⇧(L)")},
         {ShortcutRecord(0, caps | ctrl), QStringLiteral("⌃A")},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.record.displayString(), c.text) << c.text.toStdString();
+    for (const Case& c : cases) EXPECT_EQ(c.record.displayString(), c.text) << c.text.toStdString();
 }
 
 TEST(ShortcutRecordTest, KeyNames)
@@ -63,7 +65,10 @@ TEST(ShortcutRecordTest, StoredForm)
     EXPECT_EQ(full.toJson()["tapCount"], 2);
     EXPECT_EQ(ShortcutRecord::decode(full.encoded()), full);
 
-    struct Case { const char* json; std::optional<ShortcutRecord> expected; };
+    struct Case {
+        const char* json;
+        std::optional<ShortcutRecord> expected;
+    };
     const Case cases[] = {
         {R"({"keyCode":1,"modifierFlags":1048576})", ShortcutRecord(1, cmd)},
         {R"({"keyCode":1,"modifierFlags":1048576,"modifierKeyCodes":[55,55,60],"tapCount":5})",
@@ -79,15 +84,15 @@ TEST(ShortcutRecordTest, StoredForm)
         {R"([1,2])", std::nullopt},
         {R"(not json)", std::nullopt},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ShortcutRecord::decode(QByteArray(c.json)), c.expected) << c.json;
+    for (const Case& c : cases) EXPECT_EQ(ShortcutRecord::decode(QByteArray(c.json)), c.expected) << c.json;
 }
 
 TEST(ShortcutRecordTest, Normalized)
 {
     EXPECT_FALSE(ShortcutRecord::normalized(ShortcutRecord(0, 0), 0x1F0000, true));
     EXPECT_FALSE(ShortcutRecord::normalized(std::nullopt, 0x1F0000, false));
-    const auto plain = ShortcutRecord::normalized(ShortcutRecord(0, cmd | 0x800000, std::nullopt, true), 0x1F0000, true);
+    const auto plain =
+        ShortcutRecord::normalized(ShortcutRecord(0, cmd | 0x800000, std::nullopt, true), 0x1F0000, true);
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->modifierFlags, cmd);
     EXPECT_FALSE(plain->strictModifierOrder);
@@ -142,12 +147,11 @@ TEST(ShortcutRecordTest, ToolbarTriggerKeys)
     ASSERT_EQ(parts.size(), 2);
     EXPECT_EQ(parts[0].keyCode, 59);
     EXPECT_EQ(parts[1].keyCode, 58);
-    for (ToolbarTriggerKey key : allCases())
-        EXPECT_EQ(fromString(toString(key)), key);
+    for (ToolbarTriggerKey key : allCases()) EXPECT_EQ(fromString(toString(key)), key);
     EXPECT_FALSE(fromString("shift"));
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 TEST(ShortcutRecordTest, IdentityAndPhysicalInput)
@@ -160,4 +164,4 @@ TEST(ShortcutRecordTest, IdentityAndPhysicalInput)
     EXPECT_TRUE(strictA.matchesPhysicalInput(ShortcutRecord(1, cmd | shift, Codes{60, 55}, false)));
     EXPECT_FALSE(strictA.matchesPhysicalInput(ShortcutRecord(2, cmd | shift, Codes{55, 60}, true)));
 }
-} // namespace
+}  // namespace

@@ -11,10 +11,19 @@ const QString pauseID = GlobalShortcutIdentifiers::pause;
 const QString historyID = GlobalShortcutIdentifiers::clipboardHistoryShow;
 const QString ocrID = GlobalShortcutIdentifiers::ocrTrigger;
 
-ShortcutRecord leftCommandK() { return ShortcutRecord(kK, cmd, QList<quint16>{kLeftCmd}, false, 1); }
-ShortcutRecord commandK(int taps = 1) { return ShortcutRecord(kK, cmd, std::nullopt, false, taps); }
-ShortcutRecord leftCommandAlone() { return ShortcutRecord(kLeftCmd, cmd, QList<quint16>{kLeftCmd}, true, 1); }
-} // namespace
+ShortcutRecord leftCommandK()
+{
+    return ShortcutRecord(kK, cmd, QList<quint16>{kLeftCmd}, false, 1);
+}
+ShortcutRecord commandK(int taps = 1)
+{
+    return ShortcutRecord(kK, cmd, std::nullopt, false, taps);
+}
+ShortcutRecord leftCommandAlone()
+{
+    return ShortcutRecord(kLeftCmd, cmd, QList<quint16>{kLeftCmd}, true, 1);
+}
+}  // namespace
 
 TEST(GlobalShortcutRegistration, ReloadCollectsEachIdentifierFromItsSetting)
 {
@@ -24,7 +33,8 @@ TEST(GlobalShortcutRegistration, ReloadCollectsEachIdentifierFromItsSetting)
     f.manager->reloadRegisteredShortcuts();
     // Without a pause setting the dictionary's entry stays; the history shortcut defaults to left Command.
     EXPECT_EQ(f.manager->registeredShortcuts().value(pauseID), commandK());
-    EXPECT_EQ(f.manager->registeredShortcuts().value(historyID), PreferencesManager::defaultClipboardHistoryShowShortcut());
+    EXPECT_EQ(f.manager->registeredShortcuts().value(historyID),
+              PreferencesManager::defaultClipboardHistoryShowShortcut());
     EXPECT_EQ(f.manager->registeredShortcuts().value(translate), ShortcutRecord(17, cmd | shift));
     EXPECT_FALSE(f.manager->registeredShortcuts().contains(ocrID));
 
@@ -66,11 +76,11 @@ TEST(GlobalShortcutRegistration, TheEnabledSwitchPassesOnlyPauseAndMenuItems)
     const QString menuItem = GlobalShortcutIdentifiers::menuItemPrefix + QStringLiteral("general");
     f.countHandlers({pauseID, translate, menuItem});
     f.preferences->setValue(Settings::isQuivyxEnabled, false);
-    for (const QString& id : {pauseID, translate, menuItem})
-        f.manager->invokeHandler(id, QStringLiteral("Carbon"));
+    for (const QString& id : {pauseID, translate, menuItem}) f.manager->invokeHandler(id, QStringLiteral("Carbon"));
     EXPECT_EQ(f.runs, (QStringList{pauseID, menuItem}));
-    EXPECT_TRUE(f.logged(QStringLiteral("Global shortcut blocked before handler. identifier=com.Quivyx.actions.translate "
-                                        "quivyxEnabled=false axTrusted=true")));
+    EXPECT_TRUE(
+        f.logged(QStringLiteral("Global shortcut blocked before handler. identifier=com.Quivyx.actions.translate "
+                                "quivyxEnabled=false axTrusted=true")));
     f.manager->invokeHandler(QStringLiteral("no.handler"), QStringLiteral("Carbon"));
     EXPECT_EQ(f.runs.size(), 2);
 }
@@ -306,7 +316,8 @@ TEST(GlobalShortcutDispatch, SelectionTriggersDeferAShortcutOnce)
     f.manager->deferShortcutForSelectionTrigger(leftCommandK(), QStringLiteral("quick trigger"));
     f.input().keyDown(kK, cmd);
     EXPECT_TRUE(f.runs.isEmpty());
-    EXPECT_TRUE(f.logged(QStringLiteral("because a selection trigger claimed the same shortcut. Reason: quick trigger")));
+    EXPECT_TRUE(
+        f.logged(QStringLiteral("because a selection trigger claimed the same shortcut. Reason: quick trigger")));
     f.advance(0.2);
     f.input().keyDown(kK, cmd);  // the claim was consumed
     EXPECT_EQ(f.runs.size(), 1);
@@ -316,7 +327,8 @@ TEST(GlobalShortcutDispatch, SelectionTriggersDeferAShortcutOnce)
     f.advance(0.81);
     f.input().keyDown(kK, cmd);
     EXPECT_EQ(f.runs.size(), 2);
-    f.manager->selectionTriggerDeferralPredicate = [](const ShortcutRecord&, const QStringList&, const QString& source) {
+    f.manager->selectionTriggerDeferralPredicate = [](const ShortcutRecord&, const QStringList&,
+                                                      const QString& source) {
         return source == QStringLiteral("NSEvent");
     };
     f.advance(0.2);

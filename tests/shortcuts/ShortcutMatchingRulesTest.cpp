@@ -6,7 +6,7 @@
 namespace {
 using Codes = QList<quint16>;
 constexpr quint16 kRightShift = 60, kLeftOption = 58;
-} // namespace
+}  // namespace
 
 TEST(ShortcutMatchingRules, KeyDownCandidates)
 {
@@ -59,7 +59,8 @@ TEST(ShortcutMatchingRules, PartialChordsAndPhysicalState)
     EXPECT_FALSE(isPartialModifierOnlyPress(chord, shift, {kLeftShift}));
 
     // Previous keys still down keep their order; new ones follow in table order.
-    const PhysicalModifierState state = currentPhysicalModifierState({kRightShift, kLeftCmd}, {kLeftCmd, kRightCmd, kRightShift});
+    const PhysicalModifierState state =
+        currentPhysicalModifierState({kRightShift, kLeftCmd}, {kLeftCmd, kRightCmd, kRightShift});
     EXPECT_EQ(state.keyCodes, (Codes{kRightShift, kLeftCmd, kRightCmd}));
     EXPECT_EQ(state.flags, cmd | shift);
 }

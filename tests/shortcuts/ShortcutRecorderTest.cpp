@@ -19,7 +19,8 @@
 namespace {
 using Codes = QList<quint16>;
 using namespace ShortcutRecorderLogic;
-constexpr quint64 cmd = ShortcutRecord::commandFlag, opt = ShortcutRecord::optionFlag, shift = ShortcutRecord::shiftFlag;
+constexpr quint64 cmd = ShortcutRecord::commandFlag, opt = ShortcutRecord::optionFlag,
+                  shift = ShortcutRecord::shiftFlag;
 
 class RecordingDelegate : public ShortcutRecorderDelegate {
 public:
@@ -63,7 +64,8 @@ public:
     }
     ~RecorderFixture() { ToastPresenter::install(nullptr); }
 
-    void key(QEvent::Type type, quint16 macKeyCode, int qtKey, Qt::KeyboardModifiers modifiers = {}, bool repeat = false)
+    void key(QEvent::Type type, quint16 macKeyCode, int qtKey, Qt::KeyboardModifiers modifiers = {},
+             bool repeat = false)
     {
         const quint32 scan = KeyCodes::evdevKeycodeForMacKeyCode(macKeyCode).value_or(0);
         QKeyEvent event(type, qtKey, modifiers, scan, 0, 0, QString(), repeat);
@@ -75,8 +77,7 @@ public:
     void shoot(const QString& name)
     {
         const QString shots = qEnvironmentVariable("QUIVYX_SHORTCUTS_SHOT");
-        if (shots.isEmpty())
-            return;
+        if (shots.isEmpty()) return;
         QPixmap sharp(window.size() * 2);
         sharp.setDevicePixelRatio(2);
         window.render(&sharp);
@@ -84,8 +85,8 @@ public:
     }
     void click()
     {
-        QMouseEvent event(QEvent::MouseButtonPress, QPointF(10, 10), recorder->mapToGlobal(QPointF(10, 10)), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent event(QEvent::MouseButtonPress, QPointF(10, 10), recorder->mapToGlobal(QPointF(10, 10)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(recorder, &event);
     }
     // Command is Ctrl here: left 55 (Control_L), right 54.
@@ -103,7 +104,7 @@ public:
     ShortcutRecorder* recorder = nullptr;
     RecordingDelegate delegate;
 };
-} // namespace
+}  // namespace
 
 TEST(ShortcutRecorderLogic, HeldModifiersAndCandidates)
 {
@@ -143,7 +144,8 @@ TEST(ShortcutRecorderLogic, ModifierChordsRecordOnFullReleaseInPressOrder)
         {"left Option then left Command",
          {{58, opt, {58}}, {55, cmd | opt, {58, 55}}, {55, opt, {58}}, {58, 0, {}}},
          ShortcutRecord(55, cmd | opt, Codes{58, 55}, true, 1)},
-        {"Caps Lock at once", {{57, ShortcutRecord::capsLockFlag, {}}},
+        {"Caps Lock at once",
+         {{57, ShortcutRecord::capsLockFlag, {}}},
          ShortcutRecord(57, ShortcutRecord::capsLockFlag, Codes{57}, true, 1)},
     };
     for (const Case& c : cases) {

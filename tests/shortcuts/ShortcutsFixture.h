@@ -96,8 +96,7 @@ public:
     {
         manager->reloadRegisteredShortcuts();
         manager->startCarbonBackend(!trusted);
-        if (trusted)
-            manager->startEventMonitorBackend();
+        if (trusted) manager->startEventMonitorBackend();
     }
     void setExtensionShortcut(const QString& identifier, const ShortcutRecord& shortcut)
     {
@@ -120,8 +119,7 @@ public:
     bool logged(const QString& fragment)
     {
         for (const QString& line : logLines())
-            if (line.contains(fragment))
-                return true;
+            if (line.contains(fragment)) return true;
         return false;
     }
 

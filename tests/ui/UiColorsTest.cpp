@@ -13,24 +13,37 @@ namespace {
 const Appearance kDark = Appearance::darkAqua();
 const Appearance kLight = Appearance::aqua();
 
-QString rgba(const QColor& c) { return QStringLiteral("%1,%2,%3,%4").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha()); }
-QColor white(double a) { return SystemColors::white(a); }
-QColor rgb(int r, int g, int b, double a = 1) { return SystemColors::rgb(r, g, b, a); }
+QString rgba(const QColor& c)
+{
+    return QStringLiteral("%1,%2,%3,%4").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+QColor white(double a)
+{
+    return SystemColors::white(a);
+}
+QColor rgb(int r, int g, int b, double a = 1)
+{
+    return SystemColors::rgb(r, g, b, a);
+}
 
-UserDefaults& group() { return UserDefaults::suite(QStringLiteral("group.cn.corvane.quivyx.shared")); }
+UserDefaults& group()
+{
+    return UserDefaults::suite(QStringLiteral("group.cn.corvane.quivyx.shared"));
+}
 
 struct ToolbarSettings {
     ToolbarSettings() { clear(); }
     ~ToolbarSettings() { clear(); }
     static void clear()
     {
-        for (const QString& k : {UiSettings::toolbarAccentColorKey, UiSettings::toolbarTextColorKey, UiSettings::toolbarBackgroundColorKey,
-                                 UiSettings::toolbarBackgroundOpacityKey, UiSettings::toolbarSizeModeKey,
-                                 UiSettings::toolbarUsesSolidBackgroundKey, UiSettings::toolbarCornerStyleKey})
+        for (const QString& k :
+             {UiSettings::toolbarAccentColorKey, UiSettings::toolbarTextColorKey, UiSettings::toolbarBackgroundColorKey,
+              UiSettings::toolbarBackgroundOpacityKey, UiSettings::toolbarSizeModeKey,
+              UiSettings::toolbarUsesSolidBackgroundKey, UiSettings::toolbarCornerStyleKey})
             group().remove(k);
     }
 };
-} // namespace
+}  // namespace
 
 TEST(UiColors, HexParsingFollowsTheCleanedTextLength)
 {
@@ -38,12 +51,18 @@ TEST(UiColors, HexParsingFollowsTheCleanedTextLength)
         const char* text;
         std::optional<std::array<int, 4>> rgba;
     } cases[] = {
-        {"#FF0000", std::array{255, 0, 0, 255}},  {"FF0000", std::array{255, 0, 0, 255}},
-        {"#ff0000", std::array{255, 0, 0, 255}},  {"  #FF0000 \n", std::array{255, 0, 0, 255}},
-        {"80FF0000", std::array{255, 0, 0, 128}}, {"#F00", std::array{255, 0, 0, 255}},
-        {"#FF00", std::nullopt},                  {"12G456", std::array{0, 0, 18, 255}},
-        {"0x00FF00", std::array{0, 255, 0, 0}},   {"GGGGGG", std::nullopt},
-        {"", std::nullopt},                       {"#F#F#0#0#0#0", std::array{255, 0, 0, 255}},
+        {"#FF0000", std::array{255, 0, 0, 255}},
+        {"FF0000", std::array{255, 0, 0, 255}},
+        {"#ff0000", std::array{255, 0, 0, 255}},
+        {"  #FF0000 \n", std::array{255, 0, 0, 255}},
+        {"80FF0000", std::array{255, 0, 0, 128}},
+        {"#F00", std::array{255, 0, 0, 255}},
+        {"#FF00", std::nullopt},
+        {"12G456", std::array{0, 0, 18, 255}},
+        {"0x00FF00", std::array{0, 255, 0, 0}},
+        {"GGGGGG", std::nullopt},
+        {"", std::nullopt},
+        {"#F#F#0#0#0#0", std::array{255, 0, 0, 255}},
     };
     for (const auto& c : cases) {
         const auto color = fromHexString(QLatin1String(c.text));
@@ -112,7 +131,8 @@ TEST(UiColors, ToolbarMetricsFromSizeModeAndCornerStyle)
     };
     for (const auto& c : cases) {
         group().set(UiSettings::toolbarSizeModeKey, c.mode);
-        group().set(UiSettings::toolbarCornerStyleKey, c.pill ? QVariant(QByteArray("{\"preset\":\"pill\"}")) : QVariant());
+        group().set(UiSettings::toolbarCornerStyleKey,
+                    c.pill ? QVariant(QByteArray("{\"preset\":\"pill\"}")) : QVariant());
         EXPECT_EQ(resolveToolbarItemHeight(), c.height) << c.mode.toString().toStdString();
         EXPECT_EQ(resolveToolbarItemInsets(), c.insets) << c.mode.toString().toStdString();
     }
@@ -127,7 +147,8 @@ TEST(UiColors, ToolbarAccentFallsBackToBlue)
     group().set(UiSettings::toolbarAccentColorKey, QStringLiteral("#00FF00"));
     EXPECT_EQ(resolveToolbarAccentColor(), QColor(0, 255, 0));
     group().set(UiSettings::toolbarAccentColorKey, QStringLiteral("purple"));
-    EXPECT_EQ(resolveToolbarAccentColor(), SystemColors::color(SystemColors::Name::blue, AppearanceManager::applicationAppearance()));
+    EXPECT_EQ(resolveToolbarAccentColor(),
+              SystemColors::color(SystemColors::Name::blue, AppearanceManager::applicationAppearance()));
 }
 
 TEST(UiColors, FixedWindowAndTagColors)
@@ -136,7 +157,7 @@ TEST(UiColors, FixedWindowAndTagColors)
     EXPECT_EQ(resolvePreferenceCanvasColor(kLight), QColor(0xEA, 0xF0, 0xF6));
     EXPECT_EQ(resolveKindTagColors(0, kLight).background, QColor(0xFF, 0xED, 0xD5));
     EXPECT_EQ(rgba(resolveKindTagColors(1, kDark).text), rgba(rgb(0xDD, 0xD6, 0xFE, 0.92)));
-    EXPECT_EQ(resolveKindTagColors(7, kLight).text, QColor(0x1D, 0x4E, 0xD8)); // any other tone is blue
+    EXPECT_EQ(resolveKindTagColors(7, kLight).text, QColor(0x1D, 0x4E, 0xD8));  // any other tone is blue
     EXPECT_EQ(resolveMenuPanelSolidColor(kDark), QColor(0x20, 0x21, 0x24));
 }
 
@@ -144,11 +165,12 @@ TEST(UiColors, ReduceTransparencyMakesSurfacesSolid)
 {
     AppearanceManager::setReduceTransparencyOverride(true);
     EXPECT_EQ(resolveMenuPanelBackgroundColor(kLight), QColor(0xF6, 0xF9, 0xFC));
-    EXPECT_EQ(rgba(resolveMenuRowHighlightColor(kDark)), rgba(SystemColors::withAlpha(AppearanceManager::accentColor(), 0.30)));
+    EXPECT_EQ(rgba(resolveMenuRowHighlightColor(kDark)),
+              rgba(SystemColors::withAlpha(AppearanceManager::accentColor(), 0.30)));
     const auto content = AdaptiveGlassConfiguration::content(12, kDark);
     EXPECT_EQ(content.tintColor, QColor(0x2C, 0x2C, 0x2E));
     EXPECT_EQ(content.fallbackTintOpacity, 1);
-    const auto badge = AdaptiveGlassConfiguration::badge(8, kDark); // unchanged under Reduce Transparency
+    const auto badge = AdaptiveGlassConfiguration::badge(8, kDark);  // unchanged under Reduce Transparency
     EXPECT_EQ(rgba(*badge.tintColor), rgba(white(0.13)));
     EXPECT_DOUBLE_EQ(badge.fallbackTintOpacity, 0.26);
     const auto card = AdaptiveGlassConfiguration::card(12, kLight);
@@ -202,7 +224,8 @@ TEST(UiColors, ButtonChromeTable)
     const auto subtle = PreferencesGlassButtonChrome::resolve(P::subtle, kDark, true);
     EXPECT_EQ(subtle.backgroundColor.alpha(), 0);
     const auto destructive = PreferencesGlassButtonChrome::resolve(P::destructive, kDark, true);
-    EXPECT_EQ(rgba(destructive.backgroundColor), rgba(SystemColors::withAlpha(SystemColors::color(SystemColors::Name::red, kDark), 0.16)));
+    EXPECT_EQ(rgba(destructive.backgroundColor),
+              rgba(SystemColors::withAlpha(SystemColors::color(SystemColors::Name::red, kDark), 0.16)));
     const auto success = PreferencesGlassButtonChrome::resolve(P::successStatus, kLight, true);
     EXPECT_EQ(rgba(success.backgroundColor),
               rgba(PreferencesGlassButtonChrome::resolve(P::successStatus, kLight, false).backgroundColor));
@@ -228,7 +251,8 @@ TEST(UiColors, GestureHighlightedDescriptionRuns)
     symbol.setPixelSize(11);
     const QColor p(1, 1, 1), a(2, 2, 2);
     EXPECT_TRUE(makeGestureHighlightedDescription(QString(), p, a, plain, accent, symbol).isEmpty());
-    const auto runs = makeGestureHighlightedDescription(QStringLiteral("Ctrl+C / Left Swipe (Hold)"), p, a, plain, accent, symbol);
+    const auto runs =
+        makeGestureHighlightedDescription(QStringLiteral("Ctrl+C / Left Swipe (Hold)"), p, a, plain, accent, symbol);
     ASSERT_EQ(runs.size(), 5);
     EXPECT_EQ(runs[0].text, QStringLiteral("Ctrl+C"));
     EXPECT_EQ(runs[1].text, QStringLiteral(" / "));
@@ -245,7 +269,7 @@ TEST(UiColors, ContinuousCornersClampToHalfTheShortSide)
     const QRectF r(0, 0, 100, 20);
     const QPainterPath capsule = continuousRoundedRect(r, 999);
     EXPECT_EQ(capsule.boundingRect(), r);
-    EXPECT_FALSE(capsule.contains(QPointF(1, 1)));     // corners cut away
+    EXPECT_FALSE(capsule.contains(QPointF(1, 1)));  // corners cut away
     EXPECT_TRUE(capsule.contains(QPointF(50, 10)));
     EXPECT_TRUE(continuousRoundedRect(QRectF(), 4).isEmpty());
     int margin = 0;

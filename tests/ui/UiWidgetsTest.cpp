@@ -40,7 +40,10 @@
 #include <gtest/gtest.h>
 
 namespace {
-QString rgba(const QColor& c) { return QStringLiteral("%1,%2,%3,%4").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha()); }
+QString rgba(const QColor& c)
+{
+    return QStringLiteral("%1,%2,%3,%4").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
 
 // Sends a press and release through the application, as a user's click arrives.
 void click(QWidget* w, QPoint at, Qt::MouseButton button = Qt::LeftButton)
@@ -48,7 +51,7 @@ void click(QWidget* w, QPoint at, Qt::MouseButton button = Qt::LeftButton)
     QTest::mousePress(w, button, Qt::NoModifier, at);
     QTest::mouseRelease(w, button, Qt::NoModifier, at);
 }
-} // namespace
+}  // namespace
 
 TEST(UiGlass, FlagsHideTheBackgroundPartsAndTheShadow)
 {
@@ -60,7 +63,7 @@ TEST(UiGlass, FlagsHideTheBackgroundPartsAndTheShadow)
     AdaptiveGlassEffectView glass(c);
     glass.resize(200, 60);
     glass.show();
-    EXPECT_TRUE(glass.fallbackVisualEffectView()->isHidden()); // Reduce Transparency: no material
+    EXPECT_TRUE(glass.fallbackVisualEffectView()->isHidden());  // Reduce Transparency: no material
     EXPECT_FALSE(glass.fallbackTintView()->isHidden());
     EXPECT_FALSE(glass.outlineView()->isHidden());
     EXPECT_GT(glass.layer().shadowOpacity, 0.f);
@@ -96,14 +99,15 @@ TEST(UiTooltip, SizesItselfToItsText)
 {
     TooltipWindow tip;
     tip.setText(QString());
-    EXPECT_EQ(tip.width(), 28); // a space is narrower than the 12 pt minimum
+    EXPECT_EQ(tip.width(), 28);  // a space is narrower than the 12 pt minimum
     const QFontMetricsF fm(tip.label()->font());
     EXPECT_EQ(tip.height(), int(std::ceil(fm.ascent() + fm.descent() + fm.leading())) + 8);
     tip.setText(QString(200, QLatin1Char('W')));
     EXPECT_EQ(tip.width(), 536);
     EXPECT_GT(tip.height(), 2 * fm.height());
     tip.setText(QStringLiteral("a\n\nbbbb"));
-    EXPECT_EQ(tip.width(), int(std::ceil(std::max(12.0, std::ceil(fm.horizontalAdvance(QStringLiteral("bbbb")))))) + 16);
+    EXPECT_EQ(tip.width(),
+              int(std::ceil(std::max(12.0, std::ceil(fm.horizontalAdvance(QStringLiteral("bbbb")))))) + 16);
     EXPECT_TRUE(tip.testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
@@ -116,7 +120,7 @@ TEST(UiLoadingIndicator, CloseButtonCancelsOnce)
     EXPECT_DOUBLE_EQ(loading.cancelButton()->alphaValue(), 0.88);
     EXPECT_EQ(loading.window()->pos(), QPoint(110, QGuiApplication::primaryScreen()->geometry().height() - 110 - 44));
     EXPECT_EQ(loading.glassView()->configuration().shadowOpacityOverride, 0.f);
-    EXPECT_EQ(loading.glassView()->configuration().fallbackTintOpacity, 1.0); // Reduce Transparency
+    EXPECT_EQ(loading.glassView()->configuration().fallbackTintOpacity, 1.0);  // Reduce Transparency
     loading.cancelButton()->click();
     loading.cancelButton()->click();
     EXPECT_EQ(cancelled, 1);
@@ -136,7 +140,7 @@ TEST(UiWindows, TheWindowManagerDecidesTranslucencyAndKeepsPanelsOnEveryDesktop)
         ~Restore() { AppearanceManager::setReduceTransparencyOverride(true); }
     } restore;
     ASSERT_FALSE(UiSettings::reduceTransparencySetting());
-    EXPECT_TRUE(AppearanceManager::reduceTransparency()); // no compositor: opaque surfaces
+    EXPECT_TRUE(AppearanceManager::reduceTransparency());  // no compositor: opaque surfaces
     platform.windowManager().setCompositorRunning(true);
     EXPECT_FALSE(AppearanceManager::reduceTransparency());
 
@@ -153,14 +157,14 @@ TEST(UiTextFields, EditingMenuAndSecureField)
     std::unique_ptr<QMenu> m1(field.menuForEvent(nullptr)), m2(field.menuForEvent(nullptr));
     EXPECT_NE(m1.get(), m2.get());
     QStringList titles;
-    for (QAction* a : m1->actions())
-        titles << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("Copy"), QStringLiteral("Paste"), QStringLiteral("Cut"), QStringLiteral("-"), QStringLiteral("Select All")}));
+    for (QAction* a : m1->actions()) titles << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Copy"), QStringLiteral("Paste"), QStringLiteral("Cut"),
+                                   QStringLiteral("-"), QStringLiteral("Select All")}));
     EditableSecureTextField secret;
     secret.setText(QStringLiteral("p4ss"));
     std::unique_ptr<QMenu> m3(secret.menuForEvent(nullptr));
-    EXPECT_FALSE(m3->actions()[0]->isEnabled()); // no Copy of a password
-    EXPECT_FALSE(m3->actions()[2]->isEnabled()); // nor Cut
+    EXPECT_FALSE(m3->actions()[0]->isEnabled());  // no Copy of a password
+    EXPECT_FALSE(m3->actions()[2]->isEnabled());  // nor Cut
     EXPECT_TRUE(m3->actions()[1]->isEnabled());
 }
 
@@ -195,12 +199,14 @@ TEST(UiButtons, SizesFollowTheirRules)
 {
     PreferenceSheetButton ok(QStringLiteral("OK"), PreferenceSheetButton::Style::primary);
     EXPECT_EQ(ok.sizeHint(), QSize(86, 30));
-    PreferenceSheetButton longer(QStringLiteral("Save and Install Everything Now"), PreferenceSheetButton::Style::secondary);
+    PreferenceSheetButton longer(QStringLiteral("Save and Install Everything Now"),
+                                 PreferenceSheetButton::Style::secondary);
     EXPECT_EQ(longer.sizeHint().width(), longer.baseIntrinsicSize().width() + 28);
     EXPECT_TRUE(longer.glassBackgroundView()->glassBackgroundHidden());
 
     GlassPaddedButton empty;
-    EXPECT_EQ(empty.intrinsicContentSize(), QSize(GlassPaddedButton::noIntrinsicMetric, GlassPaddedButton::noIntrinsicMetric));
+    EXPECT_EQ(empty.intrinsicContentSize(),
+              QSize(GlassPaddedButton::noIntrinsicMetric, GlassPaddedButton::noIntrinsicMetric));
     GlassPaddedButton padded;
     padded.setText(QStringLiteral("Go"));
     padded.setMinimumWidthValue(86);
@@ -246,7 +252,7 @@ TEST(UiButtons, SheetButtonPressTracking)
     QTest::mousePress(b, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(rgba(b->layer().backgroundColor), rgba(b->currentChrome().backgroundColor));
     EXPECT_TRUE(b->isDown());
-    QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(300, 10)); // released outside
+    QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(300, 10));  // released outside
     EXPECT_EQ(clicks, 0);
     click(b, QPoint(10, 10));
     EXPECT_EQ(clicks, 1);
@@ -268,7 +274,7 @@ TEST(UiSheets, PriorityHitTesting)
     // No priority views: plain hit testing.
     EXPECT_EQ(root.hitTest(QPoint(20, 15)), a);
     root.priorityHitTestViews = {b, a};
-    EXPECT_EQ(root.hitTest(QPoint(60, 30)), a); // later entries win
+    EXPECT_EQ(root.hitTest(QPoint(60, 30)), a);  // later entries win
     a->hide();
     EXPECT_EQ(root.hitTest(QPoint(60, 30)), b);
     QWidget detached;
@@ -280,7 +286,7 @@ TEST(UiSheets, RowGroupSeparators)
 {
     PreferenceSettingRowGroupView group;
     group.addRow(new QLabel(QStringLiteral("one")), true);
-    EXPECT_EQ(group.arrangedSubviews().size(), 1); // no separator before the first row
+    EXPECT_EQ(group.arrangedSubviews().size(), 1);  // no separator before the first row
     group.addRow(new QLabel(QStringLiteral("two")), true);
     group.addRow(new QLabel(QStringLiteral("three")), false);
     EXPECT_EQ(group.arrangedSubviews().size(), 4);
@@ -315,7 +321,7 @@ TEST(UiSheets, ScrollHoverCoordinatorOnTheVirtualClock)
         area.verticalScrollBar()->setValue(30);
         calls.clear();
     }
-    clock.scheduler.advance(1); // released: no late end
+    clock.scheduler.advance(1);  // released: no late end
     EXPECT_TRUE(calls.isEmpty());
 }
 
@@ -323,7 +329,7 @@ TEST(UiSheets, CenteredCellRects)
 {
     using C = PreferenceCenteredTextFieldCell;
     EXPECT_EQ(C::centeredRect(QRectF(0, 0, 10, 30), QSizeF(5, 16)), QRectF(5, 7, 0, 16));
-    EXPECT_EQ(C::centeredRect(QRectF(0, 0, 100, 10), QSizeF(50, 16)), QRectF(8, 0, 84, 10)); // taller text: no inset
+    EXPECT_EQ(C::centeredRect(QRectF(0, 0, 100, 10), QSizeF(50, 16)), QRectF(8, 0, 84, 10));  // taller text: no inset
     EXPECT_EQ(C::centeredRect(QRectF(0, 0, qInf(), 10), QSizeF(1, 1)), QRectF(0.5, 0, 0, 1));
     EXPECT_EQ(C::centeredRect(QRectF(2e6, 0, 10, 10), QSizeF(1, 1)), QRectF(0.5, 0, 0, 1));
     QLineEdit field;
@@ -378,7 +384,7 @@ TEST(UiStyling, HeaderDescriptionHidesAnEmptyDetail)
     full.togglePopover();
     EXPECT_FALSE(full.isPopoverShown());
     full.togglePopover();
-    EXPECT_TRUE(first.isNull()); // each opening builds fresh content
+    EXPECT_TRUE(first.isNull());  // each opening builds fresh content
     EXPECT_NE(full.popoverContent(), nullptr);
     full.togglePopover();
 }
@@ -389,8 +395,9 @@ TEST(UiSegmentedControl, SizesAndActivation)
     EXPECT_EQ(none.intrinsicContentSize(), QSize(4, 28));
     EXPECT_TRUE(none.selectionIndicator()->isHidden());
 
-    CustomSegmentedControl control({QStringLiteral("A"), QStringLiteral("Medium title"), QStringLiteral("Longest title here")},
-                                   CustomSegmentedControl::ControlStyle::option);
+    CustomSegmentedControl control(
+        {QStringLiteral("A"), QStringLiteral("Medium title"), QStringLiteral("Longest title here")},
+        CustomSegmentedControl::ControlStyle::option);
     control.setSegmentWidthMode(CustomSegmentedControl::SegmentWidthMode::equal);
     control.resize(control.sizeHint());
     control.show();
@@ -403,7 +410,7 @@ TEST(UiSegmentedControl, SizesAndActivation)
     control.disabledSegments = {1};
     EXPECT_FALSE(control.activateSegment(1));
     EXPECT_FALSE(control.activateSegment(7));
-    EXPECT_TRUE(control.activateSegment(0)); // already selected: told again
+    EXPECT_TRUE(control.activateSegment(0));  // already selected: told again
     EXPECT_EQ(calls, QList<int>{0});
     // Press on segment 0, release over segment 2: segment 2.
     const QPoint s0 = segs[0]->geometry().center() + QPoint(2, 2), s2 = segs[2]->geometry().center() + QPoint(2, 2);
@@ -425,18 +432,19 @@ TEST(UiSegmentedControl, SizesAndActivation)
 TEST(UiSettingRow, TitlesBadgesAndSecondaryText)
 {
     auto* control = new QCheckBox;
-    std::unique_ptr<SettingRowView> row(SettingRowView::initWithSymbol(QStringLiteral("[DEBUG] A [DEBUG] title"), QStringLiteral("  \n "),
-                                                                       std::nullopt, QStringLiteral("globe"),
-                                                                       SystemColors::color(SystemColors::Name::blue, Appearance::aqua()), control));
+    std::unique_ptr<SettingRowView> row(SettingRowView::initWithSymbol(
+        QStringLiteral("[DEBUG] A [DEBUG] title"), QStringLiteral("  \n "), std::nullopt, QStringLiteral("globe"),
+        SystemColors::color(SystemColors::Name::blue, Appearance::aqua()), control));
     EXPECT_EQ(row->titleLabel()->text(), QStringLiteral("A title"));
     EXPECT_TRUE(row->secondaryContainer()->isHidden());
     row->resize(400, 48);
     EXPECT_EQ(row->titleTrailingLimit(), 400 - 16 - control->sizeHint().width() - 16);
-    std::unique_ptr<SettingRowView> badged(SettingRowView::initWithSymbol(QStringLiteral("T"), QStringLiteral("d"), QStringLiteral("Quivyx"),
-                                                                          QStringLiteral("globe"), QColor(1, 2, 3), new QCheckBox));
+    std::unique_ptr<SettingRowView> badged(
+        SettingRowView::initWithSymbol(QStringLiteral("T"), QStringLiteral("d"), QStringLiteral("Quivyx"),
+                                       QStringLiteral("globe"), QColor(1, 2, 3), new QCheckBox));
     badged->resize(400, 48);
     EXPECT_EQ(badged->titleTrailingLimit(), 400 - 16 - badged->controlView()->sizeHint().width() - 70);
-    EXPECT_EQ(badged->iconContainer()->gradientStart, QColor(1, 2, 3)); // any other colour: flat tile
+    EXPECT_EQ(badged->iconContainer()->gradientStart, QColor(1, 2, 3));  // any other colour: flat tile
     badged->setSecondaryTextMaxLines(-3);
     EXPECT_EQ(badged->secondaryTextMaximumNumberOfLines(), 0);
     EXPECT_TRUE(badged->descLabel()->wordWrap());
@@ -445,8 +453,9 @@ TEST(UiSettingRow, TitlesBadgesAndSecondaryText)
     EXPECT_EQ(badged->secondaryContainer()->layer().cornerRadius, 999);
     badged->setSecondaryText(QStringLiteral("visible"), SettingRowView::SecondaryStyle::custom);
     EXPECT_TRUE(badged->secondaryContainer()->isHidden());
-    std::unique_ptr<SettingRowView> image(SettingRowView::initWithImage(QStringLiteral("App"), QString(), std::nullopt, QImage(8, 8, QImage::Format_ARGB32),
-                                                                        SystemColors::color(SystemColors::Name::pink, Appearance::aqua()), new QWidget));
+    std::unique_ptr<SettingRowView> image(SettingRowView::initWithImage(
+        QStringLiteral("App"), QString(), std::nullopt, QImage(8, 8, QImage::Format_ARGB32),
+        SystemColors::color(SystemColors::Name::pink, Appearance::aqua()), new QWidget));
     EXPECT_TRUE(image->iconContainer()->gradientHidden);
     EXPECT_EQ(image->iconContainer()->layer().shadowOpacity, 0.f);
 }
@@ -461,8 +470,8 @@ TEST(UiSettingRow, ClickActionAndHitTesting)
     auto* disabled = new QPushButton(control);
     disabled->setGeometry(40, 0, 20, 20);
     disabled->setEnabled(false);
-    auto* row = SettingRowView::initWithSymbol(QStringLiteral("Row"), QStringLiteral("desc"), std::nullopt, QStringLiteral("globe"),
-                                               QColor(10, 10, 10), control);
+    auto* row = SettingRowView::initWithSymbol(QStringLiteral("Row"), QStringLiteral("desc"), std::nullopt,
+                                               QStringLiteral("globe"), QColor(10, 10, 10), control);
     row->setParent(&host);
     row->resize(400, 60);
     host.show();
@@ -485,7 +494,7 @@ TEST(UiSettingRow, ClickActionAndHitTesting)
     EXPECT_EQ(runs, 2);
     runs = 1;
     QTest::mousePress(row, Qt::LeftButton, {}, QPoint(100, 30));
-    QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(900, 30)); // out before release
+    QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(900, 30));  // out before release
     EXPECT_EQ(runs, 1);
     auto* priority = new QWidget(row);
     priority->setGeometry(100, 0, 50, 60);
@@ -522,13 +531,12 @@ TEST(UiMenuRows, DragHandlePlacementAndClicks)
     DraggableMenuSwitchRowView row(QStringLiteral("globe"), QStringLiteral("Translate"), false);
     const auto arranged = row.stackView()->arrangedSubviews();
     ASSERT_EQ(arranged.size(), 5);
-    EXPECT_EQ(arranged.last(), row.dragHandleButton()); // after the status dot
+    EXPECT_EQ(arranged.last(), row.dragHandleButton());  // after the status dot
     // Stacks without a dot: index max(n − 2, 0).
     for (auto [n, expected] : {std::pair{4, 2}, {2, 0}, {1, 0}}) {
         QWidget plain;
         auto* stack = new MenuRowStackView(&plain);
-        for (int i = 0; i < n; ++i)
-            stack->insertArrangedSubview(new QLabel(QString::number(i)), i);
+        for (int i = 0; i < n; ++i) stack->insertArrangedSubview(new QLabel(QString::number(i)), i);
         auto* handle = new KitButton;
         DraggableMenuSwitchRowView::placeDragHandle(&plain, handle);
         EXPECT_EQ(stack->arrangedSubviews().indexOf(handle), expected) << n;
@@ -553,7 +561,7 @@ TEST(UiMenuRows, DragHandlePlacementAndClicks)
     QTest::mouseMove(handle, QPoint(5, 25));
     QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(5, 25));
     EXPECT_EQ(drags, 1);
-    EXPECT_EQ(states.size(), 1); // the handle never toggles
+    EXPECT_EQ(states.size(), 1);  // the handle never toggles
     AppearanceManager::setAppearance(&row, Appearance::darkAqua());
     EXPECT_EQ(rgba(handle->contentTintColor()), rgba(SystemColors::white(0.92)));
 }
@@ -567,7 +575,7 @@ TEST(UiUnifiedRow, RequestsGoToTheOwner)
     EXPECT_TRUE(row.isItemEnabled);
     QList<bool> toggles;
     row.onToggle = [&](bool v) { toggles << v; };
-    row.configureButton()->click(); // no closure: nothing happens
+    row.configureButton()->click();  // no closure: nothing happens
     click(row.toggleButton(), QPoint(10, 10));
     EXPECT_EQ(toggles, QList<bool>{false});
     EXPECT_TRUE(row.isItemEnabled);
@@ -605,7 +613,7 @@ TEST(UiPanel, DragsAreOursAndEndsAreTold)
     QTest::mousePress(content, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_TRUE(panel.isDraggingWindow());
     QTest::mouseRelease(content, Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_EQ(clicks, 1); // the drag's press never reached the button
+    EXPECT_EQ(clicks, 1);  // the drag's press never reached the button
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(panel.canBecomeMainWindow());
     auto* other = new QLabel(QStringLiteral("other"));
@@ -617,7 +625,8 @@ TEST(UiPanel, DragsAreOursAndEndsAreTold)
 // A panel owns every view it makes, in either placement: none outlives it.
 TEST(UiPanel, LeavesNoViewBehind)
 {
-    for (const auto placement : {FloatingGlassPanel::ContentPlacement::insideGlass, FloatingGlassPanel::ContentPlacement::aboveGlass}) {
+    for (const auto placement :
+         {FloatingGlassPanel::ContentPlacement::insideGlass, FloatingGlassPanel::ContentPlacement::aboveGlass}) {
         const qsizetype before = QApplication::allWidgets().size();
         FloatingGlassPanel::Options o;
         o.contentRect = QRect(100, 100, 200, 100);
@@ -639,7 +648,7 @@ TEST(UiGlass, FollowsTheReduceTransparencyOption)
     glass.resize(100, 40);
     glass.show();
     EXPECT_TRUE(glass.fallbackVisualEffectView()->isHidden());
-    AppearanceManager::setReduceTransparencyOverride(false); // posts the display-options notification
+    AppearanceManager::setReduceTransparencyOverride(false);  // posts the display-options notification
     EXPECT_FALSE(glass.fallbackVisualEffectView()->isHidden());
     AppearanceManager::setReduceTransparencyOverride(true);
     EXPECT_TRUE(glass.fallbackVisualEffectView()->isHidden());

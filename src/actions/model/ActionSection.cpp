@@ -27,8 +27,7 @@ std::optional<ActionSection> ActionSection::fromJson(const Json& json)
     return RecordCoding::attempt([&]() -> ActionSection {
         const QString title = require<QString>(json, "title");
         const auto actions = RecordCoding::decodeList<ActionPreference>(require<Json>(json, "actions"));
-        if (!actions)
-            throw DecodingError(DecodingError::TypeMismatch, QStringLiteral("actions"));
+        if (!actions) throw DecodingError(DecodingError::TypeMismatch, QStringLiteral("actions"));
         return {title, *actions};
     });
 }

@@ -29,27 +29,29 @@ void registerTexts()
         });
     });
 }
-} // namespace
+}  // namespace
 
 BuiltInActionCategory forActionIdentifier(const QString& identifier)
 {
     const QString resolved = CloneRegistry::resolve(identifier);
-    if (resolved != identifier)
-        return forActionIdentifier(resolved);
+    if (resolved != identifier) return forActionIdentifier(resolved);
     static const QString pastePrefix = QStringLiteral("com.Quivyx.clipboardHistory.pasteAction.");
-    if (identifier.startsWith(pastePrefix)
-        && !SettingsNormalizers::trimmed(identifier.mid(pastePrefix.size())).isEmpty())
+    if (identifier.startsWith(pastePrefix) &&
+        !SettingsNormalizers::trimmed(identifier.mid(pastePrefix.size())).isEmpty())
         return BuiltInActionCategory::shortcut;
-    static const QSet<QString> fileActions = {
-        "com.Quivyx.actions.show_in_finder", "com.Quivyx.actions.copy_file_path",
-        "com.Quivyx.actions.install_extension_from_file", "com.Quivyx.actions.system_share",
-        "com.Quivyx.actions.airdrop", "com.Quivyx.actions.download_file", "com.Quivyx.actions.open_file_with_app",
-        "com.Quivyx.actions.compress_image", "com.Quivyx.actions.convert_image_format",
-        "com.Quivyx.actions.remove_image_background", "com.Quivyx.actions.compress_video"};
-    if (fileActions.contains(identifier))
-        return BuiltInActionCategory::file;
-    if (KeyboardShortcutRelayActionConfig::isRelayIdentifier(identifier))
-        return BuiltInActionCategory::shortcut;
+    static const QSet<QString> fileActions = {"com.Quivyx.actions.show_in_finder",
+                                              "com.Quivyx.actions.copy_file_path",
+                                              "com.Quivyx.actions.install_extension_from_file",
+                                              "com.Quivyx.actions.system_share",
+                                              "com.Quivyx.actions.airdrop",
+                                              "com.Quivyx.actions.download_file",
+                                              "com.Quivyx.actions.open_file_with_app",
+                                              "com.Quivyx.actions.compress_image",
+                                              "com.Quivyx.actions.convert_image_format",
+                                              "com.Quivyx.actions.remove_image_background",
+                                              "com.Quivyx.actions.compress_video"};
+    if (fileActions.contains(identifier)) return BuiltInActionCategory::file;
+    if (KeyboardShortcutRelayActionConfig::isRelayIdentifier(identifier)) return BuiltInActionCategory::shortcut;
     return BuiltInActionCategory::text;
 }
 
@@ -85,4 +87,4 @@ QString localizedDescription(BuiltInActionCategory category)
     return {};
 }
 
-} // namespace BuiltInActionCategories
+}  // namespace BuiltInActionCategories

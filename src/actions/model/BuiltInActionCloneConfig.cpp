@@ -19,20 +19,19 @@ std::optional<BuiltInActionCloneConfig> BuiltInActionCloneConfig::find(const QSt
                                                                        const QList<BuiltInActionCloneConfig>& clones)
 {
     const QString wanted = SettingsNormalizers::trimmed(identifier);
-    if (wanted.isEmpty())
-        return std::nullopt;
+    if (wanted.isEmpty()) return std::nullopt;
     for (const auto& clone : clones)
-        if (clone.actionIdentifier() == wanted || clone.id == wanted)
-            return clone;
+        if (clone.actionIdentifier() == wanted || clone.id == wanted) return clone;
     return std::nullopt;
 }
 
 Json BuiltInActionCloneConfig::toJson() const
 {
-    Json json{{"id", id}, {"sourceActionIdentifier", sourceActionIdentifier}, {"displayName", displayName},
+    Json json{{"id", id},
+              {"sourceActionIdentifier", sourceActionIdentifier},
+              {"displayName", displayName},
               {"createdAt", createdAt}};
-    if (configuration)
-        json["configuration"] = configuration->toJson();
+    if (configuration) json["configuration"] = configuration->toJson();
     return json;
 }
 
@@ -55,12 +54,10 @@ QString resolveCloneSourceActionIdentifier(const QString& identifier, const Clon
     QSet<QString> visited;
     QString current = identifier;
     while (BuiltInActionCloneConfig::isCloneIdentifier(current)) {
-        if (visited.contains(current))
-            break;
+        if (visited.contains(current)) break;
         visited.insert(current);
         const auto clone = lookup ? lookup(current) : std::nullopt;
-        if (!clone)
-            break;
+        if (!clone) break;
         current = clone->sourceActionIdentifier;
     }
     return current;
@@ -78,7 +75,7 @@ CloneLookup& installed()
     static CloneLookup lookup;
     return lookup;
 }
-} // namespace
+}  // namespace
 
 void setLookup(CloneLookup lookup)
 {
@@ -100,4 +97,4 @@ QString resolve(const QString& identifier)
 {
     return resolveCloneSourceActionIdentifier(identifier, [](const QString& id) { return find(id); });
 }
-} // namespace CloneRegistry
+}  // namespace CloneRegistry

@@ -45,4 +45,4 @@ namespace CloneRegistry {
 void setLookup(CloneLookup lookup);
 std::optional<BuiltInActionCloneConfig> find(const QString& identifier);
 QString resolve(const QString& identifier);
-} // namespace CloneRegistry
+}  // namespace CloneRegistry

@@ -11,18 +11,16 @@ template <typename Record>
 Record requireRecord(const Json& json, const char* key)
 {
     auto record = Record::fromJson(require<Json>(json, key));
-    if (!record)
-        throw DecodingError(DecodingError::TypeMismatch, QString::fromLatin1(key));
+    if (!record) throw DecodingError(DecodingError::TypeMismatch, QString::fromLatin1(key));
     return *record;
 }
 
-} // namespace
+}  // namespace
 
 Json MultiSearchActionConfiguration::toJson() const
 {
     Json ids = Json::array();
-    for (const QString& id : selectedEngineIDs)
-        ids.push_back(id.toStdString());
+    for (const QString& id : selectedEngineIDs) ids.push_back(id.toStdString());
     return Json{{"availableEngines", RecordCoding::encodeList(availableEngines)}, {"selectedEngineIDs", ids}};
 }
 
@@ -30,8 +28,7 @@ std::optional<MultiSearchActionConfiguration> MultiSearchActionConfiguration::fr
 {
     return RecordCoding::attempt([&]() -> MultiSearchActionConfiguration {
         const auto engines = RecordCoding::decodeList<SearchEngine>(require<Json>(json, "availableEngines"));
-        if (!engines)
-            throw DecodingError(DecodingError::TypeMismatch, QStringLiteral("availableEngines"));
+        if (!engines) throw DecodingError(DecodingError::TypeMismatch, QStringLiteral("availableEngines"));
         QSet<QString> ids;
         for (const QString& id : require<QStringList>(json, "selectedEngineIDs")) {
             if (!Uuid::isValid(id))
@@ -44,7 +41,8 @@ std::optional<MultiSearchActionConfiguration> MultiSearchActionConfiguration::fr
 
 Json TranslationActionConfiguration::toJson() const
 {
-    return Json{{"sourceLanguage", sourceLanguage.toJson()}, {"targetLanguage", targetLanguage.toJson()},
+    return Json{{"sourceLanguage", sourceLanguage.toJson()},
+                {"targetLanguage", targetLanguage.toJson()},
                 {"globalShortcutUsesClipboard", globalShortcutUsesClipboard}};
 }
 
@@ -60,8 +58,7 @@ std::optional<TranslationActionConfiguration> TranslationActionConfiguration::fr
 Json DownloadFileActionConfiguration::toJson() const
 {
     Json json = Json::object();
-    if (destinationDirectoryPath)
-        json["destinationDirectoryPath"] = *destinationDirectoryPath;
+    if (destinationDirectoryPath) json["destinationDirectoryPath"] = *destinationDirectoryPath;
     return json;
 }
 

@@ -45,8 +45,15 @@ struct DownloadFileActionConfiguration {
 
 // The settings of one configurable built-in action. Stored as {"<case>": {"_0": payload}}.
 struct BuiltInActionConfiguration {
-    enum class Kind { multiSearch, translation, imageCompression, imageFormatConversion, videoCompression,
-                      openFileWithApp, downloadFile };
+    enum class Kind {
+        multiSearch,
+        translation,
+        imageCompression,
+        imageFormatConversion,
+        videoCompression,
+        openFileWithApp,
+        downloadFile
+    };
     using Payload = std::variant<MultiSearchActionConfiguration, TranslationActionConfiguration,
                                  ImageCompressionSettings, ImageFormatConversionSettings, VideoCompressionSettings,
                                  OpenFileWithAppSettings, DownloadFileActionConfiguration>;

@@ -14,14 +14,10 @@ Json BuiltInActionIconCustomization::toJson() const
 
 void BuiltInActionIconCustomization::encodeFields(Json& json) const
 {
-    if (iconName)
-        json["iconName"] = *iconName;
-    if (iconType)
-        json["iconType"] = RecordCoding::text(*iconType);
-    if (iconLottieStillFrame)
-        json["iconLottieStillFrame"] = iconLottieStillFrame->toJson();
-    if (iconScale)
-        json["iconScale"] = *iconScale;
+    if (iconName) json["iconName"] = *iconName;
+    if (iconType) json["iconType"] = RecordCoding::text(*iconType);
+    if (iconLottieStillFrame) json["iconLottieStillFrame"] = iconLottieStillFrame->toJson();
+    if (iconScale) json["iconScale"] = *iconScale;
 }
 
 BuiltInActionIconCustomization BuiltInActionIconCustomization::decodeFields(const Json& json)
@@ -46,16 +42,13 @@ std::optional<BuiltInActionIconCustomization> BuiltInActionIconCustomization::fr
 std::optional<BuiltInActionIconCustomization> normalizeBuiltInActionIconCustomization(
     const std::optional<BuiltInActionIconCustomization>& customization)
 {
-    if (!customization)
-        return std::nullopt;
+    if (!customization) return std::nullopt;
     const auto name = SettingsNormalizers::trimmedNonEmpty(customization->iconName);
-    if (!name)
-        return std::nullopt;
+    if (!name) return std::nullopt;
     BuiltInActionIconCustomization result;
     result.iconName = name;
     result.iconType = customization->iconType.value_or(PluginIconType::sfSymbol);
-    if (result.iconType == PluginIconType::lottie)
-        result.iconLottieStillFrame = customization->iconLottieStillFrame;
+    if (result.iconType == PluginIconType::lottie) result.iconLottieStillFrame = customization->iconLottieStillFrame;
     result.iconScale = SettingsNormalizers::normalizeIconScale(customization->iconScale);
     return result;
 }

@@ -20,8 +20,7 @@ KeyboardShortcutRelayActionConfig KeyboardShortcutRelayActionConfig::make()
 QString KeyboardShortcutRelayActionConfig::actionIdentifier() const
 {
     const QString trimmed = SettingsNormalizers::trimmed(id);
-    if (trimmed == baseIdentifier || trimmed.startsWith(identifierPrefix))
-        return trimmed;
+    if (trimmed == baseIdentifier || trimmed.startsWith(identifierPrefix)) return trimmed;
     return identifierPrefix + trimmed;
 }
 
@@ -29,10 +28,8 @@ std::optional<std::pair<QString, std::optional<QString>>> KeyboardShortcutRelayA
     const QString& text)
 {
     const QString trimmed = SettingsNormalizers::trimmed(text);
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    if (trimmed == baseIdentifier)
-        return std::make_pair(baseIdentifier, std::optional<QString>());
+    if (trimmed.isEmpty()) return std::nullopt;
+    if (trimmed == baseIdentifier) return std::make_pair(baseIdentifier, std::optional<QString>());
     if (!trimmed.startsWith(identifierPrefix))
         return std::make_pair(identifierPrefix + trimmed, std::optional<QString>(trimmed));
     return std::make_pair(trimmed, std::optional<QString>(trimmed.mid(identifierPrefix.size())));
@@ -42,11 +39,10 @@ std::optional<KeyboardShortcutRelayActionConfig> KeyboardShortcutRelayActionConf
     const QString& identifier, const QList<KeyboardShortcutRelayActionConfig>& list)
 {
     const auto parsed = parseActionIdentifier(identifier);
-    if (!parsed)
-        return std::nullopt;
+    if (!parsed) return std::nullopt;
     for (const auto& config : list)
-        if (config.actionIdentifier() == parsed->first || config.id == parsed->first
-            || (parsed->second && config.id == *parsed->second))
+        if (config.actionIdentifier() == parsed->first || config.id == parsed->first ||
+            (parsed->second && config.id == *parsed->second))
             return config;
     return std::nullopt;
 }
@@ -54,8 +50,7 @@ std::optional<KeyboardShortcutRelayActionConfig> KeyboardShortcutRelayActionConf
 Json KeyboardShortcutRelayActionConfig::toJson() const
 {
     Json json{{"id", id}, {"displayName", displayName}, {"createdAt", createdAt}};
-    if (outputShortcut)
-        json["outputShortcut"] = outputShortcut->toJson();
+    if (outputShortcut) json["outputShortcut"] = outputShortcut->toJson();
     BuiltInActionIconCustomization{iconName, iconType, iconLottieStillFrame, iconScale}.encodeFields(json);
     return json;
 }
@@ -69,8 +64,7 @@ std::optional<KeyboardShortcutRelayActionConfig> KeyboardShortcutRelayActionConf
         c.createdAt = require<double>(json, "createdAt");
         if (const Json* shortcut = JsonCoding::find(json, {"outputShortcut"})) {
             c.outputShortcut = ShortcutRecord::fromJson(*shortcut);
-            if (!c.outputShortcut)
-                throw DecodingError(DecodingError::TypeMismatch, QStringLiteral("outputShortcut"));
+            if (!c.outputShortcut) throw DecodingError(DecodingError::TypeMismatch, QStringLiteral("outputShortcut"));
         }
         const auto icon = BuiltInActionIconCustomization::decodeFields(json);
         c.iconName = icon.iconName;

@@ -19,14 +19,12 @@ QUIVYX_STORED_ENUM(ClipboardPasteActionItemPosition, {ClipboardPasteActionItemPo
                    {ClipboardPasteActionItemPosition::second, "second"},
                    {ClipboardPasteActionItemPosition::third, "third"},
                    {ClipboardPasteActionItemPosition::fourth, "fourth"},
-                   {ClipboardPasteActionItemPosition::fifth, "fifth"},
-                   {ClipboardPasteActionItemPosition::last, "last"},
+                   {ClipboardPasteActionItemPosition::fifth, "fifth"}, {ClipboardPasteActionItemPosition::last, "last"},
                    {ClipboardPasteActionItemPosition::custom, "custom"});
 QUIVYX_STORED_ENUM(ClipboardPasteActionGestureShortcutTiming,
                    {ClipboardPasteActionGestureShortcutTiming::before, "before"},
                    {ClipboardPasteActionGestureShortcutTiming::after, "after"});
 QUIVYX_STORED_ENUM(ClipboardPasteActionSourceFilter, {ClipboardPasteActionSourceFilter::all, "all"},
-                   {ClipboardPasteActionSourceFilter::text, "text"},
-                   {ClipboardPasteActionSourceFilter::files, "files"},
+                   {ClipboardPasteActionSourceFilter::text, "text"}, {ClipboardPasteActionSourceFilter::files, "files"},
                    {ClipboardPasteActionSourceFilter::favorites, "favorites"},
                    {ClipboardPasteActionSourceFilter::tag, "tag"});

@@ -5,10 +5,9 @@ QList<ClipboardHistoryCombinedPasteAction> effectiveCombinedPasteActions(
 {
     QList<ClipboardHistoryCombinedPasteAction> result;
     for (const auto& action : normalizeClipboardHistoryCombinedPasteActions(actions)) {
-        if (action.id == QLatin1String("legacy-default"))
-            continue;
-        if (action.triggerMode == ClipboardPasteActionTriggerMode::directShortcut && !action.shortcut
-            && !action.isUserConfigured)
+        if (action.id == QLatin1String("legacy-default")) continue;
+        if (action.triggerMode == ClipboardPasteActionTriggerMode::directShortcut && !action.shortcut &&
+            !action.isUserConfigured)
             continue;
         result.append(action);
     }
@@ -20,7 +19,8 @@ QList<ClipboardHistoryCombinedPasteAction> enabledDirectShortcutPasteActions(
 {
     QList<ClipboardHistoryCombinedPasteAction> result;
     for (const auto& action : effectiveCombinedPasteActions(actions))
-        if (action.isEnabled && action.triggerMode == ClipboardPasteActionTriggerMode::directShortcut && action.shortcut)
+        if (action.isEnabled && action.triggerMode == ClipboardPasteActionTriggerMode::directShortcut &&
+            action.shortcut)
             result.append(action);
     return result;
 }

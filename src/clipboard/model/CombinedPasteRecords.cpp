@@ -26,20 +26,25 @@ QString identifierOrNew(const QString& id)
     return SettingsNormalizers::trimmed(id).isEmpty() ? Uuid::make() : id;
 }
 
-qint64 clamp(qint64 value, qint64 lo, qint64 hi) { return std::clamp(value, lo, hi); }
+qint64 clamp(qint64 value, qint64 lo, qint64 hi)
+{
+    return std::clamp(value, lo, hi);
+}
 
-double nowSeconds() { return Scheduler::shared().now().toMSecsSinceEpoch() / 1000.0; }
+double nowSeconds()
+{
+    return Scheduler::shared().now().toMSecsSinceEpoch() / 1000.0;
+}
 
 void sortActions(QList<ClipboardHistoryCombinedPasteAction>& list)
 {
     std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
-        if (a.createdAt != b.createdAt)
-            return a.createdAt < b.createdAt;
+        if (a.createdAt != b.createdAt) return a.createdAt < b.createdAt;
         return SettingsNormalizers::localizedCaseInsensitiveCompare(a.id, b.id) < 0;
     });
 }
 
-} // namespace
+}  // namespace
 
 namespace CombinedPasteDisplay {
 
@@ -80,18 +85,15 @@ QList<ClipboardHistoryMixedCombinedPasteFileMode> offeredFileModes()
     return {ClipboardHistoryMixedCombinedPasteFileMode::fileName, ClipboardHistoryMixedCombinedPasteFileMode::filePath};
 }
 
-} // namespace CombinedPasteDisplay
+}  // namespace CombinedPasteDisplay
 
 std::optional<ClipboardPasteActionGestureShortcutTiming> resolveOptionalFlagForShortcut(
     std::optional<ClipboardPasteActionGestureShortcutTiming> stored, Mode mode,
     const std::optional<ShortcutRecord>& shortcut)
 {
-    if (mode != Mode::editableDoubleTap)
-        return std::nullopt;
-    if (stored)
-        return stored;
-    if (shortcut)
-        return ClipboardPasteActionGestureShortcutTiming::after;
+    if (mode != Mode::editableDoubleTap) return std::nullopt;
+    if (stored) return stored;
+    if (shortcut) return ClipboardPasteActionGestureShortcutTiming::after;
     return std::nullopt;
 }
 
@@ -107,14 +109,14 @@ std::optional<QString> combinedPasteTriggerKey(const ClipboardHistoryCombinedPas
     parts << QStringLiteral("d") + (a.triggerMode == Mode::shortcutWithNumber
                                         ? QString::number(a.triggerDigit ? clamp(*a.triggerDigit, 0, 9) : 1)
                                         : QStringLiteral("none"));
-    parts << QStringLiteral("g") + (a.gestureShortcutTiming ? toString(*a.gestureShortcutTiming) : QStringLiteral("none"));
+    parts << QStringLiteral("g") +
+                 (a.gestureShortcutTiming ? toString(*a.gestureShortcutTiming) : QStringLiteral("none"));
     parts << QStringLiteral("k") + QString::number(a.shortcut->keyCode);
     parts << QStringLiteral("m") + QString::number(a.shortcut->modifierFlags);
     QString codes = QStringLiteral("none");
     if (a.shortcut->modifierKeyCodes) {
         QStringList list;
-        for (quint16 code : *a.shortcut->modifierKeyCodes)
-            list << QString::number(code);
+        for (quint16 code : *a.shortcut->modifierKeyCodes) list << QString::number(code);
         codes = list.join(u'_');
     }
     parts << QStringLiteral("c") + codes;
@@ -132,16 +134,13 @@ Json ClipboardHistoryCombinedPasteAction::toJson() const
 {
     Json json = Json::object();
     json["id"] = id;
-    if (name)
-        json["name"] = *name;
-    if (shortcut)
-        json["shortcut"] = shortcut->toJson();
+    if (name) json["name"] = *name;
+    if (shortcut) json["shortcut"] = shortcut->toJson();
     json["kind"] = text(kind);
     json["order"] = text(order);
     json["format"] = text(format);
     json["triggerMode"] = text(triggerMode);
-    if (triggerMode == Mode::shortcutWithNumber)
-        json["triggerDigit"] = triggerDigit ? clamp(*triggerDigit, 0, 9) : 1;
+    if (triggerMode == Mode::shortcutWithNumber) json["triggerDigit"] = triggerDigit ? clamp(*triggerDigit, 0, 9) : 1;
     json["fixedCount"] = fixedCount ? clamp(*fixedCount, 1, 50000) : 3;
     json["itemPosition"] = text(itemPosition);
     if (itemPosition == ClipboardPasteActionItemPosition::custom)
@@ -149,8 +148,7 @@ Json ClipboardHistoryCombinedPasteAction::toJson() const
     if (triggerMode == Mode::editableDoubleTap && gestureShortcutTiming)
         json["gestureShortcutTiming"] = text(*gestureShortcutTiming);
     json["sourceFilter"] = text(sourceFilter);
-    if (sourceFilter == ClipboardPasteActionSourceFilter::tag && sourceTagID)
-        json["sourceTagID"] = *sourceTagID;
+    if (sourceFilter == ClipboardPasteActionSourceFilter::tag && sourceTagID) json["sourceTagID"] = *sourceTagID;
     json["isEnabled"] = isEnabled;
     json["isUserConfigured"] = isUserConfigured;
     json["createdAt"] = createdAt;
@@ -166,31 +164,30 @@ std::optional<ClipboardHistoryCombinedPasteAction> ClipboardHistoryCombinedPaste
         a.name = SettingsNormalizers::trimmedNonEmpty(requireIfPresent<QString>(json, "name"));
         if (const auto sc = json.find("shortcut"); sc != json.end() && !sc->is_null()) {
             a.shortcut = ShortcutRecord::fromJson(*sc);
-            if (!a.shortcut)
-                throw DecodingError(DecodingError::TypeMismatch, QStringLiteral("shortcut"));
+            if (!a.shortcut) throw DecodingError(DecodingError::TypeMismatch, QStringLiteral("shortcut"));
         }
         a.kind = enumIfPresent<ClipboardPasteActionKind>(json, "kind").value_or(ClipboardPasteActionKind::combined);
-        a.order = enumIfPresent<ClipboardHistoryCombinedPasteOrder>(json, "order").value_or(ClipboardHistoryCombinedPasteOrder::forward);
-        a.format = enumIfPresent<ClipboardHistoryCombinedPasteFormat>(json, "format").value_or(ClipboardHistoryCombinedPasteFormat::none);
+        a.order = enumIfPresent<ClipboardHistoryCombinedPasteOrder>(json, "order")
+                      .value_or(ClipboardHistoryCombinedPasteOrder::forward);
+        a.format = enumIfPresent<ClipboardHistoryCombinedPasteFormat>(json, "format")
+                       .value_or(ClipboardHistoryCombinedPasteFormat::none);
         a.triggerMode = enumIfPresent<Mode>(json, "triggerMode").value_or(Mode::shortcutWithNumber);
         const auto digit = requireIfPresent<qint64>(json, "triggerDigit");
-        if (a.triggerMode == Mode::shortcutWithNumber && digit)
-            a.triggerDigit = clamp(*digit, 0, 9);
+        if (a.triggerMode == Mode::shortcutWithNumber && digit) a.triggerDigit = clamp(*digit, 0, 9);
         a.fixedCount = clamp(requireIfPresent<qint64>(json, "fixedCount").value_or(3), 1, 50000);
         const auto position = enumIfPresent<ClipboardPasteActionItemPosition>(json, "itemPosition");
         a.itemPosition = position.value_or(ClipboardPasteActionItemPosition::first);
         const auto index = requireIfPresent<qint64>(json, "customItemIndex");
-        if (position == ClipboardPasteActionItemPosition::custom)
-            a.customItemIndex = clamp(index.value_or(1), 1, 999);
+        if (position == ClipboardPasteActionItemPosition::custom) a.customItemIndex = clamp(index.value_or(1), 1, 999);
         a.gestureShortcutTiming = resolveOptionalFlagForShortcut(
             enumIfPresent<ClipboardPasteActionGestureShortcutTiming>(json, "gestureShortcutTiming"), a.triggerMode,
             a.shortcut);
-        a.sourceFilter = enumIfPresent<ClipboardPasteActionSourceFilter>(json, "sourceFilter").value_or(ClipboardPasteActionSourceFilter::all);
+        a.sourceFilter = enumIfPresent<ClipboardPasteActionSourceFilter>(json, "sourceFilter")
+                             .value_or(ClipboardPasteActionSourceFilter::all);
         const auto tag = requireIfPresent<QString>(json, "sourceTagID");
         if (tag && !Uuid::isValid(*tag))
             throw DecodingError(DecodingError::DataCorrupted, QStringLiteral("sourceTagID"));
-        if (a.sourceFilter == ClipboardPasteActionSourceFilter::tag && tag)
-            a.sourceTagID = tag->toUpper();
+        if (a.sourceFilter == ClipboardPasteActionSourceFilter::tag && tag) a.sourceTagID = tag->toUpper();
         a.isEnabled = requireIfPresent<bool>(json, "isEnabled").value_or(true);
         a.isUserConfigured = requireIfPresent<bool>(json, "isUserConfigured").value_or(false);
         a.createdAt = requireIfPresent<double>(json, "createdAt").value_or(nowSeconds());
@@ -227,8 +224,8 @@ QList<ClipboardHistoryCombinedPasteAction> normalizeClipboardHistoryCombinedPast
         a.name = SettingsNormalizers::trimmedNonEmpty(a.name);
         if (a.triggerMode == Mode::shortcutWithNumber) {
             const qint64 d = a.triggerDigit.value_or(defaultDigits[i % 10]);
-            const auto direct = a.shortcut ? makeDirectCombinedPasteShortcut(a.shortcut, int(clamp(d, 0, 9)), false)
-                                           : std::nullopt;
+            const auto direct =
+                a.shortcut ? makeDirectCombinedPasteShortcut(a.shortcut, int(clamp(d, 0, 9)), false) : std::nullopt;
             if (direct) {
                 a.triggerMode = Mode::directShortcut;
                 a.shortcut = direct;
@@ -245,8 +242,7 @@ QList<ClipboardHistoryCombinedPasteAction> normalizeClipboardHistoryCombinedPast
         else
             a.customItemIndex.reset();
         a.gestureShortcutTiming = resolveOptionalFlagForShortcut(a.gestureShortcutTiming, a.triggerMode, a.shortcut);
-        if (a.sourceFilter != ClipboardPasteActionSourceFilter::tag)
-            a.sourceTagID.reset();
+        if (a.sourceFilter != ClipboardPasteActionSourceFilter::tag) a.sourceTagID.reset();
 
         const auto key = combinedPasteTriggerKey(a);
         if (!key) {
@@ -269,11 +265,9 @@ QList<ClipboardHistoryCombinedPasteAppRule> normalizeClipboardHistoryCombinedPas
     QHash<QString, qsizetype> places;
     for (const auto& rule : rules) {
         const QString bundle = SettingsNormalizers::trimmed(rule.bundleIdentifier);
-        if (bundle.isEmpty())
-            continue;
+        if (bundle.isEmpty()) continue;
         QString name = SettingsNormalizers::trimmed(rule.appName);
-        if (name.isEmpty())
-            name = bundle;
+        if (name.isEmpty()) name = bundle;
         ClipboardHistoryCombinedPasteAppRule normalized{bundle, name, rule.format};
         if (const auto it = places.constFind(bundle); it != places.constEnd()) {
             result[*it] = normalized;
@@ -284,8 +278,7 @@ QList<ClipboardHistoryCombinedPasteAppRule> normalizeClipboardHistoryCombinedPas
     }
     std::stable_sort(result.begin(), result.end(), [](const auto& a, const auto& b) {
         const int byName = SettingsNormalizers::localizedCaseInsensitiveCompare(a.appName, b.appName);
-        if (byName != 0)
-            return byName < 0;
+        if (byName != 0) return byName < 0;
         return SettingsNormalizers::localizedCaseInsensitiveCompare(a.bundleIdentifier, b.bundleIdentifier) < 0;
     });
     return result;

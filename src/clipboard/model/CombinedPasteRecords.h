@@ -12,7 +12,16 @@
 
 enum class ClipboardHistoryCombinedPasteOrder { forward, reverse };
 enum class ClipboardHistoryCombinedPasteFormat {
-    none, newline, comma, semicolon, bulletList, numberedList, excelRow, excelColumn, csvRow, markdownRow,
+    none,
+    newline,
+    comma,
+    semicolon,
+    bulletList,
+    numberedList,
+    excelRow,
+    excelColumn,
+    csvRow,
+    markdownRow,
     markdownTable,
 };
 enum class ClipboardHistoryMixedCombinedPasteFileMode { fileName, filePath, fileResource };
@@ -51,7 +60,7 @@ QString displayName(ClipboardHistoryCombinedPasteOrder order);
 QString displayName(ClipboardHistoryMixedCombinedPasteFileMode mode);
 // fileName and filePath; fileResource is stored but never offered.
 QList<ClipboardHistoryMixedCombinedPasteFileMode> offeredFileModes();
-} // namespace CombinedPasteDisplay
+}  // namespace CombinedPasteDisplay
 
 // One clipboard-history paste action (combined or single item) with its trigger.
 struct ClipboardHistoryCombinedPasteAction {

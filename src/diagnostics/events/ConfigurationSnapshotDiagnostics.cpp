@@ -11,16 +11,19 @@ namespace {
 constexpr const char* category = "ConfigurationSnapshot";
 
 template <typename F>
-void logSnapshot(F&& message) {
+void logSnapshot(F&& message)
+{
     LogManager::logDiagnostic(std::forward<F>(message), category, std::nullopt, true);
 }
 
-QString shortcutOrNone(const std::optional<ShortcutRecord>& shortcut) {
+QString shortcutOrNone(const std::optional<ShortcutRecord>& shortcut)
+{
     return shortcut ? shortcut->displayString() : QStringLiteral("none");
 }
 }  // namespace
 
-QString ConfigurationSnapshotDiagnostics::listText(const QStringList& elements) {
+QString ConfigurationSnapshotDiagnostics::listText(const QStringList& elements)
+{
     QStringList kept;
     for (const QString& element : elements) {
         const QString trimmed = element.trimmed();
@@ -33,7 +36,8 @@ QString ConfigurationSnapshotDiagnostics::listText(const QStringList& elements) 
     return text + QLatin1Char(']');
 }
 
-QString ConfigurationSnapshotDiagnostics::toolbarRulesText(const QList<FileExtensionToolbarActionRule>& rules) {
+QString ConfigurationSnapshotDiagnostics::toolbarRulesText(const QList<FileExtensionToolbarActionRule>& rules)
+{
     QStringList entries;
     for (const auto& rule : rules) {
         if (rule.fileExtensions.isEmpty() || rule.actionIDs.isEmpty()) continue;
@@ -45,7 +49,8 @@ QString ConfigurationSnapshotDiagnostics::toolbarRulesText(const QList<FileExten
            entries.join(QLatin1Char(';')) + QLatin1Char(']');
 }
 
-QString ConfigurationSnapshotDiagnostics::openWithRulesText(const QList<OpenFileWithAppRule>& rules) {
+QString ConfigurationSnapshotDiagnostics::openWithRulesText(const QList<OpenFileWithAppRule>& rules)
+{
     QStringList entries;
     for (const auto& rule : rules) {
         if (rule.fileExtensions.isEmpty() || !rule.appBundleID) continue;
@@ -56,7 +61,8 @@ QString ConfigurationSnapshotDiagnostics::openWithRulesText(const QList<OpenFile
            entries.join(QLatin1Char(';')) + QLatin1Char(']');
 }
 
-QString ConfigurationSnapshotDiagnostics::ocrText(const OcrSettings& s) {
+QString ConfigurationSnapshotDiagnostics::ocrText(const OcrSettings& s)
+{
     QStringList kinds = s.responseKinds;
     kinds.sort();
     return QStringList{
@@ -67,10 +73,13 @@ QString ConfigurationSnapshotDiagnostics::ocrText(const OcrSettings& s) {
         QStringLiteral("autoShowToolbar=") + boolText(s.autoShowToolbar),
         QStringLiteral("autoTranslate=") + boolText(s.autoTranslate),
         QStringLiteral("toolbarActionIDs=") + listText(s.toolbarActionIDs.value_or(QStringList())),
-    }.join(QLatin1Char(' '));
+    }
+        .join(QLatin1Char(' '));
 }
 
-QString ConfigurationSnapshotDiagnostics::directionMappingText(const DirectionMapping& mapping, const DragTrigger& config) {
+QString ConfigurationSnapshotDiagnostics::directionMappingText(const DirectionMapping& mapping,
+                                                               const DragTrigger& config)
+{
     const std::optional<ShortcutRecord>& shortcut = config.usesSharedShortcut ? config.shortcut : mapping.shortcut;
     return QStringList{
         QStringLiteral("slot=") + QString::number(mapping.slotIndex) + QLatin1Char('{'),
@@ -79,10 +88,12 @@ QString ConfigurationSnapshotDiagnostics::directionMappingText(const DirectionMa
         QStringLiteral("mode=") + mapping.mode.value_or(config.mode),
         QStringLiteral("shortcut=") + shortcutOrNone(shortcut),
         QStringLiteral("}"),
-    }.join(QLatin1Char(' '));
+    }
+        .join(QLatin1Char(' '));
 }
 
-QString ConfigurationSnapshotDiagnostics::dragTriggerText(const DragTrigger& c) {
+QString ConfigurationSnapshotDiagnostics::dragTriggerText(const DragTrigger& c)
+{
     QList<int> slotIndices = c.effectiveToolbarDirectionSlotIndices;
     std::sort(slotIndices.begin(), slotIndices.end());
     QStringList slotTexts;
@@ -95,7 +106,8 @@ QString ConfigurationSnapshotDiagnostics::dragTriggerText(const DragTrigger& c) 
     auto addActivation = [&](const std::optional<ShortcutRecord>& shortcut) {
         if (shortcut && !activation.contains(*shortcut)) activation << *shortcut;
     };
-    for (const auto& mapping : c.activeDirectionMappings) addActivation(c.usesSharedShortcut ? c.shortcut : mapping.shortcut);
+    for (const auto& mapping : c.activeDirectionMappings)
+        addActivation(c.usesSharedShortcut ? c.shortcut : mapping.shortcut);
     addActivation(c.shortcut);
     QStringList activationTexts;
     for (const auto& shortcut : activation) activationTexts << shortcut.displayString();
@@ -114,10 +126,12 @@ QString ConfigurationSnapshotDiagnostics::dragTriggerText(const DragTrigger& c) 
         QStringLiteral("activationShortcuts=") + listText(activationTexts),
         QStringLiteral("actions=[") + mappings.join(QLatin1Char(';')) + QLatin1Char(']'),
         QStringLiteral("}"),
-    }.join(QLatin1Char(' '));
+    }
+        .join(QLatin1Char(' '));
 }
 
-QString ConfigurationSnapshotDiagnostics::fileDragText(const FileDrag& f) {
+QString ConfigurationSnapshotDiagnostics::fileDragText(const FileDrag& f)
+{
     return QStringList{
         QStringLiteral("globalTriggerEnabled=") + boolText(f.globalTriggerEnabled),
         QStringLiteral("globalCustomActionsEnabled=") + boolText(f.globalCustomActionsEnabled),
@@ -131,34 +145,48 @@ QString ConfigurationSnapshotDiagnostics::fileDragText(const FileDrag& f) {
         QStringLiteral("configuredGlobal=") + dragTriggerText(f.configuredGlobal),
         QStringLiteral("custom=") + (f.hasConfig && f.custom ? dragTriggerText(*f.custom) : QStringLiteral("none")),
         QStringLiteral("effective=") + dragTriggerText(f.effective),
-    }.join(QLatin1Char(' '));
+    }
+        .join(QLatin1Char(' '));
 }
 
-void ConfigurationSnapshotDiagnostics::sharedFileExtensionToolbarActions(const QList<FileExtensionToolbarActionRule>& rules) {
-    logSnapshot([=] { return QStringLiteral("CONFIG-SNAPSHOT scope=shared fileExtensionToolbarActions=") + toolbarRulesText(rules); });
+void ConfigurationSnapshotDiagnostics::sharedFileExtensionToolbarActions(
+    const QList<FileExtensionToolbarActionRule>& rules)
+{
+    logSnapshot([=] {
+        return QStringLiteral("CONFIG-SNAPSHOT scope=shared fileExtensionToolbarActions=") + toolbarRulesText(rules);
+    });
 }
 
-void ConfigurationSnapshotDiagnostics::sharedOpenFileWithApp(const QList<OpenFileWithAppRule>& rules) {
-    logSnapshot([=] { return QStringLiteral("CONFIG-SNAPSHOT scope=shared openFileWithApp=") + openWithRulesText(rules); });
+void ConfigurationSnapshotDiagnostics::sharedOpenFileWithApp(const QList<OpenFileWithAppRule>& rules)
+{
+    logSnapshot(
+        [=] { return QStringLiteral("CONFIG-SNAPSHOT scope=shared openFileWithApp=") + openWithRulesText(rules); });
 }
 
-void ConfigurationSnapshotDiagnostics::sharedOcr(const OcrSettings& settings) {
-    logSnapshot([=] { return QStringLiteral("CONFIG-SNAPSHOT scope=shared ocr={") + ocrText(settings) + QLatin1Char('}'); });
+void ConfigurationSnapshotDiagnostics::sharedOcr(const OcrSettings& settings)
+{
+    logSnapshot(
+        [=] { return QStringLiteral("CONFIG-SNAPSHOT scope=shared ocr={") + ocrText(settings) + QLatin1Char('}'); });
 }
 
-void ConfigurationSnapshotDiagnostics::fileDragLine(const QString& scope, const QString& bundle, const FileDrag& fileDrag) {
+void ConfigurationSnapshotDiagnostics::fileDragLine(const QString& scope, const QString& bundle,
+                                                    const FileDrag& fileDrag)
+{
     logSnapshot([=] {
         return QStringLiteral("CONFIG-SNAPSHOT scope=") + scope + QStringLiteral(" bundle=") + bundle +
                QStringLiteral(" fileDrag={") + fileDragText(fileDrag) + QLatin1Char('}');
     });
 }
 
-void ConfigurationSnapshotDiagnostics::frontmostNoEffectiveConfig(const QString& bundle) {
+void ConfigurationSnapshotDiagnostics::frontmostNoEffectiveConfig(const QString& bundle)
+{
     logSnapshot([=] {
-        return QStringLiteral("CONFIG-SNAPSHOT scope=frontmost bundle=") + bundle + QStringLiteral(" reason=no-effective-config");
+        return QStringLiteral("CONFIG-SNAPSHOT scope=frontmost bundle=") + bundle +
+               QStringLiteral(" reason=no-effective-config");
     });
 }
 
-void ConfigurationSnapshotDiagnostics::frontmostNoBundle() {
+void ConfigurationSnapshotDiagnostics::frontmostNoBundle()
+{
     logSnapshot([] { return QStringLiteral("CONFIG-SNAPSHOT scope=frontmost bundle=nil reason=no-frontmost-bundle"); });
 }

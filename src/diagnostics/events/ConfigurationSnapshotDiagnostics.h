@@ -51,7 +51,7 @@ public:
         bool effectiveCustomActionsEnabled = false;
         std::optional<ShortcutRecord> legacyToolbarShortcut;
         bool legacyToolbarShortcutCleared = false;
-        bool hasConfig = false;                    // a configuration was given
+        bool hasConfig = false;                      // a configuration was given
         bool inheritsFileDragTriggerConfig = false;  // of the given configuration
         DragTrigger configuredGlobal;
         std::optional<DragTrigger> custom;  // the given configuration's own drag trigger

@@ -50,7 +50,8 @@ public:
     static void carbonHotkeyEventReceived(quint32 id, quint32 signature, int registeredCount);
     // registeredIDs: registration identifier + ":" + id, sorted.
     static void carbonHotkeyHadNoHandler(quint32 id, const QStringList& registeredIDs);
-    static void carbonHotkeyBypassed(const std::optional<QString>& bundle, quint64 flags, const QList<quint16>& heldKeyCodes);
+    static void carbonHotkeyBypassed(const std::optional<QString>& bundle, quint64 flags,
+                                     const QList<quint16>& heldKeyCodes);
     static void carbonHotkeyDispatching(const QString& identifier, quint32 id, const std::optional<QString>& bundle,
                                         quint64 flags, const QList<quint16>& heldKeyCodes);
 
@@ -60,15 +61,16 @@ public:
     static void ignoredForPendingSelectionTrigger(const QStringList& identifiers, const QString& source);
     static void ignoredForSelectionTriggerClaim(const QStringList& identifiers, const QString& source,
                                                 const QString& reason);
-    static void sharedShortcutResolved(const QStringList& candidates, const QStringList& resolved, const QString& source,
-                                       const ShortcutRecord& shortcut);
+    static void sharedShortcutResolved(const QStringList& candidates, const QStringList& resolved,
+                                       const QString& source, const ShortcutRecord& shortcut);
     static void sharedShortcutResolvedToNone(const QStringList& candidates, const QString& source,
                                              const ShortcutRecord& shortcut);
     static void invokingHandler(const QString& identifier, const QString& source);
     static void blockedBeforeHandler(const QString& identifier, bool quivyxEnabled, bool axTrusted);
     static void allowed(const QString& identifier, bool quivyxEnabled, bool axTrusted);
 
-    static QString holdShortcutBypassedMessage(const std::optional<QString>& bundle, quint16 keyCode, quint64 eventFlags);
+    static QString holdShortcutBypassedMessage(const std::optional<QString>& bundle, quint16 keyCode,
+                                               quint64 eventFlags);
     static QString keyDownDidNotMatchMessage(const KeyDownMiss& miss);
     static QString carbonTargetFilteringMessage(const QStringList& requestedTargets, const QStringList& matchedTargets,
                                                 const QList<quint16>& heldKeyCodes);

@@ -55,7 +55,8 @@ public:
                                                 const SelectionGestureType& gesture);
     static void routingEngineIgnoredGesture(const std::optional<QString>& bundle, const QString& reason);
     // Modifier changes and in-flight triggers.
-    static void flagsChanged(quint16 keyCode, quint64 activeModifierFlags, const QList<quint16>& activeModifierKeyCodes);
+    static void flagsChanged(quint16 keyCode, quint64 activeModifierFlags,
+                             const QList<quint16>& activeModifierKeyCodes);
     static void inFlightWaitingForCompatibleCombination(const std::optional<ShortcutRecord>& shortcut,
                                                         const SelectionGestureType& gesture, double delaySeconds);
     static void inFlightSingleModifierCommitted(const std::optional<ShortcutRecord>& shortcut,
@@ -83,8 +84,8 @@ public:
                                                  const std::optional<QString>& frontmostBundle);
     static QString flagsChangedMessage(quint16 keyCode, quint64 activeModifierFlags,
                                        const QList<quint16>& activeModifierKeyCodes);
-    static QString inFlightWaitingMessage(const std::optional<ShortcutRecord>& shortcut, const SelectionGestureType& gesture,
-                                          double delaySeconds);
+    static QString inFlightWaitingMessage(const std::optional<ShortcutRecord>& shortcut,
+                                          const SelectionGestureType& gesture, double delaySeconds);
     static QString keyDownMessage(quint16 keyCode, quint64 modifierFlags, const QList<quint16>& activeKeyCodes);
     static QString hotkeyBypassedMessage(const std::optional<QString>& bundle, const QList<quint16>& heldKeyCodes);
     static QString hotkeyDispatchingMessage(const QString& identifier, quint32 id, const std::optional<QString>& bundle,

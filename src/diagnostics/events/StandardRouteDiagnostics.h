@@ -22,10 +22,11 @@ public:
     static void abortedWindowFrameChangedAfterDebounce(const QRectF& initial, const QRectF& current);
     static void abortedSingleClick(int count);
     static void abortedGestureFirewall(const QString& bundle);
-    static void preliminaryFetch(const FetchResult& result, const std::optional<QString>& fetchedBundle, double fetchStart,
-                                 double routeStart, double now);
+    static void preliminaryFetch(const FetchResult& result, const std::optional<QString>& fetchedBundle,
+                                 double fetchStart, double routeStart, double now);
     static void abortedRecheckRejected(const std::optional<QString>& fetchedBundle);
-    static void resolutionReturnedNil(const FetchResult& preliminary, double resolveStart, double routeStart, double now);
+    static void resolutionReturnedNil(const FetchResult& preliminary, double resolveStart, double routeStart,
+                                      double now);
     static void resolvedSelection(const FetchResult& preliminary, const TextContent& content, double resolveStart,
                                   double routeStart, double now);
     static void abortedDuplicateSelectionDistance(double verticalDistance, double threshold);

@@ -33,8 +33,8 @@ public:
                                            const std::optional<ShortcutRecord>& storedShortcut,
                                            const std::optional<ShortcutRecord>& effectiveShortcut);
 
-    static QString routingContextMessage(const QString& route, const QString& reason, const QString& configurationSummary,
-                                         const std::optional<QString>& detail);
+    static QString routingContextMessage(const QString& route, const QString& reason,
+                                         const QString& configurationSummary, const std::optional<QString>& detail);
     // Summary and detail are composed by the route; the message waits for the session test.
     static void routingContext(const QString& route, const QString& reason, const QString& configurationSummary,
                                const std::optional<QString>& detail);

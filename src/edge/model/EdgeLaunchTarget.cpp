@@ -20,7 +20,7 @@ const char* valueKey(Kind kind)
     }
     return "identifier";
 }
-} // namespace
+}  // namespace
 
 Json EdgeLaunchTarget::toJson() const
 {
@@ -29,8 +29,7 @@ Json EdgeLaunchTarget::toJson() const
         json["urlBookmark"] = toBase64(urlBookmark);
     else
         json[valueKey(kind)] = value;
-    if (kind == Kind::plugin && actionID)
-        json["actionID"] = *actionID;
+    if (kind == Kind::plugin && actionID) json["actionID"] = *actionID;
     return json;
 }
 
@@ -41,14 +40,12 @@ std::optional<EdgeLaunchTarget> EdgeLaunchTarget::fromJson(const Json& json)
         t.kind = RecordCoding::requireEnum<Kind>(json, "type");
         if (t.kind == Kind::fileApplication) {
             const auto bytes = fromBase64(require<QString>(json, "urlBookmark"));
-            if (!bytes)
-                throw DecodingError(DecodingError::DataCorrupted, QStringLiteral("urlBookmark"));
+            if (!bytes) throw DecodingError(DecodingError::DataCorrupted, QStringLiteral("urlBookmark"));
             t.urlBookmark = *bytes;
         } else {
             t.value = require<QString>(json, valueKey(t.kind));
         }
-        if (t.kind == Kind::plugin)
-            t.actionID = requireIfPresent<QString>(json, "actionID");
+        if (t.kind == Kind::plugin) t.actionID = requireIfPresent<QString>(json, "actionID");
         return t;
     });
 }

@@ -10,7 +10,16 @@
 
 // What an edge launcher button launches. Stored as {"type": kind, <the kind's keys>}.
 struct EdgeLaunchTarget {
-    enum class Kind { builtInPanel, builtInAction, plugin, webPlugin, externalApplication, fileApplication, url, shortcut };
+    enum class Kind {
+        builtInPanel,
+        builtInAction,
+        plugin,
+        webPlugin,
+        externalApplication,
+        fileApplication,
+        url,
+        shortcut
+    };
 
     Kind kind = Kind::builtInPanel;
     QString value;                    // identifier, plug-in id, bundle id, URL or Shortcut name
@@ -21,12 +30,9 @@ struct EdgeLaunchTarget {
 
     bool operator==(const EdgeLaunchTarget& o) const
     {
-        if (kind != o.kind)
-            return false;
-        if (kind == Kind::fileApplication)
-            return urlBookmark == o.urlBookmark;
-        if (kind == Kind::plugin)
-            return value == o.value && actionID == o.actionID;
+        if (kind != o.kind) return false;
+        if (kind == Kind::fileApplication) return urlBookmark == o.urlBookmark;
+        if (kind == Kind::plugin) return value == o.value && actionID == o.actionID;
         return value == o.value;
     }
 
@@ -35,8 +41,8 @@ struct EdgeLaunchTarget {
 };
 
 QUIVYX_STORED_ENUM(EdgeLaunchTarget::Kind, {EdgeLaunchTarget::Kind::builtInPanel, "builtInPanel"},
-                   {EdgeLaunchTarget::Kind::builtInAction, "builtInAction"},
-                   {EdgeLaunchTarget::Kind::plugin, "plugin"}, {EdgeLaunchTarget::Kind::webPlugin, "webPlugin"},
+                   {EdgeLaunchTarget::Kind::builtInAction, "builtInAction"}, {EdgeLaunchTarget::Kind::plugin, "plugin"},
+                   {EdgeLaunchTarget::Kind::webPlugin, "webPlugin"},
                    {EdgeLaunchTarget::Kind::externalApplication, "externalApplication"},
-                   {EdgeLaunchTarget::Kind::fileApplication, "fileApplication"},
-                   {EdgeLaunchTarget::Kind::url, "url"}, {EdgeLaunchTarget::Kind::shortcut, "shortcut"});
+                   {EdgeLaunchTarget::Kind::fileApplication, "fileApplication"}, {EdgeLaunchTarget::Kind::url, "url"},
+                   {EdgeLaunchTarget::Kind::shortcut, "shortcut"});

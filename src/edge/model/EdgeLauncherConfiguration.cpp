@@ -24,8 +24,7 @@ Json itemToJson(const EdgeLauncherItem& item)
               {"size", item.size},
               {"target", item.target.toJson()},
               {"isEnabled", item.isEnabled}};
-    if (item.visibilityModeOverride)
-        json["visibilityModeOverride"] = text(*item.visibilityModeOverride);
+    if (item.visibilityModeOverride) json["visibilityModeOverride"] = text(*item.visibilityModeOverride);
     return json;
 }
 
@@ -33,8 +32,7 @@ EdgeLauncherItem itemFromJson(const Json& json)
 {
     EdgeLauncherItem item;
     const QString id = require<QString>(json, "id");
-    if (!Uuid::isValid(id))
-        throw DecodingError(DecodingError::DataCorrupted, QStringLiteral("id"));
+    if (!Uuid::isValid(id)) throw DecodingError(DecodingError::DataCorrupted, QStringLiteral("id"));
     item.id = id.toUpper();
     item.title = require<QString>(json, "title");
     const Json icon = require<Json>(json, "icon");
@@ -45,15 +43,13 @@ EdgeLauncherItem itemFromJson(const Json& json)
     item.size = require<double>(json, "size");
     item.visibilityModeOverride = enumIfPresent<EdgeLauncherVisibilityMode>(json, "visibilityModeOverride");
     const auto target = EdgeLaunchTarget::fromJson(require<Json>(json, "target"));
-    if (!target)
-        throw DecodingError(DecodingError::DataCorrupted, QStringLiteral("target"));
+    if (!target) throw DecodingError(DecodingError::DataCorrupted, QStringLiteral("target"));
     item.target = *target;
     item.isEnabled = requireIfPresent<bool>(json, "isEnabled").value_or(true);
     return item;
 }
 
-
-} // namespace
+}  // namespace
 
 EdgeLauncherScreenConfiguration EdgeLauncherScreenConfiguration::defaultConfiguration()
 {
@@ -69,7 +65,8 @@ EdgeLauncherScreenConfiguration EdgeLauncherScreenConfiguration::defaultConfigur
         i.target = EdgeLaunchTarget::builtInPanel(QString::fromLatin1(panel));
         return i;
     };
-    return {QStringLiteral("main"), std::nullopt,
+    return {QStringLiteral("main"),
+            std::nullopt,
             {item(0, "Quivyx Translation", "character.bubble", 120, "translationPanel"),
              item(1, "Quivyx Clipboard", "tray.and.arrow.down", 166, "clipboardHistory")}};
 }
@@ -84,16 +81,13 @@ EdgeLauncherConfiguration EdgeLauncherConfiguration::defaultConfiguration()
 Json EdgeLauncherConfiguration::toJson() const
 {
     Json excluded = Json::array();
-    for (const QString& id : hideForExcludedBundleIDs)
-        excluded.push_back(id.toStdString());
+    for (const QString& id : hideForExcludedBundleIDs) excluded.push_back(id.toStdString());
     Json screenArray = Json::array();
     for (const auto& screen : screens) {
         Json items = Json::array();
-        for (const auto& item : screen.items)
-            items.push_back(itemToJson(item));
+        for (const auto& item : screen.items) items.push_back(itemToJson(item));
         Json s{{"id", screen.id}, {"items", items}};
-        if (screen.displayUUID)
-            s["displayUUID"] = *screen.displayUUID;
+        if (screen.displayUUID) s["displayUUID"] = *screen.displayUUID;
         screenArray.push_back(s);
     }
     return Json{{"isEnabled", isEnabled},
@@ -115,31 +109,29 @@ std::optional<EdgeLauncherConfiguration> EdgeLauncherConfiguration::fromJson(con
         c.isEnabled = require<bool>(json, "isEnabled");
         c.globalVisibilityMode = requireEnum<EdgeLauncherVisibilityMode>(json, "globalVisibilityMode");
         c.hideInFullScreenApps = require<bool>(json, "hideInFullScreenApps");
-        for (const QString& id : requireIfPresent<QStringList>(json, "hideForExcludedBundleIDs").value_or(QStringList{}))
+        for (const QString& id :
+             requireIfPresent<QStringList>(json, "hideForExcludedBundleIDs").value_or(QStringList{}))
             c.hideForExcludedBundleIDs.insert(id);
         if (const Json* a = JsonCoding::find(json, {"appearance"})) {
             requireObject(*a);
             c.appearance.buttonDisplayMode = enumIfPresent<EdgeLauncherButtonDisplayMode>(*a, "buttonDisplayMode")
                                                  .value_or(EdgeLauncherButtonDisplayMode::iconOnly);
-            c.appearance.panelStyle = enumIfPresent<EdgeLauncherPanelStyle>(*a, "panelStyle")
-                                          .value_or(EdgeLauncherPanelStyle::floatingGlass);
+            c.appearance.panelStyle =
+                enumIfPresent<EdgeLauncherPanelStyle>(*a, "panelStyle").value_or(EdgeLauncherPanelStyle::floatingGlass);
             c.appearance.showsAffordance = requireIfPresent<bool>(*a, "showsAffordance").value_or(false);
             c.appearance.affordanceThickness = requireIfPresent<double>(*a, "affordanceThickness").value_or(3.0);
             c.appearance.affordanceColorHex =
                 requireIfPresent<QString>(*a, "affordanceColorHex").value_or(QStringLiteral("#0A84FF"));
         }
         const Json screens = require<Json>(json, "screens");
-        if (!screens.is_array())
-            throw DecodingError(DecodingError::TypeMismatch, QStringLiteral("screens"));
+        if (!screens.is_array()) throw DecodingError(DecodingError::TypeMismatch, QStringLiteral("screens"));
         for (const Json& s : screens) {
             EdgeLauncherScreenConfiguration screen;
             screen.id = require<QString>(s, "id");
             screen.displayUUID = requireIfPresent<QString>(s, "displayUUID");
             const Json items = require<Json>(s, "items");
-            if (!items.is_array())
-                throw DecodingError(DecodingError::TypeMismatch, QStringLiteral("items"));
-            for (const Json& i : items)
-                screen.items.append(itemFromJson(i));
+            if (!items.is_array()) throw DecodingError(DecodingError::TypeMismatch, QStringLiteral("items"));
+            for (const Json& i : items) screen.items.append(itemFromJson(i));
             c.screens.append(screen);
         }
         return c;

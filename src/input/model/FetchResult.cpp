@@ -1,14 +1,19 @@
 #include "input/model/FetchResult.h"
 
-FetchResult FetchResult::makeText(TextContent content) { return FetchResult{Kind::text, std::move(content)}; }
+FetchResult FetchResult::makeText(TextContent content)
+{
+    return FetchResult{Kind::text, std::move(content)};
+}
 
-bool FetchResult::operator==(const FetchResult& other) const {
+bool FetchResult::operator==(const FetchResult& other) const
+{
     if (kind != other.kind) return false;
     if (kind != Kind::text) return true;
     return content == other.content;
 }
 
-QString FetchResult::caseName() const {
+QString FetchResult::caseName() const
+{
     switch (kind) {
     case Kind::text: return QStringLiteral("text");
     case Kind::menuBarActionAvailable: return QStringLiteral("menuBarActionAvailable");
@@ -19,7 +24,8 @@ QString FetchResult::caseName() const {
     return QString();
 }
 
-QString FetchResult::logDescription() const {
+QString FetchResult::logDescription() const
+{
     if (kind == Kind::text)
         return QStringLiteral("text(") + (content ? content->diagnosticDescription() : QString()) + QLatin1Char(')');
     return caseName();

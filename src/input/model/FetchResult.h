@@ -16,7 +16,10 @@ struct FetchResult {
     static FetchResult makeText(TextContent content);
     static FetchResult menuBarActionAvailable() { return FetchResult{Kind::menuBarActionAvailable, std::nullopt}; }
     static FetchResult fileSelection() { return FetchResult{Kind::fileSelection, std::nullopt}; }
-    static FetchResult commandCFallbackAvailable() { return FetchResult{Kind::commandCFallbackAvailable, std::nullopt}; }
+    static FetchResult commandCFallbackAvailable()
+    {
+        return FetchResult{Kind::commandCFallbackAvailable, std::nullopt};
+    }
     static FetchResult noSelection() { return FetchResult{Kind::noSelection, std::nullopt}; }
 
     bool isText() const { return kind == Kind::text; }

@@ -15,11 +15,11 @@ struct SelectionContext {
     std::optional<QString> sourceAppBundleID;
     std::optional<QPointF> screenPosition;
 
-    bool operator==(const SelectionContext& other) const {
-        const bool samePosition =
-            screenPosition.has_value() == other.screenPosition.has_value() &&
-            (!screenPosition ||
-             (screenPosition->x() == other.screenPosition->x() && screenPosition->y() == other.screenPosition->y()));
+    bool operator==(const SelectionContext& other) const
+    {
+        const bool samePosition = screenPosition.has_value() == other.screenPosition.has_value() &&
+                                  (!screenPosition || (screenPosition->x() == other.screenPosition->x() &&
+                                                       screenPosition->y() == other.screenPosition->y()));
         return gesture == other.gesture && fetchResult == other.fetchResult &&
                sourceAppBundleID == other.sourceAppBundleID && samePosition;
     }

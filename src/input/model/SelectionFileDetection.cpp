@@ -9,48 +9,58 @@
 namespace SelectionFileDetection {
 
 namespace {
-bool isLineBreak(QChar c) {
+bool isLineBreak(QChar c)
+{
     const char16_t u = c.unicode();
     return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
-bool isWhitespaceOrNewline(QChar c) { return c.isSpace() || isLineBreak(c); }
+bool isWhitespaceOrNewline(QChar c)
+{
+    return c.isSpace() || isLineBreak(c);
+}
 
-QString trimWhitespace(const QString& s) {
+QString trimWhitespace(const QString& s)
+{
     qsizetype begin = 0, end = s.size();
     while (begin < end && isWhitespaceOrNewline(s[begin])) ++begin;
     while (end > begin && isWhitespaceOrNewline(s[end - 1])) --end;
     return s.mid(begin, end - begin);
 }
 
-QString trimChars(const QString& s, const QString& chars) {
+QString trimChars(const QString& s, const QString& chars)
+{
     qsizetype begin = 0, end = s.size();
     while (begin < end && chars.contains(s[begin])) ++begin;
     while (end > begin && chars.contains(s[end - 1])) --end;
     return s.mid(begin, end - begin);
 }
 
-bool containsSpaceOrControl(const QString& s) {
+bool containsSpaceOrControl(const QString& s)
+{
     for (QChar c : s) {
         if (isWhitespaceOrNewline(c) || c.category() == QChar::Other_Control) return true;
     }
     return false;
 }
 
-QString lastPathComponent(const QString& path) {
+QString lastPathComponent(const QString& path)
+{
     QString p = path;
     while (p.size() > 1 && p.endsWith(QLatin1Char('/'))) p.chop(1);
     const qsizetype slash = p.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? p : p.mid(slash + 1);
 }
 
-QString extensionOf(const QString& component) {
+QString extensionOf(const QString& component)
+{
     const qsizetype dot = component.lastIndexOf(QLatin1Char('.'));
     if (dot <= 0 || dot == component.size() - 1) return QString();
     return component.mid(dot + 1);
 }
 
-std::optional<SelectedFileContext> contextForFileURL(const QUrl& url) {
+std::optional<SelectedFileContext> contextForFileURL(const QUrl& url)
+{
     if (!url.isLocalFile()) return std::nullopt;
     const QString path = QDir::cleanPath(url.toLocalFile());
     if (path.isEmpty() || !path.startsWith(QLatin1Char('/'))) return std::nullopt;
@@ -64,7 +74,8 @@ std::optional<SelectedFileContext> contextForFileURL(const QUrl& url) {
     return context;
 }
 
-QStringList splitAtWhitespace(const QString& text) {
+QStringList splitAtWhitespace(const QString& text)
+{
     QStringList pieces;
     QString current;
     for (QChar c : text) {
@@ -80,15 +91,20 @@ QStringList splitAtWhitespace(const QString& text) {
 }
 }  // namespace
 
-QString pathExtension(const QUrl& url) { return extensionOf(lastPathComponent(url.path())); }
+QString pathExtension(const QUrl& url)
+{
+    return extensionOf(lastPathComponent(url.path()));
+}
 
-bool isRemoteFileURL(const QUrl& url) {
+bool isRemoteFileURL(const QUrl& url)
+{
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return false;
     return !trimWhitespace(pathExtension(url)).isEmpty();
 }
 
-std::optional<QUrl> remoteURLCandidate(const QString& string, bool fileOnly) {
+std::optional<QUrl> remoteURLCandidate(const QString& string, bool fileOnly)
+{
     const QString trimmed = trimChars(trimWhitespace(string), QStringLiteral("\"'<>"));
     if (trimmed.isEmpty() || containsSpaceOrControl(trimmed)) return std::nullopt;
     const QUrl url(trimmed, QUrl::StrictMode);
@@ -99,7 +115,8 @@ std::optional<QUrl> remoteURLCandidate(const QString& string, bool fileOnly) {
     return url;
 }
 
-QList<QUrl> detectRemoteURLs(const QString& text, bool fileOnly) {
+QList<QUrl> detectRemoteURLs(const QString& text, bool fileOnly)
+{
     const QString trimmed = trimWhitespace(text);
     if (trimmed.isEmpty()) return {};
     QList<QUrl> found;
@@ -129,7 +146,8 @@ QList<QUrl> detectRemoteURLs(const QString& text, bool fileOnly) {
     return result;
 }
 
-QList<SelectedRemoteFileContext> filterRemoteResourceURLs(const QList<QUrl>& urls) {
+QList<SelectedRemoteFileContext> filterRemoteResourceURLs(const QList<QUrl>& urls)
+{
     QList<SelectedRemoteFileContext> result;
     QSet<QString> seen;
     for (const QUrl& url : urls) {
@@ -151,7 +169,8 @@ QList<SelectedRemoteFileContext> filterRemoteResourceURLs(const QList<QUrl>& url
     return result;
 }
 
-QStringList fileCandidateTokens(const QString& text) {
+QStringList fileCandidateTokens(const QString& text)
+{
     QStringList lines;
     QString current;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -179,7 +198,8 @@ QStringList fileCandidateTokens(const QString& text) {
     return tokens;
 }
 
-std::optional<QUrl> localFileURLFromString(const QString& string) {
+std::optional<QUrl> localFileURLFromString(const QString& string)
+{
     QString trimmed = trimChars(trimWhitespace(string), QStringLiteral("\"'"));
     if (trimmed.isEmpty()) return std::nullopt;
     if (trimmed.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
@@ -192,7 +212,8 @@ std::optional<QUrl> localFileURLFromString(const QString& string) {
     return std::nullopt;
 }
 
-QList<SelectedFileContext> detectLocalFileURLs(const QString& text) {
+QList<SelectedFileContext> detectLocalFileURLs(const QString& text)
+{
     if (text.isEmpty() || text.size() > 4096) return {};
     QList<SelectedFileContext> result;
     QSet<QString> seen;
@@ -207,7 +228,8 @@ QList<SelectedFileContext> detectLocalFileURLs(const QString& text) {
     return result;
 }
 
-QList<SelectedFileContext> fileContexts(const QList<QUrl>& urls) {
+QList<SelectedFileContext> fileContexts(const QList<QUrl>& urls)
+{
     QList<SelectedFileContext> result;
     QSet<QString> seen;
     for (const QUrl& url : urls) {

@@ -9,10 +9,10 @@ struct SelectionGestureType {
     enum class Kind { click, drag };
 
     Kind kind = Kind::click;
-    int count = 1;         // click
-    QPointF location;      // click
-    QPointF startPoint;    // drag
-    QPointF endPoint;      // drag
+    int count = 1;       // click
+    QPointF location;    // click
+    QPointF startPoint;  // drag
+    QPointF endPoint;    // drag
 
     static SelectionGestureType click(int count, QPointF location);
     static SelectionGestureType drag(QPointF startPoint, QPointF endPoint);

@@ -6,7 +6,8 @@
 enum class SelectionSource { accessibilityAPI, menuBarAction, clipboard, hotkey, fileDrag, ocr };
 
 // The case name, as diagnostics print it.
-inline QString toString(SelectionSource source) {
+inline QString toString(SelectionSource source)
+{
     switch (source) {
     case SelectionSource::accessibilityAPI: return QStringLiteral("accessibilityAPI");
     case SelectionSource::menuBarAction: return QStringLiteral("menuBarAction");

@@ -6,7 +6,8 @@
 enum class SelectionTextRole { automatic, actionable, fileReference };
 
 // The case name, as diagnostics print it.
-inline QString toString(SelectionTextRole role) {
+inline QString toString(SelectionTextRole role)
+{
     switch (role) {
     case SelectionTextRole::automatic: return QStringLiteral("automatic");
     case SelectionTextRole::actionable: return QStringLiteral("actionable");

@@ -6,20 +6,26 @@
 #include "input/model/SelectionFileDetection.h"
 
 namespace {
-bool samePoint(const std::optional<QPointF>& a, const std::optional<QPointF>& b) {
+bool samePoint(const std::optional<QPointF>& a, const std::optional<QPointF>& b)
+{
     if (a.has_value() != b.has_value()) return false;
     return !a || (a->x() == b->x() && a->y() == b->y());
 }
 
-bool sameRect(const std::optional<QRectF>& a, const std::optional<QRectF>& b) {
+bool sameRect(const std::optional<QRectF>& a, const std::optional<QRectF>& b)
+{
     if (a.has_value() != b.has_value()) return false;
     return !a || (a->x() == b->x() && a->y() == b->y() && a->width() == b->width() && a->height() == b->height());
 }
 
-QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
 }  // namespace
 
-bool TextContent::operator==(const TextContent& other) const {
+bool TextContent::operator==(const TextContent& other) const
+{
     return text == other.text && textRole == other.textRole && selectedFileURLs == other.selectedFileURLs &&
            selectedRemoteFileURLs == other.selectedRemoteFileURLs && bundleID == other.bundleID &&
            source == other.source && canCut == other.canCut && canPaste == other.canPaste &&
@@ -27,7 +33,8 @@ bool TextContent::operator==(const TextContent& other) const {
            pendingOCRResponseKinds == other.pendingOCRResponseKinds && samePoint(screenPosition, other.screenPosition);
 }
 
-bool TextContent::isActionableText(const QString& text, bool hasFileCandidates, SelectionTextRole role) {
+bool TextContent::isActionableText(const QString& text, bool hasFileCandidates, SelectionTextRole role)
+{
     if (text.trimmed().isEmpty()) return false;
     switch (role) {
     case SelectionTextRole::automatic: return !hasFileCandidates;
@@ -37,7 +44,8 @@ bool TextContent::isActionableText(const QString& text, bool hasFileCandidates, 
     return false;
 }
 
-bool TextContent::hasFileCandidates() const {
+bool TextContent::hasFileCandidates() const
+{
     using namespace SelectionFileDetection;
     if (!selectedFileURLs.isEmpty()) return true;
     if (!filterRemoteResourceURLs(selectedRemoteFileURLs).isEmpty()) return true;
@@ -45,17 +53,20 @@ bool TextContent::hasFileCandidates() const {
     return !detectRemoteURLs(text, true).isEmpty();
 }
 
-bool TextContent::hasPendingOCRSelection() const {
+bool TextContent::hasPendingOCRSelection() const
+{
     return source == SelectionSource::ocr && pendingOCRRegion.has_value() && !pendingOCRResponseKinds.isEmpty();
 }
 
-bool TextContent::hasContent() const {
+bool TextContent::hasContent() const
+{
     if (!text.trimmed().isEmpty()) return true;
     if (hasFileCandidates()) return true;
     return hasPendingOCRSelection();
 }
 
-QString TextContent::extensionListDescription(const QList<QUrl>& urls) {
+QString TextContent::extensionListDescription(const QList<QUrl>& urls)
+{
     QStringList extensions;
     for (const QUrl& url : urls) {
         const QString extension = SelectionFileDetection::pathExtension(url).toLower();
@@ -65,7 +76,8 @@ QString TextContent::extensionListDescription(const QList<QUrl>& urls) {
     return QLatin1Char('[') + extensions.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
-QString TextContent::diagnosticDescription() const {
+QString TextContent::diagnosticDescription() const
+{
     using namespace SelectionFileDetection;
     const bool hasFiles = hasFileCandidates();
     QStringList items;

@@ -2,7 +2,8 @@
 
 #include <QHash>
 
-QString toString(OCRTriggerResponseKind kind) {
+QString toString(OCRTriggerResponseKind kind)
+{
     switch (kind) {
     case OCRTriggerResponseKind::recognizedText: return QStringLiteral("recognizedText");
     case OCRTriggerResponseKind::capturedImageFile: return QStringLiteral("capturedImageFile");
@@ -10,10 +11,14 @@ QString toString(OCRTriggerResponseKind kind) {
     return QString();
 }
 
-std::optional<OCRTriggerResponseKind> ocrTriggerResponseKindFromString(const QString& text) {
+std::optional<OCRTriggerResponseKind> ocrTriggerResponseKindFromString(const QString& text)
+{
     if (text == QLatin1String("recognizedText")) return OCRTriggerResponseKind::recognizedText;
     if (text == QLatin1String("capturedImageFile")) return OCRTriggerResponseKind::capturedImageFile;
     return std::nullopt;
 }
 
-size_t qHash(OCRTriggerResponseKind kind, size_t seed) noexcept { return ::qHash(static_cast<int>(kind), seed); }
+size_t qHash(OCRTriggerResponseKind kind, size_t seed) noexcept
+{
+    return ::qHash(static_cast<int>(kind), seed);
+}

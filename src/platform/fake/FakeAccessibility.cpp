@@ -4,7 +4,8 @@ namespace {
 class FakeElement : public AXElementData {
 public:
     explicit FakeElement(int id) : id(id) {}
-    bool equals(const AXElementData& other) const override {
+    bool equals(const AXElementData& other) const override
+    {
         auto* fake = dynamic_cast<const FakeElement*>(&other);
         return fake && fake->id == id;
     }
@@ -13,47 +14,59 @@ public:
 };
 }  // namespace
 
-FakeAccessibility::FakeAccessibility() {
-    systemWide_ = nextId_++;
-    nodes_[systemWide_].attributes[QStringLiteral("AXRole")] = QStringLiteral("AXSystemWide");
-    nodes_[systemWide_].order << QStringLiteral("AXRole");
+FakeAccessibility::FakeAccessibility()
+{
+    m_systemWide = m_nextId++;
+    m_nodes[m_systemWide].attributes[QStringLiteral("AXRole")] = QStringLiteral("AXSystemWide");
+    m_nodes[m_systemWide].order << QStringLiteral("AXRole");
 }
 
-AXElementRef FakeAccessibility::ref(int id) const { return AXElementRef(std::make_shared<FakeElement>(id)); }
+AXElementRef FakeAccessibility::ref(int id) const
+{
+    return AXElementRef(std::make_shared<FakeElement>(id));
+}
 
-int FakeAccessibility::idOf(const AXElementRef& element) const {
+int FakeAccessibility::idOf(const AXElementRef& element) const
+{
     auto* fake = element.as<FakeElement>();
     return fake ? fake->id : 0;
 }
 
-FakeAccessibility::Node* FakeAccessibility::node(const AXElementRef& element) {
-    auto it = nodes_.find(idOf(element));
-    return it == nodes_.end() ? nullptr : &it->second;
+FakeAccessibility::Node* FakeAccessibility::node(const AXElementRef& element)
+{
+    auto it = m_nodes.find(idOf(element));
+    return it == m_nodes.end() ? nullptr : &it->second;
 }
 
-bool FakeAccessibility::isProcessTrusted(bool) {
-    ++calls_;
-    return trusted_;
+bool FakeAccessibility::isProcessTrusted(bool)
+{
+    ++m_calls;
+    return m_trusted;
 }
 
-AXElementRef FakeAccessibility::systemWide() { return ref(systemWide_); }
+AXElementRef FakeAccessibility::systemWide()
+{
+    return ref(m_systemWide);
+}
 
-AXElementRef FakeAccessibility::application(qint32 pid) {
-    if (!applications_.contains(pid)) {
-        const int id = nextId_++;
-        applications_[pid] = id;
-        Node& n = nodes_[id];
+AXElementRef FakeAccessibility::application(qint32 pid)
+{
+    if (!m_applications.contains(pid)) {
+        const int id = m_nextId++;
+        m_applications[pid] = id;
+        Node& n = m_nodes[id];
         n.pid = pid;
         n.attributes[QStringLiteral("AXRole")] = QStringLiteral("AXApplication");
         n.order << QStringLiteral("AXRole");
     }
-    return ref(applications_.value(pid));
+    return ref(m_applications.value(pid));
 }
 
-AXResult<AXValue> FakeAccessibility::copyAttributeValue(const AXElementRef& element, const QString& attribute) {
+AXResult<AXValue> FakeAccessibility::copyAttributeValue(const AXElementRef& element, const QString& attribute)
+{
     if (hook_) hook_(element, attribute);
-    ++calls_;
-    if (!trusted_) return {AXErrorCode::apiDisabled, {}};
+    ++m_calls;
+    if (!m_trusted) return {AXErrorCode::apiDisabled, {}};
     Node* n = node(element);
     if (!n) return {AXErrorCode::invalidUIElement, {}};
     if (n->elementError) return {n->elementError, {}};
@@ -64,7 +77,9 @@ AXResult<AXValue> FakeAccessibility::copyAttributeValue(const AXElementRef& elem
     return {AXErrorCode::success, value};
 }
 
-AXResult<AXValueList> FakeAccessibility::copyMultipleAttributeValues(const AXElementRef& element, const QStringList& attributes) {
+AXResult<AXValueList> FakeAccessibility::copyMultipleAttributeValues(const AXElementRef& element,
+                                                                     const QStringList& attributes)
+{
     Node* n = node(element);
     if (!n) return {AXErrorCode::invalidUIElement, {}};
     if (n->elementError) return {n->elementError, {}};
@@ -76,31 +91,35 @@ AXResult<AXValueList> FakeAccessibility::copyMultipleAttributeValues(const AXEle
     return {AXErrorCode::success, values};
 }
 
-AXResult<QStringList> FakeAccessibility::copyAttributeNames(const AXElementRef& element) {
-    ++calls_;
+AXResult<QStringList> FakeAccessibility::copyAttributeNames(const AXElementRef& element)
+{
+    ++m_calls;
     Node* n = node(element);
     if (!n) return {AXErrorCode::invalidUIElement, {}};
     if (n->elementError) return {n->elementError, {}};
     return {AXErrorCode::success, n->order};
 }
 
-AXResult<bool> FakeAccessibility::isAttributeSettable(const AXElementRef& element, const QString& attribute) {
+AXResult<bool> FakeAccessibility::isAttributeSettable(const AXElementRef& element, const QString& attribute)
+{
     if (hook_) hook_(element, attribute);
-    ++calls_;
+    ++m_calls;
     Node* n = node(element);
     if (!n) return {AXErrorCode::invalidUIElement, false};
     if (n->elementError) return {n->elementError, false};
     if (n->attributeErrors.contains(attribute)) return {n->attributeErrors.value(attribute), false};
-    if (!n->attributes.contains(attribute) && !n->settable.contains(attribute)) return {AXErrorCode::attributeUnsupported, false};
+    if (!n->attributes.contains(attribute) && !n->settable.contains(attribute))
+        return {AXErrorCode::attributeUnsupported, false};
     return {AXErrorCode::success, n->settable.contains(attribute)};
 }
 
-qint32 FakeAccessibility::setAttributeValue(const AXElementRef& element, const QString& attribute, const AXValue& value) {
-    ++calls_;
+qint32 FakeAccessibility::setAttributeValue(const AXElementRef& element, const QString& attribute, const AXValue& value)
+{
+    ++m_calls;
     Node* n = node(element);
     if (!n) return AXErrorCode::invalidUIElement;
     if (n->elementError) return n->elementError;
-    writes_.append({element, attribute, value});
+    m_writes.append({element, attribute, value});
     if (!n->settable.contains(attribute)) return AXErrorCode::attributeUnsupported;
     if (attribute == QLatin1String("AXFocusedUIElement") && value.is<AXElementRef>()) {
         setFocusedElement(*value.get<AXElementRef>());
@@ -112,65 +131,73 @@ qint32 FakeAccessibility::setAttributeValue(const AXElementRef& element, const Q
     return AXErrorCode::success;
 }
 
-AXResult<QStringList> FakeAccessibility::copyActionNames(const AXElementRef& element) {
-    ++calls_;
+AXResult<QStringList> FakeAccessibility::copyActionNames(const AXElementRef& element)
+{
+    ++m_calls;
     Node* n = node(element);
     if (!n) return {AXErrorCode::invalidUIElement, {}};
     if (n->elementError) return {n->elementError, {}};
     return {AXErrorCode::success, n->actions};
 }
 
-qint32 FakeAccessibility::performAction(const AXElementRef& element, const QString& action) {
+qint32 FakeAccessibility::performAction(const AXElementRef& element, const QString& action)
+{
     if (hook_) hook_(element, action);
-    ++calls_;
+    ++m_calls;
     Node* n = node(element);
     if (!n) return AXErrorCode::invalidUIElement;
     if (n->elementError) return n->elementError;
-    actions_.append({element, action});
+    m_actions.append({element, action});
     if (n->actionResults.contains(action)) return n->actionResults.value(action);
     return n->actions.contains(action) ? AXErrorCode::success : AXErrorCode::actionUnsupported;
 }
 
-AXResult<AXElementRef> FakeAccessibility::elementAtPosition(const AXElementRef& element, float x, float y) {
-    ++calls_;
-    if (!trusted_) return {AXErrorCode::apiDisabled, {}};
+AXResult<AXElementRef> FakeAccessibility::elementAtPosition(const AXElementRef& element, float x, float y)
+{
+    ++m_calls;
+    if (!m_trusted) return {AXErrorCode::apiDisabled, {}};
     Node* scope = node(element);
     if (!scope) return {AXErrorCode::invalidUIElement, {}};
     if (scope->elementError) return {scope->elementError, {}};
-    for (auto it = placed_.crbegin(); it != placed_.crend(); ++it) {
+    for (auto it = m_placed.crbegin(); it != m_placed.crend(); ++it) {
         if (!it->second.contains(QPointF(x, y))) continue;
-        if (idOf(element) != systemWide_ && nodes_[it->first].pid != scope->pid) continue;
+        if (idOf(element) != m_systemWide && m_nodes[it->first].pid != scope->pid) continue;
         return {AXErrorCode::success, ref(it->first)};
     }
     return {AXErrorCode::noValue, {}};
 }
 
-AXResult<qint32> FakeAccessibility::pid(const AXElementRef& element) {
+AXResult<qint32> FakeAccessibility::pid(const AXElementRef& element)
+{
     Node* n = node(element);
     if (!n || n->pid < 0) return {AXErrorCode::invalidUIElement, -1};
     return {AXErrorCode::success, n->pid};
 }
 
-qint32 FakeAccessibility::setMessagingTimeout(const AXElementRef& element, float seconds) {
+qint32 FakeAccessibility::setMessagingTimeout(const AXElementRef& element, float seconds)
+{
     if (!node(element) || seconds < 0) return AXErrorCode::illegalArgument;
     element.data()->messagingTimeout = seconds;
     return AXErrorCode::success;
 }
 
-float FakeAccessibility::messagingTimeout(const AXElementRef& element) const {
+float FakeAccessibility::messagingTimeout(const AXElementRef& element) const
+{
     return element.data() ? element.data()->messagingTimeout.load() : 0;
 }
 
-AXResult<AccessibilityService::ObserverId> FakeAccessibility::createObserver(qint32 pid, ObserverCallback callback) {
+AXResult<AccessibilityService::ObserverId> FakeAccessibility::createObserver(qint32 pid, ObserverCallback callback)
+{
     if (pid <= 0 || !callback) return {AXErrorCode::illegalArgument, 0};
-    const ObserverId id = nextObserver_++;
-    observers_[id] = Observer{pid, std::move(callback), true, {}};
+    const ObserverId id = m_nextObserver++;
+    m_observers[id] = Observer{pid, std::move(callback), true, {}};
     return {AXErrorCode::success, id};
 }
 
-qint32 FakeAccessibility::addNotification(ObserverId observer, const AXElementRef& element, const QString& notification) {
-    auto it = observers_.find(observer);
-    if (it == observers_.end()) return AXErrorCode::invalidUIElementObserver;
+qint32 FakeAccessibility::addNotification(ObserverId observer, const AXElementRef& element, const QString& notification)
+{
+    auto it = m_observers.find(observer);
+    if (it == m_observers.end()) return AXErrorCode::invalidUIElementObserver;
     if (!node(element)) return AXErrorCode::invalidUIElement;
     const QPair<int, QString> key(idOf(element), notification);
     if (it->second.registrations.contains(key)) return AXErrorCode::notificationAlreadyRegistered;
@@ -178,25 +205,32 @@ qint32 FakeAccessibility::addNotification(ObserverId observer, const AXElementRe
     return AXErrorCode::success;
 }
 
-qint32 FakeAccessibility::removeNotification(ObserverId observer, const AXElementRef& element, const QString& notification) {
-    auto it = observers_.find(observer);
-    if (it == observers_.end()) return AXErrorCode::invalidUIElementObserver;
+qint32 FakeAccessibility::removeNotification(ObserverId observer, const AXElementRef& element,
+                                             const QString& notification)
+{
+    auto it = m_observers.find(observer);
+    if (it == m_observers.end()) return AXErrorCode::invalidUIElementObserver;
     if (!it->second.registrations.remove(QPair<int, QString>(idOf(element), notification))) {
         return AXErrorCode::notificationNotRegistered;
     }
     return AXErrorCode::success;
 }
 
-void FakeAccessibility::setObserverRunning(ObserverId observer, bool running) {
-    auto it = observers_.find(observer);
-    if (it != observers_.end()) it->second.running = running;
+void FakeAccessibility::setObserverRunning(ObserverId observer, bool running)
+{
+    auto it = m_observers.find(observer);
+    if (it != m_observers.end()) it->second.running = running;
 }
 
-void FakeAccessibility::destroyObserver(ObserverId observer) { observers_.erase(observer); }
+void FakeAccessibility::destroyObserver(ObserverId observer)
+{
+    m_observers.erase(observer);
+}
 
-AXElementRef FakeAccessibility::addElement(qint32 pid, const QString& role, const QMap<QString, AXValue>& attributes) {
-    const int id = nextId_++;
-    Node& n = nodes_[id];
+AXElementRef FakeAccessibility::addElement(qint32 pid, const QString& role, const QMap<QString, AXValue>& attributes)
+{
+    const int id = m_nextId++;
+    Node& n = m_nodes[id];
     n.pid = pid;
     AXElementRef element = ref(id);
     setAttribute(element, QStringLiteral("AXRole"), role);
@@ -204,47 +238,59 @@ AXElementRef FakeAccessibility::addElement(qint32 pid, const QString& role, cons
     return element;
 }
 
-void FakeAccessibility::setAttribute(const AXElementRef& element, const QString& attribute, const AXValue& value) {
+void FakeAccessibility::setAttribute(const AXElementRef& element, const QString& attribute, const AXValue& value)
+{
     Node* n = node(element);
     if (!n) return;
     if (!n->attributes.contains(attribute)) n->order << attribute;
     n->attributes[attribute] = value;
 }
 
-void FakeAccessibility::removeAttribute(const AXElementRef& element, const QString& attribute) {
+void FakeAccessibility::removeAttribute(const AXElementRef& element, const QString& attribute)
+{
     if (Node* n = node(element)) {
         n->attributes.remove(attribute);
         n->order.removeAll(attribute);
     }
 }
 
-void FakeAccessibility::setSettable(const AXElementRef& element, const QString& attribute, bool settable) {
+void FakeAccessibility::setSettable(const AXElementRef& element, const QString& attribute, bool settable)
+{
     if (Node* n = node(element)) {
-        if (settable) n->settable.insert(attribute);
-        else n->settable.remove(attribute);
+        if (settable)
+            n->settable.insert(attribute);
+        else
+            n->settable.remove(attribute);
     }
 }
 
-void FakeAccessibility::setAttributeError(const AXElementRef& element, const QString& attribute, qint32 code) {
+void FakeAccessibility::setAttributeError(const AXElementRef& element, const QString& attribute, qint32 code)
+{
     if (Node* n = node(element)) {
-        if (code == AXErrorCode::success) n->attributeErrors.remove(attribute);
-        else n->attributeErrors[attribute] = code;
+        if (code == AXErrorCode::success)
+            n->attributeErrors.remove(attribute);
+        else
+            n->attributeErrors[attribute] = code;
     }
 }
 
-void FakeAccessibility::setElementError(const AXElementRef& element, qint32 code) {
+void FakeAccessibility::setElementError(const AXElementRef& element, qint32 code)
+{
     if (Node* n = node(element)) n->elementError = code;
 }
 
-void FakeAccessibility::setActions(const AXElementRef& element, const QStringList& actions) {
+void FakeAccessibility::setActions(const AXElementRef& element, const QStringList& actions)
+{
     if (Node* n = node(element)) n->actions = actions;
 }
 
-void FakeAccessibility::setActionResult(const AXElementRef& element, const QString& action, qint32 code) {
+void FakeAccessibility::setActionResult(const AXElementRef& element, const QString& action, qint32 code)
+{
     if (Node* n = node(element)) n->actionResults[action] = code;
 }
 
-void FakeAccessibility::addChildren(const AXElementRef& parent, const QList<AXElementRef>& children) {
+void FakeAccessibility::addChildren(const AXElementRef& parent, const QList<AXElementRef>& children)
+{
     Node* p = node(parent);
     if (!p) return;
     AXValueList list;
@@ -258,7 +304,8 @@ void FakeAccessibility::addChildren(const AXElementRef& parent, const QList<AXEl
     setAttribute(parent, QStringLiteral("AXChildren"), list);
 }
 
-void FakeAccessibility::setFocusedElement(const AXElementRef& element) {
+void FakeAccessibility::setFocusedElement(const AXElementRef& element)
+{
     Node* n = node(element);
     if (!n) return;
     clearFocus();
@@ -268,24 +315,29 @@ void FakeAccessibility::setFocusedElement(const AXElementRef& element) {
     setAttribute(element, QStringLiteral("AXFocused"), true);
 }
 
-void FakeAccessibility::clearFocus() {
-    for (auto& [id, n] : nodes_) {
+void FakeAccessibility::clearFocus()
+{
+    for (auto& [id, n] : m_nodes) {
         if (n.attributes.contains(QStringLiteral("AXFocused"))) n.attributes[QStringLiteral("AXFocused")] = false;
-        if (n.attributes.contains(QStringLiteral("AXFocusedUIElement"))) n.attributes[QStringLiteral("AXFocusedUIElement")] = AXValue();
+        if (n.attributes.contains(QStringLiteral("AXFocusedUIElement")))
+            n.attributes[QStringLiteral("AXFocusedUIElement")] = AXValue();
     }
-    Node& system = nodes_[systemWide_];
-    if (system.attributes.contains(QStringLiteral("AXFocusedApplication"))) system.attributes[QStringLiteral("AXFocusedApplication")] = AXValue();
+    Node& system = m_nodes[m_systemWide];
+    if (system.attributes.contains(QStringLiteral("AXFocusedApplication")))
+        system.attributes[QStringLiteral("AXFocusedApplication")] = AXValue();
 }
 
-void FakeAccessibility::placeElement(const AXElementRef& element, const QRectF& frame) {
+void FakeAccessibility::placeElement(const AXElementRef& element, const QRectF& frame)
+{
     setAttribute(element, QStringLiteral("AXPosition"), frame.topLeft());
     setAttribute(element, QStringLiteral("AXSize"), frame.size());
     setAttribute(element, QStringLiteral("AXFrame"), frame);
-    placed_.append({idOf(element), frame});
+    m_placed.append({idOf(element), frame});
 }
 
 AXElementRef FakeAccessibility::addFocusedTextField(qint32 pid, const QString& value, const QString& selectedText,
-                                                    const QString& role) {
+                                                    const QString& role)
+{
     AXElementRef element = addElement(pid, role);
     const qint64 start = qMax<qint64>(0, value.indexOf(selectedText));
     setAttribute(element, QStringLiteral("AXValue"), value);
@@ -300,13 +352,17 @@ AXElementRef FakeAccessibility::addFocusedTextField(qint32 pid, const QString& v
     return element;
 }
 
-AXElementRef FakeAccessibility::setMenuBar(qint32 pid, const QList<Menu>& menus) {
+AXElementRef FakeAccessibility::setMenuBar(qint32 pid, const QList<Menu>& menus)
+{
     const AXElementRef bar = addElement(pid, QStringLiteral("AXMenuBar"));
-    std::function<AXElementRef(const QString&, const MenuItem&)> addItem = [&](const QString& menuTitle, const MenuItem& item) {
-        AXElementRef element = addElement(pid, QStringLiteral("AXMenuItem"), {{QStringLiteral("AXTitle"), item.title},
-                                                                              {QStringLiteral("AXEnabled"), item.enabled}});
+    std::function<AXElementRef(const QString&, const MenuItem&)> addItem = [&](const QString& menuTitle,
+                                                                               const MenuItem& item) {
+        AXElementRef element =
+            addElement(pid, QStringLiteral("AXMenuItem"),
+                       {{QStringLiteral("AXTitle"), item.title}, {QStringLiteral("AXEnabled"), item.enabled}});
         if (!item.identifier.isEmpty()) setAttribute(element, QStringLiteral("AXIdentifier"), item.identifier);
-        if (!item.commandCharacter.isEmpty()) setAttribute(element, QStringLiteral("AXMenuItemCmdChar"), item.commandCharacter);
+        if (!item.commandCharacter.isEmpty())
+            setAttribute(element, QStringLiteral("AXMenuItemCmdChar"), item.commandCharacter);
         if (item.modifiers) setAttribute(element, QStringLiteral("AXMenuItemCmdModifiers"), *item.modifiers);
         setActions(element, {QStringLiteral("AXPress")});
         setAttribute(element, QStringLiteral("AXChildren"), AXValueList{});
@@ -317,12 +373,13 @@ AXElementRef FakeAccessibility::setMenuBar(qint32 pid, const QList<Menu>& menus)
             addChildren(submenu, children);
             addChildren(element, {submenu});
         }
-        menuItems_[{pid, {menuTitle, item.title}}] = idOf(element);
+        m_menuItems[{pid, {menuTitle, item.title}}] = idOf(element);
         return element;
     };
     QList<AXElementRef> barItems;
     for (const Menu& menu : menus) {
-        const AXElementRef barItem = addElement(pid, QStringLiteral("AXMenuBarItem"), {{QStringLiteral("AXTitle"), menu.title}});
+        const AXElementRef barItem =
+            addElement(pid, QStringLiteral("AXMenuBarItem"), {{QStringLiteral("AXTitle"), menu.title}});
         if (!menu.identifier.isEmpty()) setAttribute(barItem, QStringLiteral("AXIdentifier"), menu.identifier);
         setActions(barItem, {QStringLiteral("AXPress")});
         const AXElementRef list = addElement(pid, QStringLiteral("AXMenu"));
@@ -337,20 +394,22 @@ AXElementRef FakeAccessibility::setMenuBar(qint32 pid, const QList<Menu>& menus)
     return bar;
 }
 
-AXElementRef FakeAccessibility::menuItem(qint32 pid, const QString& menuTitle, const QString& itemTitle) const {
+AXElementRef FakeAccessibility::menuItem(qint32 pid, const QString& menuTitle, const QString& itemTitle) const
+{
     const auto key = qMakePair(pid, qMakePair(menuTitle, itemTitle));
-    return menuItems_.contains(key) ? ref(menuItems_.value(key)) : AXElementRef();
+    return m_menuItems.contains(key) ? ref(m_menuItems.value(key)) : AXElementRef();
 }
 
-void FakeAccessibility::post(const AXElementRef& element, const QString& notification) {
+void FakeAccessibility::post(const AXElementRef& element, const QString& notification)
+{
     Node* n = node(element);
     if (!n) return;
-    const int appId = applications_.value(n->pid, -1);
+    const int appId = m_applications.value(n->pid, -1);
     std::vector<ObserverId> ids;
-    for (const auto& [id, observer] : observers_) ids.push_back(id);
+    for (const auto& [id, observer] : m_observers) ids.push_back(id);
     for (ObserverId id : ids) {
-        auto it = observers_.find(id);
-        if (it == observers_.end() || !it->second.running || it->second.pid != n->pid) continue;
+        auto it = m_observers.find(id);
+        if (it == m_observers.end() || !it->second.running || it->second.pid != n->pid) continue;
         const bool registered = it->second.registrations.contains({idOf(element), notification}) ||
                                 it->second.registrations.contains({appId, notification});
         if (!registered) continue;
@@ -359,8 +418,9 @@ void FakeAccessibility::post(const AXElementRef& element, const QString& notific
     }
 }
 
-void FakeAccessibility::clearRecords() {
-    writes_.clear();
-    actions_.clear();
-    calls_ = 0;
+void FakeAccessibility::clearRecords()
+{
+    m_writes.clear();
+    m_actions.clear();
+    m_calls = 0;
 }

@@ -26,9 +26,9 @@ public:
     // A menu of the menu bar, in the shape the interface presents: bar item → menu → items.
     struct MenuItem {
         QString title;
-        QString identifier;                // "AXIdentifier" ("copy:"); empty: none
-        QString commandCharacter;          // "AXMenuItemCmdChar"; empty: none
-        std::optional<qint64> modifiers;   // "AXMenuItemCmdModifiers"; absent: none
+        QString identifier;               // "AXIdentifier" ("copy:"); empty: none
+        QString commandCharacter;         // "AXMenuItemCmdChar"; empty: none
+        std::optional<qint64> modifiers;  // "AXMenuItemCmdModifiers"; absent: none
         bool enabled = true;
         QList<MenuItem> submenu;
     };
@@ -45,7 +45,8 @@ public:
     AXElementRef systemWide() override;
     AXElementRef application(qint32 pid) override;
     AXResult<AXValue> copyAttributeValue(const AXElementRef& element, const QString& attribute) override;
-    AXResult<AXValueList> copyMultipleAttributeValues(const AXElementRef& element, const QStringList& attributes) override;
+    AXResult<AXValueList> copyMultipleAttributeValues(const AXElementRef& element,
+                                                      const QStringList& attributes) override;
     AXResult<QStringList> copyAttributeNames(const AXElementRef& element) override;
     AXResult<bool> isAttributeSettable(const AXElementRef& element, const QString& attribute) override;
     qint32 setAttributeValue(const AXElementRef& element, const QString& attribute, const AXValue& value) override;
@@ -61,7 +62,7 @@ public:
     void destroyObserver(ObserverId observer) override;
 
     // Scripting.
-    void setTrusted(bool trusted) { trusted_ = trusted; }
+    void setTrusted(bool trusted) { m_trusted = trusted; }
     // A new element of a process with these attributes (the role goes under "AXRole").
     AXElementRef addElement(qint32 pid, const QString& role, const QMap<QString, AXValue>& attributes = {});
     void setAttribute(const AXElementRef& element, const QString& attribute, const AXValue& value);
@@ -94,10 +95,10 @@ public:
     // Delivers a notification to the running observers registered for the element or its application.
     void post(const AXElementRef& element, const QString& notification);
 
-    QList<Write> writes() const { return writes_; }
-    QList<Action> actionsPerformed() const { return actions_; }
+    QList<Write> writes() const { return m_writes; }
+    QList<Action> actionsPerformed() const { return m_actions; }
     float messagingTimeout(const AXElementRef& element) const;
-    int callCount() const { return calls_; }
+    int callCount() const { return m_calls; }
     void clearRecords();
     // Called at the start of every attribute read, settable test and action, on the caller's
     // thread (tests of callers on other threads: block it to play a hung application).
@@ -125,17 +126,17 @@ private:
     Node* node(const AXElementRef& element);
     int idOf(const AXElementRef& element) const;
 
-    std::map<int, Node> nodes_;
-    QMap<qint32, int> applications_;
-    QMap<QPair<qint32, QPair<QString, QString>>, int> menuItems_;
-    int systemWide_ = 0;
-    int nextId_ = 1;
-    QList<QPair<int, QRectF>> placed_;
-    bool trusted_ = true;
-    std::map<ObserverId, Observer> observers_;
-    ObserverId nextObserver_ = 1;
-    QList<Write> writes_;
-    QList<Action> actions_;
-    std::atomic<int> calls_{0};  // also counted by callers on other threads
+    std::map<int, Node> m_nodes;
+    QMap<qint32, int> m_applications;
+    QMap<QPair<qint32, QPair<QString, QString>>, int> m_menuItems;
+    int m_systemWide = 0;
+    int m_nextId = 1;
+    QList<QPair<int, QRectF>> m_placed;
+    bool m_trusted = true;
+    std::map<ObserverId, Observer> m_observers;
+    ObserverId m_nextObserver = 1;
+    QList<Write> m_writes;
+    QList<Action> m_actions;
+    std::atomic<int> m_calls{0};  // also counted by callers on other threads
     std::function<void(const AXElementRef&, const QString&)> hook_;
 };

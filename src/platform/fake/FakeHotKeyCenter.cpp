@@ -2,12 +2,14 @@
 
 #include "platform/KeyCodes.h"
 
-quint64 FakeHotKeyCenter::key(quint16 keyCode, quint64 flags) {
+quint64 FakeHotKeyCenter::key(quint16 keyCode, quint64 flags)
+{
     // Caps Lock does not matter to a hot key.
     return (quint64(keyCode) << 32) | (flags & 0x1E0000);
 }
 
-HotKeyCenter::Registration FakeHotKeyCenter::registerHotKey(quint16 keyCode, quint64 modifierFlags, Handler handler) {
+HotKeyCenter::Registration FakeHotKeyCenter::registerHotKey(quint16 keyCode, quint64 modifierFlags, Handler handler)
+{
     Registration r;
     if (KeyCodes::isModifierKeyCode(keyCode)) {
         r.error = QStringLiteral("A modifier key alone cannot be a hot key.");
@@ -22,15 +24,23 @@ HotKeyCenter::Registration FakeHotKeyCenter::registerHotKey(quint16 keyCode, qui
     return r;
 }
 
-void FakeHotKeyCenter::unregisterHotKey(Id id) { m_entries.remove(id); }
+void FakeHotKeyCenter::unregisterHotKey(Id id)
+{
+    m_entries.remove(id);
+}
 
-void FakeHotKeyCenter::unregisterAll() { m_entries.clear(); }
+void FakeHotKeyCenter::unregisterAll()
+{
+    m_entries.clear();
+}
 
-void FakeHotKeyCenter::reserveByOtherClient(quint16 keyCode, quint64 modifierFlags) {
+void FakeHotKeyCenter::reserveByOtherClient(quint16 keyCode, quint64 modifierFlags)
+{
     m_reserved.insert(key(keyCode, modifierFlags));
 }
 
-int FakeHotKeyCenter::press(quint16 keyCode, quint64 modifierFlags, quint32 serverTime) {
+int FakeHotKeyCenter::press(quint16 keyCode, quint64 modifierFlags, quint32 serverTime)
+{
     const quint64 k = key(keyCode, modifierFlags);
     QList<Handler> handlers;
     for (const Entry& e : std::as_const(m_entries))
@@ -39,7 +49,8 @@ int FakeHotKeyCenter::press(quint16 keyCode, quint64 modifierFlags, quint32 serv
     return int(handlers.size());
 }
 
-bool FakeHotKeyCenter::isRegistered(quint16 keyCode, quint64 modifierFlags) const {
+bool FakeHotKeyCenter::isRegistered(quint16 keyCode, quint64 modifierFlags) const
+{
     const quint64 k = key(keyCode, modifierFlags);
     for (const Entry& e : m_entries)
         if (key(e.keyCode, e.modifierFlags) == k) return true;

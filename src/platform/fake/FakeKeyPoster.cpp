@@ -3,11 +3,13 @@
 #include "platform/KeyCodes.h"
 #include "platform/fake/FakeInputMonitor.h"
 
-PostResult FakeKeyPoster::post(Posted posted) {
+PostResult FakeKeyPoster::post(Posted posted)
+{
     if (!m_available) return PostResult::unavailable;
     bool control = false;
     for (const KeyEventSpec& e : posted.events)
-        if ((e.flags & KeyCodes::commandFlag) || e.keyCode == KeyCodes::kCommand || e.keyCode == KeyCodes::kRightCommand)
+        if ((e.flags & KeyCodes::commandFlag) || e.keyCode == KeyCodes::kCommand ||
+            e.keyCode == KeyCodes::kRightCommand)
             control = true;
     if (control && isFocusedWindowTerminal()) return PostResult::refusedTerminal;
     m_posted.append(posted);
@@ -17,8 +19,10 @@ PostResult FakeKeyPoster::post(Posted posted) {
             event.keyCode = e.keyCode;
             event.modifierFlags = e.flags;
             event.isPostedByUs = true;
-            if (KeyCodes::isModifierKeyCode(e.keyCode)) event.type = InputEventType::flagsChanged;
-            else event.type = e.isKeyDown ? InputEventType::keyDown : InputEventType::keyUp;
+            if (KeyCodes::isModifierKeyCode(e.keyCode))
+                event.type = InputEventType::flagsChanged;
+            else
+                event.type = e.isKeyDown ? InputEventType::keyDown : InputEventType::keyUp;
             m_monitor->emitEvent(event);
         }
     }
@@ -26,13 +30,18 @@ PostResult FakeKeyPoster::post(Posted posted) {
     return PostResult::posted;
 }
 
-PostResult FakeKeyPoster::postKeyStroke(quint16 keyCode, quint64 flags) {
+PostResult FakeKeyPoster::postKeyStroke(quint16 keyCode, quint64 flags)
+{
     return post({{{keyCode, true, flags, 1000}, {keyCode, false, flags, 0}}, std::nullopt});
 }
 
-PostResult FakeKeyPoster::postKeyEvents(const QList<KeyEventSpec>& events) { return post({events, std::nullopt}); }
+PostResult FakeKeyPoster::postKeyEvents(const QList<KeyEventSpec>& events)
+{
+    return post({events, std::nullopt});
+}
 
-PostResult FakeKeyPoster::postSystemChord(SystemChord chord) {
+PostResult FakeKeyPoster::postSystemChord(SystemChord chord)
+{
     quint16 key = KeyCodes::kC;
     switch (chord) {
     case SystemChord::copy: key = KeyCodes::kC; break;
@@ -43,7 +52,8 @@ PostResult FakeKeyPoster::postSystemChord(SystemChord chord) {
     return post({{{key, true, KeyCodes::commandFlag, 1000}, {key, false, KeyCodes::commandFlag, 0}}, chord});
 }
 
-QList<KeyEventSpec> FakeKeyPoster::postedEvents() const {
+QList<KeyEventSpec> FakeKeyPoster::postedEvents() const
+{
     QList<KeyEventSpec> all;
     for (const Posted& p : m_posted) all += p.events;
     return all;

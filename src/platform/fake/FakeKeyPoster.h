@@ -11,8 +11,8 @@ class FakeInputMonitor;
 class FakeKeyPoster : public KeyPoster {
 public:
     struct Posted {
-        QList<KeyEventSpec> events;          // as posted (a chord: key down and up with Command)
-        std::optional<SystemChord> chord;    // set for postSystemChord
+        QList<KeyEventSpec> events;        // as posted (a chord: key down and up with Command)
+        std::optional<SystemChord> chord;  // set for postSystemChord
     };
 
     PostResult postKeyStroke(quint16 keyCode, quint64 flags) override;
@@ -24,7 +24,8 @@ public:
     // --- scripting ---
     void setInputMonitor(FakeInputMonitor* monitor) { m_monitor = monitor; }
     void setEchoToMonitor(bool echo) { m_echo = echo; }
-    void setFocusedWindowTerminal(bool terminal) {
+    void setFocusedWindowTerminal(bool terminal)
+    {
         m_kind = terminal ? FocusedWindowKind::terminal : FocusedWindowKind::notTerminal;
     }
     void setFocusedWindowKind(FocusedWindowKind kind) { m_kind = kind; }

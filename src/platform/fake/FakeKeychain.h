@@ -32,9 +32,9 @@ public:
 private:
     std::optional<KeychainResult> scriptedFailure(const QString& operation, const QString& subject);
 
-    mutable std::mutex mutex_;
-    QList<KeychainItem> items_;
-    qint32 failure_ = KeychainStatus::success;
-    QMap<QString, qint32> failNext_;
-    QStringList log_;
+    mutable std::mutex m_mutex;
+    QList<KeychainItem> m_items;
+    qint32 m_failure = KeychainStatus::success;
+    QMap<QString, qint32> m_failNext;
+    QStringList m_log;
 };

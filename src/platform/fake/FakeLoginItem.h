@@ -5,29 +5,35 @@
 // A login item whose state and failures the test sets.
 class FakeLoginItem : public LoginItem {
 public:
-    LoginItemStatus status() override { return status_; }
-    bool registerItem(QString* error = nullptr) override {
-        ++registerCalls_;
-        if (failure_.isEmpty()) status_ = LoginItemStatus::enabled;
-        else if (error) *error = failure_;
-        return failure_.isEmpty();
+    LoginItemStatus status() override { return m_status; }
+    bool registerItem(QString* error = nullptr) override
+    {
+        ++m_registerCalls;
+        if (m_failure.isEmpty())
+            m_status = LoginItemStatus::enabled;
+        else if (error)
+            *error = m_failure;
+        return m_failure.isEmpty();
     }
-    bool unregisterItem(QString* error = nullptr) override {
-        ++unregisterCalls_;
-        if (failure_.isEmpty()) status_ = LoginItemStatus::notRegistered;
-        else if (error) *error = failure_;
-        return failure_.isEmpty();
+    bool unregisterItem(QString* error = nullptr) override
+    {
+        ++m_unregisterCalls;
+        if (m_failure.isEmpty())
+            m_status = LoginItemStatus::notRegistered;
+        else if (error)
+            *error = m_failure;
+        return m_failure.isEmpty();
     }
 
-    void setStatus(LoginItemStatus status) { status_ = status; }
+    void setStatus(LoginItemStatus status) { m_status = status; }
     // A non-empty text makes register and unregister fail with it.
-    void setFailure(const QString& failure) { failure_ = failure; }
-    int registerCalls() const { return registerCalls_; }
-    int unregisterCalls() const { return unregisterCalls_; }
+    void setFailure(const QString& failure) { m_failure = failure; }
+    int registerCalls() const { return m_registerCalls; }
+    int unregisterCalls() const { return m_unregisterCalls; }
 
 private:
-    LoginItemStatus status_ = LoginItemStatus::notRegistered;
-    QString failure_;
-    int registerCalls_ = 0;
-    int unregisterCalls_ = 0;
+    LoginItemStatus m_status = LoginItemStatus::notRegistered;
+    QString m_failure;
+    int m_registerCalls = 0;
+    int m_unregisterCalls = 0;
 };

@@ -1,21 +1,27 @@
 #include "platform/fake/FakePasteboard.h"
 
-void FakePasteboard::changed(bool ours) {
+void FakePasteboard::changed(bool ours)
+{
     ++m_changeCount;
     m_owned = ours;
     // Waits for the target to read our old content end when it is replaced.
     if (!m_readWaits.isEmpty()) expireContentReadWaits();
 }
 
-PasteboardRead FakePasteboard::readItems() {
+PasteboardRead FakePasteboard::readItems()
+{
     ++m_readCount;
     if (m_frozen && !m_owned) return {{}, PasteboardReadError::timedOut};
     return {m_items, std::nullopt};
 }
 
-void FakePasteboard::readItemsAsync(std::function<void(PasteboardRead)> done) { done(readItems()); }
+void FakePasteboard::readItemsAsync(std::function<void(PasteboardRead)> done)
+{
+    done(readItems());
+}
 
-qint64 FakePasteboard::clearContents() {
+qint64 FakePasteboard::clearContents()
+{
     m_items.clear();
     changed(true);
     m_writes.append(QList<PasteboardItem>{});
@@ -23,7 +29,8 @@ qint64 FakePasteboard::clearContents() {
     return m_changeCount;
 }
 
-bool FakePasteboard::writeItems(const QList<PasteboardItem>& items) {
+bool FakePasteboard::writeItems(const QList<PasteboardItem>& items)
+{
     m_items = items;
     changed(true);
     m_writes.append(items);
@@ -31,7 +38,8 @@ bool FakePasteboard::writeItems(const QList<PasteboardItem>& items) {
     return true;
 }
 
-bool FakePasteboard::setData(const QByteArray& data, const QString& type) {
+bool FakePasteboard::setData(const QByteArray& data, const QString& type)
+{
     if (!m_owned) {
         m_items.clear();
         changed(true);
@@ -44,7 +52,8 @@ bool FakePasteboard::setData(const QByteArray& data, const QString& type) {
     return true;
 }
 
-void FakePasteboard::whenContentRead(double, std::function<void(bool)> done) {
+void FakePasteboard::whenContentRead(double, std::function<void(bool)> done)
+{
     if (!m_owned) {
         done(false);
         return;
@@ -56,42 +65,50 @@ void FakePasteboard::whenContentRead(double, std::function<void(bool)> done) {
     m_readWaits.append(std::move(done));
 }
 
-void FakePasteboard::simulateContentRead() {
+void FakePasteboard::simulateContentRead()
+{
     const auto waits = std::exchange(m_readWaits, {});
     for (const auto& w : waits) w(true);
 }
 
-void FakePasteboard::expireContentReadWaits() {
+void FakePasteboard::expireContentReadWaits()
+{
     const auto waits = std::exchange(m_readWaits, {});
     for (const auto& w : waits) w(false);
 }
 
-std::optional<SelectionText> FakePasteboard::primarySelection() {
+std::optional<SelectionText> FakePasteboard::primarySelection()
+{
     if (m_frozen) return std::nullopt;
     return m_primary;
 }
 
-void FakePasteboard::readPrimarySelectionAsync(std::function<void(std::optional<SelectionText>)> done) {
+void FakePasteboard::readPrimarySelectionAsync(std::function<void(std::optional<SelectionText>)> done)
+{
     done(primarySelection());
 }
 
-Pasteboard* FakePasteboard::dragPasteboard() {
+Pasteboard* FakePasteboard::dragPasteboard()
+{
     if (!m_drag) m_drag = std::make_unique<FakePasteboard>();
     return m_drag.get();
 }
 
-void FakePasteboard::setExternalItems(const QList<PasteboardItem>& items) {
+void FakePasteboard::setExternalItems(const QList<PasteboardItem>& items)
+{
     m_items = items;
     changed(false);
 }
 
-void FakePasteboard::setExternalString(const QString& text) {
+void FakePasteboard::setExternalString(const QString& text)
+{
     PasteboardItem item;
     item.setString(PasteboardType::string, text);
     setExternalItems({item});
 }
 
-void FakePasteboard::setPrimarySelection(const std::optional<QString>& text, quint32 timestamp) {
+void FakePasteboard::setPrimarySelection(const std::optional<QString>& text, quint32 timestamp)
+{
     ++m_primaryChangeCount;
     if (!text) {
         m_primary.reset();

@@ -19,7 +19,8 @@ FakePlatform::FakePlatform()
     : m_pasteboard(std::make_unique<FakePasteboard>()),
       m_inputMonitor(std::make_unique<FakeInputMonitor>()),
       m_keyPoster(std::make_unique<FakeKeyPoster>()),
-      m_hotKeys(std::make_unique<FakeHotKeyCenter>()) {
+      m_hotKeys(std::make_unique<FakeHotKeyCenter>())
+{
     // Posted keys travel through the fake desktop like real ones: the monitors see them, tagged.
     m_keyPoster->setInputMonitor(m_inputMonitor.get());
     // Desktop families.
@@ -33,11 +34,13 @@ FakePlatform::FakePlatform()
     m_windowManager = std::make_unique<FakeWindowManager>();
 }
 
-FakePlatform::~FakePlatform() {
+FakePlatform::~FakePlatform()
+{
     if (m_installed) Platform::install(Platform{});
 }
 
-void FakePlatform::install() {
+void FakePlatform::install()
+{
     Platform services;
     services.pasteboard = m_pasteboard.get();
     services.inputMonitor = m_inputMonitor.get();

@@ -10,21 +10,22 @@ public:
         bool excludingOwnWindows = false;
     };
 
-    bool hasPermission() override { return permission_; }
-    std::optional<QImage> capture(const QRectF& displayRect, bool excludingOwnWindows) override {
-        requests_.append({displayRect, excludingOwnWindows});
-        if (!permission_ || desktop_.isNull()) return std::nullopt;
-        const QRect area = displayRect.toAlignedRect().intersected(desktop_.rect());
+    bool hasPermission() override { return m_permission; }
+    std::optional<QImage> capture(const QRectF& displayRect, bool excludingOwnWindows) override
+    {
+        m_requests.append({displayRect, excludingOwnWindows});
+        if (!m_permission || m_desktop.isNull()) return std::nullopt;
+        const QRect area = displayRect.toAlignedRect().intersected(m_desktop.rect());
         if (area.isEmpty()) return std::nullopt;
-        return desktop_.copy(area);
+        return m_desktop.copy(area);
     }
 
-    void setDesktopImage(const QImage& image) { desktop_ = image; }
-    void setPermission(bool permission) { permission_ = permission; }
-    QList<Request> requests() const { return requests_; }
+    void setDesktopImage(const QImage& image) { m_desktop = image; }
+    void setPermission(bool permission) { m_permission = permission; }
+    QList<Request> requests() const { return m_requests; }
 
 private:
-    QImage desktop_;
-    bool permission_ = true;
-    QList<Request> requests_;
+    QImage m_desktop;
+    bool m_permission = true;
+    QList<Request> m_requests;
 };

@@ -1,11 +1,13 @@
 #include "platform/fake/FakeWindowServer.h"
 
-FakeWindowServer::FakeWindowServer() {
+FakeWindowServer::FakeWindowServer()
+{
     const QRectF main(0, 0, 1920, 1080);
-    screens_ = {makeScreen(main, main, QStringLiteral("FAKE-1"))};
+    m_screens = {makeScreen(main, main, QStringLiteral("FAKE-1"))};
 }
 
-ScreenInfo FakeWindowServer::makeScreen(const QRectF& d, const QRectF& primary, const QString& name) {
+ScreenInfo FakeWindowServer::makeScreen(const QRectF& d, const QRectF& primary, const QString& name)
+{
     ScreenInfo screen;
     screen.name = name;
     screen.identifier = name;
@@ -16,25 +18,31 @@ ScreenInfo FakeWindowServer::makeScreen(const QRectF& d, const QRectF& primary, 
     return screen;
 }
 
-std::optional<QList<WindowInfo>> FakeWindowServer::onScreenWindows() {
-    ++listRequests_;
-    if (unavailable_) return std::nullopt;
-    return windows_;
+std::optional<QList<WindowInfo>> FakeWindowServer::onScreenWindows()
+{
+    ++m_listRequests;
+    if (m_unavailable) return std::nullopt;
+    return m_windows;
 }
 
-std::optional<WindowInfo> FakeWindowServer::windowAtPoint(const QPointF& point) {
-    ++listRequests_;
-    if (unavailable_) return std::nullopt;
-    for (const auto& window : windows_)
+std::optional<WindowInfo> FakeWindowServer::windowAtPoint(const QPointF& point)
+{
+    ++m_listRequests;
+    if (m_unavailable) return std::nullopt;
+    for (const auto& window : m_windows)
         if (window.bounds.contains(point)) return window;
     return std::nullopt;
 }
 
-std::optional<QRectF> FakeWindowServer::frontmostWindowFrame() {
-    if (frontmostSet_) return frontmostFrame_;
-    for (const auto& window : windows_)
+std::optional<QRectF> FakeWindowServer::frontmostWindowFrame()
+{
+    if (m_frontmostSet) return m_frontmostFrame;
+    for (const auto& window : m_windows)
         if (window.layer == WindowLevel::normal) return window.bounds;
     return std::nullopt;
 }
 
-QList<ScreenInfo> FakeWindowServer::screens() { return screens_; }
+QList<ScreenInfo> FakeWindowServer::screens()
+{
+    return m_screens;
+}

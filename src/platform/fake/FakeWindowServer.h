@@ -13,23 +13,27 @@ public:
     std::optional<QRectF> frontmostWindowFrame() override;
     QList<ScreenInfo> screens() override;
 
-    void setWindows(const QList<WindowInfo>& windows) { windows_ = windows; }
-    void addWindow(const WindowInfo& window) { windows_.prepend(window); }  // in front
-    QList<WindowInfo> windows() const { return windows_; }
+    void setWindows(const QList<WindowInfo>& windows) { m_windows = windows; }
+    void addWindow(const WindowInfo& window) { m_windows.prepend(window); }  // in front
+    QList<WindowInfo> windows() const { return m_windows; }
     // The window list cannot be read (every list call answers absent).
-    void setUnavailable(bool unavailable) { unavailable_ = unavailable; }
+    void setUnavailable(bool unavailable) { m_unavailable = unavailable; }
     // Without a frame set, the first normal-level window of the list is the frontmost one.
-    void setFrontmostWindowFrame(std::optional<QRectF> frame) { frontmostFrame_ = frame; frontmostSet_ = true; }
-    void setScreens(const QList<ScreenInfo>& screens) { screens_ = screens; }
-    int listRequests() const { return listRequests_; }
+    void setFrontmostWindowFrame(std::optional<QRectF> frame)
+    {
+        m_frontmostFrame = frame;
+        m_frontmostSet = true;
+    }
+    void setScreens(const QList<ScreenInfo>& screens) { m_screens = screens; }
+    int listRequests() const { return m_listRequests; }
 
     static ScreenInfo makeScreen(const QRectF& displayBounds, const QRectF& primaryDisplayBounds, const QString& name);
 
 private:
-    QList<WindowInfo> windows_;
-    QList<ScreenInfo> screens_;
-    std::optional<QRectF> frontmostFrame_;
-    bool frontmostSet_ = false;
-    bool unavailable_ = false;
-    int listRequests_ = 0;
+    QList<WindowInfo> m_windows;
+    QList<ScreenInfo> m_screens;
+    std::optional<QRectF> m_frontmostFrame;
+    bool m_frontmostSet = false;
+    bool m_unavailable = false;
+    int m_listRequests = 0;
 };

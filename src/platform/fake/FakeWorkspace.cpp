@@ -3,7 +3,8 @@
 #include <QFileInfo>
 
 RunningApplication FakeWorkspace::makeApplication(qint32 pid, const QString& bundleIdentifier, const QString& name,
-                                                  ActivationPolicy policy) {
+                                                  ActivationPolicy policy)
+{
     RunningApplication application;
     application.processIdentifier = pid;
     if (!bundleIdentifier.isEmpty()) application.bundleIdentifier = bundleIdentifier;
@@ -14,121 +15,145 @@ RunningApplication FakeWorkspace::makeApplication(qint32 pid, const QString& bun
     return application;
 }
 
-RunningApplication* FakeWorkspace::find(qint32 pid) {
-    for (auto& application : applications_)
+RunningApplication* FakeWorkspace::find(qint32 pid)
+{
+    for (auto& application : m_applications)
         if (application.processIdentifier == pid) return &application;
     return nullptr;
 }
 
-QList<RunningApplication> FakeWorkspace::runningApplications() {
-    QList<RunningApplication> list = applications_;
-    for (auto& application : list) application.isActive = frontmost_ == application.processIdentifier;
+QList<RunningApplication> FakeWorkspace::runningApplications()
+{
+    QList<RunningApplication> list = m_applications;
+    for (auto& application : list) application.isActive = m_frontmost == application.processIdentifier;
     return list;
 }
 
-std::optional<RunningApplication> FakeWorkspace::frontmostApplication() {
-    if (!frontmost_) return std::nullopt;
-    return runningApplication(*frontmost_);
+std::optional<RunningApplication> FakeWorkspace::frontmostApplication()
+{
+    if (!m_frontmost) return std::nullopt;
+    return runningApplication(*m_frontmost);
 }
 
-std::optional<RunningApplication> FakeWorkspace::runningApplication(qint32 pid) {
+std::optional<RunningApplication> FakeWorkspace::runningApplication(qint32 pid)
+{
     if (auto* application = find(pid)) {
         RunningApplication copy = *application;
-        copy.isActive = frontmost_ == pid;
+        copy.isActive = m_frontmost == pid;
         return copy;
     }
     return std::nullopt;
 }
 
-bool FakeWorkspace::isTerminated(const RunningApplication& application) {
+bool FakeWorkspace::isTerminated(const RunningApplication& application)
+{
     const RunningApplication* running = find(application.processIdentifier);
     return !running || running->processStartTime != application.processStartTime;
 }
 
-bool FakeWorkspace::activate(const RunningApplication& application) {
-    activated_.append(application.processIdentifier);
+bool FakeWorkspace::activate(const RunningApplication& application)
+{
+    m_activated.append(application.processIdentifier);
     if (!find(application.processIdentifier)) return false;
     setFrontmost(application.processIdentifier);
     return true;
 }
 
-QIcon FakeWorkspace::icon(const RunningApplication&) { return {}; }
+QIcon FakeWorkspace::icon(const RunningApplication&)
+{
+    return {};
+}
 
-std::optional<QString> FakeWorkspace::urlForApplication(const QString& bundleIdentifier) {
-    if (appURLs_.contains(bundleIdentifier)) return appURLs_.value(bundleIdentifier);
+std::optional<QString> FakeWorkspace::urlForApplication(const QString& bundleIdentifier)
+{
+    if (m_appURLs.contains(bundleIdentifier)) return m_appURLs.value(bundleIdentifier);
     return std::nullopt;
 }
 
-std::optional<QString> FakeWorkspace::urlForApplicationToOpen(const QUrl& url) {
+std::optional<QString> FakeWorkspace::urlForApplicationToOpen(const QUrl& url)
+{
     const QString key = url.isLocalFile() ? QFileInfo(url.toLocalFile()).suffix().toLower() : url.scheme();
-    if (defaults_.contains(key)) return defaults_.value(key);
+    if (m_defaults.contains(key)) return m_defaults.value(key);
     return std::nullopt;
 }
 
-bool FakeWorkspace::openURL(const QUrl& url) {
-    opened_.append({{url}, {}});
-    return openSucceeds_;
+bool FakeWorkspace::openURL(const QUrl& url)
+{
+    m_opened.append({{url}, {}});
+    return m_openSucceeds;
 }
 
-bool FakeWorkspace::openURLs(const QList<QUrl>& urls, const QString& applicationDesktopEntry) {
-    opened_.append({urls, applicationDesktopEntry});
-    return openSucceeds_;
+bool FakeWorkspace::openURLs(const QList<QUrl>& urls, const QString& applicationDesktopEntry)
+{
+    m_opened.append({urls, applicationDesktopEntry});
+    return m_openSucceeds;
 }
 
-bool FakeWorkspace::openApplication(const QString& applicationDesktopEntry) {
-    opened_.append({{}, applicationDesktopEntry});
-    return openSucceeds_;
+bool FakeWorkspace::openApplication(const QString& applicationDesktopEntry)
+{
+    m_opened.append({{}, applicationDesktopEntry});
+    return m_openSucceeds;
 }
 
-bool FakeWorkspace::activateFileViewerSelecting(const QList<QUrl>& fileUrls) {
-    revealed_.append(fileUrls);
-    return openSucceeds_;
+bool FakeWorkspace::activateFileViewerSelecting(const QList<QUrl>& fileUrls)
+{
+    m_revealed.append(fileUrls);
+    return m_openSucceeds;
 }
 
-bool FakeWorkspace::openAccessibilitySettings() {
-    ++accessibilitySettingsOpened_;
-    return accessibilitySettingsAvailable_;
+bool FakeWorkspace::openAccessibilitySettings()
+{
+    ++m_accessibilitySettingsOpened;
+    return m_accessibilitySettingsAvailable;
 }
 
-Workspace::ObserverToken FakeWorkspace::addObserver(Observer observer) {
-    const ObserverToken token = nextToken_++;
-    observers_[token] = std::move(observer);
+Workspace::ObserverToken FakeWorkspace::addObserver(Observer observer)
+{
+    const ObserverToken token = m_nextToken++;
+    m_observers[token] = std::move(observer);
     return token;
 }
 
-void FakeWorkspace::removeObserver(ObserverToken token) { observers_.erase(token); }
+void FakeWorkspace::removeObserver(ObserverToken token)
+{
+    m_observers.erase(token);
+}
 
-void FakeWorkspace::post(const QString& name, const RunningApplication& application) {
+void FakeWorkspace::post(const QString& name, const RunningApplication& application)
+{
     std::vector<ObserverToken> tokens;
-    for (const auto& [token, observer] : observers_) tokens.push_back(token);
+    for (const auto& [token, observer] : m_observers) tokens.push_back(token);
     for (ObserverToken token : tokens) {
-        auto it = observers_.find(token);
-        if (it == observers_.end()) continue;
+        auto it = m_observers.find(token);
+        if (it == m_observers.end()) continue;
         Observer observer = it->second;
         observer(name, application);
     }
 }
 
-void FakeWorkspace::launch(const RunningApplication& application) {
-    applications_.append(application);
+void FakeWorkspace::launch(const RunningApplication& application)
+{
+    m_applications.append(application);
     post(didLaunchApplicationNotification, application);
 }
 
-void FakeWorkspace::terminate(qint32 pid) {
+void FakeWorkspace::terminate(qint32 pid)
+{
     auto* application = find(pid);
     if (!application) return;
     RunningApplication gone = *application;
     gone.isTerminated = true;
     gone.isActive = false;
-    applications_.removeIf([pid](const RunningApplication& a) { return a.processIdentifier == pid; });
-    if (frontmost_ == pid) frontmost_.reset();
+    m_applications.removeIf([pid](const RunningApplication& a) { return a.processIdentifier == pid; });
+    if (m_frontmost == pid) m_frontmost.reset();
     post(didTerminateApplicationNotification, gone);
 }
 
-void FakeWorkspace::setFrontmost(std::optional<qint32> pid, bool notify) {
-    if (frontmost_ == pid) return;
-    const std::optional<qint32> previous = frontmost_;
-    frontmost_ = pid;
+void FakeWorkspace::setFrontmost(std::optional<qint32> pid, bool notify)
+{
+    if (m_frontmost == pid) return;
+    const std::optional<qint32> previous = m_frontmost;
+    m_frontmost = pid;
     if (!notify) return;
     if (previous) {
         if (auto old = runningApplication(*previous)) post(didDeactivateApplicationNotification, *old);

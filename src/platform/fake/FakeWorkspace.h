@@ -31,40 +31,46 @@ public:
     // Scripting. A convenience application: regular, with the identifier as name when none given.
     static RunningApplication makeApplication(qint32 pid, const QString& bundleIdentifier, const QString& name = {},
                                               ActivationPolicy policy = ActivationPolicy::regular);
-    void setApplications(const QList<RunningApplication>& applications) { applications_ = applications; }
-    void launch(const RunningApplication& application);      // posts the launch notification
-    void terminate(qint32 pid);                              // posts the terminate notification
+    void setApplications(const QList<RunningApplication>& applications) { m_applications = applications; }
+    void launch(const RunningApplication& application);                // posts the launch notification
+    void terminate(qint32 pid);                                        // posts the terminate notification
     void setFrontmost(std::optional<qint32> pid, bool notify = true);  // posts deactivate / activate
-    void setApplicationURL(const QString& bundleIdentifier, const QString& desktopEntry) { appURLs_[bundleIdentifier] = desktopEntry; }
-    void setDefaultApplication(const QString& schemeOrSuffix, const QString& desktopEntry) { defaults_[schemeOrSuffix] = desktopEntry; }
-    void setOpenSucceeds(bool succeeds) { openSucceeds_ = succeeds; }
+    void setApplicationURL(const QString& bundleIdentifier, const QString& desktopEntry)
+    {
+        m_appURLs[bundleIdentifier] = desktopEntry;
+    }
+    void setDefaultApplication(const QString& schemeOrSuffix, const QString& desktopEntry)
+    {
+        m_defaults[schemeOrSuffix] = desktopEntry;
+    }
+    void setOpenSucceeds(bool succeeds) { m_openSucceeds = succeeds; }
     // Whether a settings program for accessibility is "installed" (the answer of the call).
-    void setAccessibilitySettingsAvailable(bool available) { accessibilitySettingsAvailable_ = available; }
-    int accessibilitySettingsOpenCount() const { return accessibilitySettingsOpened_; }
+    void setAccessibilitySettingsAvailable(bool available) { m_accessibilitySettingsAvailable = available; }
+    int accessibilitySettingsOpenCount() const { return m_accessibilitySettingsOpened; }
 
     struct OpenRequest {
         QList<QUrl> urls;
         QString application;  // empty: the default application
     };
-    QList<OpenRequest> openRequests() const { return opened_; }
-    QList<QList<QUrl>> revealed() const { return revealed_; }
-    QList<qint32> activated() const { return activated_; }
-    int observerCount() const { return int(observers_.size()); }
+    QList<OpenRequest> openRequests() const { return m_opened; }
+    QList<QList<QUrl>> revealed() const { return m_revealed; }
+    QList<qint32> activated() const { return m_activated; }
+    int observerCount() const { return int(m_observers.size()); }
 
 private:
     void post(const QString& name, const RunningApplication& application);
     RunningApplication* find(qint32 pid);
 
-    QList<RunningApplication> applications_;
-    std::optional<qint32> frontmost_;
-    QMap<QString, QString> appURLs_;
-    QMap<QString, QString> defaults_;
-    bool openSucceeds_ = true;
-    bool accessibilitySettingsAvailable_ = true;
-    int accessibilitySettingsOpened_ = 0;
-    QList<OpenRequest> opened_;
-    QList<QList<QUrl>> revealed_;
-    QList<qint32> activated_;
-    std::map<ObserverToken, Observer> observers_;
-    ObserverToken nextToken_ = 1;
+    QList<RunningApplication> m_applications;
+    std::optional<qint32> m_frontmost;
+    QMap<QString, QString> m_appURLs;
+    QMap<QString, QString> m_defaults;
+    bool m_openSucceeds = true;
+    bool m_accessibilitySettingsAvailable = true;
+    int m_accessibilitySettingsOpened = 0;
+    QList<OpenRequest> m_opened;
+    QList<QList<QUrl>> m_revealed;
+    QList<qint32> m_activated;
+    std::map<ObserverToken, Observer> m_observers;
+    ObserverToken m_nextToken = 1;
 };

@@ -22,7 +22,8 @@ public:
     AXElementRef systemWide() override;
     AXElementRef application(qint32 pid) override;
     AXResult<AXValue> copyAttributeValue(const AXElementRef& element, const QString& attribute) override;
-    AXResult<AXValueList> copyMultipleAttributeValues(const AXElementRef& element, const QStringList& attributes) override;
+    AXResult<AXValueList> copyMultipleAttributeValues(const AXElementRef& element,
+                                                      const QStringList& attributes) override;
     AXResult<QStringList> copyAttributeNames(const AXElementRef& element) override;
     AXResult<bool> isAttributeSettable(const AXElementRef& element, const QString& attribute) override;
     qint32 setAttributeValue(const AXElementRef& element, const QString& attribute, const AXValue& value) override;
@@ -46,5 +47,5 @@ public:
     struct Shared;
 
 private:
-    std::shared_ptr<Shared> s_;
+    std::shared_ptr<Shared> m_s;
 };

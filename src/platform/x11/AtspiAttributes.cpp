@@ -30,7 +30,10 @@ using Writer = qint32 (*)(Query&, const AXValue&);
 // When a row appears in the element's attribute names.
 enum class Listed { always, never, withText, withTextOrValue, withMenuShortcut };
 
-constexpr unsigned kindBit(Kind kind) { return 1u << unsigned(kind); }
+constexpr unsigned kindBit(Kind kind)
+{
+    return 1u << unsigned(kind);
+}
 constexpr unsigned kSystemWide = kindBit(Kind::systemWide);
 constexpr unsigned kApplication = kindBit(Kind::application);
 constexpr unsigned kWindow = kindBit(Kind::window);
@@ -45,19 +48,33 @@ struct Attribute {
     Writer write = nullptr;            // null: cannot be set
 };
 
-AXResult<AXValue> ok(AXValue value) { return {AXErrorCode::success, std::move(value)}; }
-AXResult<AXValue> fail(qint32 code) { return {code, {}}; }
-AXResult<AXValue> noValue(Query&) { return fail(AXErrorCode::noValue); }
-AXResult<AXValue> falseValue(Query&) { return ok(false); }
+AXResult<AXValue> ok(AXValue value)
+{
+    return {AXErrorCode::success, std::move(value)};
+}
+AXResult<AXValue> fail(qint32 code)
+{
+    return {code, {}};
+}
+AXResult<AXValue> noValue(Query&)
+{
+    return fail(AXErrorCode::noValue);
+}
+AXResult<AXValue> falseValue(Query&)
+{
+    return ok(false);
+}
 
 // --- System-wide element ---
 
-AXResult<AXValue> systemFocusedApplication(Query& q) {
+AXResult<AXValue> systemFocusedApplication(Query& q)
+{
     const qint32 pid = frontmostPid();
     return pid > 0 ? ok(makeApplicationRef(q.s, pid)) : fail(AXErrorCode::noValue);
 }
 
-AXResult<AXValue> systemFocusedElement(Query& q) {
+AXResult<AXValue> systemFocusedElement(Query& q)
+{
     const qint32 pid = frontmostPid();
     if (pid <= 0) return fail(AXErrorCode::noValue);
     Ref<AtspiAccessible> focused(focusedObject(q.s, pid));
@@ -66,20 +83,23 @@ AXResult<AXValue> systemFocusedElement(Query& q) {
 
 // --- Applications ---
 
-AXResult<AXValue> applicationTitle(Query& q) {
+AXResult<AXValue> applicationTitle(Query& q)
+{
     Ref<AtspiAccessible> app(applicationAccessible(q.s, q.e.pid));
     if (app) return ok(takeString(atspi_accessible_get_name(app.get(), nullptr)));
     auto identity = X11Desktop::identify(X11Connection::gui(), q.e.pid, focusedXWindow(q.e.pid));
     return identity ? ok(identity->name) : fail(AXErrorCode::noValue);
 }
 
-AXResult<AXValue> applicationFocusedElement(Query& q) {
+AXResult<AXValue> applicationFocusedElement(Query& q)
+{
     Ref<AtspiAccessible> focused(focusedObject(q.s, q.e.pid));
     return focused ? ok(makeObject(q.s, focused.get(), q.e.pid)) : fail(AXErrorCode::noValue);
 }
 
 // AXFocusedWindow and AXMainWindow.
-AXResult<AXValue> applicationFocusedWindow(Query& q) {
+AXResult<AXValue> applicationFocusedWindow(Query& q)
+{
     if (Ref<AtspiAccessible> app{applicationAccessible(q.s, q.e.pid)}) {
         AXElementRef active;
         for (AtspiAccessible* window : windowsOfApplication(app.get())) {
@@ -94,7 +114,8 @@ AXResult<AXValue> applicationFocusedWindow(Query& q) {
 }
 
 // AXWindows and AXChildren.
-AXResult<AXValue> applicationWindows(Query& q) {
+AXResult<AXValue> applicationWindows(Query& q)
+{
     AXValueList list;
     if (Ref<AtspiAccessible> app{applicationAccessible(q.s, q.e.pid)}) {
         for (AtspiAccessible* window : windowsOfApplication(app.get())) {
@@ -108,23 +129,32 @@ AXResult<AXValue> applicationWindows(Query& q) {
     return ok(list);
 }
 
-AXResult<AXValue> applicationMenuBar(Query& q) {
+AXResult<AXValue> applicationMenuBar(Query& q)
+{
     Ref<AtspiAccessible> app(applicationAccessible(q.s, q.e.pid));
     if (!app) return fail(AXErrorCode::noValue);
     Ref<AtspiAccessible> bar(menuBarOf(q.s, app.get()));
     return bar ? ok(makeObject(q.s, bar.get(), q.e.pid)) : fail(AXErrorCode::noValue);
 }
 
-AXResult<bool> alwaysSettable(Query&) { return {AXErrorCode::success, true}; }
-AXResult<bool> neverSettable(Query&) { return {AXErrorCode::success, false}; }
+AXResult<bool> alwaysSettable(Query&)
+{
+    return {AXErrorCode::success, true};
+}
+AXResult<bool> neverSettable(Query&)
+{
+    return {AXErrorCode::success, false};
+}
 
 // AXManualAccessibility and AXEnhancedUserInterface have no Linux meaning: an application
 // accepts them and nothing happens.
-qint32 writeAccessibilityMode(Query& q, const AXValue&) {
+qint32 writeAccessibilityMode(Query& q, const AXValue&)
+{
     return q.e.kind == Kind::application ? AXErrorCode::success : AXErrorCode::attributeUnsupported;
 }
 
-qint32 writeApplicationFocusedElement(Query&, const AXValue& value) {
+qint32 writeApplicationFocusedElement(Query&, const AXValue& value)
+{
     auto* target = value.get<AXElementRef>() ? elementOf(*value.get<AXElementRef>()) : nullptr;
     if (!target || target->kind != Kind::object) return AXErrorCode::illegalArgument;
     return grabFocus(target->accessible);
@@ -132,13 +162,15 @@ qint32 writeApplicationFocusedElement(Query&, const AXValue& value) {
 
 // --- Windows the window manager knows (applications without accessibility) ---
 
-AXResult<AXValue> windowTitle(Query& q) {
+AXResult<AXValue> windowTitle(Query& q)
+{
     auto window = X11Desktop::describe(X11Connection::gui(), q.e.window, false);
     return window ? ok(window->title) : fail(AXErrorCode::invalidUIElement);
 }
 
 // AXPosition, AXSize and AXFrame.
-AXResult<AXValue> windowGeometry(Query& q) {
+AXResult<AXValue> windowGeometry(Query& q)
+{
     auto frame = X11Desktop::frameOf(X11Connection::gui(), q.e.window);
     if (!frame) return fail(AXErrorCode::invalidUIElement);
     const QRectF r = X11Connection::quartzRectFromX(*frame);
@@ -150,27 +182,32 @@ AXResult<AXValue> windowGeometry(Query& q) {
 // --- AT-SPI objects and menus ---
 
 // AXRole and AXSubrole.
-AXResult<AXValue> objectRole(Query& q) {
+AXResult<AXValue> objectRole(Query& q)
+{
     const AtspiRoles::AXRole mapped = q.e.kind == Kind::menu ? AtspiRoles::AXRole{QStringLiteral("AXMenu"), {}}
                                                              : AtspiRoles::map(roleFacts(q.accessible()));
     if (q.is("AXRole")) return ok(mapped.role);
     return mapped.subrole.isEmpty() ? fail(AXErrorCode::noValue) : ok(mapped.subrole);
 }
 
-AXResult<AXValue> objectIdentifier(Query& q) {
+AXResult<AXValue> objectIdentifier(Query& q)
+{
     QString id = takeString(atspi_accessible_get_accessible_id(q.accessible(), nullptr));
     return id.isEmpty() ? fail(AXErrorCode::noValue) : ok(id);
 }
 
-AXResult<AXValue> objectParent(Query& q) {
-    if (q.e.kind == Kind::menu) return ok(makeObject(q.s, q.accessible(), q.e.pid));  // the menu's parent is its bar or menu item
+AXResult<AXValue> objectParent(Query& q)
+{
+    if (q.e.kind == Kind::menu)
+        return ok(makeObject(q.s, q.accessible(), q.e.pid));  // the menu's parent is its bar or menu item
     GError* error = nullptr;
     Ref<AtspiAccessible> parent(atspi_accessible_get_parent(q.accessible(), &error));
     if (error) return fail(errorCode(error));
     return parent ? ok(makeObject(q.s, parent.get(), q.e.pid)) : fail(AXErrorCode::noValue);
 }
 
-AXResult<AXValue> objectChildren(Query& q) {
+AXResult<AXValue> objectChildren(Query& q)
+{
     AtspiAccessible* a = q.accessible();
     // A menu of the bar, or a submenu, is an item that holds the menu of its items.
     if (q.e.kind != Kind::menu && q.role == ATSPI_ROLE_MENU) {
@@ -183,18 +220,21 @@ AXResult<AXValue> objectChildren(Query& q) {
 }
 
 // AXWindow and AXTopLevelUIElement.
-AXResult<AXValue> objectWindow(Query& q) {
+AXResult<AXValue> objectWindow(Query& q)
+{
     Ref<AtspiAccessible> window(windowAbove(q.accessible()));
     return window ? ok(makeObject(q.s, window.get(), q.e.pid)) : fail(AXErrorCode::noValue);
 }
 
 // AXPosition, AXSize and AXFrame; a window's frame includes the window manager's decorations.
-AXResult<AXValue> objectGeometry(Query& q) {
+AXResult<AXValue> objectGeometry(Query& q)
+{
     qint32 code = AXErrorCode::success;
     auto rect = extents(q.accessible(), code);
     if (!rect) return fail(code);
     QRect x = *rect;
-    if (q.role == ATSPI_ROLE_FRAME || q.role == ATSPI_ROLE_WINDOW || q.role == ATSPI_ROLE_DIALOG) x = windowFrame(q.e.pid, x);
+    if (q.role == ATSPI_ROLE_FRAME || q.role == ATSPI_ROLE_WINDOW || q.role == ATSPI_ROLE_DIALOG)
+        x = windowFrame(q.e.pid, x);
     const QRectF r = X11Connection::quartzRectFromX(x);
     if (q.is("AXPosition")) return ok(r.topLeft());
     if (q.is("AXSize")) return ok(r.size());
@@ -202,14 +242,16 @@ AXResult<AXValue> objectGeometry(Query& q) {
 }
 
 // AXMenuItemCmdChar and AXMenuItemCmdModifiers.
-AXResult<AXValue> objectMenuShortcut(Query& q) {
+AXResult<AXValue> objectMenuShortcut(Query& q)
+{
     auto shortcut = menuShortcut(q.accessible());
     if (!shortcut) return fail(AXErrorCode::noValue);
     if (q.is("AXMenuItemCmdChar")) return ok(shortcut->character);
     return ok(shortcut->modifiers);
 }
 
-AXResult<AXValue> objectValue(Query& q) {
+AXResult<AXValue> objectValue(Query& q)
+{
     AtspiAccessible* a = q.accessible();
     if (AtspiRoles::isSecure(q.role)) return fail(AXErrorCode::noValue);  // never the password
     if (Ref<AtspiValue> value{atspi_accessible_get_value_iface(a)}) {
@@ -231,7 +273,8 @@ AXResult<AXValue> objectValue(Query& q) {
 
 // The text attributes: AXSelectedText, AXSelectedTextRange, AXNumberOfCharacters,
 // AXVisibleCharacterRange and AXInsertionPointLineNumber.
-AXResult<AXValue> objectText(Query& q) {
+AXResult<AXValue> objectText(Query& q)
+{
     qint32 code = AXErrorCode::success;
     auto text = readText(q.accessible(), code);
     if (!text) return fail(code);
@@ -255,28 +298,33 @@ AXResult<AXValue> objectText(Query& q) {
 }
 
 // Whether a row without a check of its own could be set: never, when it can be read at all.
-AXResult<bool> readOnly(Query& q) {
+AXResult<bool> readOnly(Query& q)
+{
     auto value = read(q.s, q.e, q.name);
     return {value.error == AXErrorCode::noValue ? AXErrorCode::success : value.error, false};
 }
 
-AXResult<bool> focusedSettable(Query& q) {
+AXResult<bool> focusedSettable(Query& q)
+{
     if (q.e.kind != Kind::object) return readOnly(q);
     return {AXErrorCode::success, States(q.accessible()).has(ATSPI_STATE_FOCUSABLE)};
 }
 
-AXResult<bool> valueSettable(Query& q) {
+AXResult<bool> valueSettable(Query& q)
+{
     if (q.e.kind != Kind::object) return readOnly(q);
     AtspiAccessible* a = q.accessible();
     States states(a);
-    if (Ref<AtspiValue> value{atspi_accessible_get_value_iface(a)}) return {AXErrorCode::success, states.has(ATSPI_STATE_ENABLED)};
+    if (Ref<AtspiValue> value{atspi_accessible_get_value_iface(a)})
+        return {AXErrorCode::success, states.has(ATSPI_STATE_ENABLED)};
     Ref<AtspiText> text(atspi_accessible_get_text_iface(a));
     if (!text) return {AXErrorCode::attributeUnsupported, false};
     Ref<AtspiEditableText> editor(atspi_accessible_get_editable_text_iface(a));
     return {AXErrorCode::success, states.has(ATSPI_STATE_EDITABLE) && bool(editor)};
 }
 
-AXResult<bool> selectedTextSettable(Query& q) {
+AXResult<bool> selectedTextSettable(Query& q)
+{
     if (q.e.kind != Kind::object) return readOnly(q);
     AtspiAccessible* a = q.accessible();
     States states(a);
@@ -286,7 +334,8 @@ AXResult<bool> selectedTextSettable(Query& q) {
     return {AXErrorCode::success, states.has(ATSPI_STATE_EDITABLE) && bool(editor)};
 }
 
-AXResult<bool> selectedTextRangeSettable(Query& q) {
+AXResult<bool> selectedTextRangeSettable(Query& q)
+{
     if (q.e.kind != Kind::object) return readOnly(q);
     AtspiAccessible* a = q.accessible();
     States states(a);
@@ -296,26 +345,31 @@ AXResult<bool> selectedTextRangeSettable(Query& q) {
 }
 
 // Only objects are written, and only what they say is settable now.
-qint32 checkWritable(Query& q) {
+qint32 checkWritable(Query& q)
+{
     if (q.e.kind != Kind::object) return AXErrorCode::attributeUnsupported;
     auto can = settable(q.s, q.e, q.name);
     if (!can.ok()) return can.error;
     return can.value ? AXErrorCode::success : AXErrorCode::attributeUnsupported;
 }
 
-qint32 writeFocused(Query& q, const AXValue& value) {
+qint32 writeFocused(Query& q, const AXValue& value)
+{
     if (const qint32 code = checkWritable(q)) return code;
     auto flag = value.get<bool>();
     if (!flag) return AXErrorCode::illegalArgument;
     return *flag ? grabFocus(q.accessible()) : AXErrorCode::success;
 }
 
-qint32 writeValue(Query& q, const AXValue& value) {
+qint32 writeValue(Query& q, const AXValue& value)
+{
     if (const qint32 code = checkWritable(q)) return code;
     AtspiAccessible* a = q.accessible();
     GError* error = nullptr;
     if (Ref<AtspiValue> number{atspi_accessible_get_value_iface(a)}) {
-        double v = value.get<double>() ? *value.get<double>() : value.get<qint64>() ? double(*value.get<qint64>()) : qQNaN();
+        double v = value.get<double>()   ? *value.get<double>()
+                   : value.get<qint64>() ? double(*value.get<qint64>())
+                                         : qQNaN();
         if (qIsNaN(v)) return AXErrorCode::illegalArgument;
         atspi_value_set_current_value(number.get(), v, &error);
         return errorCode(error);
@@ -327,7 +381,8 @@ qint32 writeValue(Query& q, const AXValue& value) {
     return errorCode(error);
 }
 
-qint32 writeSelectedTextRange(Query& q, const AXValue& value) {
+qint32 writeSelectedTextRange(Query& q, const AXValue& value)
+{
     if (const qint32 code = checkWritable(q)) return code;
     AtspiAccessible* a = q.accessible();
     qint32 code = AXErrorCode::success;
@@ -350,7 +405,8 @@ qint32 writeSelectedTextRange(Query& q, const AXValue& value) {
     return errorCode(error);
 }
 
-qint32 writeSelectedText(Query& q, const AXValue& value) {
+qint32 writeSelectedText(Query& q, const AXValue& value)
+{
     if (const qint32 code = checkWritable(q)) return code;
     AtspiAccessible* a = q.accessible();
     qint32 code = AXErrorCode::success;
@@ -381,7 +437,8 @@ const Attribute kAttributes[] = {
     {"AXWindows", kApplication, Listed::always, applicationWindows},
     {"AXFocusedWindow", kApplication, Listed::always, applicationFocusedWindow},
     {"AXMainWindow", kApplication, Listed::always, applicationFocusedWindow},
-    {"AXFocusedUIElement", kApplication, Listed::always, applicationFocusedElement, alwaysSettable, writeApplicationFocusedElement},
+    {"AXFocusedUIElement", kApplication, Listed::always, applicationFocusedElement, alwaysSettable,
+     writeApplicationFocusedElement},
     {"AXMenuBar", kApplication, Listed::always, applicationMenuBar},
     {"AXFrontmost", kApplication, Listed::always, [](Query& q) { return ok(frontmostPid() == q.e.pid); }},
     {"AXHidden", kApplication, Listed::always, falseValue},
@@ -395,8 +452,10 @@ const Attribute kAttributes[] = {
     {"AXPosition", kWindow, Listed::always, windowGeometry},
     {"AXSize", kWindow, Listed::always, windowGeometry},
     {"AXFrame", kWindow, Listed::always, windowGeometry},
-    {"AXMain", kWindow, Listed::always, [](Query& q) { return ok(X11Desktop::activeClient(X11Connection::gui()) == q.e.window); }},
-    {"AXFocused", kWindow, Listed::always, [](Query& q) { return ok(X11Desktop::activeClient(X11Connection::gui()) == q.e.window); }},
+    {"AXMain", kWindow, Listed::always,
+     [](Query& q) { return ok(X11Desktop::activeClient(X11Connection::gui()) == q.e.window); }},
+    {"AXFocused", kWindow, Listed::always,
+     [](Query& q) { return ok(X11Desktop::activeClient(X11Connection::gui()) == q.e.window); }},
     {"AXMinimized", kWindow, Listed::always, falseValue},
     {"AXTopLevelUIElement", kWindow, Listed::never, [](Query& q) { return ok(makeApplicationRef(q.s, q.e.pid)); }},
     {"AXWindow", kWindow, Listed::never, [](Query& q) { return ok(makeWindowRef(q.s, q.e.pid, q.e.window)); }},
@@ -406,13 +465,14 @@ const Attribute kAttributes[] = {
     {"AXSubrole", kObjects, Listed::always, objectRole},
     {"AXRoleDescription", kObjects, Listed::always,
      [](Query& q) { return ok(takeString(atspi_accessible_get_localized_role_name(q.accessible(), nullptr))); }},
-    {"AXTitle", kObjects, Listed::always, [](Query& q) { return ok(takeString(atspi_accessible_get_name(q.accessible(), nullptr))); }},
+    {"AXTitle", kObjects, Listed::always,
+     [](Query& q) { return ok(takeString(atspi_accessible_get_name(q.accessible(), nullptr))); }},
     {"AXDescription", kObjects, Listed::always,
      [](Query& q) { return ok(takeString(atspi_accessible_get_description(q.accessible(), nullptr))); }},
     {"AXEnabled", kObjects, Listed::always,
      [](Query& q) { return ok(q.states->has(ATSPI_STATE_ENABLED) || q.states->has(ATSPI_STATE_SENSITIVE)); }},
-    {"AXFocused", kObjects, Listed::always, [](Query& q) { return ok(q.states->has(ATSPI_STATE_FOCUSED)); }, focusedSettable,
-     writeFocused},
+    {"AXFocused", kObjects, Listed::always, [](Query& q) { return ok(q.states->has(ATSPI_STATE_FOCUSED)); },
+     focusedSettable, writeFocused},
     {"AXParent", kObjects, Listed::always, objectParent},
     {"AXChildren", kObjects, Listed::always, objectChildren},
     {"AXWindow", kObjects, Listed::always, objectWindow},
@@ -437,17 +497,22 @@ const Attribute kAttributes[] = {
     {"AXManualAccessibility", kObjects, Listed::never, noValue, neverSettable, writeAccessibilityMode},
 };
 
-const Attribute* find(Kind kind, const QString& name) {
+const Attribute* find(Kind kind, const QString& name)
+{
     for (const Attribute& row : kAttributes)
         if ((row.kinds & kindBit(kind)) && name == QLatin1String(row.name)) return &row;
     return nullptr;
 }
 
-bool isObject(Kind kind) { return kind == Kind::object || kind == Kind::menu; }
+bool isObject(Kind kind)
+{
+    return kind == Kind::object || kind == Kind::menu;
+}
 
 }  // namespace
 
-AXResult<AXValue> read(Shared& s, const AtspiElement& e, const QString& name) {
+AXResult<AXValue> read(Shared& s, const AtspiElement& e, const QString& name)
+{
     Query q{s, e, name};
     if (!isObject(e.kind)) {
         const Attribute* row = find(e.kind, name);
@@ -464,12 +529,14 @@ AXResult<AXValue> read(Shared& s, const AtspiElement& e, const QString& name) {
     return row ? row->read(q) : fail(AXErrorCode::attributeUnsupported);
 }
 
-QStringList attributeNames(const AtspiElement& e) {
+QStringList attributeNames(const AtspiElement& e)
+{
     bool text = false, value = false, shortcut = false;
     if (isObject(e.kind)) {
         text = bool(Ref<AtspiText>(atspi_accessible_get_text_iface(e.accessible)));
         value = text || bool(Ref<AtspiValue>(atspi_accessible_get_value_iface(e.accessible)));
-        shortcut = atspi_accessible_get_role(e.accessible, nullptr) == ATSPI_ROLE_MENU_ITEM && menuShortcut(e.accessible);
+        shortcut =
+            atspi_accessible_get_role(e.accessible, nullptr) == ATSPI_ROLE_MENU_ITEM && menuShortcut(e.accessible);
     }
     QStringList names;
     for (const Attribute& row : kAttributes) {
@@ -487,13 +554,15 @@ QStringList attributeNames(const AtspiElement& e) {
     return names;
 }
 
-AXResult<bool> settable(Shared& s, const AtspiElement& e, const QString& name) {
+AXResult<bool> settable(Shared& s, const AtspiElement& e, const QString& name)
+{
     Query q{s, e, name};
     const Attribute* row = find(e.kind, name);
     return row && row->settable ? row->settable(q) : readOnly(q);
 }
 
-qint32 write(Shared& s, const AtspiElement& e, const QString& name, const AXValue& value) {
+qint32 write(Shared& s, const AtspiElement& e, const QString& name, const AXValue& value)
+{
     Query q{s, e, name};
     const Attribute* row = find(e.kind, name);
     if (row && row->write) return row->write(q, value);

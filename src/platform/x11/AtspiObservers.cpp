@@ -7,7 +7,8 @@
 
 namespace AtspiDetail {
 
-bool isSupportedNotification(const QString& name) {
+bool isSupportedNotification(const QString& name)
+{
     for (const auto& n : kNotifications)
         if (name == QLatin1String(n.axName)) return true;
     return false;
@@ -22,13 +23,15 @@ namespace {
 // every way out of the handler.
 struct OwnedEvent {
     AtspiEvent* event;
-    ~OwnedEvent() {
+    ~OwnedEvent()
+    {
         if (event) g_boxed_free(ATSPI_TYPE_EVENT, event);
     }
 };
 }  // namespace
 
-void AtspiAccessibility::Shared::onEvent(AtspiEvent* event, void* data) {
+void AtspiAccessibility::Shared::onEvent(AtspiEvent* event, void* data)
+{
     const OwnedEvent owned{event};
     auto* s = static_cast<Shared*>(data);
     if (!event || !event->source || !event->type || s->closing) return;
@@ -57,7 +60,8 @@ void AtspiAccessibility::Shared::onEvent(AtspiEvent* event, void* data) {
         for (const auto& [id, observer] : s->observers) {
             if (observer.pid != pid) continue;
             for (const QString& name : names) {
-                if (observer.registrations.contains({elementKey, name}) || observer.registrations.contains({appKey, name})) {
+                if (observer.registrations.contains({elementKey, name}) ||
+                    observer.registrations.contains({appKey, name})) {
                     deliveries.emplace_back(id, name);
                 }
             }
@@ -66,60 +70,71 @@ void AtspiAccessibility::Shared::onEvent(AtspiEvent* event, void* data) {
     qCDebug(lcAtspi).noquote() << "event" << type << "from" << elementKey << "for" << deliveries.size() << "observers";
     if (deliveries.empty() || !QCoreApplication::instance()) return;
     std::weak_ptr<Shared> weak = s->weak_from_this();
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [weak, deliveries, element] {
-        for (const auto& [id, name] : deliveries) {
-            auto shared = weak.lock();
-            if (!shared) return;
-            ObserverCallback callback;
-            {
-                std::lock_guard lock(shared->mutex);
-                auto it = shared->observers.find(id);
-                if (it == shared->observers.end() || !it->second.running) continue;
-                callback = it->second.callback;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [weak, deliveries, element] {
+            for (const auto& [id, name] : deliveries) {
+                auto shared = weak.lock();
+                if (!shared) return;
+                ObserverCallback callback;
+                {
+                    std::lock_guard lock(shared->mutex);
+                    auto it = shared->observers.find(id);
+                    if (it == shared->observers.end() || !it->second.running) continue;
+                    callback = it->second.callback;
+                }
+                callback(id, element, name);
             }
-            callback(id, element, name);
-        }
-    }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
-AXResult<AccessibilityService::ObserverId> AtspiAccessibility::createObserver(qint32 pid, ObserverCallback callback) {
+AXResult<AccessibilityService::ObserverId> AtspiAccessibility::createObserver(qint32 pid, ObserverCallback callback)
+{
     if (pid <= 0 || !callback) return {AXErrorCode::illegalArgument, 0};
-    std::lock_guard lock(s_->mutex);
-    const ObserverId id = s_->nextObserver++;
-    s_->observers[id] = Shared::Observer{pid, std::move(callback), true, {}};
+    std::lock_guard lock(m_s->mutex);
+    const ObserverId id = m_s->nextObserver++;
+    m_s->observers[id] = Shared::Observer{pid, std::move(callback), true, {}};
     return {AXErrorCode::success, id};
 }
 
-qint32 AtspiAccessibility::addNotification(ObserverId observer, const AXElementRef& element, const QString& notification) {
+qint32 AtspiAccessibility::addNotification(ObserverId observer, const AXElementRef& element,
+                                           const QString& notification)
+{
     auto* e = elementOf(element);
     if (!e) return AXErrorCode::invalidUIElement;
     if (!isSupportedNotification(notification)) return AXErrorCode::notificationUnsupported;
-    std::lock_guard lock(s_->mutex);
-    auto it = s_->observers.find(observer);
-    if (it == s_->observers.end()) return AXErrorCode::invalidUIElementObserver;
+    std::lock_guard lock(m_s->mutex);
+    auto it = m_s->observers.find(observer);
+    if (it == m_s->observers.end()) return AXErrorCode::invalidUIElementObserver;
     const QPair<QString, QString> key(e->key(), notification);
     if (it->second.registrations.contains(key)) return AXErrorCode::notificationAlreadyRegistered;
     it->second.registrations.insert(key);
     return AXErrorCode::success;
 }
 
-qint32 AtspiAccessibility::removeNotification(ObserverId observer, const AXElementRef& element, const QString& notification) {
+qint32 AtspiAccessibility::removeNotification(ObserverId observer, const AXElementRef& element,
+                                              const QString& notification)
+{
     auto* e = elementOf(element);
     if (!e) return AXErrorCode::invalidUIElement;
-    std::lock_guard lock(s_->mutex);
-    auto it = s_->observers.find(observer);
-    if (it == s_->observers.end()) return AXErrorCode::invalidUIElementObserver;
-    if (!it->second.registrations.remove(QPair<QString, QString>(e->key(), notification))) return AXErrorCode::notificationNotRegistered;
+    std::lock_guard lock(m_s->mutex);
+    auto it = m_s->observers.find(observer);
+    if (it == m_s->observers.end()) return AXErrorCode::invalidUIElementObserver;
+    if (!it->second.registrations.remove(QPair<QString, QString>(e->key(), notification)))
+        return AXErrorCode::notificationNotRegistered;
     return AXErrorCode::success;
 }
 
-void AtspiAccessibility::setObserverRunning(ObserverId observer, bool running) {
-    std::lock_guard lock(s_->mutex);
-    auto it = s_->observers.find(observer);
-    if (it != s_->observers.end()) it->second.running = running;
+void AtspiAccessibility::setObserverRunning(ObserverId observer, bool running)
+{
+    std::lock_guard lock(m_s->mutex);
+    auto it = m_s->observers.find(observer);
+    if (it != m_s->observers.end()) it->second.running = running;
 }
 
-void AtspiAccessibility::destroyObserver(ObserverId observer) {
-    std::lock_guard lock(s_->mutex);
-    s_->observers.erase(observer);
+void AtspiAccessibility::destroyObserver(ObserverId observer)
+{
+    std::lock_guard lock(m_s->mutex);
+    m_s->observers.erase(observer);
 }

@@ -105,7 +105,10 @@ public:
     quint32 window = 0;  // window: the X client window
 };
 
-inline AtspiElement* elementOf(const AXElementRef& ref) { return ref.as<AtspiElement>(); }
+inline AtspiElement* elementOf(const AXElementRef& ref)
+{
+    return ref.as<AtspiElement>();
+}
 
 // Any thread.
 float timeoutOf(const Shared& s, const AXElementRef& ref);
@@ -115,7 +118,8 @@ float timeoutOf(const Shared& s, const AXElementRef& ref);
 struct States {
     AtspiStateSet* set = nullptr;
     explicit States(AtspiAccessible* a) : set(atspi_accessible_get_state_set(a)) {}
-    ~States() {
+    ~States()
+    {
         if (set) g_object_unref(set);
     }
     States(const States&) = delete;
@@ -131,7 +135,8 @@ struct Ref {
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
     Ref(Ref&& o) noexcept : p(std::exchange(o.p, nullptr)) {}
-    ~Ref() {
+    ~Ref()
+    {
         if (p) g_object_unref(p);
     }
     T* get() const { return p; }

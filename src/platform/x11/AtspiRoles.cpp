@@ -11,9 +11,13 @@
 
 namespace AtspiRoles {
 
-bool isSecure(int role) { return role == ATSPI_ROLE_PASSWORD_TEXT; }
+bool isSecure(int role)
+{
+    return role == ATSPI_ROLE_PASSWORD_TEXT;
+}
 
-AXRole map(const Facts& f) {
+AXRole map(const Facts& f)
+{
     auto r = [](const char* role, const char* subrole = "") {
         return AXRole{QString::fromLatin1(role), QString::fromLatin1(subrole)};
     };
@@ -35,14 +39,12 @@ AXRole map(const Facts& f) {
     case ATSPI_ROLE_ENTRY:
     case ATSPI_ROLE_EDITBAR: return r("AXTextField");
     case ATSPI_ROLE_TEXT:
-    case ATSPI_ROLE_TERMINAL:
-        return f.singleLine && !f.multiLine ? r("AXTextField") : r("AXTextArea");
+    case ATSPI_ROLE_TERMINAL: return f.singleLine && !f.multiLine ? r("AXTextField") : r("AXTextArea");
     case ATSPI_ROLE_PARAGRAPH:
     case ATSPI_ROLE_DOCUMENT_TEXT:
     case ATSPI_ROLE_DOCUMENT_EMAIL:
     case ATSPI_ROLE_DOCUMENT_PRESENTATION:
-    case ATSPI_ROLE_DOCUMENT_SPREADSHEET:
-        return f.editable ? r("AXTextArea") : r("AXGroup");
+    case ATSPI_ROLE_DOCUMENT_SPREADSHEET: return f.editable ? r("AXTextArea") : r("AXGroup");
     case ATSPI_ROLE_DOCUMENT_WEB:
     case ATSPI_ROLE_DOCUMENT_FRAME: return r("AXWebArea");
     case ATSPI_ROLE_LABEL:
@@ -86,7 +88,8 @@ AXRole map(const Facts& f) {
     case ATSPI_ROLE_RADIO_MENU_ITEM:
     case ATSPI_ROLE_TEAROFF_MENU_ITEM: return r("AXMenuItem");
     case ATSPI_ROLE_SEPARATOR:
-        return f.parentRole == ATSPI_ROLE_MENU || f.parentRole == ATSPI_ROLE_POPUP_MENU ? r("AXMenuItem") : r("AXSplitter");
+        return f.parentRole == ATSPI_ROLE_MENU || f.parentRole == ATSPI_ROLE_POPUP_MENU ? r("AXMenuItem")
+                                                                                        : r("AXSplitter");
     case ATSPI_ROLE_TOOL_BAR: return r("AXToolbar");
     case ATSPI_ROLE_IMAGE:
     case ATSPI_ROLE_ICON:
@@ -137,18 +140,20 @@ struct ModifierName {
     int kind;  // 0 command, 1 shift, 2 option, 3 control
 };
 const ModifierName kModifierNames[] = {
-    {"control", 0}, {"ctrl", 0}, {"primary", 0}, {"ctl", 0}, {"shift", 1}, {"shft", 1},
-    {"alt", 2}, {"mod1", 2}, {"super", 3}, {"hyper", 3}, {"mod4", 3}, {"meta", 3},
+    {"control", 0}, {"ctrl", 0}, {"primary", 0}, {"ctl", 0},   {"shift", 1}, {"shft", 1},
+    {"alt", 2},     {"mod1", 2}, {"super", 3},   {"hyper", 3}, {"mod4", 3},  {"meta", 3},
 };
 
-std::optional<int> modifierKind(const QString& name) {
+std::optional<int> modifierKind(const QString& name)
+{
     for (const auto& modifier : kModifierNames)
         if (name.compare(QLatin1String(modifier.name), Qt::CaseInsensitive) == 0) return modifier.kind;
     return std::nullopt;
 }
 }  // namespace
 
-std::optional<MenuShortcut> parseKeyBinding(const QString& binding) {
+std::optional<MenuShortcut> parseKeyBinding(const QString& binding)
+{
     // GTK gives "mnemonic;path;accelerator" with the accelerator as "<Control>c"; Qt gives the
     // shortcut as "Ctrl+Shift+Z".
     const QStringList parts = binding.split(QLatin1Char(';'));
@@ -184,22 +189,31 @@ std::optional<MenuShortcut> parseKeyBinding(const QString& binding) {
     if (key.size() == 1) {
         shortcut.character = key.toUpper();
     } else {
-        static const struct { const char* name; const char* character; } named[] = {
-            {"plus", "+"}, {"minus", "-"}, {"equal", "="}, {"comma", ","}, {"period", "."}, {"slash", "/"},
-            {"backslash", "\\"}, {"semicolon", ";"}, {"apostrophe", "'"}, {"bracketleft", "["}, {"bracketright", "]"},
-            {"grave", "`"}, {"space", " "}, {"question", "?"}, {"KP_Add", "+"}, {"KP_Subtract", "-"},
+        static const struct {
+            const char* name;
+            const char* character;
+        } named[] = {
+            {"plus", "+"},       {"minus", "-"},       {"equal", "="},        {"comma", ","},
+            {"period", "."},     {"slash", "/"},       {"backslash", "\\"},   {"semicolon", ";"},
+            {"apostrophe", "'"}, {"bracketleft", "["}, {"bracketright", "]"}, {"grave", "`"},
+            {"space", " "},      {"question", "?"},    {"KP_Add", "+"},       {"KP_Subtract", "-"},
         };
         for (const auto& entry : named) {
-            if (key.compare(QLatin1String(entry.name), Qt::CaseInsensitive) == 0) shortcut.character = QString::fromLatin1(entry.character);
+            if (key.compare(QLatin1String(entry.name), Qt::CaseInsensitive) == 0)
+                shortcut.character = QString::fromLatin1(entry.character);
         }
         if (shortcut.character.isEmpty()) return std::nullopt;  // function and editing keys have no command character
     }
     bool command = false;
     for (int kind : kinds) {
-        if (kind == 0) command = true;
-        else if (kind == 1) shortcut.modifiers |= AXMenuItemModifier::shift;
-        else if (kind == 2) shortcut.modifiers |= AXMenuItemModifier::option;
-        else shortcut.modifiers |= AXMenuItemModifier::control;
+        if (kind == 0)
+            command = true;
+        else if (kind == 1)
+            shortcut.modifiers |= AXMenuItemModifier::shift;
+        else if (kind == 2)
+            shortcut.modifiers |= AXMenuItemModifier::option;
+        else
+            shortcut.modifiers |= AXMenuItemModifier::control;
     }
     if (!command) shortcut.modifiers |= AXMenuItemModifier::noCommand;
     return shortcut;

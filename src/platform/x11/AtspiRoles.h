@@ -11,8 +11,8 @@
 namespace AtspiRoles {
 
 struct Facts {
-    int role = 0;               // AtspiRole
-    int parentRole = -1;        // AtspiRole of the parent, -1 unknown
+    int role = 0;         // AtspiRole
+    int parentRole = -1;  // AtspiRole of the parent, -1 unknown
     bool multiLine = false;
     bool singleLine = false;
     bool editable = false;

@@ -8,7 +8,8 @@
 
 namespace AtspiDetail {
 
-qint32 errorCode(GError* error) {
+qint32 errorCode(GError* error)
+{
     if (!error) return AXErrorCode::success;
     const QString message = QString::fromUtf8(error->message);
     g_error_free(error);
@@ -18,20 +19,23 @@ qint32 errorCode(GError* error) {
         return AXErrorCode::cannotComplete;
     }
     if (message.contains(QLatin1String("UnknownObject")) || message.contains(QLatin1String("ServiceUnknown")) ||
-        message.contains(QLatin1String("defunct"), Qt::CaseInsensitive) || message.contains(QLatin1String("UnknownMethod"))) {
+        message.contains(QLatin1String("defunct"), Qt::CaseInsensitive) ||
+        message.contains(QLatin1String("UnknownMethod"))) {
         return AXErrorCode::invalidUIElement;
     }
     return AXErrorCode::failure;
 }
 
-QString takeString(gchar* text) {
+QString takeString(gchar* text)
+{
     QString value = QString::fromUtf8(text ? text : "");
     g_free(text);
     return value;
 }
 
 // Offsets: AT-SPI counts Unicode characters, the interface counts UTF-16 units.
-qint64 utf16FromChars(const QString& text, qint64 chars) {
+qint64 utf16FromChars(const QString& text, qint64 chars)
+{
     qint64 units = 0;
     for (qint64 c = 0; c < chars && units < text.size(); ++c) {
         units += (text[units].isHighSurrogate() && units + 1 < text.size() && text[units + 1].isLowSurrogate()) ? 2 : 1;
@@ -39,7 +43,8 @@ qint64 utf16FromChars(const QString& text, qint64 chars) {
     return units + qMax<qint64>(0, 0);
 }
 
-qint64 charsFromUtf16(const QString& text, qint64 units) {
+qint64 charsFromUtf16(const QString& text, qint64 units)
+{
     qint64 chars = 0;
     for (qint64 u = 0; u < units && u < text.size(); ++chars) {
         u += (text[u].isHighSurrogate() && u + 1 < text.size() && text[u + 1].isLowSurrogate()) ? 2 : 1;
@@ -49,7 +54,8 @@ qint64 charsFromUtf16(const QString& text, qint64 units) {
 
 // --- Element references ----------------------------------------------------------------------
 
-AtspiElement::~AtspiElement() {
+AtspiElement::~AtspiElement()
+{
     if (!accessible) return;
     if (auto s = shared.lock()) {
         AtspiAccessible* a = accessible;
@@ -58,12 +64,14 @@ AtspiElement::~AtspiElement() {
     // Without the service the process is going away: the reference is left to it.
 }
 
-bool AtspiElement::equals(const AXElementData& other) const {
+bool AtspiElement::equals(const AXElementData& other) const
+{
     auto* o = dynamic_cast<const AtspiElement*>(&other);
     return o && o->key() == key();
 }
 
-QString AtspiElement::key() const {
+QString AtspiElement::key() const
+{
     switch (kind) {
     case Kind::systemWide: return QStringLiteral("sys");
     case Kind::application: return QStringLiteral("app:%1").arg(pid);
@@ -74,25 +82,29 @@ QString AtspiElement::key() const {
     return {};
 }
 
-float timeoutOf(const Shared& s, const AXElementRef& ref) {
+float timeoutOf(const Shared& s, const AXElementRef& ref)
+{
     float t = ref.data() ? ref.data()->messagingTimeout.load() : 0.f;
     return t > 0 ? t : s.defaultTimeout.load();
 }
 
-AXElementRef makeApplicationRef(Shared& s, qint32 pid) {
+AXElementRef makeApplicationRef(Shared& s, qint32 pid)
+{
     auto data = std::make_shared<AtspiElement>(AtspiElement::Kind::application, s.weak_from_this());
     data->pid = pid;
     return AXElementRef(data);
 }
 
-AXElementRef makeWindowRef(Shared& s, qint32 pid, quint32 window) {
+AXElementRef makeWindowRef(Shared& s, qint32 pid, quint32 window)
+{
     auto data = std::make_shared<AtspiElement>(AtspiElement::Kind::window, s.weak_from_this());
     data->pid = pid;
     data->window = window;
     return AXElementRef(data);
 }
 
-qint32 processOf(AtspiAccessible* accessible) {
+qint32 processOf(AtspiAccessible* accessible)
+{
     GError* error = nullptr;
     guint pid = atspi_accessible_get_process_id(accessible, &error);
     if (error) {
@@ -103,7 +115,8 @@ qint32 processOf(AtspiAccessible* accessible) {
 }
 
 // Takes a new reference of `accessible` (the caller keeps its own).
-AXElementRef makeObject(Shared& s, AtspiAccessible* accessible, qint32 pid, bool menuFacet) {
+AXElementRef makeObject(Shared& s, AtspiAccessible* accessible, qint32 pid, bool menuFacet)
+{
     if (!accessible) return {};
     GError* error = nullptr;
     if (!menuFacet && atspi_accessible_get_role(accessible, &error) == ATSPI_ROLE_APPLICATION) {
@@ -120,11 +133,11 @@ AXElementRef makeObject(Shared& s, AtspiAccessible* accessible, qint32 pid, bool
     return AXElementRef(data);
 }
 
-
 // --- The tree ------------------------------------------------------------------------------
 
 // The AT-SPI application of a process (a new reference), or null.
-AtspiAccessible* applicationAccessible(Shared& s, qint32 pid) {
+AtspiAccessible* applicationAccessible(Shared& s, qint32 pid)
+{
     if (!s.ensureInit() || pid <= 0) return nullptr;
     auto cached = s.applications.find(pid);
     if (cached != s.applications.end()) {
@@ -151,7 +164,8 @@ AtspiAccessible* applicationAccessible(Shared& s, qint32 pid) {
 }
 
 // The windows of an application, the active one first (new references).
-QList<AtspiAccessible*> windowsOfApplication(AtspiAccessible* app) {
+QList<AtspiAccessible*> windowsOfApplication(AtspiAccessible* app)
+{
     QList<AtspiAccessible*> active, others;
     GError* error = nullptr;
     const int count = atspi_accessible_get_child_count(app, &error);
@@ -163,15 +177,18 @@ QList<AtspiAccessible*> windowsOfApplication(AtspiAccessible* app) {
         AtspiAccessible* window = atspi_accessible_get_child_at_index(app, i, nullptr);
         if (!window) continue;
         States states(window);
-        if (states.has(ATSPI_STATE_ACTIVE)) active.append(window);
-        else others.append(window);
+        if (states.has(ATSPI_STATE_ACTIVE))
+            active.append(window);
+        else
+            others.append(window);
     }
     return active + others;
 }
 
 namespace {
 // Depth-first search for the focused object under `root` (new reference or null).
-AtspiAccessible* findFocused(const Shared& s, AtspiAccessible* root, int budget = 4000) {
+AtspiAccessible* findFocused(const Shared& s, AtspiAccessible* root, int budget = 4000)
+{
     QList<AtspiAccessible*> stack{ATSPI_ACCESSIBLE(g_object_ref(root))};
     AtspiAccessible* found = nullptr;
     while (!stack.isEmpty() && budget-- > 0 && !found && !s.closing) {
@@ -190,7 +207,8 @@ AtspiAccessible* findFocused(const Shared& s, AtspiAccessible* root, int budget 
         }
         count = qMin(count, 500);
         for (int i = count - 1; i >= 0; --i) {
-            if (AtspiAccessible* child = atspi_accessible_get_child_at_index(node.get(), i, nullptr)) stack.append(child);
+            if (AtspiAccessible* child = atspi_accessible_get_child_at_index(node.get(), i, nullptr))
+                stack.append(child);
         }
     }
     for (AtspiAccessible* rest : stack) g_object_unref(rest);
@@ -199,11 +217,13 @@ AtspiAccessible* findFocused(const Shared& s, AtspiAccessible* root, int budget 
 }  // namespace
 
 // The focused object of a process (new reference or null).
-AtspiAccessible* focusedObject(Shared& s, qint32 pid) {
+AtspiAccessible* focusedObject(Shared& s, qint32 pid)
+{
     auto cached = s.lastFocused.find(pid);
     if (cached != s.lastFocused.end()) {
         States states(cached->second);
-        if (states.has(ATSPI_STATE_FOCUSED) && !states.has(ATSPI_STATE_DEFUNCT)) return ATSPI_ACCESSIBLE(g_object_ref(cached->second));
+        if (states.has(ATSPI_STATE_FOCUSED) && !states.has(ATSPI_STATE_DEFUNCT))
+            return ATSPI_ACCESSIBLE(g_object_ref(cached->second));
         g_object_unref(cached->second);
         s.lastFocused.erase(cached);
     }
@@ -221,7 +241,8 @@ AtspiAccessible* focusedObject(Shared& s, qint32 pid) {
 }
 
 // The menu bar of an application (new reference or null): the first menu bar in its windows.
-AtspiAccessible* menuBarOf(const Shared& s, AtspiAccessible* app) {
+AtspiAccessible* menuBarOf(const Shared& s, AtspiAccessible* app)
+{
     AtspiAccessible* found = nullptr;
     for (AtspiAccessible* window : windowsOfApplication(app)) {
         if (!found) {
@@ -236,7 +257,8 @@ AtspiAccessible* menuBarOf(const Shared& s, AtspiAccessible* app) {
                 if (!found && depth < 5) {
                     const int count = qMin(atspi_accessible_get_child_count(node, nullptr), 100);
                     for (int i = 0; i < count; ++i)
-                        if (AtspiAccessible* child = atspi_accessible_get_child_at_index(node, i, nullptr)) queue.append({child, depth + 1});
+                        if (AtspiAccessible* child = atspi_accessible_get_child_at_index(node, i, nullptr))
+                            queue.append({child, depth + 1});
                 }
                 g_object_unref(node);
             }
@@ -248,7 +270,8 @@ AtspiAccessible* menuBarOf(const Shared& s, AtspiAccessible* app) {
 }
 
 // The top-level window object above an object (new reference or null).
-AtspiAccessible* windowAbove(AtspiAccessible* accessible) {
+AtspiAccessible* windowAbove(AtspiAccessible* accessible)
+{
     AtspiAccessible* current = ATSPI_ACCESSIBLE(g_object_ref(accessible));
     for (int depth = 0; current && depth < 64; ++depth) {
         Ref<AtspiAccessible> parent(atspi_accessible_get_parent(current, nullptr));
@@ -262,21 +285,24 @@ AtspiAccessible* windowAbove(AtspiAccessible* accessible) {
 }
 
 // The deepest object of an application at an X point (new reference or null).
-AtspiAccessible* objectAt(AtspiAccessible* app, int x, int y) {
+AtspiAccessible* objectAt(AtspiAccessible* app, int x, int y)
+{
     AtspiAccessible* current = nullptr;
     for (AtspiAccessible* window : windowsOfApplication(app)) {
         if (!current) {
             qint32 code = 0;
             States states(window);
             auto rect = extents(window, code);
-            if (rect && rect->contains(x, y) && states.has(ATSPI_STATE_SHOWING)) current = ATSPI_ACCESSIBLE(g_object_ref(window));
+            if (rect && rect->contains(x, y) && states.has(ATSPI_STATE_SHOWING))
+                current = ATSPI_ACCESSIBLE(g_object_ref(window));
         }
         g_object_unref(window);
     }
     for (int depth = 0; current && depth < 64; ++depth) {
         Ref<AtspiComponent> component(atspi_accessible_get_component_iface(current));
         if (!component) break;
-        AtspiAccessible* child = atspi_component_get_accessible_at_point(component.get(), x, y, ATSPI_COORD_TYPE_SCREEN, nullptr);
+        AtspiAccessible* child =
+            atspi_component_get_accessible_at_point(component.get(), x, y, ATSPI_COORD_TYPE_SCREEN, nullptr);
         if (!child) break;
         if (child == current) {
             g_object_unref(child);
@@ -288,7 +314,8 @@ AtspiAccessible* objectAt(AtspiAccessible* app, int x, int y) {
     return current;
 }
 
-AXValueList childrenOf(Shared& s, AtspiAccessible* accessible, qint32 pid, qint32& error) {
+AXValueList childrenOf(Shared& s, AtspiAccessible* accessible, qint32 pid, qint32& error)
+{
     AXValueList list;
     GError* gerror = nullptr;
     const int count = atspi_accessible_get_child_count(accessible, &gerror);
@@ -305,14 +332,16 @@ AXValueList childrenOf(Shared& s, AtspiAccessible* accessible, qint32 pid, qint3
 
 // --- The window manager's view ---------------------------------------------------------------
 
-qint32 frontmostPid() {
+qint32 frontmostPid()
+{
     xcb_connection_t* c = X11Connection::gui();
     xcb_window_t active = X11Desktop::activeClient(c);
     return active ? X11Desktop::pidOf(c, active) : -1;
 }
 
 // The X client windows of a process, top-most last.
-QList<xcb_window_t> windowsOf(qint32 pid) {
+QList<xcb_window_t> windowsOf(qint32 pid)
+{
     xcb_connection_t* c = X11Connection::gui();
     QList<xcb_window_t> windows;
     for (xcb_window_t client : X11Desktop::clientList(c))
@@ -320,7 +349,8 @@ QList<xcb_window_t> windowsOf(qint32 pid) {
     return windows;
 }
 
-xcb_window_t focusedXWindow(qint32 pid) {
+xcb_window_t focusedXWindow(qint32 pid)
+{
     xcb_connection_t* c = X11Connection::gui();
     xcb_window_t active = X11Desktop::activeClient(c);
     if (active && X11Desktop::pidOf(c, active) == pid) return active;
@@ -330,11 +360,13 @@ xcb_window_t focusedXWindow(qint32 pid) {
 
 // A window's frame as the window manager draws it: the X client whose area matches the
 // AT-SPI extents, grown by its decorations.
-QRect windowFrame(qint32 pid, const QRect& clientArea) {
+QRect windowFrame(qint32 pid, const QRect& clientArea)
+{
     xcb_connection_t* c = X11Connection::gui();
     for (xcb_window_t window : windowsOf(pid)) {
         auto geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
-        auto translated = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, X11Connection::root(), 0, 0), nullptr);
+        auto translated = xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, window, X11Connection::root(), 0, 0), nullptr);
         bool same = false;
         if (geometry && translated) {
             same = qAbs(translated->dst_x - clientArea.x()) <= 2 && qAbs(translated->dst_y - clientArea.y()) <= 2 &&
@@ -351,7 +383,8 @@ QRect windowFrame(qint32 pid, const QRect& clientArea) {
 
 // --- Facts of one object ---------------------------------------------------------------------
 
-std::optional<QRect> extents(AtspiAccessible* accessible, qint32& error) {
+std::optional<QRect> extents(AtspiAccessible* accessible, qint32& error)
+{
     Ref<AtspiComponent> component(atspi_accessible_get_component_iface(accessible));
     if (!component) {
         error = AXErrorCode::attributeUnsupported;
@@ -377,7 +410,8 @@ std::optional<QRect> extents(AtspiAccessible* accessible, qint32& error) {
     return r;
 }
 
-std::optional<TextFacts> readText(AtspiAccessible* accessible, qint32& error) {
+std::optional<TextFacts> readText(AtspiAccessible* accessible, qint32& error)
+{
     Ref<AtspiText> text(atspi_accessible_get_text_iface(accessible));
     if (!text) {
         error = AXErrorCode::attributeUnsupported;
@@ -394,14 +428,16 @@ std::optional<TextFacts> readText(AtspiAccessible* accessible, qint32& error) {
     const int selections = atspi_text_get_n_selections(text.get(), nullptr);
     if (selections > 0) {
         if (AtspiRange* range = atspi_text_get_selection(text.get(), 0, nullptr)) {
-            if (range->end_offset > range->start_offset) facts.selection = std::make_pair(qint64(range->start_offset), qint64(range->end_offset));
+            if (range->end_offset > range->start_offset)
+                facts.selection = std::make_pair(qint64(range->start_offset), qint64(range->end_offset));
             g_free(range);
         }
     }
     return facts;
 }
 
-AtspiRoles::Facts roleFacts(AtspiAccessible* accessible, bool withParent) {
+AtspiRoles::Facts roleFacts(AtspiAccessible* accessible, bool withParent)
+{
     AtspiRoles::Facts facts;
     GError* error = nullptr;
     facts.role = atspi_accessible_get_role(accessible, &error);
@@ -418,13 +454,15 @@ AtspiRoles::Facts roleFacts(AtspiAccessible* accessible, bool withParent) {
         const int count = atspi_accessible_get_child_count(accessible, nullptr);
         for (int i = 0; i < count && !facts.hasEditableChild; ++i) {
             Ref<AtspiAccessible> child(atspi_accessible_get_child_at_index(accessible, i, nullptr));
-            if (child && atspi_accessible_get_role(child.get(), nullptr) == ATSPI_ROLE_ENTRY) facts.hasEditableChild = true;
+            if (child && atspi_accessible_get_role(child.get(), nullptr) == ATSPI_ROLE_ENTRY)
+                facts.hasEditableChild = true;
         }
     }
     return facts;
 }
 
-std::optional<int> pressActionIndex(AtspiAccessible* accessible) {
+std::optional<int> pressActionIndex(AtspiAccessible* accessible)
+{
     Ref<AtspiAction> action(atspi_accessible_get_action_iface(accessible));
     if (!action) return std::nullopt;
     const int count = atspi_action_get_n_actions(action.get(), nullptr);
@@ -438,24 +476,28 @@ std::optional<int> pressActionIndex(AtspiAccessible* accessible) {
     return std::nullopt;
 }
 
-std::optional<int> menuActionIndex(AtspiAccessible* accessible) {
+std::optional<int> menuActionIndex(AtspiAccessible* accessible)
+{
     Ref<AtspiAction> action(atspi_accessible_get_action_iface(accessible));
     if (!action) return std::nullopt;
     const int count = atspi_action_get_n_actions(action.get(), nullptr);
     for (int i = 0; i < count; ++i) {
         const QString name = takeString(atspi_action_get_action_name(action.get(), i, nullptr)).toLower();
-        if (name == QLatin1String("showmenu") || name == QLatin1String("show menu") || name == QLatin1String("popup")) return i;
+        if (name == QLatin1String("showmenu") || name == QLatin1String("show menu") || name == QLatin1String("popup"))
+            return i;
     }
     return std::nullopt;
 }
 
-std::optional<AtspiRoles::MenuShortcut> menuShortcut(AtspiAccessible* accessible) {
+std::optional<AtspiRoles::MenuShortcut> menuShortcut(AtspiAccessible* accessible)
+{
     Ref<AtspiAction> action(atspi_accessible_get_action_iface(accessible));
     if (!action || atspi_action_get_n_actions(action.get(), nullptr) < 1) return std::nullopt;
     return AtspiRoles::parseKeyBinding(takeString(atspi_action_get_key_binding(action.get(), 0, nullptr)));
 }
 
-qint32 grabFocus(AtspiAccessible* accessible) {
+qint32 grabFocus(AtspiAccessible* accessible)
+{
     Ref<AtspiComponent> component(atspi_accessible_get_component_iface(accessible));
     if (!component) return AXErrorCode::attributeUnsupported;
     GError* error = nullptr;

@@ -6,7 +6,8 @@ using namespace AtspiDetail;
 
 Q_LOGGING_CATEGORY(lcAtspi, "quivyx.platform.atspi", QtInfoMsg)
 
-AtspiAccessibility::Shared::~Shared() {
+AtspiAccessibility::Shared::~Shared()
+{
     // The worker stops before any member goes: a call whose caller gave up (a frozen application)
     // may still be running on it, and it uses this state until it returns. Walks give up early.
     closing = true;
@@ -22,13 +23,16 @@ AtspiAccessibility::Shared::~Shared() {
         lastFocused.clear();
     };
     qCDebug(lcAtspi) << "stopping: a call still running finishes first";
-    if (worker.isCurrent()) release();  // the last reference went in a task of the worker itself
-    else worker.post(release);
+    if (worker.isCurrent())
+        release();  // the last reference went in a task of the worker itself
+    else
+        worker.post(release);
     worker.stop();
     qCDebug(lcAtspi) << "stopped";
 }
 
-bool AtspiAccessibility::Shared::ensureInit() {
+bool AtspiAccessibility::Shared::ensureInit()
+{
     if (initialized) return available;
     initialized = true;
     // libatspi starts once per process and later only answers "already started" (1), also when

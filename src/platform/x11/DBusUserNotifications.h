@@ -24,8 +24,8 @@ private:
     bool serverAvailable();
     bool bodyMarkup();
 
-    QString applicationName_;
-    QString applicationIcon_;
-    QHash<QString, quint32> delivered_;  // our identifier → server id, for replacing and closing
-    std::optional<bool> markup_;
+    QString m_applicationName;
+    QString m_applicationIcon;
+    QHash<QString, quint32> m_delivered;  // our identifier → server id, for replacing and closing
+    std::optional<bool> m_markup;
 };

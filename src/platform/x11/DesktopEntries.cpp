@@ -11,7 +11,8 @@
 #include <QTextStream>
 
 namespace {
-QStringList applicationFolders() {
+QStringList applicationFolders()
+{
     QStringList folders;
     QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
     if (dataHome.isEmpty()) dataHome = QDir::homePath() + QStringLiteral("/.local/share");
@@ -24,17 +25,23 @@ QStringList applicationFolders() {
     return folders;
 }
 
-QString unescape(const QString& value) {
+QString unescape(const QString& value)
+{
     QString out;
     for (qsizetype i = 0; i < value.size(); ++i) {
         QChar c = value[i];
         if (c == QLatin1Char('\\') && i + 1 < value.size()) {
             QChar n = value[++i];
-            if (n == QLatin1Char('s')) out += QLatin1Char(' ');
-            else if (n == QLatin1Char('n')) out += QLatin1Char('\n');
-            else if (n == QLatin1Char('t')) out += QLatin1Char('\t');
-            else if (n == QLatin1Char('r')) out += QLatin1Char('\r');
-            else out += n;  // "\\" and "\;"
+            if (n == QLatin1Char('s'))
+                out += QLatin1Char(' ');
+            else if (n == QLatin1Char('n'))
+                out += QLatin1Char('\n');
+            else if (n == QLatin1Char('t'))
+                out += QLatin1Char('\t');
+            else if (n == QLatin1Char('r'))
+                out += QLatin1Char('\r');
+            else
+                out += n;  // "\\" and "\;"
         } else {
             out += c;
         }
@@ -42,7 +49,8 @@ QString unescape(const QString& value) {
     return out;
 }
 
-QString programName(const QString& exec) {
+QString programName(const QString& exec)
+{
     QStringList parts = DesktopEntries::splitExec(exec);
     // Skip an "env VAR=value ..." prefix.
     qsizetype i = 0;
@@ -54,12 +62,14 @@ QString programName(const QString& exec) {
 }
 }  // namespace
 
-DesktopEntries& DesktopEntries::shared() {
+DesktopEntries& DesktopEntries::shared()
+{
     static DesktopEntries instance;
     return instance;
 }
 
-std::optional<DesktopEntries::Entry> DesktopEntries::parse(const QString& path, const QString& id) {
+std::optional<DesktopEntries::Entry> DesktopEntries::parse(const QString& path, const QString& id)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return std::nullopt;
     Entry entry;
@@ -68,7 +78,7 @@ std::optional<DesktopEntries::Entry> DesktopEntries::parse(const QString& path, 
     bool inMain = false;
     bool isApplication = false;
     bool hidden = false;
-    const QString locale = QLocale().name();             // de_DE
+    const QString locale = QLocale().name();                          // de_DE
     const QString language = locale.section(QLatin1Char('_'), 0, 0);  // de
     QString localizedName;
     int localizedRank = 0;
@@ -85,17 +95,30 @@ std::optional<DesktopEntries::Entry> DesktopEntries::parse(const QString& path, 
         if (eq <= 0) continue;
         const QString key = line.left(eq).trimmed();
         const QString value = line.mid(eq + 1).trimmed();
-        if (key == QLatin1String("Type")) isApplication = value == QLatin1String("Application");
-        else if (key == QLatin1String("Name")) entry.name = unescape(value);
-        else if (key == QLatin1String("Name[") + locale + QLatin1Char(']')) { localizedName = unescape(value); localizedRank = 2; }
-        else if (key == QLatin1String("Name[") + language + QLatin1Char(']') && localizedRank < 2) { localizedName = unescape(value); localizedRank = 1; }
-        else if (key == QLatin1String("Exec")) entry.exec = value;  // unescaped by splitExec
-        else if (key == QLatin1String("TryExec")) entry.tryExec = unescape(value);
-        else if (key == QLatin1String("Icon")) entry.icon = unescape(value);
-        else if (key == QLatin1String("StartupWMClass")) entry.startupWMClass = unescape(value);
-        else if (key == QLatin1String("NoDisplay")) entry.noDisplay = value == QLatin1String("true");
-        else if (key == QLatin1String("Terminal")) entry.terminal = value == QLatin1String("true");
-        else if (key == QLatin1String("Hidden")) hidden = value == QLatin1String("true");
+        if (key == QLatin1String("Type"))
+            isApplication = value == QLatin1String("Application");
+        else if (key == QLatin1String("Name"))
+            entry.name = unescape(value);
+        else if (key == QLatin1String("Name[") + locale + QLatin1Char(']')) {
+            localizedName = unescape(value);
+            localizedRank = 2;
+        } else if (key == QLatin1String("Name[") + language + QLatin1Char(']') && localizedRank < 2) {
+            localizedName = unescape(value);
+            localizedRank = 1;
+        } else if (key == QLatin1String("Exec"))
+            entry.exec = value;  // unescaped by splitExec
+        else if (key == QLatin1String("TryExec"))
+            entry.tryExec = unescape(value);
+        else if (key == QLatin1String("Icon"))
+            entry.icon = unescape(value);
+        else if (key == QLatin1String("StartupWMClass"))
+            entry.startupWMClass = unescape(value);
+        else if (key == QLatin1String("NoDisplay"))
+            entry.noDisplay = value == QLatin1String("true");
+        else if (key == QLatin1String("Terminal"))
+            entry.terminal = value == QLatin1String("true");
+        else if (key == QLatin1String("Hidden"))
+            hidden = value == QLatin1String("true");
     }
     if (!isApplication || hidden) return std::nullopt;
     if (!localizedName.isEmpty()) entry.name = localizedName;
@@ -103,12 +126,13 @@ std::optional<DesktopEntries::Entry> DesktopEntries::parse(const QString& path, 
     return entry;
 }
 
-void DesktopEntries::refreshIfStale(bool force) {
+void DesktopEntries::refreshIfStale(bool force)
+{
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (loadedAtMs_ >= 0 && !force) return;
-    if (loadedAtMs_ >= 0 && now - loadedAtMs_ < 30000) return;
-    loadedAtMs_ = now;
-    entries_.clear();
+    if (m_loadedAtMs >= 0 && !force) return;
+    if (m_loadedAtMs >= 0 && now - m_loadedAtMs < 30000) return;
+    m_loadedAtMs = now;
+    m_entries.clear();
     QSet<QString> seen;  // earlier folders win
     for (const QString& folder : applicationFolders()) {
         QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
@@ -121,45 +145,54 @@ void DesktopEntries::refreshIfStale(bool force) {
             id.replace(QLatin1Char('/'), QLatin1Char('-'));
             if (seen.contains(id)) continue;
             seen.insert(id);  // a hidden entry still masks the same id further down
-            if (auto entry = parse(path, id)) entries_.append(*entry);
+            if (auto entry = parse(path, id)) m_entries.append(*entry);
         }
     }
 }
 
 template <class Pred>
-std::optional<DesktopEntries::Entry> DesktopEntries::find(Pred pred) {
-    std::lock_guard lock(mutex_);
+std::optional<DesktopEntries::Entry> DesktopEntries::find(Pred pred)
+{
+    std::lock_guard lock(m_mutex);
     refreshIfStale(false);
-    for (const auto& entry : entries_)
+    for (const auto& entry : m_entries)
         if (pred(entry)) return entry;
     refreshIfStale(true);
-    for (const auto& entry : entries_)
+    for (const auto& entry : m_entries)
         if (pred(entry)) return entry;
     return std::nullopt;
 }
 
-std::optional<DesktopEntries::Entry> DesktopEntries::byId(const QString& id) {
+std::optional<DesktopEntries::Entry> DesktopEntries::byId(const QString& id)
+{
     if (id.isEmpty()) return std::nullopt;
     QString wanted = id.endsWith(QLatin1String(".desktop")) ? id.chopped(8) : id;
     return find([&](const Entry& e) { return e.id == wanted; });
 }
 
-std::optional<DesktopEntries::Entry> DesktopEntries::byPath(const QString& path) {
+std::optional<DesktopEntries::Entry> DesktopEntries::byPath(const QString& path)
+{
     return find([&](const Entry& e) { return e.path == path; });
 }
 
-std::optional<DesktopEntries::Entry> DesktopEntries::byWMClass(const QString& instance, const QString& windowClass) {
+std::optional<DesktopEntries::Entry> DesktopEntries::byWMClass(const QString& instance, const QString& windowClass)
+{
     if (instance.isEmpty() && windowClass.isEmpty()) return std::nullopt;
-    auto same = [](const QString& a, const QString& b) { return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0; };
-    if (auto e = find([&](const Entry& e) { return same(e.startupWMClass, windowClass) || same(e.startupWMClass, instance); }))
+    auto same = [](const QString& a, const QString& b) {
+        return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
+    };
+    if (auto e = find(
+            [&](const Entry& e) { return same(e.startupWMClass, windowClass) || same(e.startupWMClass, instance); }))
         return e;
     return find([&](const Entry& e) {
         const QString last = e.id.section(QLatin1Char('.'), -1);
-        return same(e.id, windowClass) || same(e.id, instance) || (e.id.contains(QLatin1Char('.')) && same(last, windowClass));
+        return same(e.id, windowClass) || same(e.id, instance) ||
+               (e.id.contains(QLatin1Char('.')) && same(last, windowClass));
     });
 }
 
-std::optional<DesktopEntries::Entry> DesktopEntries::byExecutable(const QString& executablePath) {
+std::optional<DesktopEntries::Entry> DesktopEntries::byExecutable(const QString& executablePath)
+{
     const QString name = QFileInfo(executablePath).fileName();
     if (name.isEmpty()) return std::nullopt;
     return find([&](const Entry& e) {
@@ -175,7 +208,8 @@ struct ExecArgument {
 };
 
 // First the general string unescaping, then the quoting rules of the Exec key.
-QList<ExecArgument> splitExecArguments(const QString& exec) {
+QList<ExecArgument> splitExecArguments(const QString& exec)
+{
     const QString text = unescape(exec);
     QList<ExecArgument> parts;
     ExecArgument current;
@@ -215,19 +249,23 @@ QList<ExecArgument> splitExecArguments(const QString& exec) {
 
 }  // namespace
 
-QStringList DesktopEntries::splitExec(const QString& exec) {
+QStringList DesktopEntries::splitExec(const QString& exec)
+{
     QStringList parts;
     for (const ExecArgument& part : splitExecArguments(exec)) parts << part.text;
     return parts;
 }
 
-QList<QStringList> DesktopEntries::commandLines(const Entry& entry, const QList<QUrl>& urls, QString* error) {
+QList<QStringList> DesktopEntries::commandLines(const Entry& entry, const QList<QUrl>& urls, QString* error)
+{
     const QList<ExecArgument> arguments = splitExecArguments(entry.exec);
     for (const ExecArgument& argument : arguments) {
         if (!argument.fieldCodeInQuotes) continue;
         if (error) {
-            *error = QStringLiteral("Desktop entry %1 is not launched: its Exec line has a field code inside a quoted argument (%2)")
-                         .arg(entry.path.isEmpty() ? entry.id : entry.path, argument.text);
+            *error =
+                QStringLiteral(
+                    "Desktop entry %1 is not launched: its Exec line has a field code inside a quoted argument (%2)")
+                    .arg(entry.path.isEmpty() ? entry.id : entry.path, argument.text);
         }
         return {};
     }
@@ -260,13 +298,20 @@ QList<QStringList> DesktopEntries::commandLines(const Entry& entry, const QList<
                     continue;
                 }
                 const QChar code = part[++i];
-                if (code == QLatin1Char('%')) arg += QLatin1Char('%');
+                if (code == QLatin1Char('%'))
+                    arg += QLatin1Char('%');
                 else if (code == QLatin1Char('f') || code == QLatin1Char('u')) {
-                    if (given.isEmpty()) { dropped = true; continue; }
+                    if (given.isEmpty()) {
+                        dropped = true;
+                        continue;
+                    }
                     const QUrl& url = given.first();
-                    arg += code == QLatin1Char('f') && url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded);
-                } else if (code == QLatin1Char('c')) arg += entry.name;
-                else if (code == QLatin1Char('k')) arg += entry.path;
+                    arg += code == QLatin1Char('f') && url.isLocalFile() ? url.toLocalFile()
+                                                                         : url.toString(QUrl::FullyEncoded);
+                } else if (code == QLatin1Char('c'))
+                    arg += entry.name;
+                else if (code == QLatin1Char('k'))
+                    arg += entry.path;
                 // Deprecated and unknown codes are removed.
             }
             if (!(dropped && arg.isEmpty())) out << arg;

@@ -14,7 +14,7 @@
 class DesktopEntries {
 public:
     struct Entry {
-        QString id;        // "org.gnome.Nautilus" (file name less ".desktop", sub-folders joined by '-')
+        QString id;  // "org.gnome.Nautilus" (file name less ".desktop", sub-folders joined by '-')
         QString path;
         QString name;
         QString exec;
@@ -23,7 +23,8 @@ public:
         QString startupWMClass;
         bool noDisplay = false;
         bool terminal = false;
-        QString program;        // file name of the program Exec runs (after an env prefix)  // runs in a terminal: not an application of its own
+        QString program;  // file name of the program Exec runs (after an env prefix)  // runs in a terminal: not an
+                          // application of its own
     };
 
     static DesktopEntries& shared();
@@ -48,7 +49,7 @@ private:
     template <class Pred>
     std::optional<Entry> find(Pred pred);
 
-    std::mutex mutex_;
-    QList<Entry> entries_;
-    qint64 loadedAtMs_ = -1;
+    std::mutex m_mutex;
+    QList<Entry> m_entries;
+    qint64 m_loadedAtMs = -1;
 };

@@ -36,8 +36,8 @@ public:
     // current task. Later work never runs.
     void stop();
 
-    bool isCurrent() const { return std::this_thread::get_id() == threadId_; }
-    GMainContext* context() const { return context_; }
+    bool isCurrent() const { return std::this_thread::get_id() == m_threadId; }
+    GMainContext* context() const { return m_context; }
 
 private:
     struct Slot {
@@ -46,14 +46,15 @@ private:
         bool finished = false;
     };
 
-    GMainContext* context_ = nullptr;
-    GMainLoop* loop_ = nullptr;
-    std::thread thread_;
-    std::thread::id threadId_;
+    GMainContext* m_context = nullptr;
+    GMainLoop* m_loop = nullptr;
+    std::thread m_thread;
+    std::thread::id m_threadId;
 };
 
 template <class T>
-std::optional<T> GLibWorker::call(std::function<T()> fn, double timeoutSeconds) {
+std::optional<T> GLibWorker::call(std::function<T()> fn, double timeoutSeconds)
+{
     if (isCurrent()) return fn();
     struct State : Slot {
         std::optional<T> value;

@@ -7,7 +7,8 @@
 #include <QScreen>
 #include <QWindow>
 
-std::optional<QImage> QtScreenCapture::capture(const QRectF& displayRect, bool excludingOwnWindows) {
+std::optional<QImage> QtScreenCapture::capture(const QRectF& displayRect, bool excludingOwnWindows)
+{
     if (!qGuiApp || displayRect.isEmpty()) return std::nullopt;
     QScreen* primary = QGuiApplication::primaryScreen();
     if (!primary) return std::nullopt;

@@ -25,7 +25,8 @@ const char* const kSynchronizable = "synchronizable";
 const char* const kComment = "comment";
 const char* const kAccessible = "accessible";
 
-const SecretSchema* schema() {
+const SecretSchema* schema()
+{
     static const SecretSchema value = {
         "cn.corvane.quivyx.GenericPassword",
         SECRET_SCHEMA_NONE,
@@ -38,7 +39,14 @@ const SecretSchema* schema() {
             {kAccessible, SECRET_SCHEMA_ATTRIBUTE_STRING},
             {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
         },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     return &value;
 }
@@ -46,29 +54,36 @@ const SecretSchema* schema() {
 struct Attributes {
     GHashTable* table = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free);
     ~Attributes() { g_hash_table_unref(table); }
-    void set(const char* key, const QString& value) {
+    void set(const char* key, const QString& value)
+    {
         g_hash_table_replace(table, g_strdup(key), g_strdup(value.toUtf8().constData()));
     }
 };
 
-const char* boolText(bool value) { return value ? "true" : "false"; }
+const char* boolText(bool value)
+{
+    return value ? "true" : "false";
+}
 
 // The identity of an item: what must be unique.
-void setIdentity(Attributes& attributes, const KeychainItem& item) {
+void setIdentity(Attributes& attributes, const KeychainItem& item)
+{
     attributes.set(kService, item.service);
     attributes.set(kAccount, item.account);
     attributes.set(kAccessGroup, item.accessGroup.value_or(QString()));
     attributes.set(kSynchronizable, QString::fromLatin1(boolText(item.synchronizable)));
 }
 
-void setQuery(Attributes& attributes, const KeychainQuery& query) {
+void setQuery(Attributes& attributes, const KeychainQuery& query)
+{
     attributes.set(kService, query.service);
     if (query.account) attributes.set(kAccount, *query.account);
     if (query.accessGroup) attributes.set(kAccessGroup, *query.accessGroup);
     if (query.synchronizable) attributes.set(kSynchronizable, QString::fromLatin1(boolText(*query.synchronizable)));
 }
 
-KeychainResult failure(qint32 status, const QString& message) {
+KeychainResult failure(qint32 status, const QString& message)
+{
     KeychainResult result;
     result.status = status;
     result.message = message.isEmpty() ? KeychainStatus::message(status) : message;
@@ -77,7 +92,8 @@ KeychainResult failure(qint32 status, const QString& message) {
 
 // Maps a libsecret or D-Bus error to a status. Not finding an item is never an error here:
 // a failed lookup must not read as "not found".
-KeychainResult fromError(GError* error, bool connecting) {
+KeychainResult fromError(GError* error, bool connecting)
+{
     QString message = QString::fromUtf8(error ? error->message : "unknown error");
     qint32 status = KeychainStatus::ioError;
     if (error) {
@@ -93,9 +109,7 @@ KeychainResult fromError(GError* error, bool connecting) {
             case G_DBUS_ERROR_SPAWN_EXEC_FAILED:
             case G_DBUS_ERROR_SPAWN_CHILD_EXITED:
             case G_DBUS_ERROR_UNKNOWN_OBJECT:
-            case G_DBUS_ERROR_DISCONNECTED:
-                status = KeychainStatus::notAvailable;
-                break;
+            case G_DBUS_ERROR_DISCONNECTED: status = KeychainStatus::notAvailable; break;
             default:
                 if (message.contains(QLatin1String("IsLocked")) || message.contains(QLatin1String("locked"))) {
                     status = KeychainStatus::interactionNotAllowed;
@@ -113,12 +127,14 @@ KeychainResult fromError(GError* error, bool connecting) {
     return failure(status, message);
 }
 
-QString attribute(GHashTable* attributes, const char* key) {
+QString attribute(GHashTable* attributes, const char* key)
+{
     auto* value = static_cast<const char*>(g_hash_table_lookup(attributes, key));
     return value ? QString::fromUtf8(value) : QString();
 }
 
-KeychainItem toItem(SecretItem* secretItem, bool withData) {
+KeychainItem toItem(SecretItem* secretItem, bool withData)
+{
     KeychainItem item;
     GHashTable* attributes = secret_item_get_attributes(secretItem);
     item.service = attribute(attributes, kService);
@@ -146,72 +162,90 @@ KeychainItem toItem(SecretItem* secretItem, bool withData) {
     return item;
 }
 
-SecretValue* toValue(const QByteArray& data) {
+SecretValue* toValue(const QByteArray& data)
+{
     return secret_value_new(data.constData(), data.size(), "application/octet-stream");
 }
 
 }  // namespace
 
 SecretServiceKeychain::SecretServiceKeychain(double timeoutSeconds)
-    : timeoutSeconds_(timeoutSeconds), worker_(QStringLiteral("quivyx-secrets")) {}
+    : m_timeoutSeconds(timeoutSeconds), m_worker(QStringLiteral("quivyx-secrets"))
+{}
 
-SecretServiceKeychain::~SecretServiceKeychain() {
-    worker_.call<bool>([this] {
-        if (service_) g_object_unref(service_);
-        service_ = nullptr;
-        return true;
-    }, timeoutSeconds_);
+SecretServiceKeychain::~SecretServiceKeychain()
+{
+    m_worker.call<bool>(
+        [this] {
+            if (m_service) g_object_unref(m_service);
+            m_service = nullptr;
+            return true;
+        },
+        m_timeoutSeconds);
 }
 
-KeychainResult SecretServiceKeychain::run(const QString& what, std::function<KeychainResult()> work) {
-    auto result = worker_.call<KeychainResult>([what, work = std::move(work)] {
-        QElapsedTimer timer;
-        timer.start();
-        KeychainResult answer = work();
-        qCDebug(lcKeychain).noquote() << what << "answered status" << answer.status << "in" << timer.elapsed() << "ms";
-        return answer;
-    }, timeoutSeconds_);
+KeychainResult SecretServiceKeychain::run(const QString& what, std::function<KeychainResult()> work)
+{
+    auto result = m_worker.call<KeychainResult>(
+        [what, work = std::move(work)] {
+            QElapsedTimer timer;
+            timer.start();
+            KeychainResult answer = work();
+            qCDebug(lcKeychain).noquote()
+                << what << "answered status" << answer.status << "in" << timer.elapsed() << "ms";
+            return answer;
+        },
+        m_timeoutSeconds);
     if (!result) {
-        qCDebug(lcKeychain).noquote() << what << "gave up: no answer within" << timeoutSeconds_ << "s";
+        qCDebug(lcKeychain).noquote() << what << "gave up: no answer within" << m_timeoutSeconds << "s";
         return failure(KeychainStatus::ioError,
-                       QStringLiteral("The secret service did not answer within %1 s.").arg(timeoutSeconds_));
+                       QStringLiteral("The secret service did not answer within %1 s.").arg(m_timeoutSeconds));
     }
     return *result;
 }
 
-SecretService* SecretServiceKeychain::service(KeychainResult& result) {
-    if (service_) return service_;
+SecretService* SecretServiceKeychain::service(KeychainResult& result)
+{
+    if (m_service) return m_service;
     GError* error = nullptr;
-    service_ = secret_service_get_sync(SecretServiceFlags(SECRET_SERVICE_OPEN_SESSION | SECRET_SERVICE_LOAD_COLLECTIONS),
-                                       nullptr, &error);
-    if (!service_) {
+    m_service = secret_service_get_sync(
+        SecretServiceFlags(SECRET_SERVICE_OPEN_SESSION | SECRET_SERVICE_LOAD_COLLECTIONS), nullptr, &error);
+    if (!m_service) {
         result = fromError(error, true);
         qCDebug(lcKeychain).noquote() << "no Secret Service:" << result.message;
     } else {
         qCDebug(lcKeychain) << "connected to the Secret Service";
     }
-    return service_;
+    return m_service;
 }
 
-KeychainResult SecretServiceKeychain::add(const KeychainItem& item) {
+KeychainResult SecretServiceKeychain::add(const KeychainItem& item)
+{
     return run(QStringLiteral("add to service %1").arg(item.service), [this, item] { return addOnWorker(item); });
 }
 
-KeychainResult SecretServiceKeychain::update(const KeychainQuery& query, const KeychainChanges& changes) {
+KeychainResult SecretServiceKeychain::update(const KeychainQuery& query, const KeychainChanges& changes)
+{
     return run(QStringLiteral("update in service %1").arg(query.service),
                [this, query, changes] { return updateOnWorker(query, changes); });
 }
 
-KeychainResult SecretServiceKeychain::findOne(const KeychainQuery& query) {
-    return run(QStringLiteral("find one in service %1").arg(query.service), [this, query] { return findOnWorker(query, false); });
+KeychainResult SecretServiceKeychain::findOne(const KeychainQuery& query)
+{
+    return run(QStringLiteral("find one in service %1").arg(query.service),
+               [this, query] { return findOnWorker(query, false); });
 }
 
-KeychainResult SecretServiceKeychain::findAll(const KeychainQuery& query) {
-    return run(QStringLiteral("find all in service %1").arg(query.service), [this, query] { return findOnWorker(query, true); });
+KeychainResult SecretServiceKeychain::findAll(const KeychainQuery& query)
+{
+    return run(QStringLiteral("find all in service %1").arg(query.service),
+               [this, query] { return findOnWorker(query, true); });
 }
 
-KeychainResult SecretServiceKeychain::remove(const KeychainQuery& query) {
-    return run(QStringLiteral("remove from service %1").arg(query.service), [this, query] { return removeOnWorker(query); });
+KeychainResult SecretServiceKeychain::remove(const KeychainQuery& query)
+{
+    return run(QStringLiteral("remove from service %1").arg(query.service),
+               [this, query] { return removeOnWorker(query); });
 }
 
 namespace {
@@ -221,11 +255,13 @@ struct Search {
 };
 
 // Items of our schema that match, oldest first.
-KeychainResult search(SecretService* service, Attributes& attributes, bool loadSecrets, Search& out) {
+KeychainResult search(SecretService* service, Attributes& attributes, bool loadSecrets, Search& out)
+{
     GError* error = nullptr;
     int flags = SECRET_SEARCH_ALL;
     if (loadSecrets) flags |= SECRET_SEARCH_LOAD_SECRETS;
-    out.items = secret_service_search_sync(service, schema(), attributes.table, SecretSearchFlags(flags), nullptr, &error);
+    out.items =
+        secret_service_search_sync(service, schema(), attributes.table, SecretSearchFlags(flags), nullptr, &error);
     if (error) return fromError(error, false);
     out.items = g_list_sort(out.items, [](gconstpointer a, gconstpointer b) -> gint {
         auto createdA = secret_item_get_created(SECRET_ITEM(const_cast<gpointer>(a)));
@@ -241,7 +277,8 @@ KeychainResult search(SecretService* service, Attributes& attributes, bool loadS
 }
 }  // namespace
 
-KeychainResult SecretServiceKeychain::findOnWorker(const KeychainQuery& query, bool all) {
+KeychainResult SecretServiceKeychain::findOnWorker(const KeychainQuery& query, bool all)
+{
     KeychainResult result;
     SecretService* secrets = service(result);
     if (!secrets) return result;
@@ -269,7 +306,8 @@ KeychainResult SecretServiceKeychain::findOnWorker(const KeychainQuery& query, b
     return result;
 }
 
-KeychainResult SecretServiceKeychain::addOnWorker(const KeychainItem& item) {
+KeychainResult SecretServiceKeychain::addOnWorker(const KeychainItem& item)
+{
     KeychainResult result;
     if (item.service.isEmpty()) return failure(KeychainStatus::param, QStringLiteral("An item needs a service."));
     SecretService* secrets = service(result);
@@ -283,8 +321,8 @@ KeychainResult SecretServiceKeychain::addOnWorker(const KeychainItem& item) {
     if (existing.items) return failure(KeychainStatus::duplicateItem, {});
 
     GError* error = nullptr;
-    SecretCollection* collection = secret_collection_for_alias_sync(secrets, SECRET_COLLECTION_DEFAULT,
-                                                                    SECRET_COLLECTION_NONE, nullptr, &error);
+    SecretCollection* collection =
+        secret_collection_for_alias_sync(secrets, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
     if (!collection) {
         if (error) return fromError(error, false);
         return failure(KeychainStatus::notAvailable, QStringLiteral("The secret service has no default keyring."));
@@ -298,8 +336,9 @@ KeychainResult SecretServiceKeychain::addOnWorker(const KeychainItem& item) {
     attributes.set(kComment, item.comment);
     attributes.set(kAccessible, toString(item.accessible));
     SecretValue* value = toValue(item.data.value_or(QByteArray()));
-    SecretItem* created = secret_item_create_sync(collection, schema(), attributes.table, item.label.toUtf8().constData(),
-                                                  value, SECRET_ITEM_CREATE_NONE, nullptr, &error);
+    SecretItem* created =
+        secret_item_create_sync(collection, schema(), attributes.table, item.label.toUtf8().constData(), value,
+                                SECRET_ITEM_CREATE_NONE, nullptr, &error);
     secret_value_unref(value);
     g_object_unref(collection);
     if (!created) return fromError(error, false);
@@ -307,7 +346,8 @@ KeychainResult SecretServiceKeychain::addOnWorker(const KeychainItem& item) {
     return {};
 }
 
-KeychainResult SecretServiceKeychain::updateOnWorker(const KeychainQuery& query, const KeychainChanges& changes) {
+KeychainResult SecretServiceKeychain::updateOnWorker(const KeychainQuery& query, const KeychainChanges& changes)
+{
     KeychainResult result;
     SecretService* secrets = service(result);
     if (!secrets) return result;
@@ -337,18 +377,21 @@ KeychainResult SecretServiceKeychain::updateOnWorker(const KeychainQuery& query,
             g_hash_table_iter_init(&iter, current);
             while (g_hash_table_iter_next(&iter, &key, &value)) {
                 if (g_str_has_prefix(static_cast<const char*>(key), "xdg:")) continue;
-                g_hash_table_replace(updated.table, g_strdup(static_cast<const char*>(key)), g_strdup(static_cast<const char*>(value)));
+                g_hash_table_replace(updated.table, g_strdup(static_cast<const char*>(key)),
+                                     g_strdup(static_cast<const char*>(value)));
             }
             g_hash_table_unref(current);
             if (changes.comment) updated.set(kComment, *changes.comment);
             if (changes.accessible) updated.set(kAccessible, toString(*changes.accessible));
-            if (!secret_item_set_attributes_sync(item, schema(), updated.table, nullptr, &error)) return fromError(error, false);
+            if (!secret_item_set_attributes_sync(item, schema(), updated.table, nullptr, &error))
+                return fromError(error, false);
         }
     }
     return {};
 }
 
-KeychainResult SecretServiceKeychain::removeOnWorker(const KeychainQuery& query) {
+KeychainResult SecretServiceKeychain::removeOnWorker(const KeychainQuery& query)
+{
     KeychainResult result;
     SecretService* secrets = service(result);
     if (!secrets) return result;

@@ -32,7 +32,7 @@ private:
     KeychainResult removeOnWorker(const KeychainQuery& query);
     SecretService* service(KeychainResult& failure);
 
-    double timeoutSeconds_;
-    GLibWorker worker_;
-    SecretService* service_ = nullptr;
+    double m_timeoutSeconds;
+    GLibWorker m_worker;
+    SecretService* m_service = nullptr;
 };

@@ -15,25 +15,29 @@
 namespace {
 const char* const kSelectionNames[3] = {"CLIPBOARD", "PRIMARY", "XdndSelection"};
 
-bool isMetaRequest(const QByteArray& target) {
+bool isMetaRequest(const QByteArray& target)
+{
     return target == "TARGETS" || target == "TIMESTAMP" || target == "MULTIPLE" || target == "SAVE_TARGETS" ||
            target == "DELETE" || target == "LENGTH";
 }
 
-xcb_atom_t propertyTypeForTarget(const QByteArray& target, xcb_atom_t targetAtom) {
+xcb_atom_t propertyTypeForTarget(const QByteArray& target, xcb_atom_t targetAtom)
+{
     if (target == "STRING" || target == "TEXT") return XCB_ATOM_STRING;
     if (target == "UTF8_STRING" || target.startsWith("text/plain")) return X11Connection::atom("UTF8_STRING");
     return targetAtom;
 }
 }  // namespace
 
-SelectionWorker::SelectionWorker(OnChange onChange) : m_onChange(std::move(onChange)) {
+SelectionWorker::SelectionWorker(OnChange onChange) : m_onChange(std::move(onChange))
+{
     m_c = X11Connection::open();
     if (!m_c) return;
     m_window = createHiddenWindow();
     m_requestor = createHiddenWindow();
     for (int i = 0; i < 3; ++i) m_selAtoms[i] = X11Connection::atom(kSelectionNames[i]);
-    for (int i = 0; i < 8; ++i) m_properties[i] = X11Connection::atom(QByteArray("QUIVYX_SELECTION_") + QByteArray::number(i));
+    for (int i = 0; i < 8; ++i)
+        m_properties[i] = X11Connection::atom(QByteArray("QUIVYX_SELECTION_") + QByteArray::number(i));
     m_property = m_properties[0];
 
     // Chunks below the request limit; INCR above.
@@ -65,7 +69,8 @@ SelectionWorker::SelectionWorker(OnChange onChange) : m_onChange(std::move(onCha
     m_thread = std::thread([this] { run(); });
 }
 
-SelectionWorker::~SelectionWorker() {
+SelectionWorker::~SelectionWorker()
+{
     if (m_thread.joinable()) {
         m_stop = true;
         post([] {});
@@ -88,7 +93,8 @@ SelectionWorker::~SelectionWorker() {
     if (m_wakeFd >= 0) close(m_wakeFd);
 }
 
-void SelectionWorker::post(std::function<void()> fn) {
+void SelectionWorker::post(std::function<void()> fn)
+{
     {
         std::lock_guard lock(m_queueMutex);
         m_queue.push_back(std::move(fn));
@@ -97,7 +103,8 @@ void SelectionWorker::post(std::function<void()> fn) {
     if (m_wakeFd >= 0) (void)!write(m_wakeFd, &one, sizeof one);
 }
 
-void SelectionWorker::run() {
+void SelectionWorker::run()
+{
     const int xfd = xcb_get_file_descriptor(m_c);
     while (!m_stop) {
         std::deque<std::function<void()>> queue;
@@ -127,7 +134,8 @@ void SelectionWorker::run() {
     }
 }
 
-xcb_window_t SelectionWorker::createHiddenWindow() {
+xcb_window_t SelectionWorker::createHiddenWindow()
+{
     const xcb_window_t window = xcb_generate_id(m_c);
     const uint32_t mask = XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK;
     const uint32_t values[] = {1, XCB_EVENT_MASK_PROPERTY_CHANGE};
@@ -136,7 +144,8 @@ xcb_window_t SelectionWorker::createHiddenWindow() {
     return window;
 }
 
-int SelectionWorker::selectionIndex(xcb_atom_t atom) const {
+int SelectionWorker::selectionIndex(xcb_atom_t atom) const
+{
     for (int i = 0; i < 3; ++i)
         if (m_selAtoms[i] == atom) return i;
     return -1;
@@ -144,8 +153,8 @@ int SelectionWorker::selectionIndex(xcb_atom_t atom) const {
 
 // ---- reading ----
 
-void SelectionWorker::read(Selection selection, ReadKind kind, double timeoutSeconds, qsizetype maxBytes,
-                           ReadDone done) {
+void SelectionWorker::read(Selection selection, ReadKind kind, double timeoutSeconds, qsizetype maxBytes, ReadDone done)
+{
     if (!m_running) {
         ReadResult none;
         none.error = PasteboardReadError::unavailable;
@@ -166,7 +175,8 @@ void SelectionWorker::read(Selection selection, ReadKind kind, double timeoutSec
     });
 }
 
-void SelectionWorker::startNextJob() {
+void SelectionWorker::startNextJob()
+{
     while (!m_jobs.empty()) {
         Job& job = m_jobs.front();
         const int s = int(job.selection);
@@ -209,7 +219,8 @@ void SelectionWorker::startNextJob() {
     }
 }
 
-void SelectionWorker::convertNext() {
+void SelectionWorker::convertNext()
+{
     Job& job = m_jobs.front();
     if (job.pending.isEmpty()) {
         finishJob(std::nullopt);
@@ -228,7 +239,8 @@ void SelectionWorker::convertNext() {
     xcb_flush(m_c);
 }
 
-void SelectionWorker::finishConversion(std::optional<QByteArray> data) {
+void SelectionWorker::finishConversion(std::optional<QByteArray> data)
+{
     m_conversion.reset();
     if (m_jobs.empty()) return;
     Job& job = m_jobs.front();
@@ -265,7 +277,8 @@ void SelectionWorker::finishConversion(std::optional<QByteArray> data) {
     convertNext();
 }
 
-void SelectionWorker::finishJob(std::optional<PasteboardReadError> error) {
+void SelectionWorker::finishJob(std::optional<PasteboardReadError> error)
+{
     if (m_conversion) abandonConversion();
     if (m_jobs.empty()) return;
     Job job = std::move(m_jobs.front());
@@ -278,16 +291,17 @@ void SelectionWorker::finishJob(std::optional<PasteboardReadError> error) {
         job.result.data.clear();
     }
     qCDebug(lcSelection) << "read of" << kSelectionNames[int(job.selection)]
-                         << (!error                                         ? "done"
-                             : *error == PasteboardReadError::timedOut      ? "timed out"
-                             : *error == PasteboardReadError::tooLarge      ? "too large"
-                                                                            : "gave nothing")
+                         << (!error                                    ? "done"
+                             : *error == PasteboardReadError::timedOut ? "timed out"
+                             : *error == PasteboardReadError::tooLarge ? "too large"
+                                                                       : "gave nothing")
                          << "after" << job.received << "bytes";
     if (job.done) job.done(std::move(job.result));
     startNextJob();
 }
 
-void SelectionWorker::abandonConversion() {
+void SelectionWorker::abandonConversion()
+{
     m_conversion.reset();
     // Selections have no way to call a transfer off. Deleting the property would ask an INCR owner
     // for its next chunk, and a window that is gone makes the owner's late answer fail, which ends
@@ -307,13 +321,15 @@ void SelectionWorker::abandonConversion() {
     xcb_flush(m_c);
 }
 
-qsizetype SelectionWorker::bytesLeft() const {
+qsizetype SelectionWorker::bytesLeft() const
+{
     if (m_jobs.empty()) return 0;
     const Job& job = m_jobs.front();
     return job.maxBytes - job.received - (m_conversion ? m_conversion->data.size() : 0);
 }
 
-SelectionWorker::Chunk SelectionWorker::takeProperty(xcb_atom_t property, qsizetype room) {
+SelectionWorker::Chunk SelectionWorker::takeProperty(xcb_atom_t property, qsizetype room)
+{
     Chunk chunk;
     uint32_t offset = 0;  // in 32-bit units
     for (;;) {
@@ -347,7 +363,8 @@ SelectionWorker::Chunk SelectionWorker::takeProperty(xcb_atom_t property, qsizet
 
 // ---- owning ----
 
-bool SelectionWorker::own(Selection selection, const PasteboardTypes::Offer& offer, bool bumpCount) {
+bool SelectionWorker::own(Selection selection, const PasteboardTypes::Offer& offer, bool bumpCount)
+{
     if (!m_running) return false;
     std::promise<bool> promise;
     auto future = promise.get_future();
@@ -385,14 +402,16 @@ bool SelectionWorker::own(Selection selection, const PasteboardTypes::Offer& off
     return future.get();
 }
 
-void SelectionWorker::updateOffer(Selection selection, const PasteboardTypes::Offer& offer) {
+void SelectionWorker::updateOffer(Selection selection, const PasteboardTypes::Offer& offer)
+{
     post([this, selection, offer] {
         m_offers[int(selection)] = offer;
         if (selection == Selection::clipboard) ++m_generation;
     });
 }
 
-void SelectionWorker::whenRead(double timeoutSeconds, std::function<void(bool)> done) {
+void SelectionWorker::whenRead(double timeoutSeconds, std::function<void(bool)> done)
+{
     if (!m_running) {
         done(false);
         return;
@@ -406,12 +425,13 @@ void SelectionWorker::whenRead(double timeoutSeconds, std::function<void(bool)> 
         const xcb_window_t focus = X11Connection::focusedClientWindow(m_c);
         const bool managed = focus && X11Connection::property(m_c, focus, X11Connection::atom("WM_STATE"));
         const quint32 targetPid = managed ? X11Connection::clientPid(m_c, focus) : 0;
-        m_waiters.push_back({m_generation, targetPid, Clock::now() + std::chrono::milliseconds(qint64(timeoutSeconds * 1000)),
-                             std::move(done)});
+        m_waiters.push_back({m_generation, targetPid,
+                             Clock::now() + std::chrono::milliseconds(qint64(timeoutSeconds * 1000)), std::move(done)});
     });
 }
 
-void SelectionWorker::contentWasRead(quint64 generation, quint32 readerPid) {
+void SelectionWorker::contentWasRead(quint64 generation, quint32 readerPid)
+{
     for (auto it = m_waiters.begin(); it != m_waiters.end();) {
         if (it->generation == generation && (it->targetPid == 0 || readerPid == 0 || it->targetPid == readerPid)) {
             auto done = std::move(it->done);
@@ -423,7 +443,8 @@ void SelectionWorker::contentWasRead(quint64 generation, quint32 readerPid) {
     }
 }
 
-void SelectionWorker::serveRequest(const xcb_selection_request_event_t* req) {
+void SelectionWorker::serveRequest(const xcb_selection_request_event_t* req)
+{
     xcb_selection_notify_event_t notify = {};
     notify.response_type = XCB_SELECTION_NOTIFY;
     notify.time = req->time;
@@ -459,8 +480,11 @@ void SelectionWorker::serveRequest(const xcb_selection_request_event_t* req) {
                     xcb_change_window_attributes(m_c, req->requestor, XCB_CW_EVENT_MASK, &evmask);
                     xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, req->requestor, property,
                                         X11Connection::atom("INCR"), 32, 1, &size);
-                    OutgoingIncr out{readerPid(), req->requestor, property, type, *bytes, 0, false,
-                                     Clock::now() + std::chrono::seconds(5), m_generation};
+                    OutgoingIncr out{readerPid(), req->requestor,
+                                     property,    type,
+                                     *bytes,      0,
+                                     false,       Clock::now() + std::chrono::seconds(5),
+                                     m_generation};
                     m_outgoing[{req->requestor, property}] = out;
                 } else {
                     xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, req->requestor, property, type, 8,
@@ -476,7 +500,8 @@ void SelectionWorker::serveRequest(const xcb_selection_request_event_t* req) {
     if (dataServed) contentWasRead(m_generation, readerPid());
 }
 
-void SelectionWorker::sendIncrChunk(OutgoingIncr& out) {
+void SelectionWorker::sendIncrChunk(OutgoingIncr& out)
+{
     const qsizetype n = std::min<qsizetype>(m_maxChunk, out.data.size() - out.offset);
     xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, out.requestor, out.property, out.type, 8, uint32_t(n),
                         out.data.constData() + out.offset);
@@ -488,7 +513,8 @@ void SelectionWorker::sendIncrChunk(OutgoingIncr& out) {
 
 // ---- events ----
 
-void SelectionWorker::handleEvent(xcb_generic_event_t* event) {
+void SelectionWorker::handleEvent(xcb_generic_event_t* event)
+{
     const quint8 type = event->response_type & 0x7f;
     if (m_xfixesEvent && type == m_xfixesEvent + XCB_XFIXES_SELECTION_NOTIFY) {
         auto* e = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event);
@@ -579,9 +605,7 @@ void SelectionWorker::handleEvent(xcb_generic_event_t* event) {
         }
         return;
     }
-    case XCB_SELECTION_REQUEST:
-        serveRequest(reinterpret_cast<xcb_selection_request_event_t*>(event));
-        return;
+    case XCB_SELECTION_REQUEST: serveRequest(reinterpret_cast<xcb_selection_request_event_t*>(event)); return;
     case XCB_SELECTION_CLEAR: {
         auto* e = reinterpret_cast<xcb_selection_clear_event_t*>(event);
         const int s = selectionIndex(e->selection);
@@ -597,12 +621,12 @@ void SelectionWorker::handleEvent(xcb_generic_event_t* event) {
         }
         return;
     }
-    default:
-        return;
+    default: return;
     }
 }
 
-void SelectionWorker::checkDeadlines() {
+void SelectionWorker::checkDeadlines()
+{
     const auto now = Clock::now();
     // Reads past their deadline end, however far their owners got; queued ones too.
     for (size_t i = m_jobs.size(); i-- > 1;) {
@@ -615,8 +639,10 @@ void SelectionWorker::checkDeadlines() {
     }
     if (!m_jobs.empty() && now >= m_jobs.front().deadline) finishJob(PasteboardReadError::timedOut);
     for (auto it = m_outgoing.begin(); it != m_outgoing.end();) {
-        if (now >= it->second.deadline) it = m_outgoing.erase(it);
-        else ++it;
+        if (now >= it->second.deadline)
+            it = m_outgoing.erase(it);
+        else
+            ++it;
     }
     for (auto it = m_waiters.begin(); it != m_waiters.end();) {
         if (now >= it->deadline) {
@@ -629,7 +655,8 @@ void SelectionWorker::checkDeadlines() {
     }
 }
 
-int SelectionWorker::msUntilNextDeadline() const {
+int SelectionWorker::msUntilNextDeadline() const
+{
     auto next = Clock::now() + std::chrono::seconds(1);
     for (const Job& job : m_jobs) next = std::min(next, job.deadline);
     for (const auto& [key, out] : m_outgoing) next = std::min(next, out.deadline);

@@ -27,9 +27,9 @@ public:
     struct ReadResult {
         bool ok = false;
         std::optional<PasteboardReadError> error;  // why, when not ok
-        QStringList offered;            // the owner's targets, unfiltered
-        QStringList targets;            // the targets read
-        QList<QByteArray> data;         // parallel to targets (empty for a refused target)
+        QStringList offered;                       // the owner's targets, unfiltered
+        QStringList targets;                       // the targets read
+        QList<QByteArray> data;                    // parallel to targets (empty for a refused target)
         quint32 owner = 0;
     };
     using ReadDone = std::function<void(ReadResult)>;  // runs on the worker thread

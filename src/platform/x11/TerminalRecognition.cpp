@@ -12,7 +12,8 @@
 
 namespace TerminalRecognition {
 
-Role roleKind(int atspiRole) {
+Role roleKind(int atspiRole)
+{
     switch (atspiRole) {
     case ATSPI_ROLE_TERMINAL: return Role::terminal;
     case ATSPI_ROLE_TEXT:
@@ -30,7 +31,8 @@ Role roleKind(int atspiRole) {
     }
 }
 
-std::optional<bool> holdsPtyMaster(qint64 pid, const QString& procRoot) {
+std::optional<bool> holdsPtyMaster(qint64 pid, const QString& procRoot)
+{
     if (pid <= 0) return std::nullopt;
     const QByteArray path = QStringLiteral("%1/%2/fd").arg(procRoot).arg(pid).toLocal8Bit();
     // Links only: following one (stat) could hang on a file of a stalled mount.
@@ -55,7 +57,8 @@ std::optional<bool> holdsPtyMaster(qint64 pid, const QString& procRoot) {
     return pty;
 }
 
-FocusedWindowKind classify(bool hasWindow, const Probes& probes) {
+FocusedWindowKind classify(bool hasWindow, const Probes& probes)
+{
     if (!hasWindow) return FocusedWindowKind::unknown;
     if (probes.hasKnownName && probes.hasKnownName()) return FocusedWindowKind::terminal;
     if (probes.focusedRole) {

@@ -24,8 +24,8 @@ std::optional<bool> holdsPtyMaster(qint64 pid, const QString& procRoot = QString
 
 // The facts about the focused window, each asked only when the ones before it did not decide.
 struct Probes {
-    std::function<bool()> hasKnownName;                  // WM_CLASS instance or class in the list
-    std::function<std::optional<int>()> focusedRole;     // AtspiRole; absent: none exposed or no answer in time
+    std::function<bool()> hasKnownName;                   // WM_CLASS instance or class in the list
+    std::function<std::optional<int>()> focusedRole;      // AtspiRole; absent: none exposed or no answer in time
     std::function<std::optional<bool>()> holdsPtyMaster;  // absent: cannot tell
 };
 // `hasWindow` false: no focus window that belongs to a managed client (PointerRoot, None, the

@@ -16,21 +16,24 @@ std::mutex g_mutex;
 QHash<QByteArray, xcb_atom_t> g_atoms;
 QHash<xcb_atom_t, QByteArray> g_names;
 
-QRect g_primary;       // guarded by g_mutex
-qreal g_dpr = 1.0;     // guarded by g_mutex
+QRect g_primary;    // guarded by g_mutex
+qreal g_dpr = 1.0;  // guarded by g_mutex
 
-bool onQtXcb() {
+bool onQtXcb()
+{
     return qGuiApp && QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-xcb_connection_t* qtConnection() {
+xcb_connection_t* qtConnection()
+{
     if (!onQtXcb()) return nullptr;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 ? x11->connection() : nullptr;
 }
 
-xcb_connection_t* privateConnection() {
-    static xcb_connection_t* c = [] () -> xcb_connection_t* {
+xcb_connection_t* privateConnection()
+{
+    static xcb_connection_t* c = []() -> xcb_connection_t* {
         if (!std::getenv("DISPLAY")) return nullptr;
         xcb_connection_t* conn = xcb_connect(nullptr, nullptr);
         if (xcb_connection_has_error(conn)) {
@@ -42,29 +45,37 @@ xcb_connection_t* privateConnection() {
     return c;
 }
 
-bool isMainThread() {
+bool isMainThread()
+{
     return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 }  // namespace
 
-xcb_connection_t* X11Connection::gui() {
+xcb_connection_t* X11Connection::gui()
+{
     if (auto* c = qtConnection()) return c;
     return privateConnection();
 }
 
-bool X11Connection::isQtConnection() { return qtConnection() != nullptr; }
+bool X11Connection::isQtConnection()
+{
+    return qtConnection() != nullptr;
+}
 
-xcb_screen_t* X11Connection::screen(xcb_connection_t* c) {
+xcb_screen_t* X11Connection::screen(xcb_connection_t* c)
+{
     if (!c) return nullptr;
     return xcb_setup_roots_iterator(xcb_get_setup(c)).data;
 }
 
-xcb_window_t X11Connection::root() {
+xcb_window_t X11Connection::root()
+{
     xcb_screen_t* s = screen(gui());
     return s ? s->root : XCB_NONE;
 }
 
-xcb_connection_t* X11Connection::open() {
+xcb_connection_t* X11Connection::open()
+{
     if (!std::getenv("DISPLAY")) return nullptr;
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
@@ -74,7 +85,8 @@ xcb_connection_t* X11Connection::open() {
     return c;
 }
 
-xcb_atom_t X11Connection::atom(const char* name) {
+xcb_atom_t X11Connection::atom(const char* name)
+{
     {
         std::lock_guard lock(g_mutex);
         auto it = g_atoms.constFind(QByteArray(name));
@@ -93,7 +105,8 @@ xcb_atom_t X11Connection::atom(const char* name) {
     return a;
 }
 
-QByteArray X11Connection::atomName(xcb_atom_t a) {
+QByteArray X11Connection::atomName(xcb_atom_t a)
+{
     if (a == XCB_NONE) return {};
     {
         std::lock_guard lock(g_mutex);
@@ -112,7 +125,8 @@ QByteArray X11Connection::atomName(xcb_atom_t a) {
     return name;
 }
 
-QList<quint32> X11Connection::Property::values32() const {
+QList<quint32> X11Connection::Property::values32() const
+{
     QList<quint32> out;
     if (format != 32) return out;
     const auto* p = reinterpret_cast<const quint32*>(value.constData());
@@ -121,7 +135,8 @@ QList<quint32> X11Connection::Property::values32() const {
 }
 
 std::optional<X11Connection::Property> X11Connection::property(xcb_connection_t* c, xcb_window_t window,
-                                                               xcb_atom_t prop, xcb_atom_t type, bool deleteAfter) {
+                                                               xcb_atom_t prop, xcb_atom_t type, bool deleteAfter)
+{
     if (!c || !window) return std::nullopt;
     Property result;
     uint32_t offset = 0;
@@ -147,14 +162,16 @@ std::optional<X11Connection::Property> X11Connection::property(xcb_connection_t*
     return result;
 }
 
-std::pair<QString, QString> X11Connection::wmClass(xcb_connection_t* c, xcb_window_t window) {
+std::pair<QString, QString> X11Connection::wmClass(xcb_connection_t* c, xcb_window_t window)
+{
     auto p = property(c, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
     if (!p) return {};
     const QList<QByteArray> parts = p->value.split('\0');
     return {QString::fromLocal8Bit(parts.value(0)), QString::fromLocal8Bit(parts.value(1))};
 }
 
-xcb_window_t X11Connection::clientWindowFor(xcb_connection_t* c, xcb_window_t window) {
+xcb_window_t X11Connection::clientWindowFor(xcb_connection_t* c, xcb_window_t window)
+{
     const xcb_atom_t wmState = atom("WM_STATE");
     xcb_window_t w = window;
     const xcb_window_t rootWindow = screen(c) ? screen(c)->root : XCB_NONE;
@@ -188,7 +205,8 @@ xcb_window_t X11Connection::clientWindowFor(xcb_connection_t* c, xcb_window_t wi
     return w ? w : window;
 }
 
-quint32 X11Connection::clientPid(xcb_connection_t* c, xcb_window_t window) {
+quint32 X11Connection::clientPid(xcb_connection_t* c, xcb_window_t window)
+{
     if (!c || !window) return 0;
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_res_id);
     if (!ext || !ext->present) return 0;
@@ -208,7 +226,8 @@ quint32 X11Connection::clientPid(xcb_connection_t* c, xcb_window_t window) {
     return pid;
 }
 
-xcb_window_t X11Connection::focusedClientWindow(xcb_connection_t* c) {
+xcb_window_t X11Connection::focusedClientWindow(xcb_connection_t* c)
+{
     if (!c) return XCB_NONE;
     xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
     if (!reply) return XCB_NONE;
@@ -220,7 +239,8 @@ xcb_window_t X11Connection::focusedClientWindow(xcb_connection_t* c) {
     return clientWindowFor(c, focus);
 }
 
-void X11Connection::refreshScreenCache() {
+void X11Connection::refreshScreenCache()
+{
     QRect primary;
     qreal dpr = 1.0;
     if (onQtXcb() && isMainThread()) {
@@ -238,7 +258,8 @@ void X11Connection::refreshScreenCache() {
     g_dpr = dpr > 0 ? dpr : 1.0;
 }
 
-QRect X11Connection::primaryScreenPixels() {
+QRect X11Connection::primaryScreenPixels()
+{
     {
         std::lock_guard lock(g_mutex);
         if (!g_primary.isEmpty() && !isMainThread()) return g_primary;
@@ -248,49 +269,57 @@ QRect X11Connection::primaryScreenPixels() {
     return g_primary;
 }
 
-qreal X11Connection::devicePixelRatio() {
+qreal X11Connection::devicePixelRatio()
+{
     primaryScreenPixels();
     std::lock_guard lock(g_mutex);
     return g_dpr;
 }
 
-QPointF X11Connection::cocoaFromX(QPointF p) {
+QPointF X11Connection::cocoaFromX(QPointF p)
+{
     const QRect s = primaryScreenPixels();
     const qreal dpr = devicePixelRatio();
     return QPointF((p.x() - s.left()) / dpr, (s.top() + s.height() - p.y()) / dpr);
 }
 
-QPointF X11Connection::xFromCocoa(QPointF p) {
+QPointF X11Connection::xFromCocoa(QPointF p)
+{
     const QRect s = primaryScreenPixels();
     const qreal dpr = devicePixelRatio();
     return QPointF(p.x() * dpr + s.left(), s.top() + s.height() - p.y() * dpr);
 }
 
-QPointF X11Connection::quartzFromX(QPointF p) {
+QPointF X11Connection::quartzFromX(QPointF p)
+{
     const QRect s = primaryScreenPixels();
     const qreal dpr = devicePixelRatio();
     return QPointF((p.x() - s.left()) / dpr, (p.y() - s.top()) / dpr);
 }
 
-QPointF X11Connection::xFromQuartz(QPointF p) {
+QPointF X11Connection::xFromQuartz(QPointF p)
+{
     const QRect s = primaryScreenPixels();
     const qreal dpr = devicePixelRatio();
     return QPointF(p.x() * dpr + s.left(), p.y() * dpr + s.top());
 }
 
-QRectF X11Connection::cocoaRectFromX(const QRect& r) {
+QRectF X11Connection::cocoaRectFromX(const QRect& r)
+{
     // Cocoa rectangles keep their origin at the bottom left corner.
     const QPointF bottomLeft = cocoaFromX(QPointF(r.left(), r.top() + r.height()));
     const qreal dpr = devicePixelRatio();
     return QRectF(bottomLeft, QSizeF(r.width() / dpr, r.height() / dpr));
 }
 
-QRectF X11Connection::quartzRectFromX(const QRect& r) {
+QRectF X11Connection::quartzRectFromX(const QRect& r)
+{
     const qreal dpr = devicePixelRatio();
     return QRectF(quartzFromX(r.topLeft()), QSizeF(r.width() / dpr, r.height() / dpr));
 }
 
-QRect X11Connection::xRectFromQuartz(const QRectF& r) {
+QRect X11Connection::xRectFromQuartz(const QRectF& r)
+{
     const qreal dpr = devicePixelRatio();
     const QPointF tl = xFromQuartz(r.topLeft());
     return QRect(qRound(tl.x()), qRound(tl.y()), qRound(r.width() * dpr), qRound(r.height() * dpr));

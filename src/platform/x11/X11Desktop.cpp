@@ -17,11 +17,18 @@ namespace {
 template <class T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
 template <class T>
-Reply<T> reply(T* value) { return Reply<T>(value, &std::free); }
+Reply<T> reply(T* value)
+{
+    return Reply<T>(value, &std::free);
+}
 
-xcb_atom_t atom(const char* name) { return X11Connection::atom(name); }
+xcb_atom_t atom(const char* name)
+{
+    return X11Connection::atom(name);
+}
 
-std::optional<quint32> cardinal(xcb_connection_t* c, xcb_window_t window, const char* name) {
+std::optional<quint32> cardinal(xcb_connection_t* c, xcb_window_t window, const char* name)
+{
     auto p = X11Connection::property(c, window, atom(name), XCB_ATOM_CARDINAL);
     if (!p || p->values32().isEmpty()) return std::nullopt;
     return p->values32().first();
@@ -31,13 +38,15 @@ std::optional<quint32> cardinal(xcb_connection_t* c, xcb_window_t window, const 
 struct PendingProperty {
     xcb_get_property_cookie_t cookie;
     PendingProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type, uint32_t longs)
-        : cookie(xcb_get_property(c, 0, window, property, type, 0, longs)) {}
+        : cookie(xcb_get_property(c, 0, window, property, type, 0, longs))
+    {}
     struct Value {
         xcb_atom_t type = XCB_NONE;
         QByteArray bytes;
         QList<quint32> values32;
     };
-    std::optional<Value> take(xcb_connection_t* c) {
+    std::optional<Value> take(xcb_connection_t* c)
+    {
         auto r = reply(xcb_get_property_reply(c, cookie, nullptr));
         if (!r || r->type == XCB_NONE) return std::nullopt;
         Value value;
@@ -54,7 +63,8 @@ struct PendingProperty {
 };
 
 // The window with WM_STATE in or below a top-level window; each level of the tree is one round trip.
-xcb_window_t findClient(xcb_connection_t* c, xcb_window_t topLevel, int depth = 0) {
+xcb_window_t findClient(xcb_connection_t* c, xcb_window_t topLevel, int depth = 0)
+{
     const xcb_atom_t wmState = atom("WM_STATE");
     PendingProperty own(c, topLevel, wmState, XCB_ATOM_ANY, 0);
     auto treeCookie = xcb_query_tree(c, topLevel);
@@ -77,7 +87,8 @@ xcb_window_t findClient(xcb_connection_t* c, xcb_window_t topLevel, int depth = 
     return XCB_NONE;
 }
 
-std::optional<QRect> rootGeometry(xcb_connection_t* c, xcb_window_t window) {
+std::optional<QRect> rootGeometry(xcb_connection_t* c, xcb_window_t window)
+{
     auto geometry = reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
     if (!geometry) return std::nullopt;
     auto translated = reply(xcb_translate_coordinates_reply(
@@ -88,20 +99,23 @@ std::optional<QRect> rootGeometry(xcb_connection_t* c, xcb_window_t window) {
 
 }  // namespace
 
-qint32 pidOf(xcb_connection_t* c, xcb_window_t window) {
+qint32 pidOf(xcb_connection_t* c, xcb_window_t window)
+{
     if (auto pid = cardinal(c, window, "_NET_WM_PID"); pid && *pid > 0) return qint32(*pid);
     xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
     auto ids = reply(xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec), nullptr));
     if (!ids) return -1;
     for (auto it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem; xcb_res_client_id_value_next(&it)) {
-        if (it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID && xcb_res_client_id_value_value_length(it.data) > 0) {
+        if (it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID &&
+            xcb_res_client_id_value_value_length(it.data) > 0) {
             return qint32(*xcb_res_client_id_value_value(it.data));
         }
     }
     return -1;
 }
 
-std::optional<QRect> frameOf(xcb_connection_t* c, xcb_window_t client) {
+std::optional<QRect> frameOf(xcb_connection_t* c, xcb_window_t client)
+{
     auto rect = rootGeometry(c, client);
     if (!rect) return std::nullopt;
     // Window-manager decorations grow the frame; client-side shadows are not part of it.
@@ -117,8 +131,9 @@ std::optional<QRect> frameOf(xcb_connection_t* c, xcb_window_t client) {
 }
 
 namespace {
-std::optional<Window> describeWith(xcb_connection_t* c, xcb_window_t topLevel, const xcb_get_window_attributes_reply_t& attributes,
-                                   bool requireViewable) {
+std::optional<Window> describeWith(xcb_connection_t* c, xcb_window_t topLevel,
+                                   const xcb_get_window_attributes_reply_t& attributes, bool requireViewable)
+{
     if (attributes._class == XCB_WINDOW_CLASS_INPUT_ONLY) return std::nullopt;
     if (requireViewable && attributes.map_state != XCB_MAP_STATE_VIEWABLE) return std::nullopt;
     Window window;
@@ -169,8 +184,8 @@ std::optional<Window> describeWith(xcb_connection_t* c, xcb_window_t topLevel, c
         if (on != 0xFFFFFFFFu && on != currentValue->values32.first()) return std::nullopt;
     }
 
-    static const char* const popupTypes[] = {"_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
-                                             "_NET_WM_WINDOW_TYPE_MENU", "_NET_WM_WINDOW_TYPE_TOOLTIP",
+    static const char* const popupTypes[] = {"_NET_WM_WINDOW_TYPE_POPUP_MENU",   "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
+                                             "_NET_WM_WINDOW_TYPE_MENU",         "_NET_WM_WINDOW_TYPE_TOOLTIP",
                                              "_NET_WM_WINDOW_TYPE_NOTIFICATION", "_NET_WM_WINDOW_TYPE_COMBO",
                                              "_NET_WM_WINDOW_TYPE_DND"};
     static const char* const floatingTypes[] = {"_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_TOOLBAR",
@@ -201,10 +216,13 @@ std::optional<Window> describeWith(xcb_connection_t* c, xcb_window_t topLevel, c
     if (title && !title->bytes.isEmpty()) {
         window.title = QString::fromUtf8(title->bytes);
     } else if (legacyTitle) {
-        window.title = legacyTitle->type == atom("UTF8_STRING") ? QString::fromUtf8(legacyTitle->bytes) : QString::fromLatin1(legacyTitle->bytes);
+        window.title = legacyTitle->type == atom("UTF8_STRING") ? QString::fromUtf8(legacyTitle->bytes)
+                                                                : QString::fromLatin1(legacyTitle->bytes);
     }
-    if (pidValue && !pidValue->values32.isEmpty() && pidValue->values32.first() > 0) window.pid = qint32(pidValue->values32.first());
-    else window.pid = pidOf(c, w);  // X-Resource
+    if (pidValue && !pidValue->values32.isEmpty() && pidValue->values32.first() > 0)
+        window.pid = qint32(pidValue->values32.first());
+    else
+        window.pid = pidOf(c, w);  // X-Resource
     if (classValue) {
         const QList<QByteArray> parts = classValue->bytes.split('\0');
         window.wmInstance = QString::fromLocal8Bit(parts.value(0));
@@ -214,13 +232,15 @@ std::optional<Window> describeWith(xcb_connection_t* c, xcb_window_t topLevel, c
 }
 }  // namespace
 
-std::optional<Window> describe(xcb_connection_t* c, xcb_window_t topLevel, bool requireViewable) {
+std::optional<Window> describe(xcb_connection_t* c, xcb_window_t topLevel, bool requireViewable)
+{
     auto attributes = reply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, topLevel), nullptr));
     if (!attributes) return std::nullopt;
     return describeWith(c, topLevel, *attributes, requireViewable);
 }
 
-std::optional<QList<Window>> stackedWindows(xcb_connection_t* c) {
+std::optional<QList<Window>> stackedWindows(xcb_connection_t* c)
+{
     if (!c) return std::nullopt;
     xcb_screen_t* screen = X11Connection::screen(c);
     auto tree = reply(xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr));
@@ -233,7 +253,8 @@ std::optional<QList<Window>> stackedWindows(xcb_connection_t* c) {
     for (int i = 0; i < count; ++i) cookies.push_back(xcb_get_window_attributes(c, children[i]));
     std::vector<Reply<xcb_get_window_attributes_reply_t>> attributes;
     attributes.reserve(count);
-    for (int i = 0; i < count; ++i) attributes.push_back(reply(xcb_get_window_attributes_reply(c, cookies[i], nullptr)));
+    for (int i = 0; i < count; ++i)
+        attributes.push_back(reply(xcb_get_window_attributes_reply(c, cookies[i], nullptr)));
     QList<Window> windows;
     for (int i = count - 1; i >= 0; --i) {  // the tree lists bottom to top
         if (!attributes[i] || attributes[i]->map_state != XCB_MAP_STATE_VIEWABLE) continue;
@@ -247,8 +268,10 @@ std::optional<QList<Window>> stackedWindows(xcb_connection_t* c) {
 
 namespace {
 // The window manager's list of managed clients, bottom to top; none when it publishes no list.
-std::optional<QList<xcb_window_t>> publishedClientList(xcb_connection_t* c) {
-    auto p = X11Connection::property(c, X11Connection::screen(c)->root, atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+std::optional<QList<xcb_window_t>> publishedClientList(xcb_connection_t* c)
+{
+    auto p =
+        X11Connection::property(c, X11Connection::screen(c)->root, atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
     if (!p) p = X11Connection::property(c, X11Connection::screen(c)->root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
     if (!p) return std::nullopt;
     QList<xcb_window_t> list;
@@ -257,7 +280,8 @@ std::optional<QList<xcb_window_t>> publishedClientList(xcb_connection_t* c) {
 }
 }  // namespace
 
-xcb_window_t activeClient(xcb_connection_t* c) {
+xcb_window_t activeClient(xcb_connection_t* c)
+{
     if (!c) return XCB_NONE;
     auto p = X11Connection::property(c, X11Connection::screen(c)->root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
     if (p && !p->values32().isEmpty() && p->values32().first() != XCB_NONE) {
@@ -270,17 +294,20 @@ xcb_window_t activeClient(xcb_connection_t* c) {
     return X11Connection::focusedClientWindow(c);
 }
 
-QList<xcb_window_t> clientList(xcb_connection_t* c) {
+QList<xcb_window_t> clientList(xcb_connection_t* c)
+{
     if (!c) return {};
     return publishedClientList(c).value_or(QList<xcb_window_t>{});
 }
 
-QString executableOf(qint32 pid) {
+QString executableOf(qint32 pid)
+{
     if (pid <= 0) return {};
     return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
 }
 
-std::optional<Identity> identify(xcb_connection_t* c, qint32 pid, xcb_window_t client) {
+std::optional<Identity> identify(xcb_connection_t* c, qint32 pid, xcb_window_t client)
+{
     auto& entries = DesktopEntries::shared();
     std::optional<DesktopEntries::Entry> entry;
     QString windowClass;

@@ -18,9 +18,9 @@ struct Window {
     xcb_window_t topLevel = XCB_NONE;  // the child of the root (the WM frame for managed windows)
     xcb_window_t client = XCB_NONE;    // the application's window (with WM_STATE), else topLevel
     bool overrideRedirect = false;
-    bool managed = false;              // has WM_STATE
-    bool normalType = true;            // a normal or dialog window (not dock, popup, utility...)
-    QRect frame;                       // X pixels, WM decorations included, client-side shadows excluded
+    bool managed = false;    // has WM_STATE
+    bool normalType = true;  // a normal or dialog window (not dock, popup, utility...)
+    QRect frame;             // X pixels, WM decorations included, client-side shadows excluded
     int layer = 0;
     double alpha = 1.0;
     QString title;
@@ -43,7 +43,7 @@ qint32 pidOf(xcb_connection_t* c, xcb_window_t window);
 QList<xcb_window_t> clientList(xcb_connection_t* c);
 
 struct Identity {
-    QString identity;        // desktop-entry id, else WM_CLASS class
+    QString identity;  // desktop-entry id, else WM_CLASS class
     QString name;
     QString desktopEntryPath;
     QString icon;

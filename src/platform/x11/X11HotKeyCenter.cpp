@@ -13,18 +13,22 @@
 #undef explicit
 
 namespace {
-quint32 grabKey(quint8 keycode, quint16 state) { return (quint32(keycode) << 16) | state; }
+quint32 grabKey(quint8 keycode, quint16 state)
+{
+    return (quint32(keycode) << 16) | state;
+}
 }  // namespace
 
 X11HotKeyCenter::X11HotKeyCenter() = default;
 
-X11HotKeyCenter::~X11HotKeyCenter() {
+X11HotKeyCenter::~X11HotKeyCenter()
+{
     unregisterAll();
-    if (m_filterInstalled && QCoreApplication::instance())
-        QCoreApplication::instance()->removeNativeEventFilter(this);
+    if (m_filterInstalled && QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
-QList<quint16> X11HotKeyCenter::lockVariants() const {
+QList<quint16> X11HotKeyCenter::lockVariants() const
+{
     const quint16 locks = X11Keyboard::lockMask();
     QList<quint16> bits;
     for (int b = 0; b < 8; ++b)
@@ -39,12 +43,14 @@ QList<quint16> X11HotKeyCenter::lockVariants() const {
     return variants;
 }
 
-bool X11HotKeyCenter::grab(quint8 keycode, quint16 state, QString* error) {
+bool X11HotKeyCenter::grab(quint8 keycode, quint16 state, QString* error)
+{
     xcb_connection_t* c = X11Connection::gui();
     const xcb_window_t root = X11Connection::root();
     QList<quint16> done;
     for (quint16 variant : lockVariants()) {
-        auto cookie = xcb_grab_key_checked(c, 1, root, state | variant, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        auto cookie =
+            xcb_grab_key_checked(c, 1, root, state | variant, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         if (xcb_generic_error_t* e = xcb_request_check(c, cookie)) {
             const bool access = e->error_code == XCB_ACCESS;
             free(e);
@@ -61,14 +67,16 @@ bool X11HotKeyCenter::grab(quint8 keycode, quint16 state, QString* error) {
     return true;
 }
 
-void X11HotKeyCenter::ungrab(quint8 keycode, quint16 state) {
+void X11HotKeyCenter::ungrab(quint8 keycode, quint16 state)
+{
     xcb_connection_t* c = X11Connection::gui();
     if (!c) return;
     for (quint16 variant : lockVariants()) xcb_ungrab_key(c, keycode, X11Connection::root(), state | variant);
     xcb_flush(c);
 }
 
-HotKeyCenter::Registration X11HotKeyCenter::registerHotKey(quint16 keyCode, quint64 modifierFlags, Handler handler) {
+HotKeyCenter::Registration X11HotKeyCenter::registerHotKey(quint16 keyCode, quint64 modifierFlags, Handler handler)
+{
     Registration result;
     if (!X11Connection::isQtConnection() || !QCoreApplication::instance()) {
         result.error = QStringLiteral("Hot keys need the X11 display.");
@@ -111,7 +119,8 @@ HotKeyCenter::Registration X11HotKeyCenter::registerHotKey(quint16 keyCode, quin
     return result;
 }
 
-void X11HotKeyCenter::unregisterHotKey(Id id) {
+void X11HotKeyCenter::unregisterHotKey(Id id)
+{
     if (!m_handlers.remove(id)) return;
     for (auto it = m_grabs.begin(); it != m_grabs.end(); ++it) {
         if (!it->ids.removeOne(id)) continue;
@@ -123,13 +132,15 @@ void X11HotKeyCenter::unregisterHotKey(Id id) {
     }
 }
 
-void X11HotKeyCenter::unregisterAll() {
+void X11HotKeyCenter::unregisterAll()
+{
     for (const Grab& g : std::as_const(m_grabs)) ungrab(g.keycode, g.state);
     m_grabs.clear();
     m_handlers.clear();
 }
 
-bool X11HotKeyCenter::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+bool X11HotKeyCenter::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
     if (eventType != "xcb_generic_event_t" || m_grabs.isEmpty()) return false;
     auto* event = static_cast<xcb_generic_event_t*>(message);
     const quint8 type = event->response_type & 0x7f;
@@ -158,11 +169,14 @@ bool X11HotKeyCenter::nativeEventFilter(const QByteArray& eventType, void* messa
     // not called, nor any once we are gone.
     const quint32 time = key->time;
     for (Id id : it->ids)
-        QMetaObject::invokeMethod(&m_calls, [this, id, time] {
-            const auto handler = m_handlers.constFind(id);
-            if (handler == m_handlers.constEnd()) return;
-            const Handler call = *handler;  // it may unregister itself
-            call(time);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_calls,
+            [this, id, time] {
+                const auto handler = m_handlers.constFind(id);
+                if (handler == m_handlers.constEnd()) return;
+                const Handler call = *handler;  // it may unregister itself
+                call(time);
+            },
+            Qt::QueuedConnection);
     return true;
 }

@@ -32,7 +32,8 @@
 Q_LOGGING_CATEGORY(lcInput, "quivyx.platform.input", QtInfoMsg)
 
 namespace {
-double uptimeSeconds() {
+double uptimeSeconds()
+{
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
@@ -44,15 +45,18 @@ constexpr int kClickDistance = 4;           // pixels
 // events on one. Stopped through an eventfd.
 class RecordThread {
 public:
-    explicit RecordThread(X11InputMonitor* monitor) : m_monitor(monitor) {
+    explicit RecordThread(X11InputMonitor* monitor) : m_monitor(monitor)
+    {
         m_wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         if (startRecord()) {
             m_backend = QStringLiteral("xrecord");
             m_thread = std::thread([this] { runRecord(); });
             // Events from now on are seen: wait until the server has enabled the context.
             std::unique_lock lock(m_startMutex);
-            const bool recording = m_startCondition.wait_for(lock, std::chrono::seconds(2), [this] { return m_recording; });
-            qCDebug(lcInput) << "started with XRecord;" << (recording ? "recording" : "the server has not started recording yet");
+            const bool recording =
+                m_startCondition.wait_for(lock, std::chrono::seconds(2), [this] { return m_recording; });
+            qCDebug(lcInput) << "started with XRecord;"
+                             << (recording ? "recording" : "the server has not started recording yet");
         } else if (startXInput2()) {
             m_backend = QStringLiteral("xinput2");
             m_thread = std::thread([this] { runXInput2(); });
@@ -61,7 +65,8 @@ public:
             qCDebug(lcInput) << "no global input: neither XRecord nor XInput2 2.2 is available";
         }
     }
-    ~RecordThread() {
+    ~RecordThread()
+    {
         m_stop = true;
         const uint64_t one = 1;
         (void)!write(m_wake, &one, sizeof one);
@@ -80,7 +85,8 @@ public:
     QString backend() const { return m_backend; }
 
 private:
-    bool startRecord() {
+    bool startRecord()
+    {
         if (std::getenv("QUIVYX_INPUT_BACKEND") && QByteArray(std::getenv("QUIVYX_INPUT_BACKEND")) == "xinput2")
             return false;
         m_control = XOpenDisplay(nullptr);
@@ -102,7 +108,8 @@ private:
         return true;
     }
 
-    static void intercept(XPointer self, XRecordInterceptData* data) {
+    static void intercept(XPointer self, XRecordInterceptData* data)
+    {
         auto* thread = reinterpret_cast<RecordThread*>(self);
         if (data->category == XRecordStartOfData) {
             std::lock_guard lock(thread->m_startMutex);
@@ -124,7 +131,8 @@ private:
         XRecordFreeData(data);
     }
 
-    void runRecord() {
+    void runRecord()
+    {
         const int fd = ConnectionNumber(m_data);
         while (!m_stop) {
             XRecordProcessReplies(m_data);
@@ -137,7 +145,8 @@ private:
         }
     }
 
-    bool startXInput2() {
+    bool startXInput2()
+    {
         m_data = m_data ? m_data : XOpenDisplay(nullptr);
         if (!m_data) return false;
         int opcode = 0, event = 0, error = 0;
@@ -157,7 +166,8 @@ private:
         return true;
     }
 
-    void runXInput2() {
+    void runXInput2()
+    {
         const int fd = ConnectionNumber(m_data);
         Window root = DefaultRootWindow(m_data);
         quint16 state = 0;
@@ -187,8 +197,10 @@ private:
                 // The pointer state may already be past this event: keep our own button state.
                 state = quint16((mask & 0xFF) | (state & 0x1F00));
                 e.state = state;
-                if (e.type == ButtonPress && raw->detail >= 1 && raw->detail <= 5) state |= quint16(1 << (7 + raw->detail));
-                if (e.type == ButtonRelease && raw->detail >= 1 && raw->detail <= 5) state &= quint16(~(1 << (7 + raw->detail)));
+                if (e.type == ButtonPress && raw->detail >= 1 && raw->detail <= 5)
+                    state |= quint16(1 << (7 + raw->detail));
+                if (e.type == ButtonRelease && raw->detail >= 1 && raw->detail <= 5)
+                    state &= quint16(~(1 << (7 + raw->detail)));
                 e.time = quint32(raw->time);
                 e.child = quint32(child);
                 XFreeEventData(m_data, &ev.xcookie);
@@ -214,31 +226,41 @@ private:
     bool m_recording = false;
 };
 
-X11InputMonitor::X11InputMonitor(QObject* parent) : QObject(parent) {
+X11InputMonitor::X11InputMonitor(QObject* parent) : QObject(parent)
+{
     XInitThreads();
     X11Connection::refreshScreenCache();
     if (qGuiApp) m_doubleClickMs = QGuiApplication::styleHints()->mouseDoubleClickInterval();
 }
 
-void X11InputMonitor::updateListenMask() {
+void X11InputMonitor::updateListenMask()
+{
     quint32 mask = 0;
     for (const Monitor& m : m_monitors) mask |= m.mask;
     m_listenMask = mask;
     m_listening = !m_monitors.isEmpty();
 }
 
-X11InputMonitor::~X11InputMonitor() { stop(); }
+X11InputMonitor::~X11InputMonitor()
+{
+    stop();
+}
 
-void X11InputMonitor::start() {
+void X11InputMonitor::start()
+{
     if (m_thread || !X11Connection::isAvailable()) return;
     X11Keyboard::isAvailable();  // read the keymap before events arrive
     m_thread = std::make_unique<RecordThread>(this);
     if (m_thread->backend().isEmpty()) m_thread.reset();
 }
 
-void X11InputMonitor::stop() { m_thread.reset(); }
+void X11InputMonitor::stop()
+{
+    m_thread.reset();
+}
 
-InputMonitor::Token X11InputMonitor::addGlobalMonitor(quint32 mask, Handler handler) {
+InputMonitor::Token X11InputMonitor::addGlobalMonitor(quint32 mask, Handler handler)
+{
     start();
     if (!m_thread) return 0;
     const Token token = m_next++;
@@ -247,19 +269,25 @@ InputMonitor::Token X11InputMonitor::addGlobalMonitor(quint32 mask, Handler hand
     return token;
 }
 
-void X11InputMonitor::removeMonitor(Token token) {
+void X11InputMonitor::removeMonitor(Token token)
+{
     m_monitors.remove(token);
     updateListenMask();
 }
 
-bool X11InputMonitor::isAvailable() const {
+bool X11InputMonitor::isAvailable() const
+{
     const_cast<X11InputMonitor*>(this)->start();
     return m_thread != nullptr;
 }
 
-QString X11InputMonitor::backend() const { return m_thread ? m_thread->backend() : QString(); }
+QString X11InputMonitor::backend() const
+{
+    return m_thread ? m_thread->backend() : QString();
+}
 
-QPointF X11InputMonitor::mouseLocation() const {
+QPointF X11InputMonitor::mouseLocation() const
+{
     xcb_connection_t* c = X11Connection::gui();
     if (!c) return {};
     xcb_query_pointer_reply_t* r = xcb_query_pointer_reply(c, xcb_query_pointer(c, X11Connection::root()), nullptr);
@@ -269,7 +297,8 @@ QPointF X11InputMonitor::mouseLocation() const {
     return p;
 }
 
-quint64 X11InputMonitor::currentModifierFlags() const {
+quint64 X11InputMonitor::currentModifierFlags() const
+{
     xcb_connection_t* c = X11Connection::gui();
     if (!c) return 0;
     xcb_query_pointer_reply_t* r = xcb_query_pointer_reply(c, xcb_query_pointer(c, X11Connection::root()), nullptr);
@@ -279,7 +308,8 @@ quint64 X11InputMonitor::currentModifierFlags() const {
     return flags;
 }
 
-bool X11InputMonitor::isKeyDown(quint16 keyCode) const {
+bool X11InputMonitor::isKeyDown(quint16 keyCode) const
+{
     xcb_connection_t* c = X11Connection::gui();
     const auto code = X11Keyboard::xKeycodeForMacKeyCode(keyCode);
     if (!c || !code) return false;
@@ -290,7 +320,8 @@ bool X11InputMonitor::isKeyDown(quint16 keyCode) const {
     return down;
 }
 
-QList<quint16> X11InputMonitor::keysDown(const QList<quint16>& keyCodes) const {
+QList<quint16> X11InputMonitor::keysDown(const QList<quint16>& keyCodes) const
+{
     QList<quint16> down;
     xcb_connection_t* c = X11Connection::gui();
     if (!c) return down;
@@ -304,7 +335,8 @@ QList<quint16> X11InputMonitor::keysDown(const QList<quint16>& keyCodes) const {
     return down;
 }
 
-quint32 X11InputMonitor::pressedMouseButtons() const {
+quint32 X11InputMonitor::pressedMouseButtons() const
+{
     xcb_connection_t* c = X11Connection::gui();
     if (!c) return 0;
     xcb_query_pointer_reply_t* r = xcb_query_pointer_reply(c, xcb_query_pointer(c, X11Connection::root()), nullptr);
@@ -317,9 +349,13 @@ quint32 X11InputMonitor::pressedMouseButtons() const {
     return buttons;
 }
 
-double X11InputMonitor::doubleClickInterval() const { return m_doubleClickMs / 1000.0; }
+double X11InputMonitor::doubleClickInterval() const
+{
+    return m_doubleClickMs / 1000.0;
+}
 
-void X11InputMonitor::expectPostedKeys(const QList<PostedKey>& keys) {
+void X11InputMonitor::expectPostedKeys(const QList<PostedKey>& keys)
+{
     std::lock_guard lock(m_mutex);
     const double now = uptimeSeconds();
     // Drop what was never seen.
@@ -327,7 +363,8 @@ void X11InputMonitor::expectPostedKeys(const QList<PostedKey>& keys) {
     for (const PostedKey& key : keys) m_posted.append({key, now + kPostedKeyLifetime});
 }
 
-void X11InputMonitor::deliverRaw(const RawEvent& raw) {
+void X11InputMonitor::deliverRaw(const RawEvent& raw)
+{
     InputEvent event;
     event.timestamp = uptimeSeconds();
     event.serverTime = raw.time;
@@ -342,8 +379,10 @@ void X11InputMonitor::deliverRaw(const RawEvent& raw) {
         if (raw.type == KeyPress || raw.type == KeyRelease) {
             const bool press = raw.type == KeyPress;
             const bool wasDown = m_keys[raw.detail / 8] & (1 << (raw.detail % 8));
-            if (press) m_keys[raw.detail / 8] |= quint8(1 << (raw.detail % 8));
-            else m_keys[raw.detail / 8] &= quint8(~(1 << (raw.detail % 8)));
+            if (press)
+                m_keys[raw.detail / 8] |= quint8(1 << (raw.detail % 8));
+            else
+                m_keys[raw.detail / 8] &= quint8(~(1 << (raw.detail % 8)));
             // Ours? The first unexpired posted key of this code and direction.
             for (qsizetype i = 0; i < m_posted.size(); ++i) {
                 if (m_posted[i].second <= event.timestamp) continue;
@@ -388,14 +427,16 @@ void X11InputMonitor::deliverRaw(const RawEvent& raw) {
                 event.type = press ? InputEventType::keyDown : InputEventType::keyUp;
                 // Auto-repeat: a press of a key that is down, or one that follows its own release
                 // at the same server time.
-                event.isARepeat = press && (wasDown || (m_lastReleaseKeycode == raw.detail && m_lastReleaseTime == raw.time));
+                event.isARepeat =
+                    press && (wasDown || (m_lastReleaseKeycode == raw.detail && m_lastReleaseTime == raw.time));
                 if (!press) {
                     m_lastReleaseKeycode = raw.detail;
                     m_lastReleaseTime = raw.time;
                 }
             }
             flags = (flags & ~KeyCodes::capsLockFlag) | (m_capsOn ? KeyCodes::capsLockFlag : 0);
-            if (mac && *mac >= 65 && *mac <= 92 && *mac != 72 && *mac != 73 && *mac != 74 && *mac != 79 && *mac != 80 && *mac != 90)
+            if (mac && *mac >= 65 && *mac <= 92 && *mac != 72 && *mac != 73 && *mac != 74 && *mac != 79 && *mac != 80 &&
+                *mac != 90)
                 flags |= KeyCodes::numericPadFlag;
         } else if (raw.type == ButtonPress || raw.type == ButtonRelease) {
             if (raw.detail >= 4 && raw.detail <= 7) return;  // wheel
@@ -417,15 +458,15 @@ void X11InputMonitor::deliverRaw(const RawEvent& raw) {
                 m_buttons &= ~(1u << button);
             }
             event.clickCount = button == m_lastButton ? m_clickCount : 1;
-            qCDebug(lcInput) << "button" << button << (press ? "down" : "up") << "at" << raw.rootX << raw.rootY << "clicks"
-                             << event.clickCount;
-            event.type = button == 0 ? (press ? InputEventType::leftMouseDown : InputEventType::leftMouseUp)
-                       : button == 1 ? (press ? InputEventType::rightMouseDown : InputEventType::rightMouseUp)
-                                     : (press ? InputEventType::otherMouseDown : InputEventType::otherMouseUp);
+            qCDebug(lcInput) << "button" << button << (press ? "down" : "up") << "at" << raw.rootX << raw.rootY
+                             << "clicks" << event.clickCount;
+            event.type = button == 0   ? (press ? InputEventType::leftMouseDown : InputEventType::leftMouseUp)
+                         : button == 1 ? (press ? InputEventType::rightMouseDown : InputEventType::rightMouseUp)
+                                       : (press ? InputEventType::otherMouseDown : InputEventType::otherMouseUp);
             flags = (flags & ~KeyCodes::capsLockFlag) | (m_capsOn ? KeyCodes::capsLockFlag : 0);
         } else if (raw.type == MotionNotify) {
             event.type = (raw.state & XCB_BUTTON_MASK_1) || (m_buttons & 1) ? InputEventType::leftMouseDragged
-                                                                             : InputEventType::mouseMoved;
+                                                                            : InputEventType::mouseMoved;
             flags = (flags & ~KeyCodes::capsLockFlag) | (m_capsOn ? KeyCodes::capsLockFlag : 0);
         } else {
             return;
@@ -437,10 +478,12 @@ void X11InputMonitor::deliverRaw(const RawEvent& raw) {
     if (!m_listening.load()) return;
     if (!(m_listenMask.load() & InputEventMask::bit(event.type))) return;
     const quint32 child = raw.child;
-    QMetaObject::invokeMethod(this, [this, event, child] { dispatch(event, child); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, event, child] { dispatch(event, child); }, Qt::QueuedConnection);
 }
 
-void X11InputMonitor::dispatch(const InputEvent& event, quint32 child) {
+void X11InputMonitor::dispatch(const InputEvent& event, quint32 child)
+{
     if (!m_reportOwnWindows && isOwnWindowEvent(event, child)) return;
     const quint32 bit = InputEventMask::bit(event.type);
     // Handlers may add or remove monitors.
@@ -449,7 +492,8 @@ void X11InputMonitor::dispatch(const InputEvent& event, quint32 child) {
         if ((it->mask & bit) && m_monitors.contains(it.key())) it->handler(event);
 }
 
-bool X11InputMonitor::isOwnWindowEvent(const InputEvent& event, quint32 child) const {
+bool X11InputMonitor::isOwnWindowEvent(const InputEvent& event, quint32 child) const
+{
     if (!qGuiApp) return false;
     const bool isKey = event.type == InputEventType::keyDown || event.type == InputEventType::keyUp ||
                        event.type == InputEventType::flagsChanged;

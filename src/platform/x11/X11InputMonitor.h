@@ -54,12 +54,12 @@ public:
     // Raw event from the backend thread (X keycode/button, root position, state before the
     // event, server time); public for the backends.
     struct RawEvent {
-        quint8 type;      // X event type: KeyPress 2 .. MotionNotify 6
-        quint8 detail;    // keycode or button
+        quint8 type;    // X event type: KeyPress 2 .. MotionNotify 6
+        quint8 detail;  // keycode or button
         qint16 rootX, rootY;
-        quint16 state;    // before the event
-        quint32 time;     // server ms
-        quint32 child;    // top-level window under the pointer (XRecord)
+        quint16 state;  // before the event
+        quint32 time;   // server ms
+        quint32 child;  // top-level window under the pointer (XRecord)
     };
     void deliverRaw(const RawEvent& raw);  // any thread
 
@@ -85,7 +85,7 @@ private:
     std::atomic<qint32> m_pointer{0};              // packed root x/y
     std::atomic<quint16> m_state{0};               // X state after the last event
     std::atomic<quint32> m_buttons{0};
-    quint8 m_keys[32] = {};                        // X keycodes down (bitmap), guarded by m_mutex
+    quint8 m_keys[32] = {};  // X keycodes down (bitmap), guarded by m_mutex
     // Click counting.
     int m_lastButton = -1;
     quint32 m_lastPressTime = 0;

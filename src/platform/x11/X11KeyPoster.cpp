@@ -17,10 +17,14 @@
 #include <map>
 
 namespace {
-quint32 pauseMs(quint32 micros) { return (micros + 999) / 1000; }
+quint32 pauseMs(quint32 micros)
+{
+    return (micros + 999) / 1000;
+}
 
 // The key a flag family is pressed with when a posted key needs it.
-std::optional<quint8> keycodeForFamily(quint64 flag) {
+std::optional<quint8> keycodeForFamily(quint64 flag)
+{
     switch (flag) {
     case KeyCodes::commandFlag: return X11Keyboard::keycodeForModifierKeysym(XK_Control_L);
     case KeyCodes::shiftFlag: return X11Keyboard::keycodeForModifierKeysym(XK_Shift_L);
@@ -35,38 +39,75 @@ const quint64 kFamilies[] = {KeyCodes::commandFlag, KeyCodes::shiftFlag, KeyCode
 
 X11KeyPoster::X11KeyPoster() = default;
 
-const QStringList& X11KeyPoster::terminalClasses() {
+const QStringList& X11KeyPoster::terminalClasses()
+{
     static const QStringList names = {
-        QStringLiteral("xterm"), QStringLiteral("uxterm"), QStringLiteral("gnome-terminal"),
-        QStringLiteral("gnome-terminal-server"), QStringLiteral("org.gnome.terminal"), QStringLiteral("org.gnome.console"),
-        QStringLiteral("kgx"), QStringLiteral("org.gnome.ptyxis"), QStringLiteral("konsole"), QStringLiteral("org.kde.konsole"),
-        QStringLiteral("xfce4-terminal"), QStringLiteral("terminator"), QStringLiteral("tilix"), QStringLiteral("com.gexperts.tilix"),
-        QStringLiteral("kitty"), QStringLiteral("alacritty"), QStringLiteral("urxvt"), QStringLiteral("rxvt"),
-        QStringLiteral("rxvt-unicode"), QStringLiteral("st"), QStringLiteral("st-256color"), QStringLiteral("lxterminal"),
-        QStringLiteral("mate-terminal"), QStringLiteral("qterminal"), QStringLiteral("terminology"),
-        QStringLiteral("org.wezfurlong.wezterm"), QStringLiteral("wezterm"), QStringLiteral("foot"), QStringLiteral("sakura"),
-        QStringLiteral("guake"), QStringLiteral("yakuake"), QStringLiteral("tilda"), QStringLiteral("cool-retro-term"),
-        QStringLiteral("eterm"), QStringLiteral("aterm"), QStringLiteral("terminix"), QStringLiteral("deepin-terminal"),
-        QStringLiteral("io.elementary.terminal"), QStringLiteral("pantheon-terminal"), QStringLiteral("blackbox"),
-        QStringLiteral("com.raggesilver.blackbox"), QStringLiteral("contour"), QStringLiteral("ghostty"),
-        QStringLiteral("com.mitchellh.ghostty"), QStringLiteral("roxterm"), QStringLiteral("lilyterm"),
+        QStringLiteral("xterm"),
+        QStringLiteral("uxterm"),
+        QStringLiteral("gnome-terminal"),
+        QStringLiteral("gnome-terminal-server"),
+        QStringLiteral("org.gnome.terminal"),
+        QStringLiteral("org.gnome.console"),
+        QStringLiteral("kgx"),
+        QStringLiteral("org.gnome.ptyxis"),
+        QStringLiteral("konsole"),
+        QStringLiteral("org.kde.konsole"),
+        QStringLiteral("xfce4-terminal"),
+        QStringLiteral("terminator"),
+        QStringLiteral("tilix"),
+        QStringLiteral("com.gexperts.tilix"),
+        QStringLiteral("kitty"),
+        QStringLiteral("alacritty"),
+        QStringLiteral("urxvt"),
+        QStringLiteral("rxvt"),
+        QStringLiteral("rxvt-unicode"),
+        QStringLiteral("st"),
+        QStringLiteral("st-256color"),
+        QStringLiteral("lxterminal"),
+        QStringLiteral("mate-terminal"),
+        QStringLiteral("qterminal"),
+        QStringLiteral("terminology"),
+        QStringLiteral("org.wezfurlong.wezterm"),
+        QStringLiteral("wezterm"),
+        QStringLiteral("foot"),
+        QStringLiteral("sakura"),
+        QStringLiteral("guake"),
+        QStringLiteral("yakuake"),
+        QStringLiteral("tilda"),
+        QStringLiteral("cool-retro-term"),
+        QStringLiteral("eterm"),
+        QStringLiteral("aterm"),
+        QStringLiteral("terminix"),
+        QStringLiteral("deepin-terminal"),
+        QStringLiteral("io.elementary.terminal"),
+        QStringLiteral("pantheon-terminal"),
+        QStringLiteral("blackbox"),
+        QStringLiteral("com.raggesilver.blackbox"),
+        QStringLiteral("contour"),
+        QStringLiteral("ghostty"),
+        QStringLiteral("com.mitchellh.ghostty"),
+        QStringLiteral("roxterm"),
+        QStringLiteral("lilyterm"),
     };
     return names;
 }
 
-bool X11KeyPoster::isTerminalClass(const QString& instance, const QString& className) {
+bool X11KeyPoster::isTerminalClass(const QString& instance, const QString& className)
+{
     const QStringList& names = terminalClasses();
     return names.contains(instance.toLower()) || names.contains(className.toLower());
 }
 
-bool X11KeyPoster::isAvailable() const {
+bool X11KeyPoster::isAvailable() const
+{
     xcb_connection_t* c = X11Connection::gui();
     if (!c) return false;
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_test_id);
     return ext && ext->present && X11Keyboard::isAvailable();
 }
 
-FocusedWindowKind X11KeyPoster::focusedWindowKind() const {
+FocusedWindowKind X11KeyPoster::focusedWindowKind() const
+{
     xcb_connection_t* c = X11Connection::gui();
     if (!c) return FocusedWindowKind::unknown;
     // Only a window the window manager manages is one we can tell: PointerRoot sends keys to
@@ -89,20 +130,23 @@ FocusedWindowKind X11KeyPoster::focusedWindowKind() const {
     };
     probes.focusedRole = [&]() -> std::optional<int> {
         // Our own process answers AT-SPI on this very thread, which is waiting here.
-        if (!m_accessibility || processId() <= 0 || processId() == QCoreApplication::applicationPid()) return std::nullopt;
+        if (!m_accessibility || processId() <= 0 || processId() == QCoreApplication::applicationPid())
+            return std::nullopt;
         return m_accessibility->focusedRole(qint32(processId()), roleTimeoutSeconds);
     };
     probes.holdsPtyMaster = [&] { return TerminalRecognition::holdsPtyMaster(processId()); };
     return TerminalRecognition::classify(managed, probes);
 }
 
-QList<X11KeyPoster::XKey> X11KeyPoster::releaseHeldModifiers() {
+QList<X11KeyPoster::XKey> X11KeyPoster::releaseHeldModifiers()
+{
     QList<XKey> keys;
     for (quint8 code : X11Keyboard::heldModifierKeycodes()) keys.append({code, false, 0, true});
     return keys;
 }
 
-PostResult X11KeyPoster::send(const QList<XKey>& keys, bool controlChord) {
+PostResult X11KeyPoster::send(const QList<XKey>& keys, bool controlChord)
+{
     if (!isAvailable()) return PostResult::unavailable;
     if (controlChord && isFocusedWindowTerminal()) return PostResult::refusedTerminal;
     xcb_connection_t* c = X11Connection::gui();
@@ -126,11 +170,13 @@ PostResult X11KeyPoster::send(const QList<XKey>& keys, bool controlChord) {
     return PostResult::posted;
 }
 
-PostResult X11KeyPoster::postKeyStroke(quint16 keyCode, quint64 flags) {
+PostResult X11KeyPoster::postKeyStroke(quint16 keyCode, quint64 flags)
+{
     return postKeyEvents({{keyCode, true, flags, 1000}, {keyCode, false, flags, 0}});
 }
 
-PostResult X11KeyPoster::postKeyEvents(const QList<KeyEventSpec>& events) {
+PostResult X11KeyPoster::postKeyEvents(const QList<KeyEventSpec>& events)
+{
     QList<XKey> keys;
     std::map<quint64, quint8> implicit;  // family -> keycode we pressed for it
     QList<quint64> explicitHeld;
@@ -150,8 +196,10 @@ PostResult X11KeyPoster::postKeyEvents(const QList<KeyEventSpec>& events) {
         if (KeyCodes::isModifierKeyCode(spec.keyCode)) {
             const quint64 family = KeyCodes::flagForModifierKeyCode(spec.keyCode);
             if (family == KeyCodes::commandFlag) controlChord = true;
-            if (spec.isKeyDown) explicitHeld.append(family);
-            else explicitHeld.removeOne(family);
+            if (spec.isKeyDown)
+                explicitHeld.append(family);
+            else
+                explicitHeld.removeOne(family);
             push(*code, spec.isKeyDown, false);
         } else {
             for (auto it = implicit.begin(); it != implicit.end();) {
@@ -177,20 +225,35 @@ PostResult X11KeyPoster::postKeyEvents(const QList<KeyEventSpec>& events) {
     return send(keys, controlChord);
 }
 
-PostResult X11KeyPoster::postSystemChord(SystemChord chord) {
+PostResult X11KeyPoster::postSystemChord(SystemChord chord)
+{
     quint32 keysym = XK_c;
     quint16 reportAs = KeyCodes::kC;
     switch (chord) {
-    case SystemChord::copy: keysym = XK_c; reportAs = KeyCodes::kC; break;
-    case SystemChord::cut: keysym = XK_x; reportAs = KeyCodes::kX; break;
-    case SystemChord::paste: keysym = XK_v; reportAs = KeyCodes::kV; break;
-    case SystemChord::selectAll: keysym = XK_a; reportAs = KeyCodes::kA; break;
+    case SystemChord::copy:
+        keysym = XK_c;
+        reportAs = KeyCodes::kC;
+        break;
+    case SystemChord::cut:
+        keysym = XK_x;
+        reportAs = KeyCodes::kX;
+        break;
+    case SystemChord::paste:
+        keysym = XK_v;
+        reportAs = KeyCodes::kV;
+        break;
+    case SystemChord::selectAll:
+        keysym = XK_a;
+        reportAs = KeyCodes::kA;
+        break;
     }
     auto key = X11Keyboard::keycodeForKeysym(keysym);
     if (!key) {
         // A layout without the Latin letter: the US position.
-        if (auto code = X11Keyboard::xKeycodeForMacKeyCode(reportAs)) key = X11Keyboard::KeysymKey{*code, false};
-        else return PostResult::unavailable;
+        if (auto code = X11Keyboard::xKeycodeForMacKeyCode(reportAs))
+            key = X11Keyboard::KeysymKey{*code, false};
+        else
+            return PostResult::unavailable;
     }
     const auto ctrl = X11Keyboard::keycodeForModifierKeysym(XK_Control_L);
     if (!ctrl) return PostResult::unavailable;

@@ -15,13 +15,14 @@ struct State {
     Display* display = nullptr;
     KeyCodes::XModifierMasks masks;
     quint16 locks = 0x02;
-    QHash<quint8, quint16> toMac;   // X keycode -> mac key code
-    QHash<quint16, quint8> fromMac; // mac key code -> X keycode
+    QHash<quint8, quint16> toMac;    // X keycode -> mac key code
+    QHash<quint16, quint8> fromMac;  // mac key code -> X keycode
 };
 
 std::mutex g_mutex;
 
-quint16 maskOfKeysym(Display* d, XModifierKeymap* map, KeySym sym) {
+quint16 maskOfKeysym(Display* d, XModifierKeymap* map, KeySym sym)
+{
     const KeyCode code = XKeysymToKeycode(d, sym);
     if (!code) return 0;
     for (int mod = 0; mod < 8; ++mod)
@@ -30,7 +31,8 @@ quint16 maskOfKeysym(Display* d, XModifierKeymap* map, KeySym sym) {
     return 0;
 }
 
-State& state() {
+State& state()
+{
     static State s = [] {
         State st;
         if (!std::getenv("DISPLAY")) return st;
@@ -77,27 +79,39 @@ State& state() {
 
 namespace X11Keyboard {
 
-bool isAvailable() { return state().display != nullptr; }
+bool isAvailable()
+{
+    return state().display != nullptr;
+}
 
-const KeyCodes::XModifierMasks& modifierMasks() { return state().masks; }
+const KeyCodes::XModifierMasks& modifierMasks()
+{
+    return state().masks;
+}
 
-quint16 lockMask() { return state().locks; }
+quint16 lockMask()
+{
+    return state().locks;
+}
 
-std::optional<quint16> macKeyCodeForXKeycode(quint8 keycode) {
+std::optional<quint16> macKeyCodeForXKeycode(quint8 keycode)
+{
     const State& s = state();
     auto it = s.toMac.constFind(keycode);
     if (it == s.toMac.constEnd()) return KeyCodes::macKeyCodeForEvdevKeycode(keycode);
     return *it;
 }
 
-std::optional<quint8> xKeycodeForMacKeyCode(quint16 macKeyCode) {
+std::optional<quint8> xKeycodeForMacKeyCode(quint16 macKeyCode)
+{
     const State& s = state();
     auto it = s.fromMac.constFind(macKeyCode);
     if (it == s.fromMac.constEnd()) return KeyCodes::evdevKeycodeForMacKeyCode(macKeyCode);
     return *it;
 }
 
-std::optional<KeysymKey> keycodeForKeysym(quint32 keysym) {
+std::optional<KeysymKey> keycodeForKeysym(quint32 keysym)
+{
     State& s = state();
     if (!s.display) return std::nullopt;
     std::lock_guard lock(g_mutex);
@@ -121,7 +135,8 @@ std::optional<KeysymKey> keycodeForKeysym(quint32 keysym) {
     return found;
 }
 
-QList<quint8> heldModifierKeycodes() {
+QList<quint8> heldModifierKeycodes()
+{
     State& s = state();
     QList<quint8> result;
     if (!s.display) return result;
@@ -142,7 +157,8 @@ QList<quint8> heldModifierKeycodes() {
     return result;
 }
 
-std::optional<quint8> keycodeForModifierKeysym(quint32 keysym) {
+std::optional<quint8> keycodeForModifierKeysym(quint32 keysym)
+{
     State& s = state();
     if (!s.display) return std::nullopt;
     std::lock_guard lock(g_mutex);

@@ -15,7 +15,8 @@ using Sel = SelectionWorker::Selection;
 namespace {
 // Qt answers for its own selections without a round trip; asking through the server from the
 // main thread would wait for ourselves.
-QClipboard* qtClipboardOwning(QClipboard::Mode mode) {
+QClipboard* qtClipboardOwning(QClipboard::Mode mode)
+{
     if (!qGuiApp || QThread::currentThread() != qGuiApp->thread()) return nullptr;
     QClipboard* cb = QGuiApplication::clipboard();
     if (!cb) return nullptr;
@@ -23,22 +24,27 @@ QClipboard* qtClipboardOwning(QClipboard::Mode mode) {
     return owns ? cb : nullptr;
 }
 
-QList<PasteboardItem> itemsFromMimeData(const QMimeData* mime) {
+QList<PasteboardItem> itemsFromMimeData(const QMimeData* mime)
+{
     if (!mime) return {};
     QStringList offered = mime->formats();
-    if (mime->hasText() && !offered.contains(QStringLiteral("text/plain"))) offered.append(QStringLiteral("text/plain"));
+    if (mime->hasText() && !offered.contains(QStringLiteral("text/plain")))
+        offered.append(QStringLiteral("text/plain"));
     const QStringList targets = PasteboardTypes::targetsToRead(offered);
     QList<QByteArray> data;
-    for (const QString& t : targets) data.append(t == QStringLiteral("text/plain") ? mime->text().toUtf8() : mime->data(t));
+    for (const QString& t : targets)
+        data.append(t == QStringLiteral("text/plain") ? mime->text().toUtf8() : mime->data(t));
     return PasteboardTypes::itemsFromTargets(targets, data);
 }
 
-PasteboardRead itemsRead(const SelectionWorker::ReadResult& r) {
+PasteboardRead itemsRead(const SelectionWorker::ReadResult& r)
+{
     if (!r.ok) return {{}, r.error.value_or(PasteboardReadError::unavailable)};
     return {PasteboardTypes::itemsFromTargets(r.targets, r.data), std::nullopt};
 }
 
-std::optional<QString> selectionText(const SelectionWorker::ReadResult& r) {
+std::optional<QString> selectionText(const SelectionWorker::ReadResult& r)
+{
     if (!r.ok || r.data.isEmpty()) return std::nullopt;
     return r.targets.first() == QStringLiteral("STRING") ? QString::fromLatin1(r.data.first())
                                                          : QString::fromUtf8(r.data.first());
@@ -51,20 +57,22 @@ class X11Pasteboard::DragPasteboard : public Pasteboard {
 public:
     explicit DragPasteboard(X11Pasteboard* owner) : m_owner(owner) {}
     qint64 changeCount() const override { return m_owner->m_worker->changeCount(Sel::drag); }
-    PasteboardRead readItems() override {
+    PasteboardRead readItems() override
+    {
         std::promise<SelectionWorker::ReadResult> promise;
         auto future = promise.get_future();
         m_owner->m_worker->read(Sel::drag, SelectionWorker::ReadKind::items, timeout(), maxReadBytes(),
                                 [&](SelectionWorker::ReadResult r) { promise.set_value(std::move(r)); });
         return itemsRead(future.get());
     }
-    void readItemsAsync(std::function<void(PasteboardRead)> done) override {
+    void readItemsAsync(std::function<void(PasteboardRead)> done) override
+    {
         QPointer<X11Pasteboard> owner(m_owner);
         m_owner->m_worker->read(Sel::drag, SelectionWorker::ReadKind::items, timeout(), maxReadBytes(),
                                 [owner, done = std::move(done)](SelectionWorker::ReadResult r) {
                                     if (!owner) return;
-                                    QMetaObject::invokeMethod(owner, [done, r] { done(itemsRead(r)); },
-                                                              Qt::QueuedConnection);
+                                    QMetaObject::invokeMethod(
+                                        owner, [done, r] { done(itemsRead(r)); }, Qt::QueuedConnection);
                                 });
     }
     qint64 clearContents() override { return changeCount(); }
@@ -73,7 +81,8 @@ public:
     bool ownsContent() const override { return false; }
     void whenContentRead(double, std::function<void(bool)> done) override { done(false); }
     std::optional<SelectionText> primarySelection() override { return m_owner->primarySelection(); }
-    void readPrimarySelectionAsync(std::function<void(std::optional<SelectionText>)> done) override {
+    void readPrimarySelectionAsync(std::function<void(std::optional<SelectionText>)> done) override
+    {
         m_owner->readPrimarySelectionAsync(std::move(done));
     }
     qint64 primaryChangeCount() const override { return m_owner->primaryChangeCount(); }
@@ -83,31 +92,48 @@ private:
     X11Pasteboard* m_owner;
 };
 
-X11Pasteboard::X11Pasteboard(QObject* parent) : QObject(parent) {
+X11Pasteboard::X11Pasteboard(QObject* parent) : QObject(parent)
+{
     // The worker thread calls this until it is joined, which happens before our QObject part goes,
     // so posting to `this` is safe; what is still queued when we go is dropped with us.
     m_worker = std::make_unique<SelectionWorker>([this](Sel s, qint64 count, quint32 timestamp) {
-        QMetaObject::invokeMethod(this, [this, s, count, timestamp] {
-            if (s == Sel::clipboard) Q_EMIT changed(count);
-            else if (s == Sel::primary) Q_EMIT primaryChanged(count, timestamp);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, s, count, timestamp] {
+                if (s == Sel::clipboard)
+                    Q_EMIT changed(count);
+                else if (s == Sel::primary)
+                    Q_EMIT primaryChanged(count, timestamp);
+            },
+            Qt::QueuedConnection);
     });
     m_drag = std::make_unique<DragPasteboard>(this);
 }
 
-X11Pasteboard::~X11Pasteboard() {
+X11Pasteboard::~X11Pasteboard()
+{
     // First of all: the thread may be running a callback that posts to us right now. Pending
     // readers are answered "nothing" here, on this thread; what they post dies with us.
     m_worker.reset();
 }
 
-bool X11Pasteboard::isAvailable() const { return m_worker->isRunning(); }
+bool X11Pasteboard::isAvailable() const
+{
+    return m_worker->isRunning();
+}
 
-qint64 X11Pasteboard::changeCount() const { return m_worker->changeCount(Sel::clipboard); }
+qint64 X11Pasteboard::changeCount() const
+{
+    return m_worker->changeCount(Sel::clipboard);
+}
 
-bool X11Pasteboard::ownsContent() const { return m_worker->ownedByUs(Sel::clipboard); }
+bool X11Pasteboard::ownsContent() const
+{
+    return m_worker->ownedByUs(Sel::clipboard);
+}
 
-PasteboardRead X11Pasteboard::readItems() {
+PasteboardRead X11Pasteboard::readItems()
+{
     if (ownsContent()) {
         std::lock_guard lock(m_mutex);
         return {m_ownItems, std::nullopt};
@@ -133,28 +159,33 @@ PasteboardRead X11Pasteboard::readItems() {
     return read;
 }
 
-void X11Pasteboard::readItemsAsync(std::function<void(PasteboardRead)> done) {
+void X11Pasteboard::readItemsAsync(std::function<void(PasteboardRead)> done)
+{
     QPointer<X11Pasteboard> self(this);
     if (ownsContent()) {
         std::unique_lock lock(m_mutex);
         const PasteboardRead own{m_ownItems, std::nullopt};
         lock.unlock();
-        QMetaObject::invokeMethod(this, [done, own] { done(own); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [done, own] { done(own); }, Qt::QueuedConnection);
         return;
     }
     if (QClipboard* cb = qtClipboardOwning(QClipboard::Clipboard)) {
         const PasteboardRead own{itemsFromMimeData(cb->mimeData(QClipboard::Clipboard)), std::nullopt};
-        QMetaObject::invokeMethod(this, [done, own] { done(own); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [done, own] { done(own); }, Qt::QueuedConnection);
         return;
     }
     m_worker->read(Sel::clipboard, SelectionWorker::ReadKind::items, timeout(), maxReadBytes(),
                    [self, done = std::move(done)](SelectionWorker::ReadResult r) {
                        if (!self) return;
-                       QMetaObject::invokeMethod(self, [done, r] { done(itemsRead(r)); }, Qt::QueuedConnection);
+                       QMetaObject::invokeMethod(
+                           self, [done, r] { done(itemsRead(r)); }, Qt::QueuedConnection);
                    });
 }
 
-QStringList X11Pasteboard::offeredTargets() {
+QStringList X11Pasteboard::offeredTargets()
+{
     std::promise<SelectionWorker::ReadResult> promise;
     auto future = promise.get_future();
     m_worker->read(Sel::clipboard, SelectionWorker::ReadKind::offer, timeout(), maxReadBytes(),
@@ -162,7 +193,8 @@ QStringList X11Pasteboard::offeredTargets() {
     return future.get().offered;
 }
 
-qint64 X11Pasteboard::clearContents() {
+qint64 X11Pasteboard::clearContents()
+{
     // Cleared means: ours, with nothing in it (the change count moves like any write).
     {
         std::lock_guard lock(m_mutex);
@@ -172,7 +204,8 @@ qint64 X11Pasteboard::clearContents() {
     return changeCount();
 }
 
-bool X11Pasteboard::writeItems(const QList<PasteboardItem>& items) {
+bool X11Pasteboard::writeItems(const QList<PasteboardItem>& items)
+{
     {
         std::lock_guard lock(m_mutex);
         m_ownItems = items;
@@ -185,7 +218,8 @@ bool X11Pasteboard::writeItems(const QList<PasteboardItem>& items) {
     return ok;
 }
 
-bool X11Pasteboard::setData(const QByteArray& data, const QString& type) {
+bool X11Pasteboard::setData(const QByteArray& data, const QString& type)
+{
     if (ownsContent()) {
         std::lock_guard lock(m_mutex);
         if (m_ownItems.isEmpty()) m_ownItems.append(PasteboardItem{});
@@ -198,15 +232,18 @@ bool X11Pasteboard::setData(const QByteArray& data, const QString& type) {
     return writeItems({item});
 }
 
-void X11Pasteboard::whenContentRead(double timeoutSeconds, std::function<void(bool)> done) {
+void X11Pasteboard::whenContentRead(double timeoutSeconds, std::function<void(bool)> done)
+{
     QPointer<X11Pasteboard> self(this);
     m_worker->whenRead(timeoutSeconds, [self, done = std::move(done)](bool read) {
         if (!self) return;
-        QMetaObject::invokeMethod(self, [done, read] { done(read); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self, [done, read] { done(read); }, Qt::QueuedConnection);
     });
 }
 
-std::optional<SelectionText> X11Pasteboard::primarySelection() {
+std::optional<SelectionText> X11Pasteboard::primarySelection()
+{
     if (QClipboard* cb = qtClipboardOwning(QClipboard::Selection))
         return SelectionText{cb->text(QClipboard::Selection), primaryTimestamp(), m_worker->owner(Sel::primary)};
     std::promise<SelectionWorker::ReadResult> promise;
@@ -219,11 +256,13 @@ std::optional<SelectionText> X11Pasteboard::primarySelection() {
     return SelectionText{*text, primaryTimestamp(), r.owner};
 }
 
-void X11Pasteboard::readPrimarySelectionAsync(std::function<void(std::optional<SelectionText>)> done) {
+void X11Pasteboard::readPrimarySelectionAsync(std::function<void(std::optional<SelectionText>)> done)
+{
     QPointer<X11Pasteboard> self(this);
     if (QClipboard* cb = qtClipboardOwning(QClipboard::Selection)) {
         SelectionText s{cb->text(QClipboard::Selection), primaryTimestamp(), m_worker->owner(Sel::primary)};
-        QMetaObject::invokeMethod(this, [done, s] { done(s); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [done, s] { done(s); }, Qt::QueuedConnection);
         return;
     }
     // The callback runs on the worker's thread (or, with no result, in its destructor): never
@@ -235,12 +274,22 @@ void X11Pasteboard::readPrimarySelectionAsync(std::function<void(std::optional<S
                        std::optional<SelectionText> result;
                        if (const std::optional<QString> text = selectionText(r))
                            result = SelectionText{*text, worker->ownerTimestamp(Sel::primary), r.owner};
-                       QMetaObject::invokeMethod(self, [done, result] { done(result); }, Qt::QueuedConnection);
+                       QMetaObject::invokeMethod(
+                           self, [done, result] { done(result); }, Qt::QueuedConnection);
                    });
 }
 
-qint64 X11Pasteboard::primaryChangeCount() const { return m_worker->changeCount(Sel::primary); }
+qint64 X11Pasteboard::primaryChangeCount() const
+{
+    return m_worker->changeCount(Sel::primary);
+}
 
-quint32 X11Pasteboard::primaryTimestamp() const { return m_worker->ownerTimestamp(Sel::primary); }
+quint32 X11Pasteboard::primaryTimestamp() const
+{
+    return m_worker->ownerTimestamp(Sel::primary);
+}
 
-Pasteboard* X11Pasteboard::dragPasteboard() { return m_drag.get(); }
+Pasteboard* X11Pasteboard::dragPasteboard()
+{
+    return m_drag.get();
+}

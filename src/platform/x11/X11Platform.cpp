@@ -20,7 +20,8 @@ X11Platform::X11Platform()
     : m_pasteboard(std::make_unique<X11Pasteboard>()),
       m_inputMonitor(std::make_unique<X11InputMonitor>()),
       m_keyPoster(std::make_unique<X11KeyPoster>()),
-      m_hotKeys(std::make_unique<X11HotKeyCenter>()) {
+      m_hotKeys(std::make_unique<X11HotKeyCenter>())
+{
     // Our own posted chords: the monitor hides their extra modifier events and tags the rest.
     m_keyPoster->setInputMonitor(m_inputMonitor.get());
     // Desktop families.
@@ -35,13 +36,18 @@ X11Platform::X11Platform()
     m_windowManager = std::make_unique<X11WindowManager>();
 }
 
-X11Platform::~X11Platform() {
+X11Platform::~X11Platform()
+{
     if (m_installed) Platform::install(Platform{});
 }
 
-bool X11Platform::isAvailable() { return X11Connection::isAvailable(); }
+bool X11Platform::isAvailable()
+{
+    return X11Connection::isAvailable();
+}
 
-void X11Platform::install() {
+void X11Platform::install()
+{
     Platform services;
     services.pasteboard = m_pasteboard.get();
     services.inputMonitor = m_inputMonitor.get();

@@ -13,8 +13,7 @@
 namespace {
 xcb_connection_t* qtConnection()
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 ? x11->connection() : nullptr;
 }
@@ -26,17 +25,15 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name)
     free(r);
     return a;
 }
-} // namespace
+}  // namespace
 
 bool X11WindowManager::compositorRunning()
 {
     xcb_connection_t* c = qtConnection();
-    if (!c)
-        return false;
+    if (!c) return false;
     // The owner of _NET_WM_CM_S0 blends translucent windows.
     const xcb_atom_t selection = atom(c, "_NET_WM_CM_S0");
-    if (selection == XCB_ATOM_NONE)
-        return false;
+    if (selection == XCB_ATOM_NONE) return false;
     xcb_get_selection_owner_reply_t* owner =
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
     const bool running = owner && owner->owner != XCB_NONE;
@@ -47,8 +44,7 @@ bool X11WindowManager::compositorRunning()
 void X11WindowManager::showOnAllDesktops(quint32 windowNumber)
 {
     xcb_connection_t* c = qtConnection();
-    if (!c || !windowNumber)
-        return;
+    if (!c || !windowNumber) return;
     const xcb_window_t w = windowNumber;
     const uint32_t all = 0xFFFFFFFF;
     const xcb_atom_t desktop = atom(c, "_NET_WM_DESKTOP");
@@ -60,7 +56,7 @@ void X11WindowManager::showOnAllDesktops(quint32 windowNumber)
     xcb_change_property(c, XCB_PROP_MODE_APPEND, w, state, XCB_ATOM_ATOM, 32, 1, &sticky);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     auto request = [&](xcb_atom_t type, std::array<uint32_t, 5> data) {
-        xcb_client_message_event_t event {};
+        xcb_client_message_event_t event{};
         event.response_type = XCB_CLIENT_MESSAGE;
         event.format = 32;
         event.window = w;

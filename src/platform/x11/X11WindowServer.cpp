@@ -8,7 +8,8 @@
 #include <QScreen>
 
 namespace {
-WindowInfo toInfo(xcb_connection_t* c, const X11Desktop::Window& window) {
+WindowInfo toInfo(xcb_connection_t* c, const X11Desktop::Window& window)
+{
     WindowInfo info;
     info.windowNumber = window.client;
     info.ownerPID = window.pid;
@@ -17,14 +18,16 @@ WindowInfo toInfo(xcb_connection_t* c, const X11Desktop::Window& window) {
     info.layer = window.layer;
     info.alpha = window.alpha;
     if (auto identity = X11Desktop::identify(c, window.pid, window.client)) {
-        info.applicationIdentifier = ApplicationAliases::bundleIdentifierFor(identity->identity).value_or(identity->identity);
+        info.applicationIdentifier =
+            ApplicationAliases::bundleIdentifierFor(identity->identity).value_or(identity->identity);
         info.ownerName = identity->name;
     }
     return info;
 }
 }  // namespace
 
-std::optional<QList<WindowInfo>> X11WindowServer::onScreenWindows() {
+std::optional<QList<WindowInfo>> X11WindowServer::onScreenWindows()
+{
     xcb_connection_t* c = X11Connection::gui();
     auto windows = X11Desktop::stackedWindows(c);
     if (!windows) return std::nullopt;
@@ -33,7 +36,8 @@ std::optional<QList<WindowInfo>> X11WindowServer::onScreenWindows() {
     return list;
 }
 
-std::optional<WindowInfo> X11WindowServer::windowAtPoint(const QPointF& displayPoint) {
+std::optional<WindowInfo> X11WindowServer::windowAtPoint(const QPointF& displayPoint)
+{
     xcb_connection_t* c = X11Connection::gui();
     auto windows = X11Desktop::stackedWindows(c);
     if (!windows) return std::nullopt;
@@ -44,7 +48,8 @@ std::optional<WindowInfo> X11WindowServer::windowAtPoint(const QPointF& displayP
     return std::nullopt;
 }
 
-std::optional<QRectF> X11WindowServer::frontmostWindowFrame() {
+std::optional<QRectF> X11WindowServer::frontmostWindowFrame()
+{
     xcb_connection_t* c = X11Connection::gui();
     xcb_window_t client = X11Desktop::activeClient(c);
     if (!client) return std::nullopt;
@@ -53,7 +58,8 @@ std::optional<QRectF> X11WindowServer::frontmostWindowFrame() {
     return X11Connection::quartzRectFromX(*frame);
 }
 
-QList<ScreenInfo> X11WindowServer::screens() {
+QList<ScreenInfo> X11WindowServer::screens()
+{
     QList<ScreenInfo> list;
     if (!qGuiApp) return list;
     QList<QScreen*> screens = QGuiApplication::screens();
@@ -68,14 +74,15 @@ QList<ScreenInfo> X11WindowServer::screens() {
         const QRect g = screen->geometry();
         const QRect a = screen->availableGeometry();
         info.name = screen->name();
-        info.identifier = info.name.isEmpty()
-                              ? QStringLiteral("display-%1-%2-%3-%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())
-                              : info.name;
+        info.identifier =
+            info.name.isEmpty()
+                ? QStringLiteral("display-%1-%2-%3-%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())
+                : info.name;
         info.screenNumber = quint32(qHash(info.identifier) & 0x7fffffff) | 1u;
         // Qt gives device-independent geometry with the origin at the virtual desktop's top left.
         auto cocoa = [&](const QRect& r) {
-            return QRectF(r.x() - primaryGeometry.x(), primaryGeometry.y() + primaryGeometry.height() - (r.y() + r.height()),
-                          r.width(), r.height());
+            return QRectF(r.x() - primaryGeometry.x(),
+                          primaryGeometry.y() + primaryGeometry.height() - (r.y() + r.height()), r.width(), r.height());
         };
         info.frame = cocoa(g);
         info.visibleFrame = cocoa(a);

@@ -33,7 +33,8 @@ struct ProcessWindows {
 };
 
 // Managed windows per process, from the window manager's list.
-QMap<qint32, ProcessWindows> windowsByPid(xcb_connection_t* c) {
+QMap<qint32, ProcessWindows> windowsByPid(xcb_connection_t* c)
+{
     QMap<qint32, ProcessWindows> map;
     if (!c) return map;
     const xcb_atom_t typeAtom = X11Connection::atom("_NET_WM_WINDOW_TYPE");
@@ -56,7 +57,8 @@ QMap<qint32, ProcessWindows> windowsByPid(xcb_connection_t* c) {
     return map;
 }
 
-quint64 startTime(qint32 pid) {
+quint64 startTime(qint32 pid)
+{
     if (pid <= 0) return 0;
     QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!file.open(QIODevice::ReadOnly)) return 0;
@@ -67,18 +69,21 @@ quint64 startTime(qint32 pid) {
     return fields.size() > 19 ? fields[19].toULongLong() : 0;  // field 22 of the whole line
 }
 
-bool ownedByUs(qint32 pid) {
+bool ownedByUs(qint32 pid)
+{
     struct stat info {};
     if (::stat(QStringLiteral("/proc/%1").arg(pid).toLocal8Bit().constData(), &info) != 0) return false;
     return info.st_uid == ::getuid();
 }
 
-RunningApplication makeApplication(qint32 pid, const X11Desktop::Identity& identity, ActivationPolicy policy) {
+RunningApplication makeApplication(qint32 pid, const X11Desktop::Identity& identity, ActivationPolicy policy)
+{
     RunningApplication application;
     application.processIdentifier = pid;
     application.processStartTime = startTime(pid);
     application.linuxIdentity = identity.identity;
-    application.bundleIdentifier = ApplicationAliases::bundleIdentifierFor(identity.identity).value_or(identity.identity);
+    application.bundleIdentifier =
+        ApplicationAliases::bundleIdentifierFor(identity.identity).value_or(identity.identity);
     application.localizedName = identity.name;
     application.executablePath = X11Desktop::executableOf(pid);
     application.desktopEntryPath = identity.desktopEntryPath;
@@ -87,7 +92,8 @@ RunningApplication makeApplication(qint32 pid, const X11Desktop::Identity& ident
     return application;
 }
 
-std::optional<RunningApplication> windowedApplication(xcb_connection_t* c, qint32 pid, const ProcessWindows& windows) {
+std::optional<RunningApplication> windowedApplication(xcb_connection_t* c, qint32 pid, const ProcessWindows& windows)
+{
     if (windows.clients.isEmpty()) return std::nullopt;
     auto identity = X11Desktop::identify(c, pid, windows.clients.last());
     if (!identity) return std::nullopt;
@@ -96,7 +102,8 @@ std::optional<RunningApplication> windowedApplication(xcb_connection_t* c, qint3
 
 // A process without windows counts as an application when it is the program of a desktop entry
 // that does not run in a terminal (tray tools, daemons with a settings window).
-std::optional<RunningApplication> windowlessApplication(qint32 pid) {
+std::optional<RunningApplication> windowlessApplication(qint32 pid)
+{
     const QString exe = X11Desktop::executableOf(pid);
     if (exe.isEmpty()) return std::nullopt;
     auto entry = DesktopEntries::shared().byExecutable(exe);
@@ -105,7 +112,8 @@ std::optional<RunningApplication> windowlessApplication(qint32 pid) {
                            ActivationPolicy::accessory);
 }
 
-QList<RunningApplication> scan(xcb_connection_t* c) {
+QList<RunningApplication> scan(xcb_connection_t* c)
+{
     const auto windows = windowsByPid(c);
     QList<std::pair<quint64, RunningApplication>> found;
     QSet<QString> identities;
@@ -136,51 +144,57 @@ QList<RunningApplication> scan(xcb_connection_t* c) {
     return list;
 }
 
-qint32 activePid(xcb_connection_t* c) {
+qint32 activePid(xcb_connection_t* c)
+{
     xcb_window_t active = X11Desktop::activeClient(c);
     return active ? X11Desktop::pidOf(c, active) : -1;
 }
 
-bool startDetached(const QStringList& commandLine) {
+bool startDetached(const QStringList& commandLine)
+{
     if (commandLine.isEmpty()) return false;
     return QProcess::startDetached(commandLine.first(), commandLine.mid(1));
 }
 
-QString argumentFor(const QUrl& url) {
+QString argumentFor(const QUrl& url)
+{
     return url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded);
 }
 
 }  // namespace
 
-X11Workspace::X11Workspace() {
-    events_ = X11Connection::open();
-    if (events_) {
+X11Workspace::X11Workspace()
+{
+    m_events = X11Connection::open();
+    if (m_events) {
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_change_window_attributes(events_, X11Connection::screen(events_)->root, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(events_);
-        notifier_ = new QSocketNotifier(xcb_get_file_descriptor(events_), QSocketNotifier::Read, this);
-        connect(notifier_, &QSocketNotifier::activated, this, &X11Workspace::readEvents);
+        xcb_change_window_attributes(m_events, X11Connection::screen(m_events)->root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_events);
+        m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_events), QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &X11Workspace::readEvents);
     }
-    known_ = scan(X11Connection::gui());
-    activePid_ = activePid(X11Connection::gui());
+    m_known = scan(X11Connection::gui());
+    m_activePid = activePid(X11Connection::gui());
     QPointer<X11Workspace> self(this);
-    poll_ = Scheduler::shared().every(pollSeconds, [self] {
+    m_poll = Scheduler::shared().every(pollSeconds, [self] {
         if (self) self->refresh();
     });
 }
 
-X11Workspace::~X11Workspace() {
-    Scheduler::shared().cancel(poll_);
-    Scheduler::shared().cancel(debounce_);
-    delete notifier_;
-    if (events_) xcb_disconnect(events_);
+X11Workspace::~X11Workspace()
+{
+    Scheduler::shared().cancel(m_poll);
+    Scheduler::shared().cancel(m_debounce);
+    delete m_notifier;
+    if (m_events) xcb_disconnect(m_events);
 }
 
-void X11Workspace::readEvents() {
+void X11Workspace::readEvents()
+{
     const xcb_atom_t active = X11Connection::atom("_NET_ACTIVE_WINDOW");
     const xcb_atom_t clients = X11Connection::atom("_NET_CLIENT_LIST");
     bool changed = false;
-    while (xcb_generic_event_t* event = xcb_poll_for_event(events_)) {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_events)) {
         if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
             auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
             if (property->atom == active || property->atom == clients) changed = true;
@@ -190,15 +204,17 @@ void X11Workspace::readEvents() {
     if (changed) scheduleRefresh();
 }
 
-void X11Workspace::scheduleRefresh() {
-    Scheduler::shared().cancel(debounce_);
+void X11Workspace::scheduleRefresh()
+{
+    Scheduler::shared().cancel(m_debounce);
     QPointer<X11Workspace> self(this);
-    debounce_ = Scheduler::shared().after(debounceSeconds, [self] {
+    m_debounce = Scheduler::shared().after(debounceSeconds, [self] {
         if (self) self->refresh();
     });
 }
 
-void X11Workspace::refresh() {
+void X11Workspace::refresh()
+{
     xcb_connection_t* c = X11Connection::gui();
     const QList<RunningApplication> current = scan(c);
     auto find = [](const QList<RunningApplication>& list, qint32 pid) -> const RunningApplication* {
@@ -210,10 +226,10 @@ void X11Workspace::refresh() {
     // it counts as active once the scan has it, so its activation is told then.
     qint32 active = activePid(c);
     if (!find(current, active)) active = -1;
-    const QList<RunningApplication> previous = known_;
-    const qint32 previousActive = activePid_;
-    known_ = current;
-    activePid_ = active;
+    const QList<RunningApplication> previous = m_known;
+    const qint32 previousActive = m_activePid;
+    m_known = current;
+    m_activePid = active;
     for (const auto& application : current) {
         if (!find(previous, application.processIdentifier)) post(didLaunchApplicationNotification, application);
     }
@@ -234,20 +250,22 @@ void X11Workspace::refresh() {
     }
 }
 
-void X11Workspace::post(const QString& name, const RunningApplication& application) {
+void X11Workspace::post(const QString& name, const RunningApplication& application)
+{
     // Observers may remove themselves (or others) while being called.
     std::vector<ObserverToken> tokens;
-    for (const auto& [token, observer] : observers_) tokens.push_back(token);
+    for (const auto& [token, observer] : m_observers) tokens.push_back(token);
     for (ObserverToken token : tokens) {
-        auto it = observers_.find(token);
-        if (it != observers_.end()) {
+        auto it = m_observers.find(token);
+        if (it != m_observers.end()) {
             Observer observer = it->second;
             observer(name, application);
         }
     }
 }
 
-QList<RunningApplication> X11Workspace::runningApplications() {
+QList<RunningApplication> X11Workspace::runningApplications()
+{
     xcb_connection_t* c = X11Connection::gui();
     QList<RunningApplication> list = scan(c);
     const qint32 active = activePid(c);
@@ -255,25 +273,29 @@ QList<RunningApplication> X11Workspace::runningApplications() {
     return list;
 }
 
-std::optional<RunningApplication> X11Workspace::runningApplication(qint32 pid) {
+std::optional<RunningApplication> X11Workspace::runningApplication(qint32 pid)
+{
     if (pid <= 0) return std::nullopt;
     xcb_connection_t* c = X11Connection::gui();
     const auto windows = windowsByPid(c);
     std::optional<RunningApplication> application;
     if (windows.contains(pid)) application = windowedApplication(c, pid, windows.value(pid));
-    if (!application && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid))) application = windowlessApplication(pid);
+    if (!application && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)))
+        application = windowlessApplication(pid);
     if (application) application->isActive = activePid(c) == pid;
     return application;
 }
 
-bool X11Workspace::isTerminated(const RunningApplication& application) {
+bool X11Workspace::isTerminated(const RunningApplication& application)
+{
     if (application.processIdentifier <= 0) return true;
     const quint64 start = startTime(application.processIdentifier);
     if (start == 0) return true;  // no such process
     return application.processStartTime != 0 && start != application.processStartTime;
 }
 
-std::optional<RunningApplication> X11Workspace::frontmostApplication() {
+std::optional<RunningApplication> X11Workspace::frontmostApplication()
+{
     xcb_connection_t* c = X11Connection::gui();
     const xcb_window_t client = X11Desktop::activeClient(c);
     if (!client) return std::nullopt;
@@ -289,7 +311,8 @@ std::optional<RunningApplication> X11Workspace::frontmostApplication() {
     return application;
 }
 
-bool X11Workspace::activate(const RunningApplication& application) {
+bool X11Workspace::activate(const RunningApplication& application)
+{
     xcb_connection_t* c = X11Connection::gui();
     if (!c || application.processIdentifier <= 0) return false;
     const auto windows = windowsByPid(c).value(application.processIdentifier);
@@ -309,13 +332,15 @@ bool X11Workspace::activate(const RunningApplication& application) {
     return true;
 }
 
-QIcon X11Workspace::icon(const RunningApplication& application) {
+QIcon X11Workspace::icon(const RunningApplication& application)
+{
     if (application.iconName.startsWith(QLatin1Char('/'))) return QIcon(application.iconName);
     if (!application.iconName.isEmpty()) return QIcon::fromTheme(application.iconName);
     return QIcon::fromTheme(QStringLiteral("application-x-executable"));
 }
 
-std::optional<QString> X11Workspace::urlForApplication(const QString& bundleIdentifier) {
+std::optional<QString> X11Workspace::urlForApplication(const QString& bundleIdentifier)
+{
     auto& entries = DesktopEntries::shared();
     QStringList candidates = ApplicationAliases::linuxIdentitiesFor(bundleIdentifier);
     candidates.prepend(bundleIdentifier);
@@ -328,11 +353,14 @@ std::optional<QString> X11Workspace::urlForApplication(const QString& bundleIden
     return std::nullopt;
 }
 
-std::optional<QString> X11Workspace::urlForApplicationToOpen(const QUrl& url) {
+std::optional<QString> X11Workspace::urlForApplicationToOpen(const QUrl& url)
+{
     if (!url.isValid()) return std::nullopt;
     QString mime;
-    if (url.isLocalFile()) mime = QMimeDatabase().mimeTypeForFile(url.toLocalFile()).name();
-    else if (!url.scheme().isEmpty()) mime = QStringLiteral("x-scheme-handler/") + url.scheme().toLower();
+    if (url.isLocalFile())
+        mime = QMimeDatabase().mimeTypeForFile(url.toLocalFile()).name();
+    else if (!url.scheme().isEmpty())
+        mime = QStringLiteral("x-scheme-handler/") + url.scheme().toLower();
     if (mime.isEmpty()) return std::nullopt;
     QProcess query;
     query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), mime});
@@ -347,12 +375,14 @@ std::optional<QString> X11Workspace::urlForApplicationToOpen(const QUrl& url) {
     return std::nullopt;
 }
 
-bool X11Workspace::openURL(const QUrl& url) {
+bool X11Workspace::openURL(const QUrl& url)
+{
     if (!url.isValid() || (url.scheme().isEmpty() && !url.isLocalFile())) return false;
     return QProcess::startDetached(QStringLiteral("xdg-open"), {argumentFor(url)});
 }
 
-bool X11Workspace::openURLs(const QList<QUrl>& urls, const QString& applicationDesktopEntry) {
+bool X11Workspace::openURLs(const QList<QUrl>& urls, const QString& applicationDesktopEntry)
+{
     auto entry = DesktopEntries::parse(applicationDesktopEntry, QFileInfo(applicationDesktopEntry).completeBaseName());
     if (!entry) return false;
     QString error;
@@ -366,11 +396,13 @@ bool X11Workspace::openURLs(const QList<QUrl>& urls, const QString& applicationD
     return all;
 }
 
-bool X11Workspace::openApplication(const QString& applicationDesktopEntry) {
+bool X11Workspace::openApplication(const QString& applicationDesktopEntry)
+{
     return openURLs({}, applicationDesktopEntry);
 }
 
-bool X11Workspace::activateFileViewerSelecting(const QList<QUrl>& fileUrls) {
+bool X11Workspace::activateFileViewerSelecting(const QList<QUrl>& fileUrls)
+{
     if (fileUrls.isEmpty()) return false;
     const QString service = QStringLiteral("org.freedesktop.FileManager1");
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -378,10 +410,9 @@ bool X11Workspace::activateFileViewerSelecting(const QList<QUrl>& fileUrls) {
     if (bus.isConnected() && bus.interface()) {
         available = bus.interface()->isServiceRegistered(service).value();
         if (!available) {
-            QDBusMessage list = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                               QStringLiteral("/org/freedesktop/DBus"),
-                                                               QStringLiteral("org.freedesktop.DBus"),
-                                                               QStringLiteral("ListActivatableNames"));
+            QDBusMessage list = QDBusMessage::createMethodCall(
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListActivatableNames"));
             QDBusMessage reply = bus.call(list, QDBus::Block, 2000);
             available = reply.type() == QDBusMessage::ReplyMessage &&
                         reply.arguments().value(0).toStringList().contains(service);
@@ -402,16 +433,21 @@ bool X11Workspace::activateFileViewerSelecting(const QList<QUrl>& fileUrls) {
     return openURL(QUrl::fromLocalFile(QFileInfo(first.toLocalFile()).absolutePath()));
 }
 
-Workspace::ObserverToken X11Workspace::addObserver(Observer observer) {
-    const ObserverToken token = nextToken_++;
-    observers_[token] = std::move(observer);
+Workspace::ObserverToken X11Workspace::addObserver(Observer observer)
+{
+    const ObserverToken token = m_nextToken++;
+    m_observers[token] = std::move(observer);
     return token;
 }
 
-void X11Workspace::removeObserver(ObserverToken token) { observers_.erase(token); }
+void X11Workspace::removeObserver(ObserverToken token)
+{
+    m_observers.erase(token);
+}
 
 QStringList X11Workspace::accessibilitySettingsCommand(const QStringList& currentDesktops,
-                                                       const std::function<bool(const QString& program)>& isInstalled) {
+                                                       const std::function<bool(const QString& program)>& isInstalled)
+{
     struct Candidate {
         QStringList desktops;  // XDG_CURRENT_DESKTOP names of the desktop the program belongs to
         QStringList command;
@@ -437,8 +473,10 @@ QStringList X11Workspace::accessibilitySettingsCommand(const QStringList& curren
     return {};
 }
 
-bool X11Workspace::openAccessibilitySettings() {
-    const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+bool X11Workspace::openAccessibilitySettings()
+{
+    const QStringList desktops =
+        qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts);
     const QStringList command = accessibilitySettingsCommand(
         desktops, [](const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); });
     return startDetached(command);

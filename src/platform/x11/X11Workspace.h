@@ -54,12 +54,12 @@ private:
     void refresh();
     void post(const QString& name, const RunningApplication& application);
 
-    xcb_connection_t* events_ = nullptr;
-    QSocketNotifier* notifier_ = nullptr;
-    quint64 debounce_ = 0;
-    quint64 poll_ = 0;
-    QList<RunningApplication> known_;
-    qint32 activePid_ = -1;
-    std::map<ObserverToken, Observer> observers_;
-    ObserverToken nextToken_ = 1;
+    xcb_connection_t* m_events = nullptr;
+    QSocketNotifier* m_notifier = nullptr;
+    quint64 m_debounce = 0;
+    quint64 m_poll = 0;
+    QList<RunningApplication> m_known;
+    qint32 m_activePid = -1;
+    std::map<ObserverToken, Observer> m_observers;
+    ObserverToken m_nextToken = 1;
 };

@@ -8,14 +8,16 @@
 #include <QTextStream>
 
 namespace {
-QString configHome() {
+QString configHome()
+{
     QString home = qEnvironmentVariable("XDG_CONFIG_HOME");
     return home.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : home;
 }
 
 // Quotes one argument of an Exec line: reserved characters inside double quotes, and the
 // backslash of the quoting doubled again for the string escaping of the file.
-QString execQuote(const QString& argument) {
+QString execQuote(const QString& argument)
+{
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
     bool needs = false;
     for (QChar c : argument) needs = needs || reserved.contains(c);
@@ -24,21 +26,25 @@ QString execQuote(const QString& argument) {
     if (!needs) return escaped;
     QString out = QStringLiteral("\"");
     for (QChar c : escaped) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\')) out += QStringLiteral("\\\\");
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+            out += QStringLiteral("\\\\");
         out += c;
     }
     return out + QLatin1Char('"');
 }
 
-bool hiddenEntry(const QString& path) {
+bool hiddenEntry(const QString& path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
     bool inMain = false;
     QTextStream stream(&file);
     while (!stream.atEnd()) {
         const QString line = stream.readLine().trimmed();
-        if (line.startsWith(QLatin1Char('['))) inMain = line == QLatin1String("[Desktop Entry]");
-        else if (inMain && line.startsWith(QLatin1String("Hidden")) && line.section(QLatin1Char('='), 0, 0).trimmed() == QLatin1String("Hidden"))
+        if (line.startsWith(QLatin1Char('[')))
+            inMain = line == QLatin1String("[Desktop Entry]");
+        else if (inMain && line.startsWith(QLatin1String("Hidden")) &&
+                 line.section(QLatin1Char('='), 0, 0).trimmed() == QLatin1String("Hidden"))
             return line.section(QLatin1Char('='), 1).trimmed() == QLatin1String("true");
     }
     return false;
@@ -46,29 +52,35 @@ bool hiddenEntry(const QString& path) {
 }  // namespace
 
 XdgAutostartLoginItem::XdgAutostartLoginItem(const QString& desktopId, const QString& name, const QString& executable)
-    : desktopId_(desktopId), name_(name), executable_(executable) {}
+    : m_desktopId(desktopId), m_name(name), m_executable(executable)
+{}
 
-QString XdgAutostartLoginItem::entryPath() const {
-    return configHome() + QStringLiteral("/autostart/") + desktopId_ + QStringLiteral(".desktop");
+QString XdgAutostartLoginItem::entryPath() const
+{
+    return configHome() + QStringLiteral("/autostart/") + m_desktopId + QStringLiteral(".desktop");
 }
 
-bool XdgAutostartLoginItem::systemEntryExists() const {
+bool XdgAutostartLoginItem::systemEntryExists() const
+{
     QString dirs = qEnvironmentVariable("XDG_CONFIG_DIRS");
     if (dirs.isEmpty()) dirs = QStringLiteral("/etc/xdg");
     for (const QString& dir : dirs.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-        if (QFileInfo::exists(dir + QStringLiteral("/autostart/") + desktopId_ + QStringLiteral(".desktop"))) return true;
+        if (QFileInfo::exists(dir + QStringLiteral("/autostart/") + m_desktopId + QStringLiteral(".desktop")))
+            return true;
     }
     return false;
 }
 
-LoginItemStatus XdgAutostartLoginItem::status() {
+LoginItemStatus XdgAutostartLoginItem::status()
+{
     const QString path = entryPath();
     if (QFileInfo::exists(path)) return hiddenEntry(path) ? LoginItemStatus::notRegistered : LoginItemStatus::enabled;
     return systemEntryExists() ? LoginItemStatus::enabled : LoginItemStatus::notRegistered;
 }
 
-bool XdgAutostartLoginItem::write(bool hidden, QString* error) {
-    QString executable = executable_;
+bool XdgAutostartLoginItem::write(bool hidden, QString* error)
+{
+    QString executable = m_executable;
     if (executable.isEmpty()) executable = QCoreApplication::applicationFilePath();
     if (!QDir().mkpath(QFileInfo(entryPath()).absolutePath())) {
         if (error) *error = QStringLiteral("Cannot create the autostart folder.");
@@ -82,9 +94,9 @@ bool XdgAutostartLoginItem::write(bool hidden, QString* error) {
     QTextStream out(&file);
     out << "[Desktop Entry]\n"
         << "Type=Application\n"
-        << "Name=" << name_ << "\n"
+        << "Name=" << m_name << "\n"
         << "Exec=" << execQuote(executable) << "\n"
-        << "Icon=" << desktopId_ << "\n"
+        << "Icon=" << m_desktopId << "\n"
         << "Terminal=false\n"
         << "X-GNOME-Autostart-enabled=" << (hidden ? "false" : "true") << "\n";
     if (hidden) out << "Hidden=true\n";
@@ -96,9 +108,13 @@ bool XdgAutostartLoginItem::write(bool hidden, QString* error) {
     return true;
 }
 
-bool XdgAutostartLoginItem::registerItem(QString* error) { return write(false, error); }
+bool XdgAutostartLoginItem::registerItem(QString* error)
+{
+    return write(false, error);
+}
 
-bool XdgAutostartLoginItem::unregisterItem(QString* error) {
+bool XdgAutostartLoginItem::unregisterItem(QString* error)
+{
     // An entry of the same name in the system folders would still start us: mask it.
     if (systemEntryExists()) return write(true, error);
     QFile file(entryPath());

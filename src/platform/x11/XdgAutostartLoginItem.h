@@ -20,7 +20,7 @@ private:
     bool write(bool hidden, QString* error);
     bool systemEntryExists() const;
 
-    QString desktopId_;
-    QString name_;
-    QString executable_;
+    QString m_desktopId;
+    QString m_name;
+    QString m_executable;
 };

@@ -58,19 +58,15 @@ QByteArray makeArchive(const QuivyxSourceFileMap& files, qint64 maximumEntryCoun
 {
     for (auto it = files.cbegin(); it != files.cend(); ++it)
         QuivyxSourceCodec::validatePath(it.key(), maximumPathBytes);
-    if (files.size() > maximumEntryCount)
-        throw QuivyxSourceError::tooManyEntries(files.size(), maximumEntryCount);
+    if (files.size() > maximumEntryCount) throw QuivyxSourceError::tooManyEntries(files.size(), maximumEntryCount);
     const QStringList paths = QuivyxSourceCodec::sortedPackagePaths(files);
-    if (paths.size() >= 65536)
-        throw QuivyxSourceError::zip32LimitExceeded();
+    if (paths.size() >= 65536) throw QuivyxSourceError::zip32LimitExceeded();
 
     // One allocation for the whole archive: the sizes are known up front.
     qint64 expected = 22;
-    for (const QString& path : paths)
-        expected += 30 + 46 + 2 * path.toUtf8().size() + files.value(path).size();
+    for (const QString& path : paths) expected += 30 + 46 + 2 * path.toUtf8().size() + files.value(path).size();
     QByteArray archive;
-    if (expected <= zip32Maximum + 1)
-        archive.reserve(qsizetype(expected));
+    if (expected <= zip32Maximum + 1) archive.reserve(qsizetype(expected));
 
     std::vector<CentralEntry> central;
     central.reserve(size_t(paths.size()));
@@ -79,7 +75,7 @@ QByteArray makeArchive(const QuivyxSourceFileMap& files, qint64 maximumEntryCoun
         const QByteArray& data = *files.constFind(path);
         if (name.size() > 65535 || data.size() > zip32Maximum || archive.size() > zip32Maximum)
             throw QuivyxSourceError::zip32LimitExceeded();
-        const CentralEntry entry {name, crc32(data), quint32(data.size()), quint32(archive.size())};
+        const CentralEntry entry{name, crc32(data), quint32(data.size()), quint32(archive.size())};
         put32(archive, QuivyxCore::ZipSupport::localHeaderSignature);
         put16(archive, versionNeeded);
         put16(archive, utf8Flag);
@@ -96,8 +92,7 @@ QByteArray makeArchive(const QuivyxSourceFileMap& files, qint64 maximumEntryCoun
         central.push_back(entry);
     }
     const qint64 directoryOffset = archive.size();
-    if (directoryOffset > zip32Maximum)
-        throw QuivyxSourceError::zip32LimitExceeded();
+    if (directoryOffset > zip32Maximum) throw QuivyxSourceError::zip32LimitExceeded();
     for (const CentralEntry& entry : central) {
         put32(archive, QuivyxCore::ZipSupport::centralRecordSignature);
         put16(archive, versionMadeBy);
@@ -119,8 +114,7 @@ QByteArray makeArchive(const QuivyxSourceFileMap& files, qint64 maximumEntryCoun
         archive.append(entry.name);
     }
     const qint64 directorySize = archive.size() - directoryOffset;
-    if (archive.size() > zip32Maximum)
-        throw QuivyxSourceError::zip32LimitExceeded();
+    if (archive.size() > zip32Maximum) throw QuivyxSourceError::zip32LimitExceeded();
     put32(archive, QuivyxCore::ZipSupport::endRecordSignature);
     put16(archive, 0);
     put16(archive, 0);

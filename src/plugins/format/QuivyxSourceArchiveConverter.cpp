@@ -17,20 +17,18 @@ const QString manifestName = QStringLiteral("manifest.json");
 
 bool isSkipped(const QString& path)
 {
-    if (path.endsWith(QLatin1Char('/')))
-        return true;
+    if (path.endsWith(QLatin1Char('/'))) return true;
     for (const QString& piece : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
-        if (piece == QLatin1String("__MACOSX") || piece == QLatin1String(".DS_Store") || piece.startsWith(QLatin1String("._")))
+        if (piece == QLatin1String("__MACOSX") || piece == QLatin1String(".DS_Store") ||
+            piece.startsWith(QLatin1String("._")))
             return true;
     return false;
 }
 
 QString descriptionOf(const std::exception& error)
 {
-    if (const auto* zip = dynamic_cast<const QuivyxCore::ZipReaderError*>(&error))
-        return zip->description();
-    if (const auto* project = dynamic_cast<const QuivyxError*>(&error))
-        return project->description;
+    if (const auto* zip = dynamic_cast<const QuivyxCore::ZipReaderError*>(&error)) return zip->description();
+    if (const auto* project = dynamic_cast<const QuivyxError*>(&error)) return project->description;
     return QString::fromUtf8(error.what());
 }
 
@@ -47,8 +45,7 @@ QuivyxSourceFileMap filesFromArchive(const QUrl& archiveUrl, const QuivyxSourceL
 
     std::vector<const QuivyxCore::ZipReader::Entry*> selected;
     for (const QuivyxCore::ZipReader::Entry& entry : reader->entries())
-        if (!isSkipped(entry.path))
-            selected.push_back(&entry);
+        if (!isSkipped(entry.path)) selected.push_back(&entry);
     if (qint64(selected.size()) > limits.maximumEntryCount)
         throw QuivyxSourceError::tooManyEntries(qint64(selected.size()), limits.maximumEntryCount);
 
@@ -71,8 +68,7 @@ QuivyxSourceFileMap filesFromArchive(const QUrl& archiveUrl, const QuivyxSourceL
             throw QuivyxSourceError::invalidArchive(QStringLiteral("Files outside the plugin root are not allowed."));
         const QString relative = entry->path.mid(root.size());
         QuivyxSourceCodec::validatePath(relative, limits.maximumPathBytes);
-        if (files.contains(relative))
-            throw QuivyxSourceError::duplicatePath(relative);
+        if (files.contains(relative)) throw QuivyxSourceError::duplicatePath(relative);
         if (entry->uncompressedSize > limits.maximumEntryBytes)
             throw QuivyxSourceError::entryTooLarge(relative, entry->uncompressedSize, limits.maximumEntryBytes);
         total += entry->uncompressedSize;
@@ -86,8 +82,7 @@ QuivyxSourceFileMap filesFromArchive(const QUrl& archiveUrl, const QuivyxSourceL
         } catch (const std::exception& error) {
             throw QuivyxSourceError::invalidArchive(descriptionOf(error));
         }
-        if (bytes.size() != entry->uncompressedSize)
-            throw QuivyxSourceError::sizeMismatch(relative);
+        if (bytes.size() != entry->uncompressedSize) throw QuivyxSourceError::sizeMismatch(relative);
         files.insert(relative, std::move(bytes));
     }
 
@@ -95,8 +90,8 @@ QuivyxSourceFileMap filesFromArchive(const QUrl& archiveUrl, const QuivyxSourceL
     return files;
 }
 
-QByteArray sourceFromArchive(const QUrl& archiveUrl, QuivyxSourceProfile profile, QuivyxSourceDocumentState documentState,
-                             const QuivyxSourceLimits& limits)
+QByteArray sourceFromArchive(const QUrl& archiveUrl, QuivyxSourceProfile profile,
+                             QuivyxSourceDocumentState documentState, const QuivyxSourceLimits& limits)
 {
     const QuivyxSourceFileMap files = filesFromArchive(archiveUrl, limits);
     return QuivyxSourceCodec::encode(QuivyxSourceCodec::makePackage(files, profile, documentState, limits), limits);

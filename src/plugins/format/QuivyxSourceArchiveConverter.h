@@ -15,8 +15,8 @@ namespace QuivyxSourceArchiveConverter {
 // rule of the format (declared sizes before anything is inflated).
 QuivyxSourceFileMap filesFromArchive(const QUrl& archiveUrl, const QuivyxSourceLimits& limits);
 
-QByteArray sourceFromArchive(const QUrl& archiveUrl, QuivyxSourceProfile profile, QuivyxSourceDocumentState documentState,
-                             const QuivyxSourceLimits& limits);
+QByteArray sourceFromArchive(const QUrl& archiveUrl, QuivyxSourceProfile profile,
+                             QuivyxSourceDocumentState documentState, const QuivyxSourceLimits& limits);
 
 QByteArray archiveFromSource(const QByteArray& source, const QuivyxSourceLimits& limits);
 

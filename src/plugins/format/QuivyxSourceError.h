@@ -42,11 +42,23 @@ public:
         zip32LimitExceeded,
     };
 
-    static QuivyxSourceError sourceTooLarge(qint64 size, qint64 maximum) { return {Case::sourceTooLarge, {}, size, maximum}; }
-    static QuivyxSourceError unsupportedFormatVersion(qint64 version) { return {Case::unsupportedFormatVersion, {}, version}; }
+    static QuivyxSourceError sourceTooLarge(qint64 size, qint64 maximum)
+    {
+        return {Case::sourceTooLarge, {}, size, maximum};
+    }
+    static QuivyxSourceError unsupportedFormatVersion(qint64 version)
+    {
+        return {Case::unsupportedFormatVersion, {}, version};
+    }
     static QuivyxSourceError invalidHeader(const QString& detail) { return {Case::invalidHeader, detail}; }
-    static QuivyxSourceError unsupportedRequiredFeature(const QString& name) { return {Case::unsupportedRequiredFeature, name}; }
-    static QuivyxSourceError tooManyEntries(qint64 count, qint64 maximum) { return {Case::tooManyEntries, {}, count, maximum}; }
+    static QuivyxSourceError unsupportedRequiredFeature(const QString& name)
+    {
+        return {Case::unsupportedRequiredFeature, name};
+    }
+    static QuivyxSourceError tooManyEntries(qint64 count, qint64 maximum)
+    {
+        return {Case::tooManyEntries, {}, count, maximum};
+    }
     static QuivyxSourceError invalidPath(const QString& path) { return {Case::invalidPath, path}; }
     static QuivyxSourceError duplicatePath(const QString& path) { return {Case::duplicatePath, path}; }
     static QuivyxSourceError caseCollidingPath(const QString& path) { return {Case::caseCollidingPath, path}; }
@@ -55,8 +67,14 @@ public:
     static QuivyxSourceError malformedFileBlock(const QString& detail) { return {Case::malformedFileBlock, detail}; }
     static QuivyxSourceError malformedEscape(const QString& path) { return {Case::malformedEscape, path}; }
     static QuivyxSourceError invalidBase64(const QString& path) { return {Case::invalidBase64, path}; }
-    static QuivyxSourceError entryTooLarge(const QString& path, qint64 size, qint64 maximum) { return {Case::entryTooLarge, path, size, maximum}; }
-    static QuivyxSourceError totalDecodedBytesExceeded(qint64 total, qint64 maximum) { return {Case::totalDecodedBytesExceeded, {}, total, maximum}; }
+    static QuivyxSourceError entryTooLarge(const QString& path, qint64 size, qint64 maximum)
+    {
+        return {Case::entryTooLarge, path, size, maximum};
+    }
+    static QuivyxSourceError totalDecodedBytesExceeded(qint64 total, qint64 maximum)
+    {
+        return {Case::totalDecodedBytesExceeded, {}, total, maximum};
+    }
     static QuivyxSourceError sizeMismatch(const QString& path) { return {Case::sizeMismatch, path}; }
     static QuivyxSourceError checksumMismatch(const QString& path) { return {Case::checksumMismatch, path}; }
     static QuivyxSourceError missingManifest(const QString& path) { return {Case::missingManifest, path}; }
@@ -83,7 +101,8 @@ public:
 
     bool operator==(const QuivyxSourceError& other) const
     {
-        return m_case == other.m_case && m_text == other.m_text && m_first == other.m_first && m_second == other.m_second;
+        return m_case == other.m_case && m_text == other.m_text && m_first == other.m_first &&
+               m_second == other.m_second;
     }
 
 private:

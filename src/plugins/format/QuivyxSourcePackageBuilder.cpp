@@ -51,8 +51,7 @@ QString digestWith(const QuivyxSourceHeader& header, const QStringList& orderedP
     appendField(text, header.manifest.path.toUtf8());
     appendField(text, QByteArray::number(header.manifest.schemaVersion));
     QList<QByteArray> features;
-    for (const QString& f : header.requiredFeatures)
-        features.append(f.toUtf8());
+    for (const QString& f : header.requiredFeatures) features.append(f.toUtf8());
     std::sort(features.begin(), features.end());  // UTF-8 byte order is code-point order
     appendField(text, features.join(','));
     for (const QString& path : orderedPaths) {
@@ -72,12 +71,9 @@ QString hexDigestString(const QByteArray& digest)
 
 bool packagePathPrecedes(const QString& a, const QString& b)
 {
-    if (a == b)
-        return false;
-    if (a == manifestPath)
-        return true;
-    if (b == manifestPath)
-        return false;
+    if (a == b) return false;
+    if (a == manifestPath) return true;
+    if (b == manifestPath) return false;
     return a.toUtf8() < b.toUtf8();
 }
 
@@ -91,28 +87,24 @@ QStringList sortedPackagePaths(const QuivyxSourceFileMap& files)
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     QStringList out;
     out.reserve(qsizetype(keyed.size()));
-    for (auto& k : keyed)
-        out.append(std::move(k.second));
+    for (auto& k : keyed) out.append(std::move(k.second));
     return out;
 }
 
 QString entryRole(const QString& path)
 {
-    if (path == manifestPath)
-        return QStringLiteral("manifest");
+    if (path == manifestPath) return QStringLiteral("manifest");
     const QString ext = extensionOf(path);
-    static const QStringList scripts {QStringLiteral("js"), QStringLiteral("mjs"), QStringLiteral("sh"),
-                                      QStringLiteral("applescript"), QStringLiteral("scpt")};
-    if (scripts.contains(ext))
-        return QStringLiteral("script");
-    if (ext == QLatin1String("html") || ext == QLatin1String("css"))
-        return QStringLiteral("ui");
+    static const QStringList scripts{QStringLiteral("js"), QStringLiteral("mjs"), QStringLiteral("sh"),
+                                     QStringLiteral("applescript"), QStringLiteral("scpt")};
+    if (scripts.contains(ext)) return QStringLiteral("script");
+    if (ext == QLatin1String("html") || ext == QLatin1String("css")) return QStringLiteral("ui");
     return QStringLiteral("asset");
 }
 
 QString mediaType(const QString& path)
 {
-    static const QHash<QString, QString> types {
+    static const QHash<QString, QString> types{
         {QStringLiteral("json"), QStringLiteral("application/json")},
         {QStringLiteral("js"), QStringLiteral("text/javascript")},
         {QStringLiteral("mjs"), QStringLiteral("text/javascript")},
@@ -135,8 +127,7 @@ QString mediaType(const QString& path)
 
 void validateEntrySize(const QString& path, const QByteArray& data, qint64 maximumEntryBytes)
 {
-    if (data.size() > maximumEntryBytes)
-        throw QuivyxSourceError::entryTooLarge(path, data.size(), maximumEntryBytes);
+    if (data.size() > maximumEntryBytes) throw QuivyxSourceError::entryTooLarge(path, data.size(), maximumEntryBytes);
 }
 
 void validateFileSizes(const QuivyxSourceFileMap& files, qint64 maximumEntryBytes, qint64 maximumTotalDecodedBytes)
@@ -153,8 +144,7 @@ void validateFileSizes(const QuivyxSourceFileMap& files, qint64 maximumEntryByte
 QString bundleDigest(const QuivyxSourceHeader& header, const QuivyxSourceFileMap& files)
 {
     QHash<QString, QString> digests;
-    for (auto it = files.cbegin(); it != files.cend(); ++it)
-        digests.insert(it.key(), sha256Hex(it.value()));
+    for (auto it = files.cbegin(); it != files.cend(); ++it) digests.insert(it.key(), sha256Hex(it.value()));
     return digestWith(header, sortedPackagePaths(files), files, digests);
 }
 
@@ -162,8 +152,7 @@ QuivyxSourcePackage makePackage(const QuivyxSourceFileMap& files, QuivyxSourcePr
                                 QuivyxSourceDocumentState documentState, const QuivyxSourceLimits& limits)
 {
     validatePaths(files.keys(), limits.maximumEntryCount, limits.maximumPathBytes);
-    if (!files.contains(manifestPath))
-        throw QuivyxSourceError::missingManifest(manifestPath);
+    if (!files.contains(manifestPath)) throw QuivyxSourceError::missingManifest(manifestPath);
     validateFileSizes(files, limits.maximumEntryBytes, limits.maximumTotalDecodedBytes);
 
     QuivyxSourceHeader header;
@@ -191,9 +180,9 @@ QuivyxSourcePackage makePackage(const QuivyxSourceFileMap& files, QuivyxSourcePr
     header.totalDecodedBytes = total;
     header.entryCount = header.entries.size();
     header.integrity = std::nullopt;
-    header.integrity = QuivyxSourceIntegrity {QStringLiteral("sha256"), digestWith(header, paths, files, digests)};
+    header.integrity = QuivyxSourceIntegrity{QStringLiteral("sha256"), digestWith(header, paths, files, digests)};
 
-    QuivyxSourcePackage package {std::move(header), files};
+    QuivyxSourcePackage package{std::move(header), files};
     validatePackage(package, limits);
     return package;
 }
@@ -209,12 +198,10 @@ void validatePackage(const QuivyxSourcePackage& package, const QuivyxSourceLimit
     QSet<QString> declared;
     for (const QuivyxSourceEntryDescriptor& entry : header.entries) {
         declared.insert(entry.path);
-        if (!files.contains(entry.path))
-            throw QuivyxSourceError::missingFileBlock(entry.path);
+        if (!files.contains(entry.path)) throw QuivyxSourceError::missingFileBlock(entry.path);
     }
     for (auto it = files.cbegin(); it != files.cend(); ++it)
-        if (!declared.contains(it.key()))
-            throw QuivyxSourceError::unexpectedFileBlock(it.key());
+        if (!declared.contains(it.key())) throw QuivyxSourceError::unexpectedFileBlock(it.key());
 
     const bool sealed = header.documentState == QuivyxSourceDocumentState::sealed;
     QHash<QString, QString> digests;
@@ -222,29 +209,24 @@ void validatePackage(const QuivyxSourcePackage& package, const QuivyxSourceLimit
     for (const QuivyxSourceEntryDescriptor& entry : header.entries) {
         const QByteArray& data = *files.constFind(entry.path);
         total += data.size();
-        if (entry.decodedSize && *entry.decodedSize != data.size())
-            throw QuivyxSourceError::sizeMismatch(entry.path);
+        if (entry.decodedSize && *entry.decodedSize != data.size()) throw QuivyxSourceError::sizeMismatch(entry.path);
         const QString digest = sha256Hex(data);
         digests.insert(entry.path, digest);
-        if (entry.sha256 && *entry.sha256 != digest)
-            throw QuivyxSourceError::checksumMismatch(entry.path);
-        if (sealed && (!entry.decodedSize || !entry.sha256))
-            throw QuivyxSourceError::missingIntegrity();
+        if (entry.sha256 && *entry.sha256 != digest) throw QuivyxSourceError::checksumMismatch(entry.path);
+        if (sealed && (!entry.decodedSize || !entry.sha256)) throw QuivyxSourceError::missingIntegrity();
     }
     if (header.totalDecodedBytes && *header.totalDecodedBytes != total)
         throw QuivyxSourceError::invalidHeader(QStringLiteral("totalDecodedBytes does not match decoded content."));
 
     if (!header.integrity) {
-        if (sealed)
-            throw QuivyxSourceError::missingIntegrity();
-    } else if (header.integrity->algorithm != QLatin1String("sha256")
-               || header.integrity->bundleDigest != digestWith(header, sortedPackagePaths(files), files, digests)) {
+        if (sealed) throw QuivyxSourceError::missingIntegrity();
+    } else if (header.integrity->algorithm != QLatin1String("sha256") ||
+               header.integrity->bundleDigest != digestWith(header, sortedPackagePaths(files), files, digests)) {
         throw QuivyxSourceError::integrityMismatch();
     }
 
     const auto manifest = files.constFind(header.manifest.path);
-    if (manifest == files.cend())
-        throw QuivyxSourceError::missingManifest(header.manifest.path);
+    if (manifest == files.cend()) throw QuivyxSourceError::missingManifest(header.manifest.path);
     validateManifest(*manifest, files);
 }
 

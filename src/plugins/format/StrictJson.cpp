@@ -21,8 +21,7 @@ bool exceedsDepth(const QByteArray& text)
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
-            if (++depth > maximumDepth)
-                return true;
+            if (++depth > maximumDepth) return true;
         } else if (c == ']' || c == '}') {
             --depth;
         }
@@ -34,16 +33,16 @@ bool exceedsDepth(const QByteArray& text)
 
 Json parse(const QByteArray& text, TopLevel topLevel)
 {
-    if (exceedsDepth(text))
-        throw ParseError {QStringLiteral("Too many nested arrays or dictionaries.")};
+    if (exceedsDepth(text)) throw ParseError{QStringLiteral("Too many nested arrays or dictionaries.")};
     Json value;
     try {
         value = Json::parse(text.constBegin(), text.constEnd());
     } catch (const Json::exception& error) {
-        throw ParseError {QString::fromUtf8(error.what())};
+        throw ParseError{QString::fromUtf8(error.what())};
     }
     if (topLevel == TopLevel::containersOnly && !value.is_object() && !value.is_array())
-        throw ParseError {QStringLiteral("JSON text did not start with array or object and option to allow fragments not set.")};
+        throw ParseError{
+            QStringLiteral("JSON text did not start with array or object and option to allow fragments not set.")};
     return value;
 }
 

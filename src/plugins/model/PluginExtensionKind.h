@@ -10,6 +10,9 @@ enum class PluginExtensionKind { textAction, fileAction };
 QUIVYX_STORED_ENUM(PluginExtensionKind, {PluginExtensionKind::textAction, "textAction"},
                    {PluginExtensionKind::fileAction, "fileAction"});
 
-inline size_t qHash(PluginExtensionKind kind, size_t seed = 0) noexcept { return ::qHash(int(kind), seed); }
+inline size_t qHash(PluginExtensionKind kind, size_t seed = 0) noexcept
+{
+    return ::qHash(int(kind), seed);
+}
 
 using PluginExtensionKinds = QSet<PluginExtensionKind>;

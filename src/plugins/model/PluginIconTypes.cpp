@@ -22,12 +22,10 @@ PluginLottieStillFrame PluginLottieStillFrame::fromJsonOrThrow(const Json& json)
             return last();
         bool ok = false;
         const double n = trimmed.toDouble(&ok);
-        if (ok && !trimmed.isEmpty())
-            return frame(n);
+        if (ok && !trimmed.isEmpty()) return frame(n);
         throw DecodingError(DecodingError::DataCorrupted, QStringLiteral("Unsupported Lottie still frame: ") + written);
     }
-    if (json.is_number())
-        return frame(json.get<double>());
+    if (json.is_number()) return frame(json.get<double>());
     throw DecodingError(DecodingError::DataCorrupted,
                         QStringLiteral("Lottie still frame must be \"first\", \"last\", or a frame number."));
 }

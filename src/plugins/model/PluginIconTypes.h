@@ -11,8 +11,8 @@
 // How an icon specification of a manifest, a relay action or an icon customization is read.
 enum class PluginIconType { sfSymbol, file, text, iconify, data, lottie };
 QUIVYX_STORED_ENUM(PluginIconType, {PluginIconType::sfSymbol, "sfSymbol"}, {PluginIconType::file, "file"},
-                   {PluginIconType::text, "text"}, {PluginIconType::iconify, "iconify"},
-                   {PluginIconType::data, "data"}, {PluginIconType::lottie, "lottie"});
+                   {PluginIconType::text, "text"}, {PluginIconType::iconify, "iconify"}, {PluginIconType::data, "data"},
+                   {PluginIconType::lottie, "lottie"});
 
 // The frame an animated icon shows at rest: the first, the last or a frame number.
 struct PluginLottieStillFrame {

@@ -15,10 +15,12 @@ QUIVYX_STORED_ENUM(PluginShareTargetKind, {PluginShareTargetKind::systemPicker, 
                    {PluginShareTargetKind::openWithApp, "openWithApp"});
 
 enum class PluginShareContentKind { text, url, file, image };
-QUIVYX_STORED_ENUM(PluginShareContentKind, {PluginShareContentKind::text, "text"},
-                   {PluginShareContentKind::url, "url"}, {PluginShareContentKind::file, "file"},
-                   {PluginShareContentKind::image, "image"});
-inline size_t qHash(PluginShareContentKind kind, size_t seed = 0) noexcept { return ::qHash(int(kind), seed); }
+QUIVYX_STORED_ENUM(PluginShareContentKind, {PluginShareContentKind::text, "text"}, {PluginShareContentKind::url, "url"},
+                   {PluginShareContentKind::file, "file"}, {PluginShareContentKind::image, "image"});
+inline size_t qHash(PluginShareContentKind kind, size_t seed = 0) noexcept
+{
+    return ::qHash(int(kind), seed);
+}
 
 // A place a plug-in offers to send the selection to.
 struct PluginShareTarget {

@@ -27,8 +27,7 @@ QList<quint16> deduplicateKeyCodes(const QList<quint16>& codes)
 {
     QList<quint16> unique;
     for (quint16 code : codes)
-        if (!unique.contains(code))
-            unique << code;
+        if (!unique.contains(code)) unique << code;
     return unique;
 }
 
@@ -40,11 +39,10 @@ bool sameKeys(const QList<quint16>& a, const QList<quint16>& b, bool strict)
 // The recorded codes, or the key code itself when none, without repeats.
 QList<quint16> requiredModifierKeys(const ShortcutRecord& s)
 {
-    if (s.modifierKeyCodes && !s.modifierKeyCodes->isEmpty())
-        return deduplicateKeyCodes(*s.modifierKeyCodes);
+    if (s.modifierKeyCodes && !s.modifierKeyCodes->isEmpty()) return deduplicateKeyCodes(*s.modifierKeyCodes);
     return {s.keyCode};
 }
-} // namespace
+}  // namespace
 
 const QList<quint16>& physicalModifierKeyCodes()
 {
@@ -56,10 +54,8 @@ QList<quint16> keysBackedByFlags(const QList<quint16>& held, quint64 flags)
 {
     QList<quint16> backed;
     for (quint16 code : held) {
-        if (code == capsLockKey || !ShortcutRecord::isModifierKeyCode(code))
-            continue;
-        if ((flags & familyOf(code)) && !backed.contains(code))
-            backed << code;
+        if (code == capsLockKey || !ShortcutRecord::isModifierKeyCode(code)) continue;
+        if ((flags & familyOf(code)) && !backed.contains(code)) backed << code;
     }
     return backed;
 }
@@ -68,8 +64,7 @@ bool toleratedSiblingSideState(const QList<quint16>& required, const QList<quint
 {
     QList<quint64> families;
     for (quint16 code : required) {
-        if (!ShortcutRecord::isModifierKeyCode(code) || families.contains(familyOf(code)))
-            return false;
+        if (!ShortcutRecord::isModifierKeyCode(code) || families.contains(familyOf(code))) return false;
         families << familyOf(code);
     }
     const bool hasStaleKey = std::any_of(held.begin(), held.end(), [&](quint16 code) {
@@ -78,10 +73,8 @@ bool toleratedSiblingSideState(const QList<quint16>& required, const QList<quint
     if (!hasStaleKey) {
         const QList<quint16> backed = keysBackedByFlags(held, maskedFlags);
         for (quint16 code : backed)
-            if (!required.contains(code))
-                return false;
-        if (backed.size() >= required.size())
-            return false;
+            if (!required.contains(code)) return false;
+        if (backed.size() >= required.size()) return false;
     }
     return std::all_of(required.begin(), required.end(), [&](quint16 code) { return maskedFlags & familyOf(code); });
 }
@@ -89,13 +82,12 @@ bool toleratedSiblingSideState(const QList<quint16>& required, const QList<quint
 bool modifierKeyCodesMatch(const std::optional<QList<quint16>>& recorded, bool strictOrder, quint64 flags,
                            const QList<quint16>& held, bool toleranceAllowed)
 {
-    if (!recorded || recorded->isEmpty())
-        return true;
+    if (!recorded || recorded->isEmpty()) return true;
     const QList<quint16> required = deduplicateKeyCodes(*recorded);
     const QList<quint16> uniqueHeld = deduplicateKeyCodes(held);
-    if (sameKeys(keysBackedByFlags(uniqueHeld, flags), required, strictOrder))
-        return true;
-    return toleranceAllowed && toleratedSiblingSideState(required, uniqueHeld, flags & ShortcutRecord::modifierOnlyMask);
+    if (sameKeys(keysBackedByFlags(uniqueHeld, flags), required, strictOrder)) return true;
+    return toleranceAllowed &&
+           toleratedSiblingSideState(required, uniqueHeld, flags & ShortcutRecord::modifierOnlyMask);
 }
 
 bool isPartialModifierOnlyPress(const ShortcutRecord& shortcut, quint64 maskedFlags, const QList<quint16>& held)
@@ -105,27 +97,22 @@ bool isPartialModifierOnlyPress(const ShortcutRecord& shortcut, quint64 maskedFl
         return false;
     const QList<quint16> required = requiredModifierKeys(shortcut);
     const QList<quint16> pressed = keysBackedByFlags(held, maskedFlags);
-    if (required.isEmpty() || pressed.isEmpty() || required.size() < pressed.size())
-        return false;
-    if (maskedFlags == shortcutFlags && pressed.size() >= required.size())
-        return false;
+    if (required.isEmpty() || pressed.isEmpty() || required.size() < pressed.size()) return false;
+    if (maskedFlags == shortcutFlags && pressed.size() >= required.size()) return false;
     const QList<quint64> requiredFamilies = modifierFamilyFlags(required);
     const QList<quint64> pressedFamilies = modifierFamilyFlags(pressed);
     if (shortcut.strictModifierOrder) {
         qsizetype at = 0;
         for (quint64 family : pressedFamilies) {
-            while (at < requiredFamilies.size() && requiredFamilies[at] != family)
-                ++at;
-            if (at == requiredFamilies.size())
-                return false;
+            while (at < requiredFamilies.size() && requiredFamilies[at] != family) ++at;
+            if (at == requiredFamilies.size()) return false;
             ++at;
         }
         return true;
     }
     QList<quint64> remaining = requiredFamilies;
     for (quint64 family : pressedFamilies)
-        if (!remaining.removeOne(family))
-            return false;
+        if (!remaining.removeOne(family)) return false;
     return true;
 }
 
@@ -133,40 +120,37 @@ bool carbonModifierOnlyCandidateMatches(const ShortcutRecord& group, quint16 pre
                                         const QList<quint16>& held)
 {
     const quint64 mask = ShortcutRecord::modifierOnlyMask;
-    if ((group.modifierFlags & mask) != (flags & mask))
-        return false;
+    if ((group.modifierFlags & mask) != (flags & mask)) return false;
     if (!ShortcutRecord::isModifierKeyCode(pressedKeyCode) || familyOf(pressedKeyCode) != familyOf(group.keyCode))
         return false;
     const QList<quint16> required = requiredModifierKeys(group);
     const QList<quint16> backed = keysBackedByFlags(held, flags);
     if (group.strictModifierOrder)
         return backed == required || modifierFamilyFlags(backed) == modifierFamilyFlags(required);
-    return sortedCodes(backed) == sortedCodes(required)
-           || sortedFlags(modifierFamilyFlags(backed)) == sortedFlags(modifierFamilyFlags(required));
+    return sortedCodes(backed) == sortedCodes(required) ||
+           sortedFlags(modifierFamilyFlags(backed)) == sortedFlags(modifierFamilyFlags(required));
 }
 
 bool isKeyDownCandidate(const ShortcutRecord& shortcut, quint16 keyCode, quint64 flags, const QList<quint16>& held)
 {
     const quint64 mask = ShortcutRecord::allModifiersMask;
-    return shortcut.keyCode == keyCode && (shortcut.modifierFlags & mask) == (flags & mask)
-           && modifierKeyCodesMatch(shortcut.modifierKeyCodes, shortcut.strictModifierOrder, flags & mask, held, true);
+    return shortcut.keyCode == keyCode && (shortcut.modifierFlags & mask) == (flags & mask) &&
+           modifierKeyCodesMatch(shortcut.modifierKeyCodes, shortcut.strictModifierOrder, flags & mask, held, true);
 }
 
 bool isModifierPressCandidate(const ShortcutRecord& shortcut, quint16 keyCode, quint64 flags,
                               const QList<quint16>& held)
 {
     const quint64 eventFlags = flags & 0xFFFF0000ULL;
-    return ShortcutRecord::isModifierKeyCode(shortcut.keyCode) && shortcut.keyCode == keyCode
-           && shortcut.modifierFlags == eventFlags
-           && modifierKeyCodesMatch(shortcut.modifierKeyCodes, shortcut.strictModifierOrder, eventFlags, held, false);
+    return ShortcutRecord::isModifierKeyCode(shortcut.keyCode) && shortcut.keyCode == keyCode &&
+           shortcut.modifierFlags == eventFlags &&
+           modifierKeyCodesMatch(shortcut.modifierKeyCodes, shortcut.strictModifierOrder, eventFlags, held, false);
 }
 
 bool isCapsLockCandidate(const ShortcutRecord& shortcut)
 {
-    if (shortcut.keyCode != capsLockKey || (shortcut.modifierFlags & ShortcutRecord::modifierOnlyMask))
-        return false;
-    if (!shortcut.modifierKeyCodes)
-        return true;
+    if (shortcut.keyCode != capsLockKey || (shortcut.modifierFlags & ShortcutRecord::modifierOnlyMask)) return false;
+    if (!shortcut.modifierKeyCodes) return true;
     const QList<quint16>& codes = *shortcut.modifierKeyCodes;
     return !codes.isEmpty() && std::all_of(codes.begin(), codes.end(), [](quint16 c) { return c == capsLockKey; });
 }
@@ -175,11 +159,9 @@ PhysicalModifierState currentPhysicalModifierState(const QList<quint16>& previou
 {
     PhysicalModifierState state;
     for (quint16 code : previous)
-        if (down.contains(code) && !state.keyCodes.contains(code))
-            state.keyCodes << code;
+        if (down.contains(code) && !state.keyCodes.contains(code)) state.keyCodes << code;
     for (quint16 code : physicalModifierKeyCodes())
-        if (down.contains(code) && !state.keyCodes.contains(code))
-            state.keyCodes << code;
+        if (down.contains(code) && !state.keyCodes.contains(code)) state.keyCodes << code;
     state.flags = flagsForHeldKeys(state.keyCodes);
     return state;
 }

@@ -18,8 +18,7 @@ int slotCount(double spacing)
 QSet<int> allSlots(double spacing)
 {
     QSet<int> slotSet;
-    for (int i = 0; i < slotCount(spacing); ++i)
-        slotSet.insert(i);
+    for (int i = 0; i < slotCount(spacing); ++i) slotSet.insert(i);
     return slotSet;
 }
 
@@ -28,42 +27,37 @@ QList<DragDirectionMapping> relaid(const QList<DragDirectionMapping>& mappings, 
     QList<DragDirectionMapping> result;
     const int count = slotCount(from);
     for (DragDirectionMapping m : mappings) {
-        if (m.slotIndex < 0 || m.slotIndex >= count)
-            continue;
+        if (m.slotIndex < 0 || m.slotIndex >= count) continue;
         m.slotIndex = remapDragSlotIndex(m.slotIndex, from, to);
         result.append(m);
     }
-    std::stable_sort(result.begin(), result.end(), [](const auto& a, const auto& b) { return a.slotIndex < b.slotIndex; });
+    std::stable_sort(result.begin(), result.end(),
+                     [](const auto& a, const auto& b) { return a.slotIndex < b.slotIndex; });
     return result;
 }
 
 std::optional<ShortcutRecord> readShortcut(const Json& json)
 {
     const auto it = json.find("shortcut");
-    if (it == json.end() || it->is_null())
-        return std::nullopt;
+    if (it == json.end() || it->is_null()) return std::nullopt;
     auto record = ShortcutRecord::fromJson(*it);
-    if (!record)
-        throw DecodingError(DecodingError::TypeMismatch, QStringLiteral("shortcut"));
+    if (!record) throw DecodingError(DecodingError::TypeMismatch, QStringLiteral("shortcut"));
     return record;
 }
 
-} // namespace
+}  // namespace
 
 double normalizedDragAngleSpacing(double spacing)
 {
-    if (std::abs(spacing - 45.0) <= 1e-9)
-        return spacing;
-    if (std::abs(spacing - 90.0) <= 1e-9)
-        return spacing;
+    if (std::abs(spacing - 45.0) <= 1e-9) return spacing;
+    if (std::abs(spacing - 90.0) <= 1e-9) return spacing;
     return 45.0;
 }
 
 int remapDragSlotIndex(int slot, double from, double to)
 {
     double angle = std::fmod(slot * from, 360.0);
-    if (angle < 0)
-        angle += 360.0;
+    if (angle < 0) angle += 360.0;
     const int count = std::max(1, slotCount(to));
     const int raw = static_cast<int>(std::floor((angle + to / 2.0) / to));
     return ((raw % count) + count) % count;
@@ -84,8 +78,7 @@ QSet<int> DragTriggerConfig::effectiveToolbarDirectionSlotIndices() const
 {
     QSet<int> valid;
     for (int slot : toolbarDirectionSlotIndices)
-        if (isValidSlotIndex(slot))
-            valid.insert(slot);
+        if (isValidSlotIndex(slot)) valid.insert(slot);
     return valid.isEmpty() ? allSlots(angleSpacing) : valid;
 }
 
@@ -93,8 +86,7 @@ QList<DragDirectionMapping> DragTriggerConfig::activeDirectionMappings() const
 {
     QList<DragDirectionMapping> result;
     for (const auto& m : directionMappings)
-        if (m.extensionID && m.isEnabled)
-            result.append(m);
+        if (m.extensionID && m.isEnabled) result.append(m);
     return result;
 }
 
@@ -102,8 +94,7 @@ QList<DragDirectionMapping> DragTriggerConfig::assignedDirectionMappings() const
 {
     QList<DragDirectionMapping> result;
     for (const auto& m : directionMappings)
-        if (m.extensionID)
-            result.append(m);
+        if (m.extensionID) result.append(m);
     return result;
 }
 
@@ -117,8 +108,7 @@ DragTriggerConfig DragTriggerConfig::withAngleSpacing(double spacing) const
         copy.toolbarDirectionSlotIndices = allSlots(target);
     } else {
         QSet<int> slotSet;
-        for (int slot : current)
-            slotSet.insert(remapDragSlotIndex(slot, angleSpacing, target));
+        for (int slot : current) slotSet.insert(remapDragSlotIndex(slot, angleSpacing, target));
         copy.toolbarDirectionSlotIndices = slotSet.isEmpty() ? allSlots(target) : slotSet;
     }
     copy.angleSpacing = target;
@@ -128,14 +118,10 @@ DragTriggerConfig DragTriggerConfig::withAngleSpacing(double spacing) const
 Json DragDirectionMapping::toJson() const
 {
     Json json{{"slotIndex", slotIndex}};
-    if (extensionID)
-        json["extensionID"] = *extensionID;
-    if (displayName)
-        json["displayName"] = *displayName;
-    if (mode)
-        json["mode"] = RecordCoding::text(*mode);
-    if (shortcut)
-        json["shortcut"] = shortcut->toJson();
+    if (extensionID) json["extensionID"] = *extensionID;
+    if (displayName) json["displayName"] = *displayName;
+    if (mode) json["mode"] = RecordCoding::text(*mode);
+    if (shortcut) json["shortcut"] = shortcut->toJson();
     json["isEnabled"] = isEnabled;
     return json;
 }
@@ -159,14 +145,12 @@ Json DragTriggerConfig::toJson() const
     Json json = Json::object();
     json["mode"] = RecordCoding::text(mode);
     json["angleSpacing"] = angleSpacing;
-    if (shortcut)
-        json["shortcut"] = shortcut->toJson();
+    if (shortcut) json["shortcut"] = shortcut->toJson();
     json["usesSharedShortcut"] = usesSharedShortcut;
     QList<int> slotSet = toolbarDirectionSlotIndices.values();
     std::sort(slotSet.begin(), slotSet.end());
     Json slotArray = Json::array();
-    for (int slot : slotSet)
-        slotArray.push_back(slot);
+    for (int slot : slotSet) slotArray.push_back(slot);
     json["toolbarDirectionSlotIndices"] = slotArray;
     json["minimumDragDistance"] = minimumDragDistance;
     json["directionMappings"] = RecordCoding::encodeList(directionMappings);
@@ -187,8 +171,7 @@ std::optional<DragTriggerConfig> DragTriggerConfig::fromJson(const Json& json)
         double source = c.angleSpacing;
         if (raw > 0 && raw <= 90) {
             const double q = 360.0 / raw;
-            if (std::isfinite(q) && std::abs(q - std::round(q)) <= 1e-9)
-                source = raw;
+            if (std::isfinite(q) && std::abs(q - std::round(q)) <= 1e-9) source = raw;
         }
 
         const Json* slotsJson = JsonCoding::find(json, {"toolbarDirectionSlotIndices"});
@@ -203,15 +186,13 @@ std::optional<DragTriggerConfig> DragTriggerConfig::fromJson(const Json& json)
                 if (!isKind<int>(element))
                     throw DecodingError(DecodingError::TypeMismatch, QStringLiteral("toolbarDirectionSlotIndices"));
                 const int slot = as<int>(element);
-                if (slot >= 0 && slot < sourceCount)
-                    kept.insert(slot);
+                if (slot >= 0 && slot < sourceCount) kept.insert(slot);
             }
             if (kept.size() == sourceCount) {
                 c.toolbarDirectionSlotIndices = allSlots(c.angleSpacing);
             } else {
                 QSet<int> mapped;
-                for (int slot : kept)
-                    mapped.insert(remapDragSlotIndex(slot, source, c.angleSpacing));
+                for (int slot : kept) mapped.insert(remapDragSlotIndex(slot, source, c.angleSpacing));
                 c.toolbarDirectionSlotIndices = mapped.isEmpty() ? allSlots(c.angleSpacing) : mapped;
             }
         }
@@ -220,8 +201,7 @@ std::optional<DragTriggerConfig> DragTriggerConfig::fromJson(const Json& json)
 
         if (const Json* mappings = JsonCoding::find(json, {"directionMappings"})) {
             const auto list = RecordCoding::decodeList<DragDirectionMapping>(*mappings);
-            if (!list)
-                throw DecodingError(DecodingError::TypeMismatch, QStringLiteral("directionMappings"));
+            if (!list) throw DecodingError(DecodingError::TypeMismatch, QStringLiteral("directionMappings"));
             c.directionMappings = relaid(*list, source, c.angleSpacing);
         }
         return c;

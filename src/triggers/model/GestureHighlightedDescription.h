@@ -17,8 +17,9 @@ using AttributedText = QList<AttributedRun>;
 // The text with the gesture words ("Left Swipe", "Right Swipe", "Double-tap") replaced by short
 // symbols in the symbol font and plain colour; "(Hold)", " / " and " + " in the accent colour and
 // font; everything else plain. Never fails.
-AttributedText makeGestureHighlightedDescription(const QString& text, const QColor& plainColor, const QColor& accentColor,
-                                                 const QFont& plainFont, const QFont& accentFont, const QFont& symbolFont);
+AttributedText makeGestureHighlightedDescription(const QString& text, const QColor& plainColor,
+                                                 const QColor& accentColor, const QFont& plainFont,
+                                                 const QFont& accentFont, const QFont& symbolFont);
 
 // The short symbol a gesture word is shown as.
 QString gestureSymbol(const QString& localizedGestureWord);

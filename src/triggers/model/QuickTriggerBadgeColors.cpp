@@ -9,8 +9,11 @@ QColor rgb(int r, int g, int b, double a = 1.0)
     c.setAlphaF(a);
     return c;
 }
-QColor white(double a) { return rgb(255, 255, 255, a); }
-} // namespace
+QColor white(double a)
+{
+    return rgb(255, 255, 255, a);
+}
+}  // namespace
 
 QuickTriggerBadgeColors quickTriggerBadgeColors(const QString& badgeText, bool dark)
 {

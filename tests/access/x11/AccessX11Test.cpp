@@ -18,7 +18,8 @@
 
 namespace {
 
-TEST(AccessX11Test, SelectReadAndPasteBackInGtkEditor) {
+TEST(AccessX11Test, SelectReadAndPasteBackInGtkEditor)
+{
     testApplication<QApplication>("access_x11_test");
     X11Platform platform;
     platform.install();
@@ -66,10 +67,14 @@ TEST(AccessX11Test, SelectReadAndPasteBackInGtkEditor) {
 
     // Paste a result over the selection: written, then Ctrl+V 0.2 s later (no menu to press).
     PasteboardWriter::pasteTextIntoActiveApp(QStringLiteral("HELLO"), std::nullopt);
-    EXPECT_TRUE(waitUntil([&] {
-        auto value = ax.copyAttributeValue(focused, QStringLiteral("AXValue"));
-        return value.ok() && value.value.get<QString>() && value.value.get<QString>()->startsWith(QLatin1String("HELLO quivyx"));
-    }, 10)) << "the pasted text never appeared";
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            auto value = ax.copyAttributeValue(focused, QStringLiteral("AXValue"));
+            return value.ok() && value.value.get<QString>() &&
+                   value.value.get<QString>()->startsWith(QLatin1String("HELLO quivyx"));
+        },
+        10))
+        << "the pasted text never appeared";
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-TEST(AccessibilitySettingsCommand, RunningDesktopFirstThenFirstInstalled) {
+TEST(AccessibilitySettingsCommand, RunningDesktopFirstThenFirstInstalled)
+{
     struct Case {
         const char* desktops;  // XDG_CURRENT_DESKTOP
         QSet<QString> installed;
@@ -26,13 +27,14 @@ TEST(AccessibilitySettingsCommand, RunningDesktopFirstThenFirstInstalled) {
         {"KDE", {QStringLiteral("systemsettings5")}, {QStringLiteral("systemsettings5"), QStringLiteral("kcm_access")}},
         {"XFCE", {gnome, xfce}, {xfce}},
         {"MATE", {mate, xfce}, {mate}},
-        {"MATE", {xfce}, {xfce}},    // the desktop's own program is missing: the first installed one
+        {"MATE", {xfce}, {xfce}},  // the desktop's own program is missing: the first installed one
         {"openbox", {mate, kde}, kdeModule},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.desktops) + " / " + QStringList(c.installed.values()).join(',').toStdString());
         const QStringList desktops = QString::fromLatin1(c.desktops).split(QLatin1Char(':'), Qt::SkipEmptyParts);
-        EXPECT_EQ(X11Workspace::accessibilitySettingsCommand(desktops, [&](const QString& p) { return c.installed.contains(p); }),
+        EXPECT_EQ(X11Workspace::accessibilitySettingsCommand(desktops,
+                                                             [&](const QString& p) { return c.installed.contains(p); }),
                   c.command);
     }
 }

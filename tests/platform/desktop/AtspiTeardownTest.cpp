@@ -9,7 +9,8 @@
 #include <memory>
 #include <thread>
 
-TEST(AtspiTeardown, ACallStillRunningOnTheWorkerKeepsTheStateUntilItReturns) {
+TEST(AtspiTeardown, ACallStillRunningOnTheWorkerKeepsTheStateUntilItReturns)
+{
     using Shared = AtspiAccessibility::Shared;
     auto shared = std::make_shared<Shared>();
     std::weak_ptr<Shared> weak = shared;

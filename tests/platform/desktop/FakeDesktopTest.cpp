@@ -24,7 +24,8 @@
 
 // --- Role table and key bindings ---
 
-TEST(AtspiRoles, MapsRolesAndStatesToTheInterfaceRoles) {
+TEST(AtspiRoles, MapsRolesAndStatesToTheInterfaceRoles)
+{
     struct Case {
         AtspiRoles::Facts facts;
         const char* role;
@@ -64,7 +65,8 @@ TEST(AtspiRoles, MapsRolesAndStatesToTheInterfaceRoles) {
     EXPECT_FALSE(AtspiRoles::isSecure(ATSPI_ROLE_TEXT));
 }
 
-TEST(AtspiRoles, KeyBindingsBecomeCommandCharacterAndModifiers) {
+TEST(AtspiRoles, KeyBindingsBecomeCommandCharacterAndModifiers)
+{
     struct Case {
         const char* binding;
         const char* character;  // nullptr: no shortcut
@@ -102,18 +104,26 @@ TEST(AtspiRoles, KeyBindingsBecomeCommandCharacterAndModifiers) {
 
 // --- Identity ---
 
-TEST(ApplicationAliases, LinuxIdentitiesCarryTheBundleIdentifiersOfTheBuiltInRules) {
-    EXPECT_EQ(ApplicationAliases::bundleIdentifierFor(QStringLiteral("org.keepassxc.KeePassXC")), QStringLiteral("org.keepassxc.keepassxc"));
-    EXPECT_EQ(ApplicationAliases::bundleIdentifierFor(QStringLiteral("KeePassXC")), QStringLiteral("org.keepassxc.keepassxc"));
-    EXPECT_EQ(ApplicationAliases::bundleIdentifierFor(QStringLiteral("Bitwarden")), QStringLiteral("com.bitwarden.desktop"));
-    EXPECT_EQ(ApplicationAliases::bundleIdentifierFor(QStringLiteral("org.gnome.Nautilus")), QStringLiteral("com.apple.finder"));
-    EXPECT_EQ(ApplicationAliases::bundleIdentifierFor(QStringLiteral("Google-chrome")), QStringLiteral("com.google.Chrome"));
+TEST(ApplicationAliases, LinuxIdentitiesCarryTheBundleIdentifiersOfTheBuiltInRules)
+{
+    EXPECT_EQ(ApplicationAliases::bundleIdentifierFor(QStringLiteral("org.keepassxc.KeePassXC")),
+              QStringLiteral("org.keepassxc.keepassxc"));
+    EXPECT_EQ(ApplicationAliases::bundleIdentifierFor(QStringLiteral("KeePassXC")),
+              QStringLiteral("org.keepassxc.keepassxc"));
+    EXPECT_EQ(ApplicationAliases::bundleIdentifierFor(QStringLiteral("Bitwarden")),
+              QStringLiteral("com.bitwarden.desktop"));
+    EXPECT_EQ(ApplicationAliases::bundleIdentifierFor(QStringLiteral("org.gnome.Nautilus")),
+              QStringLiteral("com.apple.finder"));
+    EXPECT_EQ(ApplicationAliases::bundleIdentifierFor(QStringLiteral("Google-chrome")),
+              QStringLiteral("com.google.Chrome"));
     EXPECT_FALSE(ApplicationAliases::bundleIdentifierFor(QStringLiteral("debian-xterm")));
-    EXPECT_TRUE(ApplicationAliases::linuxIdentitiesFor(QStringLiteral("com.apple.finder")).contains(QStringLiteral("org.gnome.Nautilus")));
+    EXPECT_TRUE(ApplicationAliases::linuxIdentitiesFor(QStringLiteral("com.apple.finder"))
+                    .contains(QStringLiteral("org.gnome.Nautilus")));
     EXPECT_TRUE(ApplicationAliases::linuxIdentitiesFor(QStringLiteral("com.example.none")).isEmpty());
 }
 
-TEST(DesktopEntries, ParsesEntriesAndExpandsFieldCodesIntoArgumentVectors) {
+TEST(DesktopEntries, ParsesEntriesAndExpandsFieldCodesIntoArgumentVectors)
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("org.example.Editor.desktop"));
     QFile file(path);
@@ -126,7 +136,8 @@ TEST(DesktopEntries, ParsesEntriesAndExpandsFieldCodesIntoArgumentVectors) {
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->name, QStringLiteral("Editor"));
     EXPECT_EQ(entry->startupWMClass, QStringLiteral("EditorWin"));
-    const QList<QUrl> files = {QUrl::fromLocalFile(QStringLiteral("/tmp/a b.txt")), QUrl::fromLocalFile(QStringLiteral("/tmp/$(rm -rf).txt"))};
+    const QList<QUrl> files = {QUrl::fromLocalFile(QStringLiteral("/tmp/a b.txt")),
+                               QUrl::fromLocalFile(QStringLiteral("/tmp/$(rm -rf).txt"))};
     auto lines = DesktopEntries::commandLines(*entry, files);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0], (QStringList{QStringLiteral("/opt/My App/editor"), QStringLiteral("--title=Editor"),
@@ -160,7 +171,8 @@ TEST(DesktopEntries, ParsesEntriesAndExpandsFieldCodesIntoArgumentVectors) {
     EXPECT_FALSE(DesktopEntries::parse(link.fileName(), QStringLiteral("link")));
 }
 
-TEST(DesktopEntries, FieldCodesInsideQuotedArgumentsAreRefused) {
+TEST(DesktopEntries, FieldCodesInsideQuotedArgumentsAreRefused)
+{
     QTemporaryDir dir;
     const QString fileName = dir.filePath(QStringLiteral("$(touch x).txt"));
     QFile file(fileName);
@@ -185,7 +197,8 @@ TEST(DesktopEntries, FieldCodesInsideQuotedArgumentsAreRefused) {
         }
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x")))) << exec;
         EXPECT_TRUE(lines.isEmpty()) << exec;
-        EXPECT_TRUE(error.contains(QStringLiteral("field code inside a quoted argument"))) << exec << " " << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("field code inside a quoted argument")))
+            << exec << " " << error.toStdString();
         EXPECT_TRUE(error.contains(entry.path)) << exec;
     }
 
@@ -203,11 +216,13 @@ TEST(DesktopEntries, FieldCodesInsideQuotedArgumentsAreRefused) {
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x"))));
 }
 
-TEST(XdgAutostartLoginItem, StateIsTheEntryOnDiskAndUnregisterMasksSystemEntries) {
+TEST(XdgAutostartLoginItem, StateIsTheEntryOnDiskAndUnregisterMasksSystemEntries)
+{
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
     qputenv("XDG_CONFIG_DIRS", dir.filePath(QStringLiteral("system")).toUtf8());
-    XdgAutostartLoginItem item(QStringLiteral("cn.corvane.quivyx"), QStringLiteral("Quivyx"), QStringLiteral("/opt/Quivyx App/quivyx"));
+    XdgAutostartLoginItem item(QStringLiteral("cn.corvane.quivyx"), QStringLiteral("Quivyx"),
+                               QStringLiteral("/opt/Quivyx App/quivyx"));
     EXPECT_EQ(item.status(), LoginItemStatus::notRegistered);
     QString error;
     ASSERT_TRUE(item.registerItem(&error)) << error.toStdString();
@@ -243,7 +258,8 @@ TEST(XdgAutostartLoginItem, StateIsTheEntryOnDiskAndUnregisterMasksSystemEntries
 
 // --- Fakes ---
 
-TEST(FakeKeychain, FollowsTheKeychainMatchingRules) {
+TEST(FakeKeychain, FollowsTheKeychainMatchingRules)
+{
     FakeKeychain keychain;
     KeychainItem device{QStringLiteral("svc"), QStringLiteral("acct"), QStringLiteral("group"), false};
     device.data = QByteArray("one");
@@ -280,7 +296,8 @@ TEST(FakeKeychain, FollowsTheKeychainMatchingRules) {
     EXPECT_EQ(keychain.log().first(), QStringLiteral("add svc/acct"));
 }
 
-TEST(FakeAccessibility, ScriptsFocusedTextSelectionErrorsAndObservers) {
+TEST(FakeAccessibility, ScriptsFocusedTextSelectionErrorsAndObservers)
+{
     FakeAccessibility ax;
     const AXElementRef field = ax.addFocusedTextField(42, QStringLiteral("hello world"), QStringLiteral("world"));
     ax.placeElement(field, QRectF(100, 100, 300, 40));
@@ -289,9 +306,13 @@ TEST(FakeAccessibility, ScriptsFocusedTextSelectionErrorsAndObservers) {
     ASSERT_TRUE(focused.ok());
     EXPECT_EQ(*focused.value.get<AXElementRef>(), field);
     EXPECT_EQ(ax.pid(field).value, 42);
-    EXPECT_EQ(*ax.copyAttributeValue(field, QStringLiteral("AXSelectedText")).value.get<QString>(), QStringLiteral("world"));
-    EXPECT_EQ(*ax.copyAttributeValue(field, QStringLiteral("AXSelectedTextRange")).value.get<AXRange>(), (AXRange{6, 5}));
-    EXPECT_EQ(*ax.copyAttributeValue(ax.application(42), QStringLiteral("AXFocusedUIElement")).value.get<AXElementRef>(), field);
+    EXPECT_EQ(*ax.copyAttributeValue(field, QStringLiteral("AXSelectedText")).value.get<QString>(),
+              QStringLiteral("world"));
+    EXPECT_EQ(*ax.copyAttributeValue(field, QStringLiteral("AXSelectedTextRange")).value.get<AXRange>(),
+              (AXRange{6, 5}));
+    EXPECT_EQ(
+        *ax.copyAttributeValue(ax.application(42), QStringLiteral("AXFocusedUIElement")).value.get<AXElementRef>(),
+        field);
     EXPECT_EQ(ax.elementAtPosition(ax.systemWide(), 150, 120).value, field);
     EXPECT_EQ(ax.elementAtPosition(ax.application(7), 150, 120).error, AXErrorCode::noValue);
     EXPECT_EQ(ax.copyAttributeValue(field, QStringLiteral("AXTitle")).error, AXErrorCode::attributeUnsupported);
@@ -304,7 +325,8 @@ TEST(FakeAccessibility, ScriptsFocusedTextSelectionErrorsAndObservers) {
     EXPECT_EQ(values.value[1].get<AXErrorValue>()->code, AXErrorCode::attributeUnsupported);
 
     EXPECT_EQ(ax.setAttributeValue(field, QStringLiteral("AXSelectedTextRange"), AXRange{0, 5}), AXErrorCode::success);
-    EXPECT_EQ(ax.setAttributeValue(field, QStringLiteral("AXRole"), QStringLiteral("AXButton")), AXErrorCode::attributeUnsupported);
+    EXPECT_EQ(ax.setAttributeValue(field, QStringLiteral("AXRole"), QStringLiteral("AXButton")),
+              AXErrorCode::attributeUnsupported);
     ASSERT_EQ(ax.writes().size(), 2);
     EXPECT_EQ(*ax.writes()[0].value.get<AXRange>(), (AXRange{0, 5}));
 
@@ -323,7 +345,8 @@ TEST(FakeAccessibility, ScriptsFocusedTextSelectionErrorsAndObservers) {
         seen << name;
     });
     ASSERT_TRUE(observer.ok());
-    EXPECT_EQ(ax.addNotification(observer.value, ax.application(42), QStringLiteral("AXSelectedTextChanged")), AXErrorCode::success);
+    EXPECT_EQ(ax.addNotification(observer.value, ax.application(42), QStringLiteral("AXSelectedTextChanged")),
+              AXErrorCode::success);
     EXPECT_EQ(ax.addNotification(observer.value, ax.application(42), QStringLiteral("AXSelectedTextChanged")),
               AXErrorCode::notificationAlreadyRegistered);
     ax.post(field, QStringLiteral("AXSelectedTextChanged"));
@@ -331,53 +354,71 @@ TEST(FakeAccessibility, ScriptsFocusedTextSelectionErrorsAndObservers) {
     ax.setObserverRunning(observer.value, false);
     ax.post(field, QStringLiteral("AXSelectedTextChanged"));
     EXPECT_EQ(seen, QStringList{QStringLiteral("AXSelectedTextChanged")});
-    EXPECT_EQ(ax.removeNotification(observer.value, field, QStringLiteral("AXValueChanged")), AXErrorCode::notificationNotRegistered);
+    EXPECT_EQ(ax.removeNotification(observer.value, field, QStringLiteral("AXValueChanged")),
+              AXErrorCode::notificationNotRegistered);
 
     ax.setTrusted(false);
     EXPECT_FALSE(ax.isProcessTrusted());
     EXPECT_EQ(ax.copyAttributeValue(field, QStringLiteral("AXRole")).error, AXErrorCode::apiDisabled);
 }
 
-TEST(FakeAccessibility, MenuBarsInTheInterfaceShape) {
+TEST(FakeAccessibility, MenuBarsInTheInterfaceShape)
+{
     FakeAccessibility ax;
     using Item = FakeAccessibility::MenuItem;
     ax.setMenuBar(7, {{QStringLiteral("File"), {}, {{QStringLiteral("Quit")}}},
-                      {QStringLiteral("Edit"), QStringLiteral("Edit"),
+                      {QStringLiteral("Edit"),
+                       QStringLiteral("Edit"),
                        {{QStringLiteral("Copy"), QStringLiteral("copy:"), QStringLiteral("C"), 0},
                         {QStringLiteral("Paste"), QStringLiteral("paste:"), QStringLiteral("V"), 0, false},
                         Item{QStringLiteral("Find"), {}, {}, std::nullopt, true, {{QStringLiteral("Find…")}}}}}});
     auto bar = ax.copyAttributeValue(ax.application(7), QStringLiteral("AXMenuBar"));
     ASSERT_TRUE(bar.ok());
-    const AXValueList barItems = *ax.copyAttributeValue(*bar.value.get<AXElementRef>(), QStringLiteral("AXChildren")).value.get<AXValueList>();
+    const AXValueList barItems =
+        *ax.copyAttributeValue(*bar.value.get<AXElementRef>(), QStringLiteral("AXChildren")).value.get<AXValueList>();
     ASSERT_EQ(barItems.size(), 2u);
     const AXElementRef edit = *barItems[1].get<AXElementRef>();
-    EXPECT_EQ(*ax.copyAttributeValue(edit, QStringLiteral("AXRole")).value.get<QString>(), QStringLiteral("AXMenuBarItem"));
-    EXPECT_EQ(*ax.copyAttributeValue(edit, QStringLiteral("AXIdentifier")).value.get<QString>(), QStringLiteral("Edit"));
-    const AXElementRef menu = *ax.copyAttributeValue(edit, QStringLiteral("AXChildren")).value.get<AXValueList>()->front().get<AXElementRef>();
+    EXPECT_EQ(*ax.copyAttributeValue(edit, QStringLiteral("AXRole")).value.get<QString>(),
+              QStringLiteral("AXMenuBarItem"));
+    EXPECT_EQ(*ax.copyAttributeValue(edit, QStringLiteral("AXIdentifier")).value.get<QString>(),
+              QStringLiteral("Edit"));
+    const AXElementRef menu = *ax.copyAttributeValue(edit, QStringLiteral("AXChildren"))
+                                   .value.get<AXValueList>()
+                                   ->front()
+                                   .get<AXElementRef>();
     EXPECT_EQ(*ax.copyAttributeValue(menu, QStringLiteral("AXRole")).value.get<QString>(), QStringLiteral("AXMenu"));
     EXPECT_EQ(ax.copyAttributeValue(menu, QStringLiteral("AXChildren")).value.get<AXValueList>()->size(), 3u);
 
     const AXElementRef copy = ax.menuItem(7, QStringLiteral("Edit"), QStringLiteral("Copy"));
-    EXPECT_EQ(*ax.copyAttributeValue(copy, QStringLiteral("AXMenuItemCmdChar")).value.get<QString>(), QStringLiteral("C"));
+    EXPECT_EQ(*ax.copyAttributeValue(copy, QStringLiteral("AXMenuItemCmdChar")).value.get<QString>(),
+              QStringLiteral("C"));
     EXPECT_EQ(*ax.copyAttributeValue(copy, QStringLiteral("AXMenuItemCmdModifiers")).value.get<qint64>(), 0);
     EXPECT_TRUE(ax.copyAttributeValue(copy, QStringLiteral("AXChildren")).value.get<AXValueList>()->empty());
-    EXPECT_FALSE(*ax.copyAttributeValue(ax.menuItem(7, QStringLiteral("Edit"), QStringLiteral("Paste")), QStringLiteral("AXEnabled")).value.get<bool>());
-    EXPECT_EQ(ax.copyAttributeValue(ax.menuItem(7, QStringLiteral("File"), QStringLiteral("Quit")), QStringLiteral("AXMenuItemCmdChar")).error,
+    EXPECT_FALSE(*ax.copyAttributeValue(ax.menuItem(7, QStringLiteral("Edit"), QStringLiteral("Paste")),
+                                        QStringLiteral("AXEnabled"))
+                      .value.get<bool>());
+    EXPECT_EQ(ax.copyAttributeValue(ax.menuItem(7, QStringLiteral("File"), QStringLiteral("Quit")),
+                                    QStringLiteral("AXMenuItemCmdChar"))
+                  .error,
               AXErrorCode::attributeUnsupported);
-    EXPECT_FALSE(ax.copyAttributeValue(ax.menuItem(7, QStringLiteral("Edit"), QStringLiteral("Find")), QStringLiteral("AXChildren"))
-                     .value.get<AXValueList>()->empty());
+    EXPECT_FALSE(ax.copyAttributeValue(ax.menuItem(7, QStringLiteral("Edit"), QStringLiteral("Find")),
+                                       QStringLiteral("AXChildren"))
+                     .value.get<AXValueList>()
+                     ->empty());
     EXPECT_EQ(ax.performAction(copy, QStringLiteral("AXPress")), AXErrorCode::success);
     ASSERT_EQ(ax.actionsPerformed().size(), 1);
     EXPECT_EQ(ax.actionsPerformed()[0].element, copy);
 }
 
-TEST(FakeWorkspace, PostsLaunchActivationAndQuitAndRecordsRequests) {
+TEST(FakeWorkspace, PostsLaunchActivationAndQuitAndRecordsRequests)
+{
     FakeWorkspace workspace;
     QStringList events;
     const auto token = workspace.addObserver([&](const QString& name, const RunningApplication& application) {
         events << name.mid(11) + QLatin1Char(':') + QString::number(application.processIdentifier);
     });
-    workspace.launch(FakeWorkspace::makeApplication(10, QStringLiteral("org.keepassxc.keepassxc"), QStringLiteral("KeePassXC")));
+    workspace.launch(
+        FakeWorkspace::makeApplication(10, QStringLiteral("org.keepassxc.keepassxc"), QStringLiteral("KeePassXC")));
     workspace.launch(FakeWorkspace::makeApplication(11, QStringLiteral("debian-xterm"), QStringLiteral("XTerm")));
     workspace.setFrontmost(10);
     EXPECT_TRUE(workspace.activate(*workspace.runningApplication(11)));
@@ -388,9 +429,12 @@ TEST(FakeWorkspace, PostsLaunchActivationAndQuitAndRecordsRequests) {
     workspace.terminate(11);
     EXPECT_TRUE(workspace.isTerminated(xterm));
     EXPECT_FALSE(workspace.frontmostApplication());
-    EXPECT_EQ(events, (QStringList{QStringLiteral("DidLaunchApplicationNotification:10"), QStringLiteral("DidLaunchApplicationNotification:11"),
-                                   QStringLiteral("DidActivateApplicationNotification:10"), QStringLiteral("DidDeactivateApplicationNotification:10"),
-                                   QStringLiteral("DidActivateApplicationNotification:11"), QStringLiteral("DidTerminateApplicationNotification:11")}));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("DidLaunchApplicationNotification:10"),
+                                   QStringLiteral("DidLaunchApplicationNotification:11"),
+                                   QStringLiteral("DidActivateApplicationNotification:10"),
+                                   QStringLiteral("DidDeactivateApplicationNotification:10"),
+                                   QStringLiteral("DidActivateApplicationNotification:11"),
+                                   QStringLiteral("DidTerminateApplicationNotification:11")}));
     EXPECT_EQ(workspace.runningApplications(QStringLiteral("org.keepassxc.keepassxc")).size(), 1);
     workspace.removeObserver(token);
 
@@ -401,10 +445,12 @@ TEST(FakeWorkspace, PostsLaunchActivationAndQuitAndRecordsRequests) {
     EXPECT_EQ(workspace.revealed().size(), 1);
 }
 
-TEST(FakeWindowServer, AnswersWindowsFrontToBackAndScreensInBothCoordinateSystems) {
+TEST(FakeWindowServer, AnswersWindowsFrontToBackAndScreensInBothCoordinateSystems)
+{
     FakeWindowServer server;
     WindowInfo back{1, 10, QStringLiteral("Back"), QStringLiteral("a"), {}, QRectF(0, 0, 500, 500)};
-    WindowInfo front{2, 11, QStringLiteral("Front"), QStringLiteral("b"), {}, QRectF(100, 100, 200, 200), WindowLevel::popUpMenu};
+    WindowInfo front{
+        2, 11, QStringLiteral("Front"), QStringLiteral("b"), {}, QRectF(100, 100, 200, 200), WindowLevel::popUpMenu};
     server.setWindows({back});
     server.addWindow(front);
     EXPECT_EQ(server.windowAtPoint(QPointF(150, 150))->windowNumber, 2u);
@@ -420,7 +466,8 @@ TEST(FakeWindowServer, AnswersWindowsFrontToBackAndScreensInBothCoordinateSystem
     EXPECT_EQ(server.screens()[0].frame, primary);
 }
 
-TEST(FakePlatform, InstallsEveryDesktopFamily) {
+TEST(FakePlatform, InstallsEveryDesktopFamily)
+{
     {
         FakePlatform fake;
         fake.install();

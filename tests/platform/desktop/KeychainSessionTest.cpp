@@ -6,7 +6,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-KeychainItem item(const QString& service, const QString& account, bool synchronizable, const QByteArray& data) {
+KeychainItem item(const QString& service, const QString& account, bool synchronizable, const QByteArray& data)
+{
     KeychainItem value;
     value.service = service;
     value.account = account;
@@ -14,13 +15,15 @@ KeychainItem item(const QString& service, const QString& account, bool synchroni
     value.synchronizable = synchronizable;
     value.label = QStringLiteral("Quivyx - ") + account;
     value.comment = synchronizable ? QStringLiteral("synced") : QStringLiteral("device");
-    value.accessible = synchronizable ? KeychainAccessibility::whenUnlocked : KeychainAccessibility::whenUnlockedThisDeviceOnly;
+    value.accessible =
+        synchronizable ? KeychainAccessibility::whenUnlocked : KeychainAccessibility::whenUnlockedThisDeviceOnly;
     value.data = data;
     return value;
 }
 
 KeychainQuery query(const QString& service, std::optional<QString> account, std::optional<bool> synchronizable,
-                    bool data = true) {
+                    bool data = true)
+{
     KeychainQuery value;
     value.service = service;
     value.account = account;
@@ -31,7 +34,8 @@ KeychainQuery query(const QString& service, std::optional<QString> account, std:
 }
 }  // namespace
 
-TEST(KeychainSession, DeviceOnlyAndSynchronizableItemsCoexistAndRoundTrip) {
+TEST(KeychainSession, DeviceOnlyAndSynchronizableItemsCoexistAndRoundTrip)
+{
     SecretServiceKeychain keychain;
     const QString service = QStringLiteral("Quivyx Test ") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QByteArray binary;
@@ -80,14 +84,16 @@ TEST(KeychainSession, DeviceOnlyAndSynchronizableItemsCoexistAndRoundTrip) {
     changes.data = QByteArray("new");
     changes.label = QStringLiteral("renamed");
     changes.comment = QStringLiteral("changed");
-    ASSERT_EQ(keychain.update(query(service, QStringLiteral("openai"), false, false), changes).status, KeychainStatus::success);
+    ASSERT_EQ(keychain.update(query(service, QStringLiteral("openai"), false, false), changes).status,
+              KeychainStatus::success);
     device = keychain.findOne(query(service, QStringLiteral("openai"), false));
     EXPECT_EQ(device.items[0].data, QByteArray("new"));
     EXPECT_EQ(device.items[0].label, QStringLiteral("renamed"));
     EXPECT_EQ(device.items[0].comment, QStringLiteral("changed"));
     EXPECT_EQ(device.items[0].accessible, KeychainAccessibility::whenUnlockedThisDeviceOnly);
     EXPECT_EQ(keychain.findOne(query(service, QStringLiteral("openai"), true)).items[0].data, QByteArray("synced-key"));
-    EXPECT_EQ(keychain.update(query(service, QStringLiteral("missing"), false), changes).status, KeychainStatus::itemNotFound);
+    EXPECT_EQ(keychain.update(query(service, QStringLiteral("missing"), false), changes).status,
+              KeychainStatus::itemNotFound);
 
     // Deleting the device-only item leaves the synchronizable one.
     EXPECT_EQ(keychain.remove(query(service, QStringLiteral("openai"), false)).status, KeychainStatus::success);
@@ -99,7 +105,8 @@ TEST(KeychainSession, DeviceOnlyAndSynchronizableItemsCoexistAndRoundTrip) {
     EXPECT_EQ(keychain.findAll(query(service, std::nullopt, std::nullopt)).status, KeychainStatus::itemNotFound);
 }
 
-TEST(KeychainSession, AccessGroupsAndServicesKeepItemsApart) {
+TEST(KeychainSession, AccessGroupsAndServicesKeepItemsApart)
+{
     SecretServiceKeychain keychain;
     const QString service = QStringLiteral("Quivyx Test ") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     KeychainItem grouped = item(service, QStringLiteral("k"), false, QByteArray("grouped"));
@@ -133,10 +140,12 @@ const char* const kSecrets = "org.freedesktop.secrets";
 const char* const kServicePath = "/org/freedesktop/secrets";
 
 GVariant* callSecrets(GDBusConnection* bus, const char* path, const char* interface, const char* method,
-                      GVariant* arguments, const char* replyType) {
+                      GVariant* arguments, const char* replyType)
+{
     GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(bus, kSecrets, path, interface, method, arguments,
-                                                  G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+    GVariant* reply =
+        g_dbus_connection_call_sync(bus, kSecrets, path, interface, method, arguments, G_VARIANT_TYPE(replyType),
+                                    G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
     if (error) {
         ADD_FAILURE() << method << ": " << error->message;
         g_error_free(error);
@@ -144,7 +153,8 @@ GVariant* callSecrets(GDBusConnection* bus, const char* path, const char* interf
     return reply;
 }
 
-QString setDefaultAlias(GDBusConnection* bus, const QString& path) {
+QString setDefaultAlias(GDBusConnection* bus, const QString& path)
+{
     GVariant* current = callSecrets(bus, kServicePath, "org.freedesktop.Secret.Service", "ReadAlias",
                                     g_variant_new("(s)", "default"), "(o)");
     const gchar* old = nullptr;
@@ -157,7 +167,8 @@ QString setDefaultAlias(GDBusConnection* bus, const QString& path) {
 }
 }  // namespace
 
-TEST(KeychainSession, ALockedKeyringReportsTheLockNeverNotFound) {
+TEST(KeychainSession, ALockedKeyringReportsTheLockNeverNotFound)
+{
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     ASSERT_TRUE(bus);
     GVariant* session = callSecrets(bus, kServicePath, "org.freedesktop.Secret.Service", "OpenSession",
@@ -167,7 +178,8 @@ TEST(KeychainSession, ALockedKeyringReportsTheLockNeverNotFound) {
     g_variant_get(session, "(v&o)", nullptr, &sessionPath);
     GVariantBuilder properties;
     g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
-    g_variant_builder_add(&properties, "{sv}", "org.freedesktop.Secret.Collection.Label", g_variant_new_string("quivyx-locked"));
+    g_variant_builder_add(&properties, "{sv}", "org.freedesktop.Secret.Collection.Label",
+                          g_variant_new_string("quivyx-locked"));
     GVariant* created = callSecrets(
         bus, kServicePath, "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface", "CreateWithMasterPassword",
         g_variant_new("(a{sv}(o@ay@ays))", &properties, sessionPath,
@@ -186,7 +198,8 @@ TEST(KeychainSession, ALockedKeyringReportsTheLockNeverNotFound) {
 
     const gchar* const toLock[] = {collection, nullptr};
     GVariant* objects = g_variant_new_objv(toLock, 1);
-    g_variant_unref(callSecrets(bus, kServicePath, "org.freedesktop.Secret.Service", "Lock", g_variant_new_tuple(&objects, 1), "(aoo)"));
+    g_variant_unref(callSecrets(bus, kServicePath, "org.freedesktop.Secret.Service", "Lock",
+                                g_variant_new_tuple(&objects, 1), "(aoo)"));
     // Our keychain learns of the lock through the service's signals: give it a moment.
     KeychainResult read;
     for (int i = 0; i < 50; ++i) {
@@ -195,11 +208,14 @@ TEST(KeychainSession, ALockedKeyringReportsTheLockNeverNotFound) {
         QThread::msleep(50);
     }
     EXPECT_EQ(read.status, KeychainStatus::interactionNotAllowed) << read.message.toStdString();
-    EXPECT_EQ(keychain.remove(query(service, QStringLiteral("k"), false)).status, KeychainStatus::interactionNotAllowed);
-    EXPECT_EQ(keychain.add(item(service, QStringLiteral("other"), false, QByteArray("v"))).status, KeychainStatus::interactionNotAllowed);
+    EXPECT_EQ(keychain.remove(query(service, QStringLiteral("k"), false)).status,
+              KeychainStatus::interactionNotAllowed);
+    EXPECT_EQ(keychain.add(item(service, QStringLiteral("other"), false, QByteArray("v"))).status,
+              KeychainStatus::interactionNotAllowed);
 
     setDefaultAlias(bus, login);
-    EXPECT_TRUE(keychain.add(item(service + QStringLiteral(" open"), QStringLiteral("other"), false, QByteArray("v"))).ok());
+    EXPECT_TRUE(
+        keychain.add(item(service + QStringLiteral(" open"), QStringLiteral("other"), false, QByteArray("v"))).ok());
     EXPECT_TRUE(keychain.remove(query(service + QStringLiteral(" open"), std::nullopt, std::nullopt)).ok());
     g_variant_unref(created);
     g_variant_unref(session);

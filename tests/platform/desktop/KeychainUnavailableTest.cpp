@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-TEST(KeychainUnavailable, EveryCallFailsClearlyAndNothingIsWritten) {
+TEST(KeychainUnavailable, EveryCallFailsClearlyAndNothingIsWritten)
+{
     // A home of its own, so that any file written as a fallback would show.
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
@@ -15,7 +16,9 @@ TEST(KeychainUnavailable, EveryCallFailsClearlyAndNothingIsWritten) {
     qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toUtf8());
     auto countFiles = [&] {
         int n = 0;
-        for (QDirIterator it(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext(); it.next()) ++n;
+        for (QDirIterator it(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();
+             it.next())
+            ++n;
         return n;
     };
     const int before = countFiles();
@@ -37,7 +40,8 @@ TEST(KeychainUnavailable, EveryCallFailsClearlyAndNothingIsWritten) {
 // The same session without any bus: accessibility answers "no value", never crashes.
 #include "platform/x11/AtspiAccessibility.h"
 
-TEST(AccessibilityUnavailable, AnswersNoValueWithoutAnAccessibilityBus) {
+TEST(AccessibilityUnavailable, AnswersNoValueWithoutAnAccessibilityBus)
+{
     // The display is shared with the desktop tests: once one of their programs starts the
     // accessibility bus, its address sits on the root window and libatspi would find it there.
     // Naming a missing bus keeps this one without any.
@@ -47,7 +51,8 @@ TEST(AccessibilityUnavailable, AnswersNoValueWithoutAnAccessibilityBus) {
         AtspiAccessibility accessibility;
         // A loaded machine may keep the layer's thread waiting; a time-out is a different answer.
         ASSERT_EQ(accessibility.setMessagingTimeout(accessibility.systemWide(), 60.f), AXErrorCode::success);
-        auto focused = accessibility.copyAttributeValue(accessibility.systemWide(), QStringLiteral("AXFocusedUIElement"));
+        auto focused =
+            accessibility.copyAttributeValue(accessibility.systemWide(), QStringLiteral("AXFocusedUIElement"));
         EXPECT_EQ(focused.error, AXErrorCode::noValue) << "service " << service;
         auto app = accessibility.copyAttributeValue(accessibility.application(1), QStringLiteral("AXFocusedUIElement"));
         EXPECT_EQ(app.error, AXErrorCode::noValue) << "service " << service;
@@ -68,24 +73,28 @@ namespace {
 std::mutex traceMutex;
 QStringList traced;  // "category: message"
 
-void collectTrace(QtMsgType, const QMessageLogContext& context, const QString& message) {
+void collectTrace(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
     std::lock_guard lock(traceMutex);
     traced << QStringLiteral("%1: %2").arg(QLatin1String(context.category ? context.category : ""), message);
 }
 
-QStringList takeTrace() {
+QStringList takeTrace()
+{
     std::lock_guard lock(traceMutex);
     return std::exchange(traced, {});
 }
 
-bool hasLine(const QStringList& lines, const QString& start) {
+bool hasLine(const QStringList& lines, const QString& start)
+{
     for (const QString& line : lines)
         if (line.startsWith(start)) return true;
     return false;
 }
 }  // namespace
 
-TEST(PlatformTrace, KeychainAndAccessibilityThreadsTraceOnlyWhenAsked) {
+TEST(PlatformTrace, KeychainAndAccessibilityThreadsTraceOnlyWhenAsked)
+{
     qputenv("AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent/quivyx-no-accessibility-bus");
     const QtMessageHandler previous = qInstallMessageHandler(collectTrace);
     auto exercise = [] {
@@ -107,6 +116,7 @@ TEST(PlatformTrace, KeychainAndAccessibilityThreadsTraceOnlyWhenAsked) {
     EXPECT_TRUE(hasLine(asked, QStringLiteral("quivyx.platform.keychain: no Secret Service:"))) << all.toStdString();
     EXPECT_TRUE(hasLine(asked, QStringLiteral("quivyx.platform.keychain: find one in service svc answered status ")))
         << all.toStdString();
-    EXPECT_TRUE(hasLine(asked, QStringLiteral("quivyx.platform.atspi: read AXRole of app:1 answered 0 in "))) << all.toStdString();
+    EXPECT_TRUE(hasLine(asked, QStringLiteral("quivyx.platform.atspi: read AXRole of app:1 answered 0 in ")))
+        << all.toStdString();
     EXPECT_TRUE(hasLine(asked, QStringLiteral("quivyx.platform.atspi: stopped"))) << all.toStdString();
 }

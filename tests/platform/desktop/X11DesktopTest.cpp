@@ -32,7 +32,8 @@ namespace {
 
 // Started again with QUIVYX_TEST_MENU_APP set, this program is a small Qt window with an Edit
 // menu, exposed to AT-SPI: the menu test's other application.
-int runMenuApplication() {
+int runMenuApplication()
+{
     static int argc = 1;
     static char name[] = "quivyx-menu-app";
     static char* argv[] = {name, nullptr};
@@ -46,12 +47,14 @@ int runMenuApplication() {
         std::fflush(stdout);
     };
     edit->addAction(QStringLiteral("&Copy"), QKeySequence(QStringLiteral("Ctrl+C")), [report] { report("copy"); });
-    edit->addAction(QStringLiteral("Cu&t"), QKeySequence(QStringLiteral("Ctrl+X")), [report] { report("cut"); })->setEnabled(false);
+    edit->addAction(QStringLiteral("Cu&t"), QKeySequence(QStringLiteral("Ctrl+X")), [report] { report("cut"); })
+        ->setEnabled(false);
     edit->addAction(QStringLiteral("&Paste"), QKeySequence(QStringLiteral("Ctrl+V")), [report] { report("paste"); });
     edit->addSeparator();
-    edit->addAction(QStringLiteral("&Redo"), QKeySequence(QStringLiteral("Ctrl+Shift+Z")), [report] { report("redo"); });
-    edit->addMenu(QStringLiteral("&Find"))->addAction(QStringLiteral("Find…"), QKeySequence(QStringLiteral("Ctrl+F")),
-                                                      [report] { report("find"); });
+    edit->addAction(QStringLiteral("&Redo"), QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
+                    [report] { report("redo"); });
+    edit->addMenu(QStringLiteral("&Find"))
+        ->addAction(QStringLiteral("Find…"), QKeySequence(QStringLiteral("Ctrl+F")), [report] { report("find"); });
     window.resize(500, 300);
     window.show();
     return app.exec();
@@ -65,30 +68,32 @@ int runMenuApplication() {
 // A program started for one test and stopped (by its own process id) at the end.
 class Program {
 public:
-    Program(const QString& program, const QStringList& arguments) {
-        process_.setProgram(program);
-        process_.setArguments(arguments);
-        process_.start();
-        process_.waitForStarted(5000);
+    Program(const QString& program, const QStringList& arguments)
+    {
+        m_process.setProgram(program);
+        m_process.setArguments(arguments);
+        m_process.start();
+        m_process.waitForStarted(5000);
     }
-    ~Program() {
-        process_.terminate();
-        if (!process_.waitForFinished(3000)) {
-            process_.kill();
-            process_.waitForFinished(3000);
+    ~Program()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000)) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
         }
     }
-    qint32 pid() const { return qint32(process_.processId()); }
+    qint32 pid() const { return qint32(m_process.processId()); }
 
 private:
-    QProcess process_;
+    QProcess m_process;
 };
 
-bool frontmostIs(X11Workspace& workspace, qint32 pid) {
+bool frontmostIs(X11Workspace& workspace, qint32 pid)
+{
     auto front = workspace.frontmostApplication();
     return front && front->processIdentifier == pid;
 }
-
 
 }  // namespace
 
@@ -97,7 +102,8 @@ protected:
     static void SetUpTestSuite() { testApplication(); }
 };
 
-TEST_F(X11Desktop, XtermIsFrontmostWithIdentityFrameAndWindowListEntry) {
+TEST_F(X11Desktop, XtermIsFrontmostWithIdentityFrameAndWindowListEntry)
+{
     X11Workspace workspace;
     X11WindowServer windowServer;
     AtspiAccessibility accessibility;
@@ -113,25 +119,30 @@ TEST_F(X11Desktop, XtermIsFrontmostWithIdentityFrameAndWindowListEntry) {
     EXPECT_TRUE(front->executablePath.endsWith(QLatin1String("/xterm")));
     EXPECT_TRUE(front->isActive);
     bool listed = false;
-    for (const auto& application : workspace.runningApplications()) listed = listed || application.processIdentifier == xterm.pid();
+    for (const auto& application : workspace.runningApplications())
+        listed = listed || application.processIdentifier == xterm.pid();
     EXPECT_TRUE(listed);
 
     // The frame: the client area from the X server, grown by openbox's decorations.
     auto frame = windowServer.frontmostWindowFrame();
     ASSERT_TRUE(frame);
-    const QString id = xdotool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("quivyx-xterm-test")}).section(QLatin1Char('\n'), 0, 0);
+    const QString id =
+        xdotool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("quivyx-xterm-test")})
+            .section(QLatin1Char('\n'), 0, 0);
     // xwininfo, not xdotool: xdotool counts the frame offset twice under a reparenting manager.
     const QString info = runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
     auto value = [&](const char* key) {
         for (const QString& line : info.split(QLatin1Char('\n')))
-            if (line.trimmed().startsWith(QLatin1String(key))) return line.section(QLatin1Char(':'), 1).trimmed().toDouble();
+            if (line.trimmed().startsWith(QLatin1String(key)))
+                return line.section(QLatin1Char(':'), 1).trimmed().toDouble();
         return -1.0;
     };
-    const QRectF client(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"));
+    const QRectF client(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
+                        value("Height"));
     ASSERT_GT(client.width(), 0);
-    EXPECT_TRUE(frame->contains(client)) << frame->x() << "," << frame->y() << " " << frame->width() << "x" << frame->height()
-                                         << " client " << client.x() << "," << client.y() << " " << client.width() << "x"
-                                         << client.height();
+    EXPECT_TRUE(frame->contains(client)) << frame->x() << "," << frame->y() << " " << frame->width() << "x"
+                                         << frame->height() << " client " << client.x() << "," << client.y() << " "
+                                         << client.width() << "x" << client.height();
     EXPECT_GT(frame->height(), client.height());  // the title bar
 
     auto windows = windowServer.onScreenWindows();
@@ -161,7 +172,8 @@ TEST_F(X11Desktop, XtermIsFrontmostWithIdentityFrameAndWindowListEntry) {
     ASSERT_TRUE(window.ok()) << window.error;
     ASSERT_TRUE(window.value.is<AXElementRef>());
     const AXElementRef windowElement = *window.value.get<AXElementRef>();
-    EXPECT_EQ(*accessibility.copyAttributeValue(windowElement, QStringLiteral("AXRole")).value.get<QString>(), QStringLiteral("AXWindow"));
+    EXPECT_EQ(*accessibility.copyAttributeValue(windowElement, QStringLiteral("AXRole")).value.get<QString>(),
+              QStringLiteral("AXWindow"));
     auto position = accessibility.copyAttributeValue(windowElement, QStringLiteral("AXPosition"));
     auto size = accessibility.copyAttributeValue(windowElement, QStringLiteral("AXSize"));
     ASSERT_TRUE(position.ok() && size.ok());
@@ -174,7 +186,8 @@ TEST_F(X11Desktop, XtermIsFrontmostWithIdentityFrameAndWindowListEntry) {
 
 // Until the window manager catches up with a closed active window, _NET_ACTIVE_WINDOW still names
 // its id, which the X server may already have given to a new window: one it does not manage yet.
-TEST_F(X11Desktop, AnActiveWindowTheWindowManagerDoesNotListIsNotFrontmost) {
+TEST_F(X11Desktop, AnActiveWindowTheWindowManagerDoesNotListIsNotFrontmost)
+{
     X11Workspace workspace;
     X11WindowServer windowServer;
     xcb_connection_t* c = X11Connection::open();
@@ -182,10 +195,11 @@ TEST_F(X11Desktop, AnActiveWindowTheWindowManagerDoesNotListIsNotFrontmost) {
     xcb_screen_t* screen = X11Connection::screen(c);
     const xcb_atom_t activeAtom = X11Connection::atom("_NET_ACTIVE_WINDOW");
     const xcb_window_t unmanaged = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, unmanaged, screen->root, 40, 40, 200, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      screen->root_visual, 0, nullptr);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, unmanaged, screen->root, 40, 40, 200, 100, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
     const uint32_t pid = uint32_t(QCoreApplication::applicationPid());
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, unmanaged, X11Connection::atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, unmanaged, X11Connection::atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32,
+                        1, &pid);
     const auto previous = X11Connection::property(c, screen->root, activeAtom, XCB_ATOM_WINDOW);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, activeAtom, XCB_ATOM_WINDOW, 32, 1, &unmanaged);
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // done before the reads below
@@ -205,7 +219,8 @@ TEST_F(X11Desktop, AnActiveWindowTheWindowManagerDoesNotListIsNotFrontmost) {
     xcb_disconnect(c);
 }
 
-TEST_F(X11Desktop, WorkspaceReportsLaunchActivationAndQuitAndActivates) {
+TEST_F(X11Desktop, WorkspaceReportsLaunchActivationAndQuitAndActivates)
+{
     X11Workspace workspace;
     QStringList events;
     QList<qint32> pids;
@@ -213,9 +228,11 @@ TEST_F(X11Desktop, WorkspaceReportsLaunchActivationAndQuitAndActivates) {
         events << name;
         pids << application.processIdentifier;
     });
-    auto first = std::make_unique<Program>(QStringLiteral("xterm"), QStringList{QStringLiteral("-T"), QStringLiteral("first")});
+    auto first =
+        std::make_unique<Program>(QStringLiteral("xterm"), QStringList{QStringLiteral("-T"), QStringLiteral("first")});
     ASSERT_TRUE(waitUntil([&] { return frontmostIs(workspace, first->pid()); })) << "first xterm not frontmost";
-    auto second = std::make_unique<Program>(QStringLiteral("xterm"), QStringList{QStringLiteral("-T"), QStringLiteral("second")});
+    auto second =
+        std::make_unique<Program>(QStringLiteral("xterm"), QStringList{QStringLiteral("-T"), QStringLiteral("second")});
     ASSERT_TRUE(waitUntil([&] { return frontmostIs(workspace, second->pid()); })) << "second xterm not frontmost";
     const qint32 secondPid = second->pid();
     ASSERT_TRUE(waitUntil([&] {
@@ -227,7 +244,8 @@ TEST_F(X11Desktop, WorkspaceReportsLaunchActivationAndQuitAndActivates) {
     auto application = workspace.runningApplication(first->pid());
     ASSERT_TRUE(application);
     EXPECT_TRUE(workspace.activate(*application));
-    ASSERT_TRUE(waitUntil([&] { return frontmostIs(workspace, first->pid()); })) << "activation did not bring the first back";
+    ASSERT_TRUE(waitUntil([&] { return frontmostIs(workspace, first->pid()); }))
+        << "activation did not bring the first back";
 
     const RunningApplication secondApplication = *workspace.runningApplication(secondPid);
     EXPECT_FALSE(workspace.isTerminated(secondApplication));
@@ -240,14 +258,16 @@ TEST_F(X11Desktop, WorkspaceReportsLaunchActivationAndQuitAndActivates) {
     EXPECT_TRUE(workspace.isTerminated(secondApplication));
 }
 
-TEST_F(X11Desktop, OverrideRedirectOverlaysAreListedInFrontAtPopupLevel) {
+TEST_F(X11Desktop, OverrideRedirectOverlaysAreListedInFrontAtPopupLevel)
+{
     X11WindowServer windowServer;
     QWidget overlay(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
     overlay.setGeometry(300, 300, 400, 200);
     overlay.show();
     ASSERT_TRUE(waitUntil([&] {
         auto windows = windowServer.onScreenWindows();
-        return windows && !windows->isEmpty() && windows->first().ownerPID == qint32(QCoreApplication::applicationPid());
+        return windows && !windows->isEmpty() &&
+               windows->first().ownerPID == qint32(QCoreApplication::applicationPid());
     }));
     const WindowInfo top = windowServer.onScreenWindows()->first();
     EXPECT_EQ(top.layer, WindowLevel::popUpMenu);
@@ -264,7 +284,8 @@ TEST_F(X11Desktop, OverrideRedirectOverlaysAreListedInFrontAtPopupLevel) {
     xcb_create_window(c, XCB_COPY_FROM_PARENT, bare, screen->root, 50, 60, 120, 90, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
     const uint32_t opacity = 0x7fffffff;
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, bare, X11Connection::atom("_NET_WM_WINDOW_OPACITY"), XCB_ATOM_CARDINAL, 32, 1, &opacity);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, bare, X11Connection::atom("_NET_WM_WINDOW_OPACITY"),
+                        XCB_ATOM_CARDINAL, 32, 1, &opacity);
     xcb_map_window(c, bare);
     xcb_flush(c);
     ASSERT_TRUE(waitUntil([&] {
@@ -279,7 +300,8 @@ TEST_F(X11Desktop, OverrideRedirectOverlaysAreListedInFrontAtPopupLevel) {
     xcb_disconnect(c);
 }
 
-TEST_F(X11Desktop, AtspiReadsFocusedElementAndSelectedTextOfGtkEditor) {
+TEST_F(X11Desktop, AtspiReadsFocusedElementAndSelectedTextOfGtkEditor)
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("text.txt"));
     QFile file(path);
@@ -295,7 +317,8 @@ TEST_F(X11Desktop, AtspiReadsFocusedElementAndSelectedTextOfGtkEditor) {
     ASSERT_TRUE(waitUntil([&] { return frontmostIs(workspace, zenity.pid()); }, 20)) << "zenity never became frontmost";
 
     // Put the caret in the text and select the first word with the keyboard.
-    const QString id = xdotool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("quivyx-zenity")}).section(QLatin1Char('\n'), 0, 0);
+    const QString id = xdotool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("quivyx-zenity")})
+                           .section(QLatin1Char('\n'), 0, 0);
     AXElementRef systemWide = accessibility.systemWide();
     const AXElementRef focused = waitForFocusedRole(accessibility, QStringLiteral("AXTextArea"));
     ASSERT_TRUE(focused) << "no focused text area";
@@ -303,13 +326,17 @@ TEST_F(X11Desktop, AtspiReadsFocusedElementAndSelectedTextOfGtkEditor) {
     const qint32 pid = zenity.pid();
     EXPECT_EQ(accessibility.pid(focused).value, pid);
     QStringList notifications;
-    auto observer = accessibility.createObserver(pid, [&](auto, const AXElementRef&, const QString& name) { notifications << name; });
+    auto observer = accessibility.createObserver(
+        pid, [&](auto, const AXElementRef&, const QString& name) { notifications << name; });
     ASSERT_TRUE(observer.ok());
-    EXPECT_EQ(accessibility.addNotification(observer.value, accessibility.application(pid), QStringLiteral("AXSelectedTextChanged")),
+    EXPECT_EQ(accessibility.addNotification(observer.value, accessibility.application(pid),
+                                            QStringLiteral("AXSelectedTextChanged")),
               AXErrorCode::success);
-    EXPECT_EQ(accessibility.addNotification(observer.value, accessibility.application(pid), QStringLiteral("AXSelectedTextChanged")),
+    EXPECT_EQ(accessibility.addNotification(observer.value, accessibility.application(pid),
+                                            QStringLiteral("AXSelectedTextChanged")),
               AXErrorCode::notificationAlreadyRegistered);
-    EXPECT_EQ(accessibility.addNotification(observer.value, focused, QStringLiteral("AXRowExpanded")), AXErrorCode::notificationUnsupported);
+    EXPECT_EQ(accessibility.addNotification(observer.value, focused, QStringLiteral("AXRowExpanded")),
+              AXErrorCode::notificationUnsupported);
 
     // Real key events (XTEST): GTK ignores keys sent to a window with XSendEvent.
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+Home"), QStringLiteral("shift+ctrl+Right")});
@@ -320,17 +347,21 @@ TEST_F(X11Desktop, AtspiReadsFocusedElementAndSelectedTextOfGtkEditor) {
     auto range = accessibility.copyAttributeValue(focused, QStringLiteral("AXSelectedTextRange"));
     ASSERT_TRUE(range.ok());
     EXPECT_EQ(*range.value.get<AXRange>(), (AXRange{0, 5}));
-    EXPECT_TRUE(accessibility.copyAttributeValue(focused, QStringLiteral("AXValue")).value.get<QString>()->startsWith(
-        QLatin1String("hello quivyx world")));
+    EXPECT_TRUE(accessibility.copyAttributeValue(focused, QStringLiteral("AXValue"))
+                    .value.get<QString>()
+                    ->startsWith(QLatin1String("hello quivyx world")));
     EXPECT_TRUE(accessibility.isAttributeSettable(focused, QStringLiteral("AXValue")).value);
     EXPECT_TRUE(accessibility.isAttributeSettable(focused, QStringLiteral("AXSelectedTextRange")).value);
     EXPECT_FALSE(accessibility.isAttributeSettable(focused, QStringLiteral("AXRole")).value);
-    EXPECT_EQ(accessibility.copyAttributeValue(focused, QStringLiteral("AXNoSuchThing")).error, AXErrorCode::attributeUnsupported);
+    EXPECT_EQ(accessibility.copyAttributeValue(focused, QStringLiteral("AXNoSuchThing")).error,
+              AXErrorCode::attributeUnsupported);
     EXPECT_TRUE(waitUntil([&] { return notifications.contains(QStringLiteral("AXSelectedTextChanged")); }));
 
     // Writing the range selects another word.
-    EXPECT_EQ(accessibility.setAttributeValue(focused, QStringLiteral("AXSelectedTextRange"), AXRange{6, 6}), AXErrorCode::success);
-    EXPECT_EQ(*accessibility.copyAttributeValue(focused, QStringLiteral("AXSelectedText")).value.get<QString>(), QStringLiteral("quivyx"));
+    EXPECT_EQ(accessibility.setAttributeValue(focused, QStringLiteral("AXSelectedTextRange"), AXRange{6, 6}),
+              AXErrorCode::success);
+    EXPECT_EQ(*accessibility.copyAttributeValue(focused, QStringLiteral("AXSelectedText")).value.get<QString>(),
+              QStringLiteral("quivyx"));
 
     // The element at the text's position is the same text area; its window has the WM frame.
     auto position = accessibility.copyAttributeValue(focused, QStringLiteral("AXPosition"));
@@ -339,14 +370,16 @@ TEST_F(X11Desktop, AtspiReadsFocusedElementAndSelectedTextOfGtkEditor) {
     const QPointF center = QRectF(*position.value.get<QPointF>(), *size.value.get<QSizeF>()).center();
     auto atPoint = accessibility.elementAtPosition(systemWide, float(center.x()), float(center.y()));
     ASSERT_TRUE(atPoint.ok()) << atPoint.error;
-    EXPECT_EQ(*accessibility.copyAttributeValue(atPoint.value, QStringLiteral("AXRole")).value.get<QString>(), QStringLiteral("AXTextArea"));
+    EXPECT_EQ(*accessibility.copyAttributeValue(atPoint.value, QStringLiteral("AXRole")).value.get<QString>(),
+              QStringLiteral("AXTextArea"));
     auto app = accessibility.application(pid);
     auto window = accessibility.copyAttributeValue(app, QStringLiteral("AXFocusedWindow"));
     ASSERT_TRUE(window.ok());
     X11WindowServer windowServer;
     auto frame = windowServer.frontmostWindowFrame();
     ASSERT_TRUE(frame);
-    EXPECT_EQ(*accessibility.copyAttributeValue(*window.value.get<AXElementRef>(), QStringLiteral("AXPosition")).value.get<QPointF>(),
+    EXPECT_EQ(*accessibility.copyAttributeValue(*window.value.get<AXElementRef>(), QStringLiteral("AXPosition"))
+                   .value.get<QPointF>(),
               frame->topLeft());
 
     // Focus leaving the text view (Ctrl+Tab) is observed, with the element that took it.
@@ -354,7 +387,8 @@ TEST_F(X11Desktop, AtspiReadsFocusedElementAndSelectedTextOfGtkEditor) {
     auto focusObserver = accessibility.createObserver(pid, [&](auto, const AXElementRef& element, const QString& name) {
         if (name == QLatin1String("AXFocusedUIElementChanged")) newlyFocused = element;
     });
-    ASSERT_EQ(accessibility.addNotification(focusObserver.value, app, QStringLiteral("AXFocusedUIElementChanged")), AXErrorCode::success);
+    ASSERT_EQ(accessibility.addNotification(focusObserver.value, app, QStringLiteral("AXFocusedUIElementChanged")),
+              AXErrorCode::success);
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+Tab")});
     ASSERT_TRUE(waitUntil([&] { return !newlyFocused.isNull(); })) << "no focus notification";
     EXPECT_FALSE(newlyFocused == focused);
@@ -363,7 +397,8 @@ TEST_F(X11Desktop, AtspiReadsFocusedElementAndSelectedTextOfGtkEditor) {
     accessibility.destroyObserver(observer.value);
 }
 
-TEST_F(X11Desktop, AHungApplicationCostsOnlyTheMessagingTimeout) {
+TEST_F(X11Desktop, AHungApplicationCostsOnlyTheMessagingTimeout)
+{
     X11Workspace workspace;
     AtspiAccessibility accessibility;
     Program zenity(QStringLiteral("zenity"), {QStringLiteral("--text-info"), QStringLiteral("--editable"),
@@ -383,10 +418,12 @@ TEST_F(X11Desktop, AHungApplicationCostsOnlyTheMessagingTimeout) {
     EXPECT_EQ(frozen.error, AXErrorCode::cannotComplete);
     EXPECT_LT(elapsed, 1500);
     // The layer's thread is free again once the application answers.
-    EXPECT_TRUE(waitUntil([&] { return accessibility.copyAttributeValue(text, QStringLiteral("AXSelectedText")).ok(); }, 10));
+    EXPECT_TRUE(
+        waitUntil([&] { return accessibility.copyAttributeValue(text, QStringLiteral("AXSelectedText")).ok(); }, 10));
 }
 
-TEST_F(X11Desktop, PasswordFieldsAreSecureTextFieldsWhoseTextIsNeverRead) {
+TEST_F(X11Desktop, PasswordFieldsAreSecureTextFieldsWhoseTextIsNeverRead)
+{
     X11Workspace workspace;
     AtspiAccessibility accessibility;
     Program zenity(QStringLiteral("zenity"), {QStringLiteral("--password"), QStringLiteral("--title=quivyx-password")});
@@ -399,15 +436,18 @@ TEST_F(X11Desktop, PasswordFieldsAreSecureTextFieldsWhoseTextIsNeverRead) {
         auto range = accessibility.copyAttributeValue(field, QStringLiteral("AXSelectedTextRange"));
         return range.ok() && range.value.get<AXRange>()->length == 7;
     }));
-    EXPECT_EQ(*accessibility.copyAttributeValue(field, QStringLiteral("AXSubrole")).value.get<QString>(), QStringLiteral("AXSecureTextField"));
+    EXPECT_EQ(*accessibility.copyAttributeValue(field, QStringLiteral("AXSubrole")).value.get<QString>(),
+              QStringLiteral("AXSecureTextField"));
     EXPECT_EQ(accessibility.copyAttributeValue(field, QStringLiteral("AXValue")).error, AXErrorCode::noValue);
     EXPECT_EQ(accessibility.copyAttributeValue(field, QStringLiteral("AXSelectedText")).error, AXErrorCode::noValue);
-    auto both = accessibility.copyMultipleAttributeValues(field, {QStringLiteral("AXValue"), QStringLiteral("AXSelectedText")});
+    auto both =
+        accessibility.copyMultipleAttributeValues(field, {QStringLiteral("AXValue"), QStringLiteral("AXSelectedText")});
     ASSERT_TRUE(both.ok());
     for (const auto& value : both.value) EXPECT_TRUE(value.is<AXErrorValue>());
 }
 
-TEST_F(X11Desktop, ScreenCaptureWithAndWithoutOurOwnWindows) {
+TEST_F(X11Desktop, ScreenCaptureWithAndWithoutOurOwnWindows)
+{
     QWidget marker(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
     marker.setStyleSheet(QStringLiteral("background: rgb(255, 0, 0);"));
     marker.setAutoFillBackground(true);
@@ -429,7 +469,8 @@ TEST_F(X11Desktop, ScreenCaptureWithAndWithoutOurOwnWindows) {
     EXPECT_TRUE(marker.isVisible());  // shown again after the grab
 }
 
-TEST_F(X11Desktop, WindowManagerSeesTheCompositorAndKeepsOurWindowOnEveryDesktop) {
+TEST_F(X11Desktop, WindowManagerSeesTheCompositorAndKeepsOurWindowOnEveryDesktop)
+{
     X11WindowManager windowManager;
     EXPECT_FALSE(windowManager.compositorRunning());  // openbox blends nothing
     // A compositor is whoever owns _NET_WM_CM_S0.
@@ -468,7 +509,8 @@ public:
 public slots:
     QStringList GetCapabilities() { return {QStringLiteral("body"), QStringLiteral("body-markup")}; }
     uint Notify(const QString&, uint replacesId, const QString&, const QString& summary, const QString& body,
-                const QStringList&, const QVariantMap&, int) {
+                const QStringList&, const QVariantMap&, int)
+    {
         summaries << summary;
         bodies << body;
         replaced << replacesId;
@@ -478,17 +520,20 @@ public slots:
 };
 }  // namespace
 
-TEST_F(X11Desktop, NotificationsGoToTheSessionsNotificationServer) {
+TEST_F(X11Desktop, NotificationsGoToTheSessionsNotificationServer)
+{
     DBusUserNotifications notifications;
     EXPECT_EQ(notifications.authorizationStatus(), UserNotificationAuthorization::denied);
     bool failed = false;
-    notifications.add({QStringLiteral("a"), QStringLiteral("Title")}, [&](const QString& error) { failed = !error.isEmpty(); });
+    notifications.add({QStringLiteral("a"), QStringLiteral("Title")},
+                      [&](const QString& error) { failed = !error.isEmpty(); });
     EXPECT_TRUE(waitUntil([&] { return failed; }));
 
     NotificationServer server;
     QDBusConnection bus = QDBusConnection::sessionBus();
     ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
-    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(
+        bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server, QDBusConnection::ExportAllSlots));
     DBusUserNotifications live;
     EXPECT_EQ(live.authorizationStatus(), UserNotificationAuthorization::authorized);
     int done = 0;
@@ -519,7 +564,8 @@ public slots:
 };
 }  // namespace
 
-TEST_F(X11Desktop, OpensFilesWithAnApplicationsArgumentVectorAndRevealsThroughTheFileManager) {
+TEST_F(X11Desktop, OpensFilesWithAnApplicationsArgumentVectorAndRevealsThroughTheFileManager)
+{
     QTemporaryDir dir;
     X11Workspace workspace;
     // A desktop entry whose program creates the files it is given: each name arrives as one
@@ -532,7 +578,8 @@ TEST_F(X11Desktop, OpensFilesWithAnApplicationsArgumentVectorAndRevealsThroughTh
     const QList<QUrl> files = {QUrl::fromLocalFile(dir.filePath(QStringLiteral("a b.txt"))),
                                QUrl::fromLocalFile(dir.filePath(QStringLiteral("$(touch pwned); c.txt")))};
     ASSERT_TRUE(workspace.openURLs(files, entryPath));
-    EXPECT_TRUE(waitUntil([&] { return QFile::exists(files[0].toLocalFile()) && QFile::exists(files[1].toLocalFile()); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return QFile::exists(files[0].toLocalFile()) && QFile::exists(files[1].toLocalFile()); }));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("pwned"))));
     EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
     EXPECT_FALSE(workspace.openURLs(files, dir.filePath(QStringLiteral("missing.desktop"))));
@@ -540,7 +587,8 @@ TEST_F(X11Desktop, OpensFilesWithAnApplicationsArgumentVectorAndRevealsThroughTh
     FileManager manager;
     QDBusConnection bus = QDBusConnection::sessionBus();
     ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
-    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(
+        bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(workspace.activateFileViewerSelecting({files[0]}));
     EXPECT_TRUE(waitUntil([&] { return !manager.shown.isEmpty(); }));
     EXPECT_EQ(manager.shown, QStringList{files[0].toString(QUrl::FullyEncoded)});
@@ -548,7 +596,8 @@ TEST_F(X11Desktop, OpensFilesWithAnApplicationsArgumentVectorAndRevealsThroughTh
     bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
 }
 
-TEST_F(X11Desktop, MenusOfAnApplicationInTheMenuBarShapeAndPressable) {
+TEST_F(X11Desktop, MenusOfAnApplicationInTheMenuBarShapeAndPressable)
+{
     X11Workspace workspace;
     AtspiAccessibility accessibility;
     QProcess child;
@@ -564,11 +613,14 @@ TEST_F(X11Desktop, MenusOfAnApplicationInTheMenuBarShapeAndPressable) {
 
     const AXElementRef app = accessibility.application(pid);
     AXElementRef bar;
-    ASSERT_TRUE(waitUntil([&] {
-        auto value = accessibility.copyAttributeValue(app, QStringLiteral("AXMenuBar"));
-        if (value.ok()) bar = *value.value.get<AXElementRef>();
-        return value.ok();
-    }, 20)) << "no menu bar";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            auto value = accessibility.copyAttributeValue(app, QStringLiteral("AXMenuBar"));
+            if (value.ok()) bar = *value.value.get<AXElementRef>();
+            return value.ok();
+        },
+        20))
+        << "no menu bar";
     auto text = [&](const AXElementRef& element, const char* attribute) {
         auto value = accessibility.copyAttributeValue(element, QString::fromLatin1(attribute));
         return value.ok() && value.value.get<QString>() ? *value.value.get<QString>() : QString();
@@ -596,14 +648,18 @@ TEST_F(X11Desktop, MenusOfAnApplicationInTheMenuBarShapeAndPressable) {
         EXPECT_EQ(text(item, "AXRole"), QStringLiteral("AXMenuItem"));
         items.insert(text(item, "AXTitle"), item);
     }
-    ASSERT_TRUE(items.contains(QStringLiteral("Copy")) && items.contains(QStringLiteral("Cut")) && items.contains(QStringLiteral("Redo")));
+    ASSERT_TRUE(items.contains(QStringLiteral("Copy")) && items.contains(QStringLiteral("Cut")) &&
+                items.contains(QStringLiteral("Redo")));
     const AXElementRef copy = items.value(QStringLiteral("Copy"));
     EXPECT_EQ(text(copy, "AXMenuItemCmdChar"), QStringLiteral("C"));
     EXPECT_EQ(*accessibility.copyAttributeValue(copy, QStringLiteral("AXMenuItemCmdModifiers")).value.get<qint64>(), 0);
-    EXPECT_EQ(*accessibility.copyAttributeValue(items.value(QStringLiteral("Redo")), QStringLiteral("AXMenuItemCmdModifiers")).value.get<qint64>(),
-              AXMenuItemModifier::shift);
+    EXPECT_EQ(
+        *accessibility.copyAttributeValue(items.value(QStringLiteral("Redo")), QStringLiteral("AXMenuItemCmdModifiers"))
+             .value.get<qint64>(),
+        AXMenuItemModifier::shift);
     EXPECT_TRUE(*accessibility.copyAttributeValue(copy, QStringLiteral("AXEnabled")).value.get<bool>());
-    EXPECT_FALSE(*accessibility.copyAttributeValue(items.value(QStringLiteral("Cut")), QStringLiteral("AXEnabled")).value.get<bool>());
+    EXPECT_FALSE(*accessibility.copyAttributeValue(items.value(QStringLiteral("Cut")), QStringLiteral("AXEnabled"))
+                      .value.get<bool>());
     EXPECT_FALSE(children(items.value(QStringLiteral("Find"))).isEmpty());  // a submenu
     EXPECT_TRUE(children(copy).isEmpty());
 

@@ -15,12 +15,17 @@
 
 using namespace KeyCodes;
 
-TEST(KeyCodes, TablePositionsAndModifierFamilies) {
-    struct Case { const char* name; quint8 evdev; quint16 mac; };
-    const Case cases[] = {{"AC01", 38, 0}, {"AB02", 53, 7}, {"AB03", 54, 8}, {"AB04", 55, 9}, {"BKSP", 22, 51},
-                          {"DELE", 119, 117}, {"ESC", 9, 53}, {"RTRN", 36, 36}, {"LCTL", 37, 55}, {"RCTL", 105, 54},
-                          {"LWIN", 133, 59}, {"RWIN", 134, 62}, {"LALT", 64, 58}, {"RALT", 108, 61},
-                          {"LFSH", 50, 56}, {"RTSH", 62, 60}, {"CAPS", 66, 57}, {"TLDE", 49, 50}, {"LSGT", 94, 10}};
+TEST(KeyCodes, TablePositionsAndModifierFamilies)
+{
+    struct Case {
+        const char* name;
+        quint8 evdev;
+        quint16 mac;
+    };
+    const Case cases[] = {{"AC01", 38, 0},    {"AB02", 53, 7},   {"AB03", 54, 8},  {"AB04", 55, 9},   {"BKSP", 22, 51},
+                          {"DELE", 119, 117}, {"ESC", 9, 53},    {"RTRN", 36, 36}, {"LCTL", 37, 55},  {"RCTL", 105, 54},
+                          {"LWIN", 133, 59},  {"RWIN", 134, 62}, {"LALT", 64, 58}, {"RALT", 108, 61}, {"LFSH", 50, 56},
+                          {"RTSH", 62, 60},   {"CAPS", 66, 57},  {"TLDE", 49, 50}, {"LSGT", 94, 10}};
     for (const Case& c : cases) {
         EXPECT_EQ(macKeyCodeForXkbName(QString::fromLatin1(c.name)), c.mac) << c.name;
         EXPECT_EQ(macKeyCodeForEvdevKeycode(c.evdev), c.mac) << c.name;
@@ -31,8 +36,7 @@ TEST(KeyCodes, TablePositionsAndModifierFamilies) {
     QSet<quint16> seen;
     for (const Entry* e = table(); e->xkbName; ++e)
         if (QByteArray(e->xkbName) != "LVL3" && QByteArray(e->xkbName) != "MENU" && QByteArray(e->xkbName) != "ALT" &&
-            QByteArray(e->xkbName) != "META")
-        {
+            QByteArray(e->xkbName) != "META") {
             EXPECT_FALSE(seen.contains(e->macKeyCode)) << e->xkbName;
             seen.insert(e->macKeyCode);
         }
@@ -44,7 +48,8 @@ TEST(KeyCodes, TablePositionsAndModifierFamilies) {
     EXPECT_EQ(flagForModifierKeyCode(8), 0u);
 }
 
-TEST(KeyCodes, XStateToFlagsIgnoresNumLock) {
+TEST(KeyCodes, XStateToFlagsIgnoresNumLock)
+{
     const XModifierMasks m;  // Mod1 Alt, Mod2 NumLock, Mod4 Super, Mod5 AltGr
     EXPECT_EQ(flagsFromXState(0x04), commandFlag);
     EXPECT_EQ(flagsFromXState(0x04 | 0x10), commandFlag);  // NumLock on
@@ -55,17 +60,26 @@ TEST(KeyCodes, XStateToFlagsIgnoresNumLock) {
     EXPECT_EQ(describeFlags(0), QStringLiteral("none"));
 }
 
-TEST(PasteboardTypes, UniformTypesMapToMimeTypes) {
-    const std::pair<QString, QString> rows[] = {
-        {PasteboardType::string, "text/plain;charset=utf-8"}, {PasteboardType::rtf, "text/rtf"},
-        {PasteboardType::html, "text/html"}, {PasteboardType::url, "text/x-moz-url"},
-        {PasteboardType::urlName, "text/x-moz-url"}, {PasteboardType::fileURL, "text/uri-list"},
-        {PasteboardType::png, "image/png"}, {PasteboardType::tiff, "image/tiff"}, {PasteboardType::jpeg, "image/jpeg"},
-        {PasteboardType::heic, "image/heic"}, {PasteboardType::webp, "image/webp"}, {PasteboardType::gif, "image/gif"},
-        {PasteboardType::bmp, "image/bmp"}, {PasteboardType::pdf, "application/pdf"},
-        {PasteboardType::chromiumWebCustomData, "chromium/x-web-custom-data"},
-        {PasteboardType::transient, "x-kde-passwordManagerHint"}, {PasteboardType::concealed, "x-kde-passwordManagerHint"},
-        {"application/x-custom", "application/x-custom"}};
+TEST(PasteboardTypes, UniformTypesMapToMimeTypes)
+{
+    const std::pair<QString, QString> rows[] = {{PasteboardType::string, "text/plain;charset=utf-8"},
+                                                {PasteboardType::rtf, "text/rtf"},
+                                                {PasteboardType::html, "text/html"},
+                                                {PasteboardType::url, "text/x-moz-url"},
+                                                {PasteboardType::urlName, "text/x-moz-url"},
+                                                {PasteboardType::fileURL, "text/uri-list"},
+                                                {PasteboardType::png, "image/png"},
+                                                {PasteboardType::tiff, "image/tiff"},
+                                                {PasteboardType::jpeg, "image/jpeg"},
+                                                {PasteboardType::heic, "image/heic"},
+                                                {PasteboardType::webp, "image/webp"},
+                                                {PasteboardType::gif, "image/gif"},
+                                                {PasteboardType::bmp, "image/bmp"},
+                                                {PasteboardType::pdf, "application/pdf"},
+                                                {PasteboardType::chromiumWebCustomData, "chromium/x-web-custom-data"},
+                                                {PasteboardType::transient, "x-kde-passwordManagerHint"},
+                                                {PasteboardType::concealed, "x-kde-passwordManagerHint"},
+                                                {"application/x-custom", "application/x-custom"}};
     for (const auto& [type, mime] : rows) EXPECT_EQ(PasteboardTypes::mimeTypeForType(type), mime) << type.toStdString();
     EXPECT_FALSE(PasteboardTypes::mimeTypeForType("NSFilenamesPboardType"));
     EXPECT_EQ(PasteboardTypes::typeForMimeType("UTF8_STRING"), PasteboardType::string);
@@ -76,17 +90,20 @@ TEST(PasteboardTypes, UniformTypesMapToMimeTypes) {
         EXPECT_FALSE(PasteboardTypes::typeForMimeType(meta)) << meta;
 }
 
-TEST(PasteboardTypes, TargetsToReadFilterMetaAndImageEncodings) {
-    const QStringList offered = {"TIMESTAMP", "TARGETS", "MULTIPLE", "SAVE_TARGETS", "text/html", "STRING", "TEXT",
-                                 "UTF8_STRING", "text/plain", "image/bmp", "image/jpeg", "image/png", "image/tiff",
-                                 "image/webp", "image/x-ico", "LENGTH", "CLIENT_WINDOW", "application/x-custom"};
+TEST(PasteboardTypes, TargetsToReadFilterMetaAndImageEncodings)
+{
+    const QStringList offered = {
+        "TIMESTAMP",  "TARGETS",     "MULTIPLE",    "SAVE_TARGETS", "text/html",     "STRING",
+        "TEXT",       "UTF8_STRING", "text/plain",  "image/bmp",    "image/jpeg",    "image/png",
+        "image/tiff", "image/webp",  "image/x-ico", "LENGTH",       "CLIENT_WINDOW", "application/x-custom"};
     EXPECT_EQ(PasteboardTypes::targetsToRead(offered),
               (QStringList{"text/html", "UTF8_STRING", "image/bmp", "image/png", "application/x-custom"}));
     // Latin-1 only owners still give text.
     EXPECT_EQ(PasteboardTypes::targetsToRead({"TARGETS", "STRING"}), QStringList{"STRING"});
 }
 
-TEST(PasteboardTypes, UriListBecomesOneItemPerFileAndOffersRoundTrip) {
+TEST(PasteboardTypes, UriListBecomesOneItemPerFileAndOffersRoundTrip)
+{
     const QStringList targets = {"text/uri-list", "UTF8_STRING", "x-kde-passwordManagerHint"};
     const QList<QByteArray> data = {"# comment\r\nfile:///tmp/a%20b.txt\r\nfile:///tmp/c.png\r\n", "a b.txt\nc.png",
                                     "secret"};
@@ -107,7 +124,8 @@ TEST(PasteboardTypes, UriListBecomesOneItemPerFileAndOffersRoundTrip) {
     EXPECT_TRUE(offer.targets.contains("STRING"));
 }
 
-TEST(PasteboardTypes, MozUrlCarriesUrlAndName) {
+TEST(PasteboardTypes, MozUrlCarriesUrlAndName)
+{
     PasteboardItem item;
     item.setString(PasteboardType::url, "https://example.org/x");
     item.setString(PasteboardType::urlName, "Example");
@@ -117,11 +135,13 @@ TEST(PasteboardTypes, MozUrlCarriesUrlAndName) {
     EXPECT_EQ(items[0].stringForType(PasteboardType::url), QStringLiteral("https://example.org/x"));
     EXPECT_EQ(items[0].stringForType(PasteboardType::urlName), QStringLiteral("Example"));
     // UTF-8 writers too.
-    EXPECT_EQ(PasteboardTypes::itemsFromTargets({"text/x-moz-url"}, {"https://a.b/\nA"})[0].stringForType(PasteboardType::url),
+    EXPECT_EQ(PasteboardTypes::itemsFromTargets({"text/x-moz-url"}, {"https://a.b/\nA"})[0].stringForType(
+                  PasteboardType::url),
               QStringLiteral("https://a.b/"));
 }
 
-TEST(FakePasteboard, ChangeCountOwnershipAndReads) {
+TEST(FakePasteboard, ChangeCountOwnershipAndReads)
+{
     FakePasteboard pb;
     EXPECT_EQ(pb.changeCount(), 0);
     pb.setExternalString("theirs");
@@ -153,7 +173,8 @@ TEST(FakePasteboard, ChangeCountOwnershipAndReads) {
     EXPECT_EQ(async.error, PasteboardReadError::timedOut);
 }
 
-TEST(FakePasteboard, ContentReadWaitsAndPrimary) {
+TEST(FakePasteboard, ContentReadWaitsAndPrimary)
+{
     FakePasteboard pb;
     pb.setReadsImmediately(false);
     pb.writeItems({PasteboardItem{{PasteboardType::string}, {"x"}}});
@@ -172,12 +193,13 @@ TEST(FakePasteboard, ContentReadWaitsAndPrimary) {
     EXPECT_EQ(pb.primaryChangeCount(), 1);
 }
 
-TEST(FakeInputMonitor, MasksStateAndModifierTracking) {
+TEST(FakeInputMonitor, MasksStateAndModifierTracking)
+{
     FakeInputMonitor monitor;
     QList<InputEvent> mouse, keys;
-    const auto t1 = monitor.addGlobalMonitor(
-        InputEventMask::leftMouseDown | InputEventMask::leftMouseDragged | InputEventMask::leftMouseUp,
-        [&](const InputEvent& e) { mouse.append(e); });
+    const auto t1 = monitor.addGlobalMonitor(InputEventMask::leftMouseDown | InputEventMask::leftMouseDragged |
+                                                 InputEventMask::leftMouseUp,
+                                             [&](const InputEvent& e) { mouse.append(e); });
     monitor.addGlobalMonitor(InputEventMask::flagsChanged | InputEventMask::keyDown,
                              [&](const InputEvent& e) { keys.append(e); });
     monitor.drag({10, 500}, {110, 500}, 2);
@@ -207,7 +229,8 @@ TEST(FakeInputMonitor, MasksStateAndModifierTracking) {
     EXPECT_EQ(monitor.addGlobalMonitor(InputEventMask::all, [](const InputEvent&) {}), 0u);
 }
 
-TEST(FakeKeyPoster, PostsEchoAndRefusesTerminals) {
+TEST(FakeKeyPoster, PostsEchoAndRefusesTerminals)
+{
     FakePlatform platform;
     platform.install();
     ASSERT_EQ(Platform::current().keyPoster, &platform.keyPoster());
@@ -239,11 +262,15 @@ TEST(FakeKeyPoster, PostsEchoAndRefusesTerminals) {
     EXPECT_EQ(platform.keyPoster().postSystemChord(SystemChord::copy), PostResult::refusedTerminal);
 }
 
-TEST(FakeHotKeyCenter, SharedKeysConflictsAndCapsLock) {
+TEST(FakeHotKeyCenter, SharedKeysConflictsAndCapsLock)
+{
     FakeHotKeyCenter hotKeys;
     int a = 0, b = 0;
     quint32 pressTime = 0;
-    const auto ra = hotKeys.registerHotKey(40, commandFlag, [&](quint32 time) { ++a; pressTime = time; });
+    const auto ra = hotKeys.registerHotKey(40, commandFlag, [&](quint32 time) {
+        ++a;
+        pressTime = time;
+    });
     const auto rb = hotKeys.registerHotKey(40, commandFlag, [&](quint32) { ++b; });
     ASSERT_TRUE(ra.ok());
     ASSERT_TRUE(rb.ok());
@@ -260,7 +287,8 @@ TEST(FakeHotKeyCenter, SharedKeysConflictsAndCapsLock) {
     EXPECT_FALSE(hotKeys.registerHotKey(kCommand, 0, [](quint32) {}).ok());
 }
 
-TEST(LocalKeyMonitor, TranslatesKeysSideBySideAndTracksHeldModifiers) {
+TEST(LocalKeyMonitor, TranslatesKeysSideBySideAndTracksHeldModifiers)
+{
     LocalKeyMonitor monitor(InputEventMask::all, [](const InputEvent&) { return false; });
     auto event = [&](QEvent::Type type, int qtKey, quint32 scanCode, Qt::KeyboardModifiers m = {}) {
         QKeyEvent e(type, qtKey, m, scanCode, 0, 0);

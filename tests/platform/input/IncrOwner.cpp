@@ -28,30 +28,38 @@ struct Transfer {
 
 xcb_connection_t* c;
 
-xcb_atom_t atom(const char* name) {
+xcb_atom_t atom(const char* name)
+{
     xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
     const xcb_atom_t a = r ? r->atom : XCB_NONE;
     free(r);
     return a;
 }
 
-void say(const std::string& line) {
+void say(const std::string& line)
+{
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
 }
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     long long size = 1 << 20, announce = -1, chunk = 65536, intervalMs = 0;
     bool forever = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&] { return i + 1 < argc ? std::atoll(argv[++i]) : 0; };
-        if (arg == "--size") size = value();
-        else if (arg == "--announce") announce = value();
-        else if (arg == "--chunk") chunk = value();
-        else if (arg == "--interval-ms") intervalMs = value();
-        else if (arg == "--forever") forever = true;
+        if (arg == "--size")
+            size = value();
+        else if (arg == "--announce")
+            announce = value();
+        else if (arg == "--chunk")
+            chunk = value();
+        else if (arg == "--interval-ms")
+            intervalMs = value();
+        else if (arg == "--forever")
+            forever = true;
     }
     if (announce < 0) announce = size;
 
@@ -140,11 +148,8 @@ int main(int argc, char** argv) {
                 }
                 break;
             }
-            case XCB_SELECTION_CLEAR:
-                free(e);
-                return 0;
-            default:
-                break;  // errors included: a reader may go away at any time
+            case XCB_SELECTION_CLEAR: free(e); return 0;
+            default: break;  // errors included: a reader may go away at any time
             }
             free(e);
         }

@@ -31,7 +31,8 @@ struct Case {
     const char* asked;  // which probes ran, in order: n name, r role, p pty
 };
 
-TEST(TerminalRecognition, EvidenceInOrderNameRoleThenPty) {
+TEST(TerminalRecognition, EvidenceInOrderNameRoleThenPty)
+{
     const auto terminal = FocusedWindowKind::terminal, notTerminal = FocusedWindowKind::notTerminal,
                unknown = FocusedWindowKind::unknown;
     const Case cases[] = {
@@ -50,9 +51,18 @@ TEST(TerminalRecognition, EvidenceInOrderNameRoleThenPty) {
     for (const Case& c : cases) {
         std::string asked;
         Probes probes;
-        probes.hasKnownName = [&] { asked += 'n'; return c.knownName; };
-        probes.focusedRole = [&] { asked += 'r'; return c.role; };
-        probes.holdsPtyMaster = [&] { asked += 'p'; return c.pty; };
+        probes.hasKnownName = [&] {
+            asked += 'n';
+            return c.knownName;
+        };
+        probes.focusedRole = [&] {
+            asked += 'r';
+            return c.role;
+        };
+        probes.holdsPtyMaster = [&] {
+            asked += 'p';
+            return c.pty;
+        };
         EXPECT_EQ(classify(c.hasWindow, probes), c.expected) << c.name;
         EXPECT_EQ(asked, c.asked) << c.name;
     }
@@ -63,13 +73,15 @@ TEST(TerminalRecognition, EvidenceInOrderNameRoleThenPty) {
     EXPECT_EQ(classify(true, withoutRole), FocusedWindowKind::terminal);
 }
 
-TEST(TerminalRecognition, PtyMasterFromTheDescriptorLinks) {
+TEST(TerminalRecognition, PtyMasterFromTheDescriptorLinks)
+{
     QTemporaryDir proc;
     auto process = [&](int pid, const QList<QByteArray>& targets) {
         const QString fd = proc.filePath(QStringLiteral("%1/fd").arg(pid));
         ASSERT_TRUE(QDir().mkpath(fd));
         for (int i = 0; i < targets.size(); ++i)
-            ASSERT_EQ(symlink(targets[i].constData(), QFile::encodeName(fd + QStringLiteral("/%1").arg(i)).constData()), 0);
+            ASSERT_EQ(symlink(targets[i].constData(), QFile::encodeName(fd + QStringLiteral("/%1").arg(i)).constData()),
+                      0);
     };
     process(10, {"/dev/null", "socket:[4711]", "/dev/pts/3", "/dev/ptmx"});
     process(11, {"/dev/null", "/dev/pts/ptmx"});
@@ -83,7 +95,8 @@ TEST(TerminalRecognition, PtyMasterFromTheDescriptorLinks) {
     EXPECT_EQ(holdsPtyMaster(0, proc.path()), std::nullopt);
 }
 
-TEST(TerminalRecognition, ThisProcessHoldsAPtyMasterOnlyWhileItHasOneOpen) {
+TEST(TerminalRecognition, ThisProcessHoldsAPtyMasterOnlyWhileItHasOneOpen)
+{
     EXPECT_EQ(holdsPtyMaster(getpid()), std::optional<bool>(false));
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);

@@ -31,7 +31,8 @@
 using namespace KeyCodes;
 
 namespace {
-QGuiApplication& app() {
+QGuiApplication& app()
+{
     static int argc = 1;
     static char name[] = "platform_input_x11_test";
     static char* argv[] = {name, nullptr};
@@ -39,7 +40,8 @@ QGuiApplication& app() {
     return *a;
 }
 
-bool waitUntil(const std::function<bool()>& condition, double seconds = 10.0) {
+bool waitUntil(const std::function<bool()>& condition, double seconds = 10.0)
+{
     QDeadlineTimer deadline(qint64(seconds * 1000));
     while (!condition()) {
         if (deadline.hasExpired()) return false;
@@ -49,7 +51,8 @@ bool waitUntil(const std::function<bool()>& condition, double seconds = 10.0) {
     return true;
 }
 
-void settle(int ms) {
+void settle(int ms)
+{
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms) {
@@ -59,7 +62,8 @@ void settle(int ms) {
 }
 
 // Runs a tool to the end while our event loop keeps going (the tool may read from us).
-QByteArray run(const QString& program, const QStringList& args, const QByteArray& input = {}) {
+QByteArray run(const QString& program, const QStringList& args, const QByteArray& input = {})
+{
     QProcess p;
     p.start(program, args);
     if (!input.isNull()) {
@@ -70,12 +74,14 @@ QByteArray run(const QString& program, const QStringList& args, const QByteArray
     return p.readAllStandardOutput();
 }
 
-QByteArray xclipOut(const QString& target, const QString& selection = QStringLiteral("clipboard")) {
+QByteArray xclipOut(const QString& target, const QString& selection = QStringLiteral("clipboard"))
+{
     return run("xclip", {"-o", "-selection", selection, "-t", target});
 }
 
 // A program that owns CLIPBOARD with one target until someone else takes it.
-std::unique_ptr<QProcess> xclipOwner(const QByteArray& data, const QString& target) {
+std::unique_ptr<QProcess> xclipOwner(const QByteArray& data, const QString& target)
+{
     auto p = std::make_unique<QProcess>();
     p->start("xclip", {"-quiet", "-i", "-selection", "clipboard", "-t", target});
     p->waitForStarted();
@@ -84,14 +90,16 @@ std::unique_ptr<QProcess> xclipOwner(const QByteArray& data, const QString& targ
     return p;
 }
 
-std::unique_ptr<QProcess> startProgram(const QString& program, const QStringList& args) {
+std::unique_ptr<QProcess> startProgram(const QString& program, const QStringList& args)
+{
     auto p = std::make_unique<QProcess>();
     p->start(program, args);
     p->waitForStarted();
     return p;
 }
 
-void stopProgram(std::unique_ptr<QProcess>& p) {
+void stopProgram(std::unique_ptr<QProcess>& p)
+{
     if (!p) return;
     if (p->state() != QProcess::NotRunning) {
         p->kill();
@@ -101,17 +109,24 @@ void stopProgram(std::unique_ptr<QProcess>& p) {
 }
 
 // Window id of the first window whose name matches, waiting for it.
-QString findWindow(const QString& name) {
+QString findWindow(const QString& name)
+{
     QString id;
-    waitUntil([&] {
-        id = QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--name", name})).split('\n').value(0).trimmed();
-        return !id.isEmpty();
-    }, 15);
+    waitUntil(
+        [&] {
+            id = QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--name", name}))
+                     .split('\n')
+                     .value(0)
+                     .trimmed();
+            return !id.isEmpty();
+        },
+        15);
     return id;
 }
 
 // The client area of a window on the root (xdotool's own report is off under a reparenting WM).
-QRect windowGeometry(const QString& id) {
+QRect windowGeometry(const QString& id)
+{
     xcb_connection_t* c = X11Connection::gui();
     const xcb_window_t w = id.toUInt();
     xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
@@ -126,14 +141,16 @@ QRect windowGeometry(const QString& id) {
 
 class X11InputFamilies : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         app();
         if (!X11Connection::isQtConnection()) GTEST_SKIP() << "needs the X display";
     }
 };
 }  // namespace
 
-TEST_F(X11InputFamilies, WritesSeveralTypesThatXclipReadsBack) {
+TEST_F(X11InputFamilies, WritesSeveralTypesThatXclipReadsBack)
+{
     X11Pasteboard pb;
     const qint64 before = pb.changeCount();
     QByteArray binary;
@@ -168,7 +185,8 @@ TEST_F(X11InputFamilies, WritesSeveralTypesThatXclipReadsBack) {
     EXPECT_EQ(pb.items().size(), 2);
 }
 
-TEST_F(X11InputFamilies, SnapshotAndRestoreAnotherOwnersContent) {
+TEST_F(X11InputFamilies, SnapshotAndRestoreAnotherOwnersContent)
+{
     X11Pasteboard pb;
     // Another process with several types: a second pasteboard on its own connection.
     {
@@ -212,7 +230,8 @@ TEST_F(X11InputFamilies, SnapshotAndRestoreAnotherOwnersContent) {
     stopProgram(owner);
 }
 
-TEST_F(X11InputFamilies, LargeContentTravelsIncrementallyBothWays) {
+TEST_F(X11InputFamilies, LargeContentTravelsIncrementallyBothWays)
+{
     X11Pasteboard pb;
     QByteArray big(3 * 1024 * 1024 + 17, 'x');
     for (int i = 0; i < big.size(); i += 4099) big[i] = char('a' + i % 26);
@@ -227,7 +246,8 @@ TEST_F(X11InputFamilies, LargeContentTravelsIncrementallyBothWays) {
     stopProgram(owner);
 }
 
-TEST_F(X11InputFamilies, FrozenOwnerCostsOnlyTheTimeout) {
+TEST_F(X11InputFamilies, FrozenOwnerCostsOnlyTheTimeout)
+{
     X11Pasteboard pb;
     pb.setTimeout(0.5);
     const qint64 start = pb.changeCount();
@@ -253,21 +273,25 @@ TEST_F(X11InputFamilies, FrozenOwnerCostsOnlyTheTimeout) {
 // The test owner of CLIPBOARD that serves UTF8_STRING incrementally (input/IncrOwner.cpp), and
 // what it said so far.
 struct IncrOwner {
-    explicit IncrOwner(const QStringList& args) {
+    explicit IncrOwner(const QStringList& args)
+    {
         process.start(qEnvironmentVariable("QUIVYX_INCR_OWNER"), args);
         ready = waitUntil([&] { return said("ready"); }, 10);
     }
-    ~IncrOwner() {
+    ~IncrOwner()
+    {
         process.kill();
         process.waitForFinished(3000);
     }
-    QList<QByteArray> lines() {
+    QList<QByteArray> lines()
+    {
         output += process.readAllStandardOutput();
         return output.split('\n');
     }
     bool said(const QByteArray& line) { return lines().contains(line); }
     // Bytes sent so far (the last "sent N").
-    qsizetype bytesSent() {
+    qsizetype bytesSent()
+    {
         qsizetype sent = 0;
         for (const QByteArray& line : lines())
             if (line.startsWith("sent ")) sent = line.mid(5).toLongLong();
@@ -278,7 +302,8 @@ struct IncrOwner {
     bool ready = false;
 };
 
-TEST_F(X11InputFamilies, IncrementalReadsEndAtTheirByteLimit) {
+TEST_F(X11InputFamilies, IncrementalReadsEndAtTheirByteLimit)
+{
     constexpr qsizetype MiB = 1024 * 1024;
     QByteArray text(8 * MiB, Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i) text[i] = char('a' + i % 26);
@@ -291,7 +316,9 @@ TEST_F(X11InputFamilies, IncrementalReadsEndAtTheirByteLimit) {
     const Case cases[] = {
         {"8 MiB under a 16 MiB limit", {"--size", "8388608"}, 16 * MiB, std::nullopt},
         {"8 MiB announced to a 1 MiB limit", {"--size", "8388608"}, MiB, PasteboardReadError::tooLarge},
-        {"8 MiB sent after announcing 1 byte", {"--size", "8388608", "--announce", "1"}, MiB,
+        {"8 MiB sent after announcing 1 byte",
+         {"--size", "8388608", "--announce", "1"},
+         MiB,
          PasteboardReadError::tooLarge},
     };
     for (const Case& c : cases) {
@@ -316,7 +343,8 @@ TEST_F(X11InputFamilies, IncrementalReadsEndAtTheirByteLimit) {
     }
 }
 
-TEST_F(X11InputFamilies, EndlessSlowTransferEndsAtTheReadsDeadline) {
+TEST_F(X11InputFamilies, EndlessSlowTransferEndsAtTheReadsDeadline)
+{
     X11Pasteboard pb;
     pb.setTimeout(1.0);
     const qint64 start = pb.changeCount();
@@ -339,7 +367,8 @@ TEST_F(X11InputFamilies, EndlessSlowTransferEndsAtTheReadsDeadline) {
     EXPECT_LE(owner.bytesSent(), sent + 1000);
 }
 
-TEST_F(X11InputFamilies, DragSelectInXtermIsMonitoredAndLandsInPrimary) {
+TEST_F(X11InputFamilies, DragSelectInXtermIsMonitoredAndLandsInPrimary)
+{
     X11Pasteboard pb;
     X11InputMonitor monitor;
     QList<InputEvent> events;
@@ -397,15 +426,18 @@ TEST_F(X11InputFamilies, DragSelectInXtermIsMonitoredAndLandsInPrimary) {
     ASSERT_TRUE(waitUntil([&] { return poster.isFocusedWindowTerminal(); }, 5));
     EXPECT_EQ(poster.postSystemChord(SystemChord::copy), PostResult::refusedTerminal);
     EXPECT_EQ(poster.postKeyStroke(kC, commandFlag), PostResult::refusedTerminal);
-    EXPECT_EQ(poster.postKeyEvents({{kCommand, true, commandFlag, 0}, {kC, true, commandFlag, 0},
-                                    {kC, false, commandFlag, 0}, {kCommand, false, 0, 0}}),
+    EXPECT_EQ(poster.postKeyEvents({{kCommand, true, commandFlag, 0},
+                                    {kC, true, commandFlag, 0},
+                                    {kC, false, commandFlag, 0},
+                                    {kCommand, false, 0, 0}}),
               PostResult::refusedTerminal);
     settle(300);
     EXPECT_EQ(xterm->state(), QProcess::Running);
     stopProgram(xterm);
 }
 
-TEST_F(X11InputFamilies, PostedCopyReachesAGtkEditorAndTheMonitorSeesOnlyTheChordKey) {
+TEST_F(X11InputFamilies, PostedCopyReachesAGtkEditorAndTheMonitorSeesOnlyTheChordKey)
+{
     QTemporaryDir dir;
     const QString file = dir.filePath("text.txt");
     {
@@ -499,12 +531,15 @@ TEST_F(X11InputFamilies, PostedCopyReachesAGtkEditorAndTheMonitorSeesOnlyTheChor
 }
 
 // A shell in xterm that notes every SIGINT it gets in `mark` and keeps running.
-std::unique_ptr<QProcess> startShellInXterm(const QStringList& xtermArgs, const QString& title, const QString& mark) {
-    return startProgram("xterm", xtermArgs + QStringList{"-T", title, "-geometry", "60x8+300+300", "-e", "sh", "-c",
-                                                         "trap 'echo INT >> \"$0\"' INT; while :; do sleep 0.1; done", mark});
+std::unique_ptr<QProcess> startShellInXterm(const QStringList& xtermArgs, const QString& title, const QString& mark)
+{
+    return startProgram("xterm",
+                        xtermArgs + QStringList{"-T", title, "-geometry", "60x8+300+300", "-e", "sh", "-c",
+                                                "trap 'echo INT >> \"$0\"' INT; while :; do sleep 0.1; done", mark});
 }
 
-TEST_F(X11InputFamilies, ATerminalByAnotherNameGetsNoCtrlChordAndItsShellNoInterrupt) {
+TEST_F(X11InputFamilies, ATerminalByAnotherNameGetsNoCtrlChordAndItsShellNoInterrupt)
+{
     QTemporaryDir dir;
     const QString mark = dir.filePath("sigint");
     AtspiAccessibility accessibility;
@@ -532,7 +567,8 @@ TEST_F(X11InputFamilies, ATerminalByAnotherNameGetsNoCtrlChordAndItsShellNoInter
     stopProgram(xterm);
 }
 
-TEST_F(X11InputFamilies, NoCtrlChordWhenTheFocusCannotBeIdentified) {
+TEST_F(X11InputFamilies, NoCtrlChordWhenTheFocusCannotBeIdentified)
+{
     QTemporaryDir dir;
     const QString mark = dir.filePath("sigint");
     X11KeyPoster poster;
@@ -576,7 +612,8 @@ TEST_F(X11InputFamilies, NoCtrlChordWhenTheFocusCannotBeIdentified) {
     stopProgram(xterm);
 }
 
-TEST_F(X11InputFamilies, AGtkEditorWhoseProcessHoldsAPtyGetsCtrlChordsWhileItsTextHasFocus) {
+TEST_F(X11InputFamilies, AGtkEditorWhoseProcessHoldsAPtyGetsCtrlChordsWhileItsTextHasFocus)
+{
     const QString program = qEnvironmentVariable("QUIVYX_SOURCE_DIR") + "/tests/platform/input/gtk_pty_editor.py";
     X11Pasteboard pb;
     AtspiAccessibility accessibility;
@@ -589,9 +626,20 @@ TEST_F(X11InputFamilies, AGtkEditorWhoseProcessHoldsAPtyGetsCtrlChordsWhileItsTe
         TerminalRecognition::Role focusedRole;
         FocusedWindowKind expected;
     } cases[] = {
-        {"editor text beside a terminal panel", {}, true, TerminalRecognition::Role::text, FocusedWindowKind::notTerminal},
-        {"the terminal panel", {"--focus-panel"}, true, TerminalRecognition::Role::terminal, FocusedWindowKind::terminal},
-        {"a terminal by its role alone", {"--no-pty", "--focus-panel"}, false, TerminalRecognition::Role::terminal,
+        {"editor text beside a terminal panel",
+         {},
+         true,
+         TerminalRecognition::Role::text,
+         FocusedWindowKind::notTerminal},
+        {"the terminal panel",
+         {"--focus-panel"},
+         true,
+         TerminalRecognition::Role::terminal,
+         FocusedWindowKind::terminal},
+        {"a terminal by its role alone",
+         {"--no-pty", "--focus-panel"},
+         false,
+         TerminalRecognition::Role::terminal,
          FocusedWindowKind::terminal},
     };
     int n = 0;
@@ -605,10 +653,13 @@ TEST_F(X11InputFamilies, AGtkEditorWhoseProcessHoldsAPtyGetsCtrlChordsWhileItsTe
         run("xdotool", {"windowactivate", "--sync", id});
         const qint32 pid = qint32(editor->processId());
         ASSERT_EQ(TerminalRecognition::holdsPtyMaster(pid), std::optional<bool>(k.pty)) << k.name;
-        ASSERT_TRUE(waitUntil([&] {
-            const auto role = accessibility.focusedRole(pid, 2.0);
-            return role && TerminalRecognition::roleKind(*role) == k.focusedRole;
-        }, 15)) << k.name << ": the focused object never had the role";
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const auto role = accessibility.focusedRole(pid, 2.0);
+                return role && TerminalRecognition::roleKind(*role) == k.focusedRole;
+            },
+            15))
+            << k.name << ": the focused object never had the role";
 
         EXPECT_EQ(poster.focusedWindowKind(), k.expected) << k.name;
         if (k.expected == FocusedWindowKind::notTerminal) {
@@ -625,7 +676,8 @@ TEST_F(X11InputFamilies, AGtkEditorWhoseProcessHoldsAPtyGetsCtrlChordsWhileItsTe
     }
 }
 
-TEST_F(X11InputFamilies, HotKeyFiresAlsoWithNumLockAndConflictsAreSynchronous) {
+TEST_F(X11InputFamilies, HotKeyFiresAlsoWithNumLockAndConflictsAreSynchronous)
+{
     X11HotKeyCenter hotKeys;
     int first = 0, second = 0;
     quint32 pressTime = 0;
@@ -665,10 +717,12 @@ TEST_F(X11InputFamilies, HotKeyFiresAlsoWithNumLockAndConflictsAreSynchronous) {
     EXPECT_FALSE(conflict.error.isEmpty());
     xcb_disconnect(other);
     // Once the server has let the other client go, the key is free.
-    EXPECT_TRUE(waitUntil([&] { return hotKeys.registerHotKey(38, commandFlag | optionFlag, [](quint32) {}).ok(); }, 3));
+    EXPECT_TRUE(
+        waitUntil([&] { return hotKeys.registerHotKey(38, commandFlag | optionFlag, [](quint32) {}).ok(); }, 3));
 }
 
-TEST_F(X11InputFamilies, AHotKeyHandlerUnregisteredByAnEarlierOneOfTheSamePressIsNotCalled) {
+TEST_F(X11InputFamilies, AHotKeyHandlerUnregisteredByAnEarlierOneOfTheSamePressIsNotCalled)
+{
     X11HotKeyCenter hotKeys;
     int first = 0, second = 0;
     HotKeyCenter::Id secondId = 0;
@@ -686,7 +740,8 @@ TEST_F(X11InputFamilies, AHotKeyHandlerUnregisteredByAnEarlierOneOfTheSamePressI
     EXPECT_EQ(second, 0);
 }
 
-TEST_F(X11InputFamilies, PrimaryOfAnotherProgramWithItsTimestamp) {
+TEST_F(X11InputFamilies, PrimaryOfAnotherProgramWithItsTimestamp)
+{
     X11Pasteboard pb;
     const qint64 before = pb.primaryChangeCount();
     QProcess owner;
@@ -710,7 +765,8 @@ TEST_F(X11InputFamilies, PrimaryOfAnotherProgramWithItsTimestamp) {
     EXPECT_FALSE(pb.primarySelection().has_value());
 }
 
-TEST_F(X11InputFamilies, APasteboardGoesSafelyWhileOwnersChangeAndAReadIsPending) {
+TEST_F(X11InputFamilies, APasteboardGoesSafelyWhileOwnersChangeAndAReadIsPending)
+{
     // Another client takes CLIPBOARD and PRIMARY over and over: each pasteboard's thread is busy
     // reporting owner changes while the pasteboard is torn down.
     {
@@ -742,10 +798,12 @@ TEST_F(X11InputFamilies, APasteboardGoesSafelyWhileOwnersChangeAndAReadIsPending
     owner.closeWriteChannel();
     {
         X11Pasteboard pb;
-        ASSERT_TRUE(waitUntil([&] {
-            const auto text = pb.primarySelection();
-            return text && text->text == QStringLiteral("frozen");
-        }, 5));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const auto text = pb.primarySelection();
+                return text && text->text == QStringLiteral("frozen");
+            },
+            5));
         ::kill(pid_t(owner.processId()), SIGSTOP);
         pb.setTimeout(0.3);
         bool answered = false;
@@ -759,7 +817,8 @@ TEST_F(X11InputFamilies, APasteboardGoesSafelyWhileOwnersChangeAndAReadIsPending
     owner.waitForFinished();
 }
 
-TEST_F(X11InputFamilies, TerminalClipboardIsReadWithoutMetaTargets) {
+TEST_F(X11InputFamilies, TerminalClipboardIsReadWithoutMetaTargets)
+{
     X11Pasteboard pb;
     auto xterm = startProgram("xterm", {"-T", "QuivyxClipTerm", "-geometry", "60x8+300+300", "-xrm",
                                         "XTerm*selectToClipboard: true", "-e", "sh", "-c", "echo clipword; sleep 120"});
@@ -781,7 +840,8 @@ TEST_F(X11InputFamilies, TerminalClipboardIsReadWithoutMetaTargets) {
     stopProgram(xterm);
 }
 
-TEST_F(X11InputFamilies, InputAimedAtOurOwnWindowsIsNotReported) {
+TEST_F(X11InputFamilies, InputAimedAtOurOwnWindowsIsNotReported)
+{
     X11InputMonitor monitor;
     QList<InputEvent> events;
     monitor.addGlobalMonitor(InputEventMask::leftMouseDown | InputEventMask::leftMouseUp,
@@ -801,7 +861,8 @@ TEST_F(X11InputFamilies, InputAimedAtOurOwnWindowsIsNotReported) {
     EXPECT_EQ(events[0].locationInWindow, QPointF(100, h - 900));
 }
 
-TEST_F(X11InputFamilies, XInput2FallbackReportsPressesAndKeys) {
+TEST_F(X11InputFamilies, XInput2FallbackReportsPressesAndKeys)
+{
     qputenv("QUIVYX_INPUT_BACKEND", "xinput2");
     X11InputMonitor monitor;
     QList<InputEvent> events;
@@ -825,7 +886,8 @@ TEST_F(X11InputFamilies, XInput2FallbackReportsPressesAndKeys) {
     EXPECT_EQ(events[1].modifierFlags & modifierMask, commandFlag);
 }
 
-TEST_F(X11InputFamilies, HeldKeysRepeatOnceAndHeldModifiersAreReleasedBeforePosting) {
+TEST_F(X11InputFamilies, HeldKeysRepeatOnceAndHeldModifiersAreReleasedBeforePosting)
+{
     X11InputMonitor monitor;
     X11KeyPoster poster;
     poster.setInputMonitor(&monitor);
@@ -864,7 +926,8 @@ TEST_F(X11InputFamilies, HeldKeysRepeatOnceAndHeldModifiersAreReleasedBeforePost
     EXPECT_EQ(monitor.keysDown({kOption, kCommand, kShift}), QList<quint16>{});
 }
 
-TEST_F(X11InputFamilies, DragPasteboardReadsTheXdndSelection) {
+TEST_F(X11InputFamilies, DragPasteboardReadsTheXdndSelection)
+{
     X11Pasteboard pb;
     Pasteboard* drag = pb.dragPasteboard();
     ASSERT_NE(drag, nullptr);
@@ -882,7 +945,8 @@ TEST_F(X11InputFamilies, DragPasteboardReadsTheXdndSelection) {
     EXPECT_FALSE(drag->writeItems({a}));
 }
 
-TEST_F(X11InputFamilies, OurOwnQtWidgetsContentIsReadWithoutARoundTrip) {
+TEST_F(X11InputFamilies, OurOwnQtWidgetsContentIsReadWithoutARoundTrip)
+{
     X11Pasteboard pb;
     const qint64 before = pb.changeCount();
     QGuiApplication::clipboard()->setText(QStringLiteral("from a Qt widget of ours"));
@@ -892,10 +956,12 @@ TEST_F(X11InputFamilies, OurOwnQtWidgetsContentIsReadWithoutARoundTrip) {
     EXPECT_EQ(pb.stringForType(PasteboardType::string), QStringLiteral("from a Qt widget of ours"));
     EXPECT_LT(t.elapsed(), 500);
     QGuiApplication::clipboard()->setText(QStringLiteral("selected in ours"), QClipboard::Selection);
-    ASSERT_TRUE(waitUntil([&] { return pb.primarySelection().has_value() && pb.primarySelection()->text == "selected in ours"; }, 3));
+    ASSERT_TRUE(waitUntil(
+        [&] { return pb.primarySelection().has_value() && pb.primarySelection()->text == "selected in ours"; }, 3));
 }
 
-TEST_F(X11InputFamilies, SystemChordsGoByKeysymOnDvorakAndReportTheCommandKey) {
+TEST_F(X11InputFamilies, SystemChordsGoByKeysymOnDvorakAndReportTheCommandKey)
+{
     X11InputMonitor monitor;
     X11KeyPoster poster;
     poster.setInputMonitor(&monitor);
@@ -929,7 +995,8 @@ TEST_F(X11InputFamilies, SystemChordsGoByKeysymOnDvorakAndReportTheCommandKey) {
     stopProgram(target);
 }
 
-TEST_F(X11InputFamilies, ChordPostedFromAHotKeyHandlerReachesTheEditorNotUs) {
+TEST_F(X11InputFamilies, ChordPostedFromAHotKeyHandlerReachesTheEditorNotUs)
+{
     QTemporaryDir dir;
     const QString file = dir.filePath("hotkey.txt");
     {
@@ -942,7 +1009,8 @@ TEST_F(X11InputFamilies, ChordPostedFromAHotKeyHandlerReachesTheEditorNotUs) {
     X11KeyPoster poster;
     poster.setInputMonitor(&monitor);
     X11HotKeyCenter hotKeys;
-    auto editor = startProgram("zenity", {"--text-info", "--editable", "--title=QuivyxHotKeyEditor", "--filename=" + file});
+    auto editor =
+        startProgram("zenity", {"--text-info", "--editable", "--title=QuivyxHotKeyEditor", "--filename=" + file});
     const QString id = findWindow("QuivyxHotKeyEditor");
     ASSERT_FALSE(id.isEmpty());
     run("xdotool", {"windowactivate", "--sync", id});

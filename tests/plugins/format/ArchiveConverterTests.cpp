@@ -41,9 +41,12 @@ const QByteArray mainJs = "export function run() {}\n";
 
 TEST(ArchiveConverter, RootsAndMetadata)
 {
-    const QuivyxSourceFileMap expected {{"manifest.json", manifest}, {"main.js", mainJs}};
-    EXPECT_EQ(files(archive({{"MyPlugin/", ""}, {"MyPlugin/manifest.json", manifest}, {"MyPlugin/main.js", mainJs},
-                             {"MyPlugin/.DS_Store", "x"}, {"__MACOSX/MyPlugin/._main.js", "x"}})),
+    const QuivyxSourceFileMap expected{{"manifest.json", manifest}, {"main.js", mainJs}};
+    EXPECT_EQ(files(archive({{"MyPlugin/", ""},
+                             {"MyPlugin/manifest.json", manifest},
+                             {"MyPlugin/main.js", mainJs},
+                             {"MyPlugin/.DS_Store", "x"},
+                             {"__MACOSX/MyPlugin/._main.js", "x"}})),
               expected);
     EXPECT_EQ(files(archive({{"manifest.json", manifest}, {"main.js", mainJs}})), expected);
     EXPECT_EQ(files(archive({{"a/b/manifest.json", manifest}, {"a/b/main.js", mainJs}})), expected);
@@ -53,18 +56,21 @@ TEST(ArchiveConverter, RootsAndMetadata)
     EXPECT_EQ(filesError(archive({{"a/manifest.json", manifest}, {"b/manifest.json", manifest}})), oneManifest);
     EXPECT_EQ(filesError(archive({{"P/manifest.json", manifest}, {"P/docs/manifest.json", manifest}})), oneManifest);
     EXPECT_EQ(filesError(archive({{"main.js", mainJs}})), oneManifest);
-    EXPECT_EQ(filesError(archive({{"P/manifest.json", manifest}, {"P/Icon.png", "1"}, {"P/icon.png", "2"}, {"P/main.js", mainJs}})),
+    EXPECT_EQ(filesError(archive(
+                  {{"P/manifest.json", manifest}, {"P/Icon.png", "1"}, {"P/icon.png", "2"}, {"P/main.js", mainJs}})),
               E::caseCollidingPath("icon.png"));
     // The manifest's content checks fail the whole read.
-    EXPECT_EQ(filesError(archive({{"manifest.json", R"({"identifier":"i","name":"n","author":"a","description":"d","actions":[]})"}})),
+    EXPECT_EQ(filesError(archive(
+                  {{"manifest.json", R"({"identifier":"i","name":"n","author":"a","description":"d","actions":[]})"}})),
               E::invalidManifest("Missing or empty 'version'."));
     // Unsafe relative paths (not metadata).
-    EXPECT_EQ(filesError(archive({{"manifest.json", manifest}, {"main.js", mainJs}, {"lib//x.js", "x"}})), E::invalidPath("lib//x.js"));
+    EXPECT_EQ(filesError(archive({{"manifest.json", manifest}, {"main.js", mainJs}, {"lib//x.js", "x"}})),
+              E::invalidPath("lib//x.js"));
 }
 
 TEST(ArchiveConverter, LimitsBeforeInflation)
 {
-    QList<std::pair<QByteArray, QByteArray>> many {{"P/manifest.json", manifest}};
+    QList<std::pair<QByteArray, QByteArray>> many{{"P/manifest.json", manifest}};
     for (int i = 0; i < 512; ++i)
         many.append(std::pair<QByteArray, QByteArray>("P/f" + QByteArray::number(i) + ".js", "x"));
     many.append(std::pair<QByteArray, QByteArray>("P/", ""));
@@ -101,8 +107,11 @@ TEST(ArchiveConverter, ReaderFailuresBecomeInvalidArchive)
 TEST(ArchiveConverter, WholeDocuments)
 {
     Scratch dir;
-    const QUrl url = dir.write("p.zip", archive({{"P/manifest.json", manifest}, {"P/main.js", mainJs}, {"P/icon.png", QByteArray(300, '\0')}}).bytes());
-    const QByteArray source = sourceFromArchive(url, QuivyxSourceProfile::full, QuivyxSourceDocumentState::sealed, standard);
+    const QUrl url = dir.write(
+        "p.zip",
+        archive({{"P/manifest.json", manifest}, {"P/main.js", mainJs}, {"P/icon.png", QByteArray(300, '\0')}}).bytes());
+    const QByteArray source =
+        sourceFromArchive(url, QuivyxSourceProfile::full, QuivyxSourceDocumentState::sealed, standard);
     const QuivyxSourcePackage package = QuivyxSourceCodec::decode(source, standard);
     EXPECT_EQ(package.files, filesFromArchive(url, standard));
     const QByteArray zip = archiveFromSource(source, standard);

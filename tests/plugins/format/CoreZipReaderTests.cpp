@@ -62,7 +62,7 @@ TEST(CoreZipReader, ReadsValidArchivesAndTheEmptyOne)
     EXPECT_EQ(reader.entryNamed("main.js")->path, "main.js");
 
     // Exactly 22 bytes: an empty archive.
-    ZipReader empty(dir.write("e.zip", RawArchive {}.bytes()));
+    ZipReader empty(dir.write("e.zip", RawArchive{}.bytes()));
     EXPECT_TRUE(empty.entries().isEmpty());
 }
 
@@ -94,7 +94,8 @@ TEST(CoreZipReader, RefusesMalformedDirectories)
     // Too short, no end record, end record cut off.
     EXPECT_EQ(openError(QByteArray(21, '\0')), Case::invalidArchive);
     EXPECT_EQ(openError(QByteArray(64, 'x')), Case::invalidArchive);
-    EXPECT_EQ(openError(QByteArray(40, 'x') + QByteArray("PK\x05\x06", 4) + QByteArray(17, '\0')), Case::invalidArchive);
+    EXPECT_EQ(openError(QByteArray(40, 'x') + QByteArray("PK\x05\x06", 4) + QByteArray(17, '\0')),
+              Case::invalidArchive);
     // Bytes after the comment are allowed.
     QByteArray tail = valid().bytes() + "trailing";
     EXPECT_EQ(openError(tail), std::nullopt);
@@ -116,23 +117,30 @@ TEST(CoreZipReader, ChecksEveryEntryOnExtraction)
         std::optional<Case> expected;
     };
     const Row rows[] = {
-        {"local signature", {"e", "x", 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0x11111111},
+        {"local signature",
+         {"e", "x", 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0x11111111},
          Case::invalidArchive},
-        {"local name differs", {"e", "x", 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, QByteArray("f")},
+        {"local name differs",
+         {"e", "x", 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, QByteArray("f")},
          Case::invalidArchive},
-        {"local name not UTF-8", {"e", "x", 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, QByteArray("\xFF")},
+        {"local name not UTF-8",
+         {"e", "x", 0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, QByteArray("\xFF")},
          Case::invalidArchive},
         {"data past the end", {"e", "x", 0, std::nullopt, std::nullopt, 50000, 50000}, Case::invalidArchive},
-        {"stored sizes differ", {"e", "abc", 0, std::nullopt, std::nullopt, std::nullopt, 4}, Case::unsupportedCompression},
+        {"stored sizes differ",
+         {"e", "abc", 0, std::nullopt, std::nullopt, std::nullopt, 4},
+         Case::unsupportedCompression},
         {"method 12", {"e", "abc", 12}, Case::unsupportedCompression},
         {"CRC-32", {"e", "abc", 0, std::nullopt, 0xDEADBEEF}, Case::checksumMismatch},
-        {"deflate short", {"e", text, 8, std::nullopt, std::nullopt, std::nullopt, quint32(text.size() + 1)},
+        {"deflate short",
+         {"e", text, 8, std::nullopt, std::nullopt, std::nullopt, quint32(text.size() + 1)},
          Case::decompressionFailed},
         // The first declared bytes of a longer stream fail the CRC of the whole text.
         {"deflate long", {"e", text, 8, std::nullopt, std::nullopt, std::nullopt, 10}, Case::checksumMismatch},
         {"deflate empty input", {"e", "", 8, QByteArray(), 0, 0, 5}, Case::decompressionFailed},
         {"deflate size 0", {"e", "", 8, QByteArray("\xFF\xFF", 2), 0, std::nullopt, 0}, std::nullopt},
-        {"deflate 4 GiB from a few bytes", {"e", "", 8, deflated("tiny"), std::nullopt, std::nullopt, 0xFFFFFFFFu},
+        {"deflate 4 GiB from a few bytes",
+         {"e", "", 8, deflated("tiny"), std::nullopt, std::nullopt, 0xFFFFFFFFu},
          Case::decompressionFailed},
     };
     for (const Row& row : rows) {
@@ -174,8 +182,7 @@ qint64 extractWithCore(const QUrl& url, const QString& name, qint64 maximum)
 // Real bombs, with the maximum that the core module gives script entries.
 TEST(CoreZipReaderBomb, RefusedUnderAnAddressSpaceLimit)
 {
-    if (addressSanitized)
-        GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+    if (addressSanitized) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
     expectBombsRefused(BombBound::addressSpace, QuivyxCore::Plugin::maximumScriptEntryBytes, extractWithCore);
 }
 

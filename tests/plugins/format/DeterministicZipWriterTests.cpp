@@ -40,12 +40,12 @@ QStringList centralNames(const QByteArray& zip)
 
 TEST(DeterministicZipWriter, OrderAndFixedFields)
 {
-    const QuivyxSourceFileMap files {
-        {"main.js", "m"}, {"Zeta.js", "z"}, {"a.js", "a"}, {"a/b.js", "ab"}, {"a.jsx", "x"}, {"manifest.json", "{}"},
-        {"b", "b"},
+    const QuivyxSourceFileMap files{
+        {"main.js", "m"}, {"Zeta.js", "z"},        {"a.js", "a"}, {"a/b.js", "ab"},
+        {"a.jsx", "x"},   {"manifest.json", "{}"}, {"b", "b"},
     };
     const QByteArray zip = DeterministicZipWriter::makeArchive(files, QuivyxSourceLimits::standard);
-    EXPECT_EQ(centralNames(zip), (QStringList {"manifest.json", "Zeta.js", "a.js", "a.jsx", "a/b.js", "b", "main.js"}));
+    EXPECT_EQ(centralNames(zip), (QStringList{"manifest.json", "Zeta.js", "a.js", "a.jsx", "a/b.js", "b", "main.js"}));
     // The first local header: stored, UTF-8, 1980-01-01 00:00, no extra field.
     EXPECT_EQ(le32(zip.constData()), 0x04034B50u);
     EXPECT_EQ(le16(zip.constData() + 4), 20);
@@ -69,13 +69,10 @@ TEST(DeterministicZipWriter, SameMapSameBytesWhateverTheFillOrder)
     QuivyxSourceFileMap forward;
     QuivyxSourceFileMap backward;
     QStringList paths;
-    for (int i = 0; i < 50; ++i)
-        paths.append(QStringLiteral("dir%1/file%2.txt").arg(i % 7).arg(i));
+    for (int i = 0; i < 50; ++i) paths.append(QStringLiteral("dir%1/file%2.txt").arg(i % 7).arg(i));
     paths.append("manifest.json");
-    for (const QString& p : paths)
-        forward.insert(p, p.toUtf8().repeated(3));
-    for (auto it = paths.crbegin(); it != paths.crend(); ++it)
-        backward.insert(*it, it->toUtf8().repeated(3));
+    for (const QString& p : paths) forward.insert(p, p.toUtf8().repeated(3));
+    for (auto it = paths.crbegin(); it != paths.crend(); ++it) backward.insert(*it, it->toUtf8().repeated(3));
     EXPECT_EQ(DeterministicZipWriter::makeArchive(forward, QuivyxSourceLimits::standard),
               DeterministicZipWriter::makeArchive(backward, QuivyxSourceLimits::standard));
 }
@@ -87,7 +84,7 @@ TEST(DeterministicZipWriter, EmptyMapIsTheBareEndRecord)
     Scratch dir;
     const QUrl url = dir.write("empty.zip", zip);
     EXPECT_TRUE(QuivyxCore::ZipReader(url).entries().isEmpty());
-    EXPECT_THROW(ZipReader {url}, ZipReaderError);
+    EXPECT_THROW(ZipReader{url}, ZipReaderError);
 }
 
 TEST(DeterministicZipWriter, ReadsBackWithBothReaders)
@@ -111,18 +108,20 @@ TEST(DeterministicZipWriter, ReadsBackWithBothReaders)
 
 TEST(DeterministicZipWriter, Refusals)
 {
-    EXPECT_EQ(sourceError([] { DeterministicZipWriter::makeArchive({{"../x", ""}}, QuivyxSourceLimits::standard); }),
+    EXPECT_EQ(sourceError([] {
+                  DeterministicZipWriter::makeArchive({{"../x", ""}}, QuivyxSourceLimits::standard);
+              }),
               E::invalidPath("../x"));
     QuivyxSourceFileMap many;
-    for (int i = 0; i < 513; ++i)
-        many.insert(QStringLiteral("f%1").arg(i), {});
+    for (int i = 0; i < 513; ++i) many.insert(QStringLiteral("f%1").arg(i), {});
     EXPECT_EQ(sourceError([&] { DeterministicZipWriter::makeArchive(many, QuivyxSourceLimits::standard); }),
               E::tooManyEntries(513, 512));
     // Beyond the 16-bit fields of plain ZIP.
-    for (int i = 513; i < 65536; ++i)
-        many.insert(QStringLiteral("f%1").arg(i), {});
+    for (int i = 513; i < 65536; ++i) many.insert(QStringLiteral("f%1").arg(i), {});
     EXPECT_EQ(sourceError([&] { DeterministicZipWriter::makeArchive(many, 100000, 1024); }), E::zip32LimitExceeded());
     const QString longName(70000, 'n');
-    EXPECT_EQ(sourceError([&] { DeterministicZipWriter::makeArchive({{longName, "x"}}, 10, 100000); }),
+    EXPECT_EQ(sourceError([&] {
+                  DeterministicZipWriter::makeArchive({{longName, "x"}}, 10, 100000);
+              }),
               E::zip32LimitExceeded());
 }

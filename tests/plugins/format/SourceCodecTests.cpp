@@ -50,7 +50,8 @@ TEST(SourceCodec, RoundTripAndLayout)
     EXPECT_TRUE(doc.contains("\n##file manifest.json\n"));
     EXPECT_LT(doc.indexOf("##file manifest.json"), doc.indexOf("##file a.txt"));
     EXPECT_LT(doc.indexOf("##file a.txt"), doc.indexOf("##file bin/data.bin"));
-    EXPECT_TRUE(doc.contains("\n##file notes.txt\n\\##file fake\n\\\\backslash\n# single hash\nends with LF\n\n##end-file notes.txt\n"));
+    EXPECT_TRUE(doc.contains(
+        "\n##file notes.txt\n\\##file fake\n\\\\backslash\n# single hash\nends with LF\n\n##end-file notes.txt\n"));
     EXPECT_TRUE(doc.contains("\n##file empty.txt\n\n##end-file empty.txt\n"));
     EXPECT_TRUE(doc.contains("\n##file a.txt\na\n\n##end-file a.txt\n"));
     EXPECT_TRUE(doc.contains("\"pathSeparator\" : \"/\"") || doc.contains("\"pathSeparator\": \"/\""));
@@ -74,14 +75,14 @@ TEST(SourceCodec, DecoderAcceptsMoreThanTheEncoderWrites)
     EXPECT_EQ(decodeError(doc.chopped(1)), std::nullopt);
     EXPECT_EQ(decodeError(doc + "\n\n\n"), std::nullopt);
     // Compact JSON in any member order.
-    EXPECT_EQ(decodeError(withHeader(doc, QByteArray::fromStdString(Json::parse(headerOf(doc).toStdString()).dump()))), std::nullopt);
+    EXPECT_EQ(decodeError(withHeader(doc, QByteArray::fromStdString(Json::parse(headerOf(doc).toStdString()).dump()))),
+              std::nullopt);
     // Base64 in lines of 4.
     const qsizetype start = doc.indexOf("##file bin.dat\n") + 15;
     const qsizetype end = doc.indexOf("\n##end-file bin.dat");
     QByteArray b64 = doc.mid(start, end - start).replace("\n", "");
     QByteArray split;
-    for (qsizetype i = 0; i < b64.size(); i += 4)
-        split += (i ? "\n" : "") + b64.mid(i, 4);
+    for (qsizetype i = 0; i < b64.size(); i += 4) split += (i ? "\n" : "") + b64.mid(i, 4);
     EXPECT_EQ(decode(doc.left(start) + split + doc.mid(end), standard).files, files);
     // Blocks in another order, and a text block with no body line at all.
     QuivyxSourceFileMap withEmpty = validFiles();
@@ -124,12 +125,16 @@ TEST(SourceCodec, MalformedDocuments)
         {"CR in base64", edit("\n##eof", "\r\n##eof"), E::invalidLineEndings()},
         {"bad UTF-8", "##quivyxx-source 1\n\xC0\xAF", E::invalidUTF8()},
         {"header not an object", withHeader(doc, "[1]"), E::invalidHeader("Header must be a JSON object.")},
-        {"unknown members", headerEdit([](Json& h) { h["zeta"] = 1; h["alpha"] = 2; }),
+        {"unknown members", headerEdit([](Json& h) {
+             h["zeta"] = 1;
+             h["alpha"] = 2;
+         }),
          E::invalidHeader("Unsupported header field 'alpha'.")},
         {"line endings in lower case", headerEdit([](Json& h) { h["serialization"]["textLineEndings"] = "lf"; }),
          E::invalidSerialization()},
         {"format 2", headerEdit([](Json& h) { h["formatVersion"] = 2; }), E::unsupportedFormatVersion(2)},
-        {"total one more", headerEdit([](Json& h) { h["totalDecodedBytes"] = h["totalDecodedBytes"].get<qint64>() + 1; }),
+        {"total one more",
+         headerEdit([](Json& h) { h["totalDecodedBytes"] = h["totalDecodedBytes"].get<qint64>() + 1; }),
          E::invalidHeader("totalDecodedBytes does not match decoded content.")},
         {"sealed without sha256", headerEdit([](Json& h) { h["entries"][1].erase("sha256"); }), E::missingIntegrity()},
         {"algorithm", headerEdit([](Json& h) { h["integrity"]["algorithm"] = "sha1"; }), E::integrityMismatch()},
@@ -146,8 +151,7 @@ TEST(SourceCodec, MalformedDocuments)
         {"bad escape", edit("export function", "\\export function"), E::malformedEscape("main.js")},
         {"unescaped ##", edit("export function", "##export function"), E::malformedEscape("main.js")},
     };
-    for (const Row& row : rows)
-        EXPECT_EQ(decodeError(row.input), row.expected) << row.what;
+    for (const Row& row : rows) EXPECT_EQ(decodeError(row.input), row.expected) << row.what;
 
     // Parser and decoder failures are invalidHeader with their description.
     EXPECT_EQ(decodeError("##quivyxx-source 1\n##end-header\n##eof\n")->errorCase(), E::Case::invalidHeader);
@@ -173,7 +177,8 @@ TEST(SourceCodec, Limits)
     EXPECT_EQ(decodeError(doc, limits), std::nullopt);
     limits.maximumSourceBytes = doc.size() - 1;
     EXPECT_EQ(decodeError(doc, limits), E::sourceTooLarge(doc.size(), doc.size() - 1));
-    EXPECT_EQ(sourceError([&] { encode(decode(doc, standard), limits); }), E::sourceTooLarge(doc.size(), doc.size() - 1));
+    EXPECT_EQ(sourceError([&] { encode(decode(doc, standard), limits); }),
+              E::sourceTooLarge(doc.size(), doc.size() - 1));
     limits = {};
     limits.maximumHeaderBytes = headerOf(doc).size();
     EXPECT_EQ(decodeError(doc, limits), std::nullopt);
@@ -187,7 +192,8 @@ TEST(SourceCodec, Limits)
 
 TEST(SourceCodec, EncoderRefusesTextEntriesThatCannotBeText)
 {
-    QuivyxSourcePackage p = makePackage(validFiles(), QuivyxSourceProfile::full, QuivyxSourceDocumentState::draft, standard);
+    QuivyxSourcePackage p =
+        makePackage(validFiles(), QuivyxSourceProfile::full, QuivyxSourceDocumentState::draft, standard);
     p.header.integrity.reset();
     for (const QByteArray& bad : {QByteArray("a\rb"), QByteArray("a\0b", 3), QByteArray("\xFF")}) {
         QuivyxSourcePackage q = p;
@@ -215,8 +221,8 @@ TEST(SourceCodec, DecodesDocumentsOfAnIndependentWriter)
     files.insert(QString::fromUtf8("d\u00e9j\u00e0/vu.txt"), "accents");
     Scratch dir;
     for (const char* state : {"sealed", "draft"}) {
-        QStringList args {qEnvironmentVariable("QUIVYX_SOURCE_DIR") + "/tests/plugins/format/write_source_document.py",
-                          dir.path("doc.quivyxxs"), state};
+        QStringList args{qEnvironmentVariable("QUIVYX_SOURCE_DIR") + "/tests/plugins/format/write_source_document.py",
+                         dir.path("doc.quivyxxs"), state};
         for (auto it = files.cbegin(); it != files.cend(); ++it)
             args.append(it.key() + "=" + QString::fromLatin1(it.value().toHex()));
         QByteArray out;
@@ -224,7 +230,7 @@ TEST(SourceCodec, DecodesDocumentsOfAnIndependentWriter)
         const QuivyxSourcePackage package = decode(dir.read("doc.quivyxxs"), standard);
         EXPECT_EQ(package.files, files);
         const auto ourState = QString::fromLatin1(state) == "sealed" ? QuivyxSourceDocumentState::sealed
-                                                                    : QuivyxSourceDocumentState::draft;
+                                                                     : QuivyxSourceDocumentState::draft;
         EXPECT_EQ(package.header.integrity,
                   makePackage(files, QuivyxSourceProfile::full, ourState, standard).header.integrity);
     }

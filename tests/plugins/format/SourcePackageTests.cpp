@@ -8,15 +8,18 @@ using E = QuivyxSourceError;
 
 namespace {
 
-QuivyxSourcePackage build(const QuivyxSourceFileMap& files, QuivyxSourceDocumentState state = QuivyxSourceDocumentState::sealed,
+QuivyxSourcePackage build(const QuivyxSourceFileMap& files,
+                          QuivyxSourceDocumentState state = QuivyxSourceDocumentState::sealed,
                           QuivyxSourceProfile profile = QuivyxSourceProfile::full)
 {
     return makePackage(files, profile, state, QuivyxSourceLimits::standard);
 }
 
-std::optional<E> buildError(const QuivyxSourceFileMap& files, const QuivyxSourceLimits& limits = QuivyxSourceLimits::standard)
+std::optional<E> buildError(const QuivyxSourceFileMap& files,
+                            const QuivyxSourceLimits& limits = QuivyxSourceLimits::standard)
 {
-    return sourceError([&] { makePackage(files, QuivyxSourceProfile::full, QuivyxSourceDocumentState::sealed, limits); });
+    return sourceError(
+        [&] { makePackage(files, QuivyxSourceProfile::full, QuivyxSourceDocumentState::sealed, limits); });
 }
 
 }  // namespace
@@ -34,19 +37,18 @@ TEST(SourcePackage, BuildsEntriesInPackageOrder)
         roles.append(e.role);
         types.append(e.mediaType);
     }
-    EXPECT_EQ(paths, (QStringList {"manifest.json", "icon.png", "main.js", "ui/index.html"}));
-    EXPECT_EQ(roles, (QStringList {"manifest", "asset", "script", "ui"}));
-    EXPECT_EQ(types, (QStringList {"application/json", "image/png", "text/javascript", "text/html"}));
+    EXPECT_EQ(paths, (QStringList{"manifest.json", "icon.png", "main.js", "ui/index.html"}));
+    EXPECT_EQ(roles, (QStringList{"manifest", "asset", "script", "ui"}));
+    EXPECT_EQ(types, (QStringList{"application/json", "image/png", "text/javascript", "text/html"}));
     EXPECT_EQ(h.entries[1].encoding, QuivyxSourceEntryEncoding::base64);
     EXPECT_EQ(h.entries[2].encoding, QuivyxSourceEntryEncoding::utf8);
     EXPECT_EQ(h.entries[2].sha256, QString::fromLatin1(Crypto::sha256(files.value("main.js")).toHex()));
     EXPECT_EQ(h.formatVersion, 1);
-    EXPECT_EQ(h.requiredFeatures, (QStringList {"file-index", "utf8-blocks", "base64-blocks", "sha256"}));
+    EXPECT_EQ(h.requiredFeatures, (QStringList{"file-index", "utf8-blocks", "base64-blocks", "sha256"}));
     EXPECT_TRUE(h.optionalFeatures.isEmpty());
     EXPECT_EQ(h.entryCount, 4);
     qint64 total = 0;
-    for (const QByteArray& b : files)
-        total += b.size();
+    for (const QByteArray& b : files) total += b.size();
     EXPECT_EQ(h.totalDecodedBytes, total);
     ASSERT_TRUE(h.integrity);
     EXPECT_EQ(h.integrity->algorithm, "sha256");
@@ -61,12 +63,21 @@ TEST(SourcePackage, RolesMediaTypesAndEncodings)
         const char* role;
         const char* type;
     } rows[] = {
-        {"manifest.json", "manifest", "application/json"}, {"lib/manifest.json", "asset", "application/json"},
-        {"LOGO.PNG", "asset", "image/png"}, {"README", "asset", "application/octet-stream"},
-        {"page.htm", "asset", "application/octet-stream"}, {"x.scpt", "script", "application/octet-stream"},
-        {"a.MJS", "script", "text/javascript"}, {"s.css", "ui", "text/css"}, {"run.sh", "script", "application/x-sh"},
-        {"t.applescript", "script", "text/x-applescript"}, {"n.md", "asset", "text/plain"}, {"p.jpeg", "asset", "image/jpeg"},
-        {"v.svg", "asset", "image/svg+xml"}, {"w.webp", "asset", "image/webp"}, {"d.pdf", "asset", "application/pdf"},
+        {"manifest.json", "manifest", "application/json"},
+        {"lib/manifest.json", "asset", "application/json"},
+        {"LOGO.PNG", "asset", "image/png"},
+        {"README", "asset", "application/octet-stream"},
+        {"page.htm", "asset", "application/octet-stream"},
+        {"x.scpt", "script", "application/octet-stream"},
+        {"a.MJS", "script", "text/javascript"},
+        {"s.css", "ui", "text/css"},
+        {"run.sh", "script", "application/x-sh"},
+        {"t.applescript", "script", "text/x-applescript"},
+        {"n.md", "asset", "text/plain"},
+        {"p.jpeg", "asset", "image/jpeg"},
+        {"v.svg", "asset", "image/svg+xml"},
+        {"w.webp", "asset", "image/webp"},
+        {"d.pdf", "asset", "application/pdf"},
         {"dir.v1/file", "asset", "application/octet-stream"},
     };
     for (const auto& row : rows) {
@@ -92,17 +103,18 @@ TEST(SourcePackage, RolesMediaTypesAndEncodings)
 TEST(SourcePackage, BuilderRefusals)
 {
     EXPECT_EQ(buildError({{"plugin/manifest.json", validManifest()}}), E::missingManifest("manifest.json"));
-    EXPECT_EQ(buildError({{"manifest.json", validManifest()}, {"main.js", ""}, {"Main.js", ""}}), E::caseCollidingPath("main.js"));
+    EXPECT_EQ(buildError({{"manifest.json", validManifest()}, {"main.js", ""}, {"Main.js", ""}}),
+              E::caseCollidingPath("main.js"));
     QuivyxSourceLimits limits;
     QuivyxSourceFileMap files = validFiles();
     limits.maximumEntryBytes = files.value("manifest.json").size();
     files.insert("big.bin", QByteArray(limits.maximumEntryBytes + 1, 'x'));
-    EXPECT_EQ(buildError(files, limits), E::entryTooLarge("big.bin", limits.maximumEntryBytes + 1, limits.maximumEntryBytes));
+    EXPECT_EQ(buildError(files, limits),
+              E::entryTooLarge("big.bin", limits.maximumEntryBytes + 1, limits.maximumEntryBytes));
     // Exactly at the limits passes.
     files["big.bin"] = QByteArray(limits.maximumEntryBytes, 'x');
     qint64 total = 0;
-    for (const QByteArray& b : files)
-        total += b.size();
+    for (const QByteArray& b : files) total += b.size();
     limits.maximumTotalDecodedBytes = total;
     EXPECT_EQ(buildError(files, limits), std::nullopt);
     limits.maximumTotalDecodedBytes = total - 1;
@@ -124,7 +136,8 @@ TEST(SourcePackage, BundleDigest)
     for (const QString& path : {QStringLiteral("manifest.json"), QStringLiteral("main.js")}) {
         const QByteArray data = files.value(path);
         text += QByteArray::number(path.toUtf8().size()) + ":" + path.toUtf8() + "\n";
-        text += QByteArray::number(QByteArray::number(data.size()).size()) + ":" + QByteArray::number(data.size()) + "\n";
+        text +=
+            QByteArray::number(QByteArray::number(data.size()).size()) + ":" + QByteArray::number(data.size()) + "\n";
         text += "64:" + Crypto::sha256(data).toHex() + "\n";
     }
     EXPECT_EQ(h.integrity->bundleDigest, QString::fromLatin1(Crypto::sha256(text).toHex()));
@@ -135,7 +148,8 @@ TEST(SourcePackage, BundleDigest)
     changed["main.js"].append(' ');
     EXPECT_NE(build(changed).header.integrity, h.integrity);
     EXPECT_NE(build(files, QuivyxSourceDocumentState::draft).header.integrity, h.integrity);
-    EXPECT_NE(build(files, QuivyxSourceDocumentState::sealed, QuivyxSourceProfile::snippet).header.integrity, h.integrity);
+    EXPECT_NE(build(files, QuivyxSourceDocumentState::sealed, QuivyxSourceProfile::snippet).header.integrity,
+              h.integrity);
     // Not covered: feature order, optional features, roles and media types.
     QuivyxSourceHeader other = h;
     std::reverse(other.requiredFeatures.begin(), other.requiredFeatures.end());
@@ -165,7 +179,8 @@ TEST(SourcePackage, ValidationInOrder)
         {"sealed without integrity", [](auto& p) { p.header.integrity.reset(); }, E::missingIntegrity()},
         {"algorithm", [](auto& p) { p.header.integrity->algorithm = "sha512"; }, E::integrityMismatch()},
         {"bundle digest", [](auto& p) { p.header.integrity->bundleDigest = QString(64, '0'); }, E::integrityMismatch()},
-        {"draft bare", [](auto& p) {
+        {"draft bare",
+         [](auto& p) {
              p.header.documentState = QuivyxSourceDocumentState::draft;
              p.header.integrity.reset();
              p.header.totalDecodedBytes.reset();
@@ -173,11 +188,14 @@ TEST(SourcePackage, ValidationInOrder)
                  e.sha256.reset();
                  e.decodedSize.reset();
              }
-         }, std::nullopt},
-        {"draft with bad algorithm", [](auto& p) {
+         },
+         std::nullopt},
+        {"draft with bad algorithm",
+         [](auto& p) {
              p.header.documentState = QuivyxSourceDocumentState::draft;
              p.header.integrity->algorithm = "md5";
-         }, E::integrityMismatch()},
+         },
+         E::integrityMismatch()},
     };
     for (const Row& row : rows) {
         QuivyxSourcePackage p = good;

@@ -25,8 +25,7 @@ QByteArray randomBytes(int n, quint32 seed)
 {
     QRandomGenerator rng(seed);
     QByteArray out(n, Qt::Uninitialized);
-    for (char& c : out)
-        c = char(rng.bounded(256));
+    for (char& c : out) c = char(rng.bounded(256));
     return out;
 }
 
@@ -34,7 +33,8 @@ QByteArray randomBytes(int n, quint32 seed)
 QMap<QString, QByteArray> pluginTree()
 {
     return {
-        {"MyPlugin/manifest.json", R"({"identifier":"com.example.p","name":"P","author":"A","description":"D","version":"1","actions":[{"script":"main.js"}]})"},
+        {"MyPlugin/manifest.json",
+         R"({"identifier":"com.example.p","name":"P","author":"A","description":"D","version":"1","actions":[{"script":"main.js"}]})"},
         {"MyPlugin/main.js", QByteArray("function run(input) { return input.toUpperCase(); }\n").repeated(40)},
         {"MyPlugin/assets/icon.png", randomBytes(3000, 7)},
         {"MyPlugin/.DS_Store", randomBytes(64, 8)},
@@ -45,10 +45,9 @@ QMap<QString, QByteArray> pluginTree()
 QUrl zipWithTool(const Scratch& dir, const QString& name, const QStringList& options)
 {
     const auto tree = pluginTree();
-    for (auto it = tree.cbegin(); it != tree.cend(); ++it)
-        dir.write("tree/" + it.key(), it.value());
+    for (auto it = tree.cbegin(); it != tree.cend(); ++it) dir.write("tree/" + it.key(), it.value());
     QByteArray out;
-    const int rc = run("zip", QStringList {"-q", "-r"} + options + QStringList {dir.path(name), "MyPlugin", "__MACOSX"},
+    const int rc = run("zip", QStringList{"-q", "-r"} + options + QStringList{dir.path(name), "MyPlugin", "__MACOSX"},
                        dir.path("tree"), &out);
     EXPECT_EQ(rc, 0) << out.constData();
     return QUrl::fromLocalFile(dir.path(name));
@@ -59,7 +58,7 @@ QUrl zipWithTool(const Scratch& dir, const QString& name, const QStringList& opt
 TEST(ZipInterop, ArchivesOfTheZipToolReadWithBothReaders)
 {
     Scratch dir;
-    for (const QStringList& options : {QStringList {"-0"}, QStringList {"-9"}}) {
+    for (const QStringList& options : {QStringList{"-0"}, QStringList{"-9"}}) {
         const QUrl url = zipWithTool(dir, "pkg" + options.join("") + ".zip", options);
         ZipReader app(url);
         QuivyxCore::ZipReader core(url);
@@ -79,8 +78,9 @@ TEST(ZipInterop, ArchivesOfTheZipToolReadWithBothReaders)
         EXPECT_EQ(app.findEntry("manifest.json")->path, "MyPlugin/manifest.json");
 
         // The converter takes the same archive to exactly the plug-in's files.
-        const QuivyxSourceFileMap files = QuivyxSourceArchiveConverter::filesFromArchive(url, QuivyxSourceLimits::standard);
-        EXPECT_EQ(files.keys(), (QStringList {"assets/icon.png", "main.js", "manifest.json"}));
+        const QuivyxSourceFileMap files =
+            QuivyxSourceArchiveConverter::filesFromArchive(url, QuivyxSourceLimits::standard);
+        EXPECT_EQ(files.keys(), (QStringList{"assets/icon.png", "main.js", "manifest.json"}));
         EXPECT_EQ(files.value("main.js"), tree.value("MyPlugin/main.js"));
     }
 }
@@ -90,20 +90,20 @@ TEST(ZipInterop, CommentHoldingTheEndSignatureIsTakenAsTheEndRecord)
     Scratch dir;
     const QUrl url = zipWithTool(dir, "commented.zip", {"-0"});
     // Before: a valid archive.
-    EXPECT_NO_THROW(ZipReader {url});
+    EXPECT_NO_THROW(ZipReader{url});
     QByteArray out;
     const QByteArray comment("see PK\x05\x06 here\n");
     ASSERT_EQ(run("zip", {"-q", "-z", dir.path("commented.zip")}, {}, &out, comment), 0) << out.constData();
     ASSERT_TRUE(dir.read("commented.zip").contains(comment.trimmed()));
     // The later signature in the comment wins; what follows it is no end record.
-    EXPECT_THROW(ZipReader {url}, ZipReaderError);
-    EXPECT_THROW(QuivyxCore::ZipReader {url}, QuivyxCore::ZipReaderError);
+    EXPECT_THROW(ZipReader{url}, ZipReaderError);
+    EXPECT_THROW(QuivyxCore::ZipReader{url}, QuivyxCore::ZipReaderError);
 }
 
 TEST(ZipInterop, WriterPackagesPassUnzipAndPythonZipfile)
 {
     Scratch dir;
-    QuivyxSourceFileMap files {
+    QuivyxSourceFileMap files{
         {"manifest.json", "{}"},
         {"main.js", "console.log(1)\n"},
         {QString::fromUtf8("donn\u00e9es/\u00e9t\u00e9.txt"), "summer"},
@@ -137,7 +137,8 @@ print(json.dumps({i.filename: [hashlib.sha256(z.read(i)).hexdigest(), i.date_tim
     EXPECT_EQ(seen.size(), files.size());
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
         const QJsonArray info = seen.value(it.key()).toArray();
-        EXPECT_EQ(info.at(0).toString(), QString::fromLatin1(Crypto::sha256(it.value()).toHex())) << qPrintable(it.key());
+        EXPECT_EQ(info.at(0).toString(), QString::fromLatin1(Crypto::sha256(it.value()).toHex()))
+            << qPrintable(it.key());
         EXPECT_EQ(info.at(1).toInt(), 1980);
         EXPECT_EQ(info.at(2).toInt(), 0);
     }

@@ -55,7 +55,7 @@ TEST(ZipReader, DirectoryEdgeCases)
 {
     Scratch dir;
     // Only an empty end record (22 bytes): refused.
-    EXPECT_EQ(openError(dir.write("empty.zip", RawArchive {}.bytes())), Case::invalidArchive);
+    EXPECT_EQ(openError(dir.write("empty.zip", RawArchive{}.bytes())), Case::invalidArchive);
     // No end record at all, or one cut off (fewer than 20 bytes after the signature).
     EXPECT_EQ(openError(dir.write("none.zip", QByteArray(100, 'x'))), Case::invalidArchive);
     EXPECT_EQ(openError(dir.write("cut.zip", QByteArray(40, 'x') + QByteArray("PK\x05\x06", 4) + QByteArray(15, '\0'))),
@@ -210,7 +210,7 @@ namespace {
 // Extracts both entries under a 1 GiB address-space limit; 0 when every one is refused or short.
 int extractUnderLimit(const QUrl& url)
 {
-    const rlimit limit {rlim_t(1) << 30, rlim_t(1) << 30};
+    const rlimit limit{rlim_t(1) << 30, rlim_t(1) << 30};
     setrlimit(RLIMIT_AS, &limit);
     int refused = 0;
     ZipReader app(url);
@@ -237,8 +237,7 @@ int extractUnderLimit(const QUrl& url)
 // process may map no more than 1 GiB.
 TEST(ZipReaderDeathTest, DeclaredSizesAreNeverAllocated)
 {
-    if (addressSanitized)
-        GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+    if (addressSanitized) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
     Scratch dir;
     RawArchive a;
     a.entries = {
@@ -262,8 +261,7 @@ qint64 extractWithApp(const QUrl& url, const QString& name, qint64 maximum)
 // Real bombs, with the maximum that plug-in packages get.
 TEST(ZipReaderBomb, RefusedUnderAnAddressSpaceLimit)
 {
-    if (addressSanitized)
-        GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+    if (addressSanitized) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
     expectBombsRefused(BombBound::addressSpace, QuivyxSourceLimits::standard.maximumEntryBytes, extractWithApp);
 }
 

@@ -27,8 +27,7 @@ void put16(QByteArray& out, quint16 v)
 }
 void put32(QByteArray& out, quint32 v)
 {
-    for (int i = 0; i < 4; ++i)
-        out.append(char((v >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 4; ++i) out.append(char((v >> (8 * i)) & 0xFF));
 }
 
 }  // namespace
@@ -48,16 +47,14 @@ constexpr int bombMebibytes = 1024;
 QByteArray deflatedZeros(int mebibytes)
 {
     const QByteArray zeros(mebibyte, '\0');
-    z_stream zs {};
-    if (deflateInit2(&zs, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
-        qFatal("deflateInit2 failed");
+    z_stream zs{};
+    if (deflateInit2(&zs, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) qFatal("deflateInit2 failed");
     QByteArray piece(qsizetype(deflateBound(&zs, uLong(zeros.size()))) + 64, Qt::Uninitialized);
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
     zs.avail_in = uInt(zeros.size());
     zs.next_out = reinterpret_cast<Bytef*>(piece.data());
     zs.avail_out = uInt(piece.size());
-    if (deflate(&zs, Z_FULL_FLUSH) != Z_OK || zs.avail_in != 0)
-        qFatal("deflate failed");
+    if (deflate(&zs, Z_FULL_FLUSH) != Z_OK || zs.avail_in != 0) qFatal("deflate failed");
     piece.truncate(piece.size() - zs.avail_out);
     deflateEnd(&zs);
     return piece.repeated(mebibytes) + Deflate::compressRaw({});
@@ -68,8 +65,7 @@ quint32 crc32OfZeros(int mebibytes)
     const QByteArray zeros(mebibyte, '\0');
     const uLong piece = ::crc32(0, reinterpret_cast<const Bytef*>(zeros.constData()), uInt(zeros.size()));
     uLong crc = piece;
-    for (int i = 1; i < mebibytes; ++i)
-        crc = crc32_combine(crc, piece, mebibyte);
+    for (int i = 1; i < mebibytes; ++i) crc = crc32_combine(crc, piece, mebibyte);
     return quint32(crc);
 }
 
@@ -77,16 +73,11 @@ QString caseName(QuivyxCore::ZipReaderError::Case errorCase)
 {
     using Case = QuivyxCore::ZipReaderError::Case;
     switch (errorCase) {
-    case Case::invalidArchive:
-        return QStringLiteral("invalidArchive");
-    case Case::entryNotFound:
-        return QStringLiteral("entryNotFound");
-    case Case::decompressionFailed:
-        return QStringLiteral("decompressionFailed");
-    case Case::unsupportedCompression:
-        return QStringLiteral("unsupportedCompression");
-    case Case::checksumMismatch:
-        return QStringLiteral("checksumMismatch");
+    case Case::invalidArchive: return QStringLiteral("invalidArchive");
+    case Case::entryNotFound: return QStringLiteral("entryNotFound");
+    case Case::decompressionFailed: return QStringLiteral("decompressionFailed");
+    case Case::unsupportedCompression: return QStringLiteral("unsupportedCompression");
+    case Case::checksumMismatch: return QStringLiteral("checksumMismatch");
     }
     return {};
 }
@@ -94,14 +85,13 @@ QString caseName(QuivyxCore::ZipReaderError::Case errorCase)
 qint64 addressSpace()
 {
     QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
     return statm.readLine().split(' ').value(0).toLongLong() * ::sysconf(_SC_PAGESIZE);
 }
 
 qint64 peakResident()
 {
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return qint64(usage.ru_maxrss) * 1024;
 }
@@ -122,16 +112,14 @@ RawArchive bombArchive()
 ChildReport runInChild(qint64 addressSpaceHeadroom, const std::function<QString()>& work)
 {
     int fds[2];
-    if (::pipe(fds) != 0)
-        return {QStringLiteral("no pipe")};
+    if (::pipe(fds) != 0) return {QStringLiteral("no pipe")};
     const pid_t pid = ::fork();
-    if (pid < 0)
-        return {QStringLiteral("no child")};
+    if (pid < 0) return {QStringLiteral("no child")};
     if (pid == 0) {
         ::close(fds[0]);
         if (addressSpaceHeadroom > 0) {
             const rlim_t bytes = rlim_t(addressSpace() + addressSpaceHeadroom);
-            const rlimit limit {bytes, bytes};
+            const rlimit limit{bytes, bytes};
             ::setrlimit(RLIMIT_AS, &limit);
         }
         // Where a kernel passes the parent's peak on, reset it to the present size.
@@ -152,8 +140,7 @@ ChildReport runInChild(qint64 addressSpaceHeadroom, const std::function<QString(
         const QByteArray text = QByteArray::number(peakResident() - before) + '\n' + outcome.toUtf8();
         for (qsizetype done = 0; done < text.size();) {
             const ssize_t n = ::write(fds[1], text.constData() + done, size_t(text.size() - done));
-            if (n <= 0 && errno != EINTR)
-                break;
+            if (n <= 0 && errno != EINTR) break;
             done += std::max<ssize_t>(n, 0);
         }
         ::_exit(0);
@@ -163,18 +150,16 @@ ChildReport runInChild(qint64 addressSpaceHeadroom, const std::function<QString(
     char buffer[4096];
     for (;;) {
         const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
         text.append(buffer, n);
     }
     ::close(fds[0]);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {WIFSIGNALED(status) ? QStringLiteral("died by signal %1").arg(WTERMSIG(status)) : QStringLiteral("died")};
+        return {WIFSIGNALED(status) ? QStringLiteral("died by signal %1").arg(WTERMSIG(status))
+                                    : QStringLiteral("died")};
     const qsizetype newline = text.indexOf('\n');
     return {QString::fromUtf8(text.mid(newline + 1)), text.left(newline).toLongLong()};
 }
@@ -189,11 +174,10 @@ void expectBombsRefused(BombBound bound, qint64 maximumSize, const ExtractEntry&
         qint64 maximum;
         qint64 headroom;
     };
-    std::vector<Row> rows {{"zeros", maximumSize, limited ? qint64(3) << 29 : 0},
-                           {"declared", maximumSize, limited ? qint64(3) << 29 : 0}};
+    std::vector<Row> rows{{"zeros", maximumSize, limited ? qint64(3) << 29 : 0},
+                          {"declared", maximumSize, limited ? qint64(3) << 29 : 0}};
     // No maximum: the buffer grows with the output until it can grow no more.
-    if (limited)
-        rows.push_back({"declared", noMaximum, qint64(256) << 20});
+    if (limited) rows.push_back({"declared", noMaximum, qint64(256) << 20});
     // A reader may hold up to the maximum, but nothing near the 1 GiB of a bomb.
     const qint64 residentBound = maximumSize;
     for (const Row& row : rows) {
@@ -204,9 +188,9 @@ void expectBombsRefused(BombBound bound, qint64 maximumSize, const ExtractEntry&
                 return caseName(e.errorCase());
             }
         });
-        EXPECT_EQ(report.outcome.toStdString(), "decompressionFailed") << qPrintable(row.entry) << ", maximum " << row.maximum;
-        if (!limited)
-            EXPECT_LT(report.peakResidentGrowth, residentBound) << qPrintable(row.entry);
+        EXPECT_EQ(report.outcome.toStdString(), "decompressionFailed")
+            << qPrintable(row.entry) << ", maximum " << row.maximum;
+        if (!limited) EXPECT_LT(report.peakResidentGrowth, residentBound) << qPrintable(row.entry);
     }
     if (!limited) {
         // The measure sees memory that a child does fill.
@@ -292,8 +276,7 @@ QUrl Scratch::write(const QString& name, const QByteArray& bytes) const
     const QString full = path(name);
     QDir().mkpath(QFileInfo(full).path());
     QFile f(full);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write %s", qPrintable(full));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write %s", qPrintable(full));
     f.write(bytes);
     f.close();
     return QUrl::fromLocalFile(full);
@@ -302,8 +285,7 @@ QUrl Scratch::write(const QString& name, const QByteArray& bytes) const
 QByteArray Scratch::read(const QString& name) const
 {
     QFile f(path(name));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
+    if (!f.open(QIODevice::ReadOnly)) return {};
     return f.readAll();
 }
 
@@ -312,16 +294,12 @@ int run(const QString& program, const QStringList& arguments, const QString& wor
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    if (!workingDirectory.isEmpty())
-        p.setWorkingDirectory(workingDirectory);
+    if (!workingDirectory.isEmpty()) p.setWorkingDirectory(workingDirectory);
     p.start(program, arguments);
-    if (!p.waitForStarted(10000))
-        return -1;
-    if (!input.isEmpty())
-        p.write(input);
+    if (!p.waitForStarted(10000)) return -1;
+    if (!input.isEmpty()) p.write(input);
     p.closeWriteChannel();
     p.waitForFinished(60000);
-    if (out)
-        *out = p.readAll();
+    if (out) *out = p.readAll();
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }

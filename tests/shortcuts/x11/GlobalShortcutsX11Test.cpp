@@ -44,8 +44,7 @@ bool waitUntil(const std::function<bool()>& condition, double seconds = 5.0)
 {
     QDeadlineTimer deadline(qint64(seconds * 1000));
     while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
+        if (deadline.hasExpired()) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(5);
     }
@@ -147,7 +146,7 @@ protected:
     std::unique_ptr<GlobalShortcutManager> manager;
     QStringList runs;
 };
-} // namespace
+}  // namespace
 
 TEST_F(GlobalShortcutsX11, AHotKeyTypedOnceRunsOnceThoughBothBackendsSeeIt)
 {
@@ -202,7 +201,8 @@ TEST_F(GlobalShortcutsX11, TheToolbarHotKeySurvivesARestart)
     preferences->setExtensionShortcut(ShortcutRecord(40, cmd), translate);
     start({translate});
     int toolbar = 0;
-    carbon->registerHotkey(GlobalShortcutIdentifiers::toolbarHotKey, 3, cmd | opt, [&](quint32) { ++toolbar; });  // Ctrl+Alt+F
+    carbon->registerHotkey(GlobalShortcutIdentifiers::toolbarHotKey, 3, cmd | opt,
+                           [&](quint32) { ++toolbar; });                          // Ctrl+Alt+F
     preferences->setExtensionShortcut(ShortcutRecord(40, cmd | opt), translate);  // restarts the backend
     NotificationCenter::defaultCenter().post(SettingsNotification::appConfigDidChange);
     settle(200);
@@ -245,8 +245,9 @@ TEST_F(GlobalShortcutsX11, TheRecorderRecordsKeysThatAreAlsoHotKeys)
     fakeKeys({{105, true}, {62, true}, {62, false}, {105, false}});  // Control_R, Shift_R
     ASSERT_TRUE(waitUntil([&] { return !recorder->isRecording(); }));
     ASSERT_TRUE(recorder->shortcut());
-    EXPECT_EQ(shortcutLogDescription(*recorder->shortcut()),
-              shortcutLogDescription(ShortcutRecord(60, cmd | ShortcutRecord::shiftFlag, QList<quint16>{54, 60}, true, 1)));
+    EXPECT_EQ(
+        shortcutLogDescription(*recorder->shortcut()),
+        shortcutLogDescription(ShortcutRecord(60, cmd | ShortcutRecord::shiftFlag, QList<quint16>{54, 60}, true, 1)));
 
     // Once recording has stopped, the hot key is the desktop's again.
     xdotool({"key", "ctrl+k"});

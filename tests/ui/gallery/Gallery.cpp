@@ -50,8 +50,7 @@ QWidget* row(std::initializer_list<QWidget*> widgets, int spacing = 10)
     auto* l = new QHBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(spacing);
-    for (QWidget* c : widgets)
-        l->addWidget(c, 0, Qt::AlignVCenter);
+    for (QWidget* c : widgets) l->addWidget(c, 0, Qt::AlignVCenter);
     l->addStretch();
     return w;
 }
@@ -101,33 +100,35 @@ struct AppearanceScope {
 QList<GalleryEntry> entries()
 {
     QList<GalleryEntry> e;
-    e.append({QStringLiteral("Glass surfaces"), [] {
-                  const Appearance a = AppearanceScope::current;
-                  auto* w = new QWidget;
-                  auto* l = new QGridLayout(w);
-                  l->setContentsMargins(12, 12, 12, 12);
-                  l->setSpacing(14);
-                  l->addWidget(glassSurface(AdaptiveGlassConfiguration::content(12, a), QStringLiteral("content")), 0, 0);
-                  l->addWidget(glassSurface(AdaptiveGlassConfiguration::header(12, a), QStringLiteral("header")), 0, 1);
-                  l->addWidget(glassSurface(AdaptiveGlassConfiguration::footer(12, a), QStringLiteral("footer")), 0, 2);
-                  l->addWidget(glassSurface(AdaptiveGlassConfiguration::badge(12, a), QStringLiteral("badge")), 0, 3);
-                  l->addWidget(glassSurface(AdaptiveGlassConfiguration::card(12, a), QStringLiteral("card")), 1, 0);
-                  l->addWidget(glassSurface(AdaptiveGlassConfiguration::elevatedCard(12, a), QStringLiteral("elevatedCard")), 1, 1);
-                  AdaptiveGlassConfiguration item;
-                  item.kind = AdaptiveGlassSurfaceKind::listItem;
-                  item.cornerRadius = 8;
-                  item.tintColor = SystemColors::white(isDarkAppearance(a) ? 0.07 : 0.62);
-                  item.fallbackTintOpacity = 0.18;
-                  l->addWidget(glassSurface(item, QStringLiteral("listItem")), 1, 2);
-                  AdaptiveGlassConfiguration dock = item;
-                  dock.kind = AdaptiveGlassSurfaceKind::dock;
-                  dock.cornerRadius = 23;
-                  l->addWidget(glassSurface(dock, QStringLiteral("dock (capsule)")), 1, 3);
-                  auto* sep = new AdaptiveGlassSeparatorView(AdaptiveGlassSurfaceKind::listItem);
-                  sep->setFixedWidth(500);
-                  l->addWidget(sep, 2, 0, 1, 4);
-                  return w;
-              }});
+    e.append(
+        {QStringLiteral("Glass surfaces"), [] {
+             const Appearance a = AppearanceScope::current;
+             auto* w = new QWidget;
+             auto* l = new QGridLayout(w);
+             l->setContentsMargins(12, 12, 12, 12);
+             l->setSpacing(14);
+             l->addWidget(glassSurface(AdaptiveGlassConfiguration::content(12, a), QStringLiteral("content")), 0, 0);
+             l->addWidget(glassSurface(AdaptiveGlassConfiguration::header(12, a), QStringLiteral("header")), 0, 1);
+             l->addWidget(glassSurface(AdaptiveGlassConfiguration::footer(12, a), QStringLiteral("footer")), 0, 2);
+             l->addWidget(glassSurface(AdaptiveGlassConfiguration::badge(12, a), QStringLiteral("badge")), 0, 3);
+             l->addWidget(glassSurface(AdaptiveGlassConfiguration::card(12, a), QStringLiteral("card")), 1, 0);
+             l->addWidget(glassSurface(AdaptiveGlassConfiguration::elevatedCard(12, a), QStringLiteral("elevatedCard")),
+                          1, 1);
+             AdaptiveGlassConfiguration item;
+             item.kind = AdaptiveGlassSurfaceKind::listItem;
+             item.cornerRadius = 8;
+             item.tintColor = SystemColors::white(isDarkAppearance(a) ? 0.07 : 0.62);
+             item.fallbackTintOpacity = 0.18;
+             l->addWidget(glassSurface(item, QStringLiteral("listItem")), 1, 2);
+             AdaptiveGlassConfiguration dock = item;
+             dock.kind = AdaptiveGlassSurfaceKind::dock;
+             dock.cornerRadius = 23;
+             l->addWidget(glassSurface(dock, QStringLiteral("dock (capsule)")), 1, 3);
+             auto* sep = new AdaptiveGlassSeparatorView(AdaptiveGlassSurfaceKind::listItem);
+             sep->setFixedWidth(500);
+             l->addWidget(sep, 2, 0, 1, 4);
+             return w;
+         }});
     e.append({QStringLiteral("Tooltip and loading badge"), [] {
                   auto* w = new QWidget;
                   auto* l = new QHBoxLayout(w);
@@ -164,12 +165,15 @@ QList<GalleryEntry> entries()
                   return row({host});
               }});
     e.append({QStringLiteral("Preference buttons"), [] {
-                  auto* cancel = new PreferenceSheetButton(QStringLiteral("Cancel"), PreferenceSheetButton::Style::secondary);
+                  auto* cancel =
+                      new PreferenceSheetButton(QStringLiteral("Cancel"), PreferenceSheetButton::Style::secondary);
                   auto* save = new PreferenceSheetButton(QStringLiteral("Save"), PreferenceSheetButton::Style::primary);
-                  auto* del = new PreferenceSheetButton(QStringLiteral("Delete"), PreferenceSheetButton::Style::destructive);
+                  auto* del =
+                      new PreferenceSheetButton(QStringLiteral("Delete"), PreferenceSheetButton::Style::destructive);
                   auto* icon = new PreferenceGlassIconButton;
                   icon->setSymbol(QStringLiteral("xmark"), 12);
-                  auto* hint = new PreferenceHeaderHintButton(QStringLiteral("Permission needed"), QStringLiteral("info.circle"));
+                  auto* hint = new PreferenceHeaderHintButton(QStringLiteral("Permission needed"),
+                                                              QStringLiteral("info.circle"));
                   auto* primary = new PreferenceGlassActionButton(PreferenceGlassActionButton::Role::primary);
                   primary->setTitle(QStringLiteral("Install"));
                   auto* secondary = new PreferenceGlassActionButton(PreferenceGlassActionButton::Role::secondary);
@@ -209,22 +213,29 @@ QList<GalleryEntry> entries()
                   auto* group = new PreferenceSettingRowGroupView(12);
                   auto* sw = new QCheckBox;
                   sw->setChecked(true);
-                  auto* r1 = SettingRowView::initWithSymbol(QStringLiteral("Show toolbar on selection"),
-                                                            QStringLiteral("Offer actions as soon as text is selected."), std::nullopt,
-                                                            QStringLiteral("sparkles"), SystemColors::color(SystemColors::Name::blue, AppearanceScope::current), sw);
-                  auto* r2 = SettingRowView::initWithSymbol(QStringLiteral("[DEBUG] Quick trigger"), QString(), QStringLiteral("Quivyx"),
-                                                            QStringLiteral("bolt.fill"), SystemColors::color(SystemColors::Name::orange, AppearanceScope::current),
-                                                            new QCheckBox);
-                  r2->setSecondaryText(QStringLiteral("Left Swipe + Double-tap (Hold)"), SettingRowView::SecondaryStyle::summaryPill);
+                  auto* r1 = SettingRowView::initWithSymbol(
+                      QStringLiteral("Show toolbar on selection"),
+                      QStringLiteral("Offer actions as soon as text is selected."), std::nullopt,
+                      QStringLiteral("sparkles"),
+                      SystemColors::color(SystemColors::Name::blue, AppearanceScope::current), sw);
+                  auto* r2 = SettingRowView::initWithSymbol(
+                      QStringLiteral("[DEBUG] Quick trigger"), QString(), QStringLiteral("Quivyx"),
+                      QStringLiteral("bolt.fill"),
+                      SystemColors::color(SystemColors::Name::orange, AppearanceScope::current), new QCheckBox);
+                  r2->setSecondaryText(QStringLiteral("Left Swipe + Double-tap (Hold)"),
+                                       SettingRowView::SecondaryStyle::summaryPill);
                   auto* shortcut = new PreferenceGlassActionButton(PreferenceGlassActionButton::Role::secondary);
                   shortcut->setTitle(QStringLiteral("Ctrl+Shift+T"));
-                  auto* r3 = SettingRowView::initWithSymbol(QStringLiteral("Translate"),
-                                                            QStringLiteral("A longer description that wraps onto a second line because the page asked for two lines of secondary text."),
-                                                            QStringLiteral("QuivyxX"), QStringLiteral("globe"), QColor(120, 90, 40), shortcut);
+                  auto* r3 = SettingRowView::initWithSymbol(
+                      QStringLiteral("Translate"),
+                      QStringLiteral("A longer description that wraps onto a second line because the page asked for "
+                                     "two lines of secondary text."),
+                      QStringLiteral("QuivyxX"), QStringLiteral("globe"), QColor(120, 90, 40), shortcut);
                   r3->setSecondaryTextMaxLines(2);
-                  auto* r4 = SettingRowView::initWithSymbol(QStringLiteral("Hovered row"), QStringLiteral("The accent highlight under the pointer."),
-                                                            std::nullopt, QStringLiteral("keyboard"),
-                                                            SystemColors::color(SystemColors::Name::purple, AppearanceScope::current), new QWidget);
+                  auto* r4 = SettingRowView::initWithSymbol(
+                      QStringLiteral("Hovered row"), QStringLiteral("The accent highlight under the pointer."),
+                      std::nullopt, QStringLiteral("keyboard"),
+                      SystemColors::color(SystemColors::Name::purple, AppearanceScope::current), new QWidget);
                   r4->setHovered(true, false);
                   group->addRow(r1, false);
                   group->addRow(r2, true);
@@ -240,21 +251,24 @@ QList<GalleryEntry> entries()
                   auto [header, close] = makePreferenceSheetHeader(QStringLiteral("Plug-in Settings"), nullptr);
                   (void)close;
                   v->addWidget(header);
-                  auto* desc = new PreferenceHeaderDescriptionView(QStringLiteral("Configure how plug-ins reach your files."),
-                                                                   QStringLiteral("Long description."));
+                  auto* desc = new PreferenceHeaderDescriptionView(
+                      QStringLiteral("Configure how plug-ins reach your files."), QStringLiteral("Long description."));
                   v->addWidget(row({desc}));
                   auto* card = new PreferenceSettingRowCardView(12);
                   card->rowView()->setTitle(QStringLiteral("Open the plug-in store"));
-                  card->rowView()->setSecondaryText(QStringLiteral("A whole-row button"), SettingRowView::SecondaryStyle::text);
+                  card->rowView()->setSecondaryText(QStringLiteral("A whole-row button"),
+                                                    SettingRowView::SecondaryStyle::text);
                   card->setClickAction([] {});
                   v->addWidget(card);
                   auto* sc = new SettingsCardView;
-                  sc->addRow(SettingRowView::initWithSymbol(QStringLiteral("Clipboard history"), QStringLiteral("Keep what you copy."),
-                                                            std::nullopt, QStringLiteral("doc.on.doc"),
-                                                            SystemColors::color(SystemColors::Name::teal, AppearanceScope::current), new QCheckBox));
-                  sc->addRow(SettingRowView::initWithSymbol(QStringLiteral("Text recognition"), QStringLiteral("Read text on screen."),
-                                                            std::nullopt, QStringLiteral("doc.text.magnifyingglass"),
-                                                            SystemColors::color(SystemColors::Name::green, AppearanceScope::current), new QCheckBox));
+                  sc->addRow(SettingRowView::initWithSymbol(
+                      QStringLiteral("Clipboard history"), QStringLiteral("Keep what you copy."), std::nullopt,
+                      QStringLiteral("doc.on.doc"),
+                      SystemColors::color(SystemColors::Name::teal, AppearanceScope::current), new QCheckBox));
+                  sc->addRow(SettingRowView::initWithSymbol(
+                      QStringLiteral("Text recognition"), QStringLiteral("Read text on screen."), std::nullopt,
+                      QStringLiteral("doc.text.magnifyingglass"),
+                      SystemColors::color(SystemColors::Name::green, AppearanceScope::current), new QCheckBox));
                   v->addWidget(sc);
                   w->setFixedWidth(540);
                   return w;
@@ -274,7 +288,8 @@ QList<GalleryEntry> entries()
                   auto* v = new QVBoxLayout(w);
                   v->setContentsMargins(12, 12, 12, 12);
                   v->addWidget(makePreferenceCaptionLabel(QStringLiteral("Image quality")));
-                  v->addWidget(makePreferenceControlRow(QStringLiteral("Quality"), QStringLiteral("Higher keeps more detail."),
+                  v->addWidget(makePreferenceControlRow(QStringLiteral("Quality"),
+                                                        QStringLiteral("Higher keeps more detail."),
                                                         makeControlWithUnitLabel(field, QStringLiteral("%"))));
                   v->addWidget(makePreferenceControlRow(QStringLiteral("Name"), std::nullopt, free));
                   v->addWidget(makePreferenceControlRow(QStringLiteral("Mode"), std::nullopt, popup));
@@ -290,13 +305,12 @@ QList<GalleryEntry> entries()
                   auto* quality = new QComboBox;
                   quality->addItems({QStringLiteral("High")});
                   stylePreferenceGlassPopUpButton(quality, 110.0, a);
-                  v->addWidget(new PreferenceCompressionSettingsRowView(QStringLiteral("slider.horizontal.3"),
-                                                                        SystemColors::color(SystemColors::Name::blue, a),
-                                                                        QStringLiteral("Quality"), QStringLiteral("How much detail to keep"), quality, true));
-                  v->addWidget(new PreferenceCompressionSettingsRowView(QStringLiteral("photo.on.rectangle.angled"),
-                                                                        SystemColors::color(SystemColors::Name::purple, a),
-                                                                        QStringLiteral("Format"), QStringLiteral("Keep the original format"),
-                                                                        new QCheckBox, false));
+                  v->addWidget(new PreferenceCompressionSettingsRowView(
+                      QStringLiteral("slider.horizontal.3"), SystemColors::color(SystemColors::Name::blue, a),
+                      QStringLiteral("Quality"), QStringLiteral("How much detail to keep"), quality, true));
+                  v->addWidget(new PreferenceCompressionSettingsRowView(
+                      QStringLiteral("photo.on.rectangle.angled"), SystemColors::color(SystemColors::Name::purple, a),
+                      QStringLiteral("Format"), QStringLiteral("Keep the original format"), new QCheckBox, false));
                   card->setFixedWidth(520);
                   auto* cell = new PreferenceGlassListCellBackgroundView;
                   cell->setFixedSize(250, 44);
@@ -313,12 +327,15 @@ QList<GalleryEntry> entries()
                   return w;
               }});
     e.append({QStringLiteral("Segmented controls"), [] {
-                  auto* tab = new CustomSegmentedControl({QStringLiteral("Image"), QStringLiteral("Video")}, CustomSegmentedControl::ControlStyle::tab);
-                  auto* option = new CustomSegmentedControl({QStringLiteral("Off"), QStringLiteral("Automatic"), QStringLiteral("On")},
-                                                            CustomSegmentedControl::ControlStyle::option);
+                  auto* tab = new CustomSegmentedControl({QStringLiteral("Image"), QStringLiteral("Video")},
+                                                         CustomSegmentedControl::ControlStyle::tab);
+                  auto* option = new CustomSegmentedControl(
+                      {QStringLiteral("Off"), QStringLiteral("Automatic"), QStringLiteral("On")},
+                      CustomSegmentedControl::ControlStyle::option);
                   option->setSelectedSegment(1);
-                  auto* equal = new CustomSegmentedControl({QStringLiteral("S"), QStringLiteral("Medium"), QStringLiteral("L")},
-                                                           CustomSegmentedControl::ControlStyle::option);
+                  auto* equal =
+                      new CustomSegmentedControl({QStringLiteral("S"), QStringLiteral("Medium"), QStringLiteral("L")},
+                                                 CustomSegmentedControl::ControlStyle::option);
                   equal->setSegmentWidthMode(CustomSegmentedControl::SegmentWidthMode::equal);
                   equal->setSelectedSegment(2);
                   auto* opaque = new CustomSegmentedControl({QStringLiteral("Compact"), QStringLiteral("Standard")},
@@ -343,9 +360,11 @@ QList<GalleryEntry> entries()
                   auto* v = new QVBoxLayout(panel->contentHostView());
                   v->setContentsMargins(6, 6, 6, 6);
                   v->setSpacing(2);
-                  auto* a = new MenuSwitchRowView(QStringLiteral("doc.on.doc"), QStringLiteral("Clipboard History"), true);
+                  auto* a =
+                      new MenuSwitchRowView(QStringLiteral("doc.on.doc"), QStringLiteral("Clipboard History"), true);
                   auto* b = new DraggableMenuSwitchRowView(QStringLiteral("globe"), QStringLiteral("Translate"), false);
-                  auto* c = new DraggableMenuSwitchRowView(QStringLiteral("sparkles"), QStringLiteral("Ask AI (highlighted)"), true);
+                  auto* c = new DraggableMenuSwitchRowView(QStringLiteral("sparkles"),
+                                                           QStringLiteral("Ask AI (highlighted)"), true);
                   QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
                   QCoreApplication::sendEvent(c, &enter);
                   v->addWidget(a);
@@ -405,7 +424,8 @@ QList<GalleryEntry> entries()
                   QDir().mkpath(QDir::tempPath() + QStringLiteral("/quivyx-gallery/Projects"));
                   auto& m = SandboxFileAccessManager::shared();
                   m.authorizeLocation(QUrl::fromLocalFile(home));
-                  m.authorizeLocation(QUrl::fromLocalFile(QDir::tempPath() + QStringLiteral("/quivyx-gallery/Projects")));
+                  m.authorizeLocation(
+                      QUrl::fromLocalFile(QDir::tempPath() + QStringLiteral("/quivyx-gallery/Projects")));
                   auto* page = new FileAccessPreferencesViewController;
                   QWidget* view = page->view();
                   view->setFixedSize(600, 500);
@@ -423,9 +443,12 @@ QList<GalleryEntry> entries()
     return e;
 }
 
-} // namespace
+}  // namespace
 
-QList<GalleryEntry> galleryEntries() { return entries(); }
+QList<GalleryEntry> galleryEntries()
+{
+    return entries();
+}
 
 QImage renderGalleryEntry(const GalleryEntry& entry, bool dark)
 {
@@ -476,7 +499,8 @@ QImage renderGallerySheet(const QList<GalleryEntry>& list)
         f.setPixelSize(14);
         f.setBold(true);
         p.setFont(f);
-        p.drawText(QRect(10, y, sheet.width() - 20, 22), Qt::AlignVCenter, list[i].name + QStringLiteral("  (light | dark)"));
+        p.drawText(QRect(10, y, sheet.width() - 20, 22), Qt::AlignVCenter,
+                   list[i].name + QStringLiteral("  (light | dark)"));
         y += 24;
         p.drawImage(10, y, images[i].first);
         p.drawImage(20 + widthLeft, y, images[i].second);

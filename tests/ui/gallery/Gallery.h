@@ -10,7 +10,7 @@ class QWidget;
 // Every component of the interface kit, built for the gallery sheet.
 struct GalleryEntry {
     QString name;
-    std::function<QWidget*()> make; // a new widget (or window) showing the component
+    std::function<QWidget*()> make;  // a new widget (or window) showing the component
 };
 
 QList<GalleryEntry> galleryEntries();

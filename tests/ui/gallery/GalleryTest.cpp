@@ -18,7 +18,8 @@ TEST(UiGallery, RendersEveryComponentInBothAppearances)
             EXPECT_GT(img.width(), 8) << e.name.toStdString();
             QString file = e.name;
             file.replace(QLatin1Char(' '), QLatin1Char('_'));
-            img.save(out + QLatin1Char('/') + file + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")));
+            img.save(out + QLatin1Char('/') + file +
+                     (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")));
         }
     }
     const QImage sheet = renderGallerySheet(entries);
