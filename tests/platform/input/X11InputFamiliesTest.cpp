@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWindow>
@@ -596,14 +597,25 @@ TEST_F(X11InputFamilies, NoCtrlChordWhenTheFocusCannotBeIdentified)
         {"an unmanaged window", xcb_window_t(unmanaged.winId())},
     };
     for (const auto& k : cases) {
-        xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, k.focus, XCB_CURRENT_TIME);
-        xcb_get_input_focus_reply_t* now = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-        ASSERT_TRUE(now);
-        const xcb_window_t focused = now->focus;
-        free(now);
-        ASSERT_EQ(focused, k.focus) << k.name;
-        EXPECT_EQ(poster.focusedWindowKind(), FocusedWindowKind::unknown) << k.name;
-        EXPECT_TRUE(poster.isFocusedWindowTerminal()) << k.name;
+        {
+            // The window manager later moves focus lost to nowhere back to the terminal under the
+            // pointer: the grab keeps it still while we look. Both calls speak only over this
+            // connection; posting (below) also uses another one, so it runs after the grab.
+            xcb_grab_server(c);
+            const auto ungrab = qScopeGuard([c] {
+                xcb_ungrab_server(c);
+                xcb_flush(c);
+            });
+            xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, k.focus, XCB_CURRENT_TIME);
+            xcb_get_input_focus_reply_t* now = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+            ASSERT_TRUE(now);
+            const xcb_window_t focused = now->focus;
+            free(now);
+            ASSERT_EQ(focused, k.focus) << k.name;
+            EXPECT_EQ(poster.focusedWindowKind(), FocusedWindowKind::unknown) << k.name;
+            EXPECT_TRUE(poster.isFocusedWindowTerminal()) << k.name;
+        }
+        // Whether focus is still there or back on the terminal, no Ctrl chord may go out.
         EXPECT_EQ(poster.postSystemChord(SystemChord::copy), PostResult::refusedTerminal) << k.name;
         EXPECT_EQ(poster.postKeyStroke(kC, commandFlag), PostResult::refusedTerminal) << k.name;
     }
