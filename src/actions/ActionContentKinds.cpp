@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "actions/ClonedBuiltInAction.h"
+#include "actions/PasteAction.h"
 #include "actions/SendKeyboardShortcutAction.h"
 #include "actions/model/BuiltInActionCloneConfig.h"
 #include "actions/model/KeyboardShortcutRelayActionConfig.h"
@@ -10,7 +11,6 @@
 #include "settings/PreferencesManager.h"
 
 namespace {
-const QString pasteIdentifier = QStringLiteral("com.Quivyx.actions.paste");
 const QString translateIdentifier = QStringLiteral("com.Quivyx.actions.translate");
 
 std::optional<PluginExtensionKind> pluginExtensionKind(const IsPluginAction& pluginAction)
@@ -39,7 +39,7 @@ std::optional<BuiltInActionCategory> categoryForAction(const QuivyxAction& actio
 
 bool canRunWithoutSelection(const QuivyxAction& action)
 {
-    if (CloneRegistry::resolve(action.identifier()) == pasteIdentifier) return true;
+    if (CloneRegistry::resolve(action.identifier()) == pasteActionIdentifier) return true;
     const auto category = categoryForAction(action);
     if (category == BuiltInActionCategory::file || category == BuiltInActionCategory::shortcut) return true;
     if (const auto* pluginAction = dynamic_cast<const IsPluginAction*>(&action)) {

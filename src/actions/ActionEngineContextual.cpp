@@ -13,7 +13,6 @@
 
 namespace {
 const QString cutIdentifier = QStringLiteral("com.Quivyx.actions.cut");
-const QString pasteIdentifier = QStringLiteral("com.Quivyx.actions.paste");
 
 // The first entry with the identifier across the sections, in order.
 std::optional<ActionPreference> preferenceFor(const QList<ActionSection>& sections, const QString& identifier)
@@ -177,7 +176,7 @@ QCoro::Task<QList<QuivyxActionPtr>> ActionEngine::contextualActions(TextContent 
         QList<QuivyxActionPtr> pending;
         for (const QuivyxActionPtr& action : candidates) {
             const QString identifier = action->identifier();
-            if (identifier == cutIdentifier || identifier == pasteIdentifier) continue;
+            if (identifier == cutIdentifier || identifier == pasteActionIdentifier) continue;
             const PluginExtensionKinds kinds = supportedExtensionKinds(*action);
             if (kinds.isEmpty() || (kinds.contains(PluginExtensionKind::textAction) && text) ||
                 (kinds.contains(PluginExtensionKind::fileAction) && image))
@@ -229,9 +228,9 @@ QList<QuivyxActionPtr> ActionEngine::fileDragActions(const std::optional<QString
 QList<QuivyxActionPtr> ActionEngine::quickPasteToolbarActions(const std::optional<QString>& bundleID) const
 {
     QuivyxActionPtr paste;
-    if (PreferencesManager::shared().isActionEnabled(pasteIdentifier)) {
+    if (PreferencesManager::shared().isActionEnabled(pasteActionIdentifier)) {
         for (const QuivyxActionPtr& action : builtInActions)
-            if (action->identifier() == pasteIdentifier) {
+            if (action->identifier() == pasteActionIdentifier) {
                 paste = action;
                 break;
             }

@@ -5,12 +5,14 @@
 #include "actions/QuivyxAction.h"
 #include "platform/Pasteboard.h"
 
+inline const QString pasteActionIdentifier = QStringLiteral("com.Quivyx.actions.paste");
+
 // Puts what is on the pasteboard into the application the selection was made in.
 class PasteAction : public QuivyxAction {
 public:
     static constexpr double activationDelay = 0.09;
 
-    QString identifier() const override { return QStringLiteral("com.Quivyx.actions.paste"); }
+    QString identifier() const override { return pasteActionIdentifier; }
     QString title() const override;
     std::optional<QString> iconName() const override { return QStringLiteral("doc.on.clipboard"); }
     QString actionDescription() const override;

@@ -20,11 +20,6 @@ void logLine(const std::function<QString()>& text)
     LogManager::logDiagnostic([&] { return text(); }, snapshotCategory, std::nullopt, true);
 }
 
-QString boolText(bool v)
-{
-    return diagnosticText(v);
-}
-
 }  // namespace
 
 QString describeQuickTrigger(const QuickTriggerConfig& t)
@@ -63,7 +58,7 @@ QString describeDragDirectionMapping(const DragDirectionMapping& m, const DragTr
     const auto shortcut = c.usesSharedShortcut ? c.shortcut : m.shortcut;
     return QStringList{
         QStringLiteral("slot=") + QString::number(m.slotIndex) + QLatin1Char('{'),
-        QStringLiteral("enabled=") + boolText(m.isEnabled),
+        QStringLiteral("enabled=") + diagnosticText(m.isEnabled),
         QStringLiteral("targetID=") + m.extensionID.value_or(QStringLiteral("nil")),
         QStringLiteral("mode=") + ::toString(m.mode.value_or(c.mode)),
         QStringLiteral("shortcut=") + diagnosticText(shortcut),
@@ -96,7 +91,7 @@ QString dragTriggerConfigSummary(const DragTriggerConfig& c)
     return QStringList{
         QStringLiteral("{mode=") + ::toString(c.mode),
         QStringLiteral("angle=") + QString::number(qint64(c.angleSpacing)),
-        QStringLiteral("usesSharedShortcut=") + boolText(c.usesSharedShortcut),
+        QStringLiteral("usesSharedShortcut=") + diagnosticText(c.usesSharedShortcut),
         QStringLiteral("sharedShortcut=") + diagnosticText(c.shortcut),
         QStringLiteral("toolbarSlots=") + formatDiagnosticList(slotTexts),
         QStringLiteral("toolbarShortcuts=") + formatDiagnosticList(toolbarShortcuts),
@@ -114,18 +109,19 @@ QString AppConfigManager::fileDragTriggerSnapshot(const std::optional<QString>& 
     PreferencesManager& p = preferences();
     UserDefaults& suite = p.userDefaults;
     return QStringList{
-        QStringLiteral("globalTriggerEnabled=") + boolText(suite.boolForKey(PreferencesKey::isFileDragTriggerEnabled)),
+        QStringLiteral("globalTriggerEnabled=") +
+            diagnosticText(suite.boolForKey(PreferencesKey::isFileDragTriggerEnabled)),
         QStringLiteral("globalCustomActionsEnabled=") +
-            boolText(suite.boolForKey(PreferencesKey::isFileDragCustomActionsEnabled)),
-        QStringLiteral("shouldMonitor=") + boolText(p.isAnyFileDragTriggerEnabled()),
-        QStringLiteral("effectiveTriggerEnabled=") + boolText(p.isFileDragTriggerEnabled(bundleID)),
-        QStringLiteral("effectiveCustomActionsEnabled=") + boolText(p.isFileDragCustomActionsEnabled(bundleID)),
+            diagnosticText(suite.boolForKey(PreferencesKey::isFileDragCustomActionsEnabled)),
+        QStringLiteral("shouldMonitor=") + diagnosticText(p.isAnyFileDragTriggerEnabled()),
+        QStringLiteral("effectiveTriggerEnabled=") + diagnosticText(p.isFileDragTriggerEnabled(bundleID)),
+        QStringLiteral("effectiveCustomActionsEnabled=") + diagnosticText(p.isFileDragCustomActionsEnabled(bundleID)),
         QStringLiteral("legacyToolbarShortcut=") + diagnosticText(p.fileDragTriggerShortcut()),
         QStringLiteral("legacyToolbarShortcutCleared=") +
-            boolText(suite.boolForKey(PreferencesKey::isFileDragTriggerShortcutCleared)),
+            diagnosticText(suite.boolForKey(PreferencesKey::isFileDragTriggerShortcutCleared)),
         QStringLiteral("inheritsFileDrag=") +
-            boolText(config && isTrue(config->behavior.inheritsFileDragTriggerConfig)),
-        QStringLiteral("customOverride=") + boolText(config && config->dragTriggerConfig),
+            diagnosticText(config && isTrue(config->behavior.inheritsFileDragTriggerConfig)),
+        QStringLiteral("customOverride=") + diagnosticText(config && config->dragTriggerConfig),
         QStringLiteral("configuredGlobal=") + dragTriggerConfigSummary(p.globalDragTriggerConfig()),
         QStringLiteral("custom=") + (config && config->dragTriggerConfig
                                          ? dragTriggerConfigSummary(*config->dragTriggerConfig)
@@ -215,9 +211,9 @@ void AppConfigManager::logConfigurationSnapshot(const std::optional<QString>& fr
             QStringLiteral("CONFIG-SNAPSHOT scope=") + scope,
             QStringLiteral("bundle=") + bundle,
             QStringLiteral("origin=") + origin,
-            QStringLiteral("hasLocalConfig=") + boolText(hasLocal),
-            QStringLiteral("inheritsEnhanced=") + boolText(isTrue(own.behavior.inheritsEnhancedTriggerConfig)),
-            QStringLiteral("inheritsBasic=") + boolText(isTrue(own.behavior.inheritsBasicTriggerConfig)),
+            QStringLiteral("hasLocalConfig=") + diagnosticText(hasLocal),
+            QStringLiteral("inheritsEnhanced=") + diagnosticText(isTrue(own.behavior.inheritsEnhancedTriggerConfig)),
+            QStringLiteral("inheritsBasic=") + diagnosticText(isTrue(own.behavior.inheritsBasicTriggerConfig)),
             QStringLiteral("clipboard={") + r.clipboard.diagnosticDescription() + QLatin1Char('}'),
             QStringLiteral("basicPanel={") + r.basicPanel.diagnosticDescription() + QLatin1Char('}'),
             QStringLiteral("triggerBypass={") + r.bypass.diagnosticDescription() + QLatin1Char('}'),

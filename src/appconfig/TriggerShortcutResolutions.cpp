@@ -6,10 +6,6 @@
 
 namespace {
 
-QString boolText(bool v)
-{
-    return diagnosticText(v);
-}
 QString shortcutText(const std::optional<ShortcutRecord>& s)
 {
     return diagnosticText(s);
@@ -235,13 +231,13 @@ QString ClipboardTriggerResolution::diagnosticDescription() const
     const std::optional<ShortcutRecord> runtime = isEnabled ? effectiveShortcut : std::nullopt;
     return QStringList{
         QStringLiteral("bundle=") + bundleID.value_or(QStringLiteral("nil")),
-        QStringLiteral("enabled=") + boolText(isEnabled),
+        QStringLiteral("enabled=") + diagnosticText(isEnabled),
         QStringLiteral("mode=") + ::toString(mode),
-        QStringLiteral("usesGlobalShortcut=") + boolText(usesGlobalShortcut),
+        QStringLiteral("usesGlobalShortcut=") + diagnosticText(usesGlobalShortcut),
         QStringLiteral("storedShortcut=") + shortcutText(storedShortcut),
         QStringLiteral("effectiveShortcut=") + shortcutText(effectiveShortcut),
         QStringLiteral("runtimeRequiredShortcut=") + shortcutText(runtime),
-        QStringLiteral("triggersImmediately=") + boolText(isEnabled && !effectiveShortcut),
+        QStringLiteral("triggersImmediately=") + diagnosticText(isEnabled && !effectiveShortcut),
     }
         .join(QLatin1Char(' '));
 }
@@ -253,8 +249,9 @@ QString BasicPanelTriggerShortcutResolution::diagnosticDescription() const
         QStringLiteral("mode=") + ::toString(mode),
         QStringLiteral("stored=") + shortcutText(storedShortcut),
         QStringLiteral("effective=") + shortcutText(effectiveShortcut),
-        QStringLiteral("usesGlobal=") + boolText(usesGlobalShortcut),
-        QStringLiteral("customArm=") + boolText(isEnhancedModeAvailable && !isSingleTapCommandC(effectiveShortcut)),
+        QStringLiteral("usesGlobal=") + diagnosticText(usesGlobalShortcut),
+        QStringLiteral("customArm=") +
+            diagnosticText(isEnhancedModeAvailable && !isSingleTapCommandC(effectiveShortcut)),
     }
         .join(QLatin1Char(' '));
 }
@@ -264,7 +261,7 @@ QString TriggerBypassShortcutResolution::diagnosticDescription() const
     return QStringList{
         QStringLiteral("bundle=") + bundleID.value_or(QStringLiteral("nil")),
         QStringLiteral("mode=") + ::toString(mode),
-        QStringLiteral("usesGlobalShortcut=") + boolText(usesGlobalShortcut),
+        QStringLiteral("usesGlobalShortcut=") + diagnosticText(usesGlobalShortcut),
         QStringLiteral("stored=") + shortcutText(storedShortcut),
         QStringLiteral("effective=") + shortcutText(effectiveShortcut),
     }

@@ -25,14 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QFont pixelFont(int px, QFont::Weight w = QFont::Normal)
-{
-    QFont f;
-    f.setPixelSize(px);
-    f.setWeight(w);
-    return f;
-}
-
 void setTextColor(QLabel* l, const QColor& c)
 {
     QPalette p = l->palette();

@@ -11,15 +11,6 @@
 
 using namespace GlobalShortcutIdentifiers;
 
-namespace {
-QStringList identifiersOf(const QList<GlobalShortcutManager::ShortcutMatch>& matches)
-{
-    QStringList identifiers;
-    for (const auto& match : matches) identifiers << match.identifier;
-    return identifiers;
-}
-}  // namespace
-
 QList<GlobalShortcutManager::ShortcutMatch> GlobalShortcutManager::collectCandidates(
     const std::function<bool(const ShortcutRecord&)>& rule) const
 {

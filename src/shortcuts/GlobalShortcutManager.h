@@ -66,6 +66,12 @@ public:
         ShortcutRecord shortcut;
         bool operator==(const ShortcutMatch&) const = default;
     };
+    static QStringList identifiersOf(const QList<ShortcutMatch>& matches)
+    {
+        QStringList identifiers;
+        for (const auto& match : matches) identifiers << match.identifier;
+        return identifiers;
+    }
     struct CarbonShortcutGroup {
         QString registrationIdentifier;
         ShortcutRecord shortcut;

@@ -14,12 +14,6 @@ bool isAcceptedModifierChange(quint16 keyCode)
     return ShortcutRecord::isModifierKeyCode(keyCode);  // the nine codes 54...62
 }
 
-QStringList identifiersOf(const QList<GlobalShortcutManager::ShortcutMatch>& matches)
-{
-    QStringList identifiers;
-    for (const auto& match : matches) identifiers << match.identifier;
-    return identifiers;
-}
 }  // namespace
 
 PhysicalModifierState GlobalShortcutManager::physicalModifierState(const QList<quint16>& previous) const

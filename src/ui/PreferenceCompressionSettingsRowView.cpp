@@ -2,20 +2,11 @@
 
 #include "ui/AdaptiveGlassSeparatorView.h"
 #include "ui/Colors.h"
+#include "ui/PreferenceStyling.h"
 #include "ui/PreferenceCompressionIconBadgeView.h"
 #include "ui/SymbolImages.h"
 
 #include <QLabel>
-
-namespace {
-QFont pixelFont(int px, QFont::Weight w = QFont::Normal)
-{
-    QFont f;
-    f.setPixelSize(px);
-    f.setWeight(w);
-    return f;
-}
-}  // namespace
 
 PreferenceCompressionSettingsRowView::PreferenceCompressionSettingsRowView(const QString& symbolName,
                                                                            const QColor& iconColor,

@@ -2,6 +2,7 @@
 
 #include "foundation/Localization.h"
 #include "ui/Colors.h"
+#include "ui/PreferenceStyling.h"
 #include "ui/KitButton.h"
 
 #include <QLabel>
@@ -10,13 +11,6 @@
 using SystemColors::white;
 
 namespace {
-QFont pixelFont(int px, QFont::Weight w = QFont::Normal)
-{
-    QFont f;
-    f.setPixelSize(px);
-    f.setWeight(w);
-    return f;
-}
 void setColor(QLabel* l, const QColor& c)
 {
     QPalette p = l->palette();

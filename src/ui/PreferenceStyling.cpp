@@ -26,14 +26,6 @@ QString css(const QColor& c)
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
 }
 
-QFont pixelFont(int px, QFont::Weight w = QFont::Normal)
-{
-    QFont f;
-    f.setPixelSize(px);
-    f.setWeight(w);
-    return f;
-}
-
 void storeConstraints(QWidget* view, const QList<PreferenceSizeConstraint>& list)
 {
     QVariantList v;
@@ -303,4 +295,12 @@ std::pair<QWidget*, PreferenceGlassIconButton*> makePreferenceSheetHeader(const 
     h->addStretch(1);
     h->addWidget(close, 0, Qt::AlignVCenter);
     return {container, close};
+}
+
+QFont pixelFont(int px, QFont::Weight weight)
+{
+    QFont f;
+    f.setPixelSize(px);
+    f.setWeight(weight);
+    return f;
 }

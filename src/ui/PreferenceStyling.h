@@ -3,6 +3,7 @@
 #include "ui/Appearance.h"
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 #include <optional>
 #include <utility>
@@ -43,6 +44,8 @@ void setPreferenceSizeConstraint(
     PreferenceSizeConstraint::Relation relation = PreferenceSizeConstraint::Relation::equal);
 void removePreferenceSizeConstraint(QWidget* view, const QString& identifier);
 void ensurePreferenceActionButtonSizeConstraints(QWidget* button);
+
+QFont pixelFont(int px, QFont::Weight weight = QFont::Normal);
 
 QColor resolvePreferenceGlassFieldFillColor(const Appearance& appearance);
 void stylePreferenceGlassTextField(QLineEdit* field, std::optional<double> width, bool alignsRight,

@@ -3,6 +3,7 @@
 #include "triggers/model/GestureHighlightedDescription.h"
 #include "triggers/model/QuickTriggerBadgeColors.h"
 #include "ui/Colors.h"
+#include "ui/PreferenceStyling.h"
 #include "ui/SymbolImages.h"
 
 #include <QAbstractButton>
@@ -21,14 +22,6 @@ using SystemColors::withAlpha;
 bool SettingRowView::isHoverSuppressed = false;
 
 namespace {
-QFont pixelFont(int px, QFont::Weight weight = QFont::Normal)
-{
-    QFont f;
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    return f;
-}
-
 QFont monoFont(int px, QFont::Weight weight)
 {
     QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);

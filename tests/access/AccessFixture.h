@@ -27,6 +27,14 @@ inline QApplication& accessTestApp()
 
 // Every probe operation submitted so far has finished and its caller has resumed (the probe runs
 // in order of arrival and callers resume in that order on the main thread).
+// A pasteboard item holding each (type, data) pair.
+inline PasteboardItem pasteboardItem(const QList<QPair<QString, QByteArray>>& entries)
+{
+    PasteboardItem i;
+    for (const auto& [type, data] : entries) i.setData(type, data);
+    return i;
+}
+
 inline void settleProbe()
 {
     awaitTask(AXMenuCommandProbe::shared().run([](AXMenuCommandProbe&) { return true; }));

@@ -15,14 +15,7 @@
 namespace {
 
 namespace PRE = PasteboardResourceExtractor;
-using Kind = ClipboardTriggerContent::Kind;
-
-PasteboardItem item(const QList<QPair<QString, QByteArray>>& entries)
-{
-    PasteboardItem i;
-    for (const auto& [type, data] : entries) i.setData(type, data);
-    return i;
-}
+using ContentKind = ClipboardTriggerContent::Kind;
 
 class PasteboardContentTest : public AccessTestWithTemporaryFolder {};
 
@@ -65,10 +58,10 @@ TEST(PasteboardReadingTest, TextHelpers)
 TEST_F(PasteboardContentTest, ImageIsWrittenOncePrivatelyAsPNG)
 {
     const QByteArray png("PNGDATA"), tiff("TIFFDATA");
-    pb().setExternalItems({item({{PasteboardType::png, png}, {PasteboardType::tiff, tiff}})});
+    pb().setExternalItems({pasteboardItem({{PasteboardType::png, png}, {PasteboardType::tiff, tiff}})});
     auto content = ClipboardTriggerContent::fromPasteboard(pb());
     ASSERT_TRUE(content);
-    EXPECT_EQ(content->kind, Kind::fileURLs);
+    EXPECT_EQ(content->kind, ContentKind::fileURLs);
     ASSERT_EQ(content->fileURLs.size(), 1);
     const QString path = content->fileURLs[0].toLocalFile();
     EXPECT_EQ(path, resourcesFolder() + "/pasteboard-selection-" + PRE::stableDataHashHex(png) + ".png");
@@ -127,20 +120,20 @@ TEST_F(PasteboardContentTest, PlantedFilesAndFoldersAreNeverTrusted)
 
 TEST_F(PasteboardContentTest, SpreadsheetCopyIsStructuredAndWritesNothing)
 {
-    pb().setExternalItems({item({{PasteboardType::string, "a\tb\n1\t2"},
-                                 {PasteboardType::html, "<table>..</table>"},
-                                 {PasteboardType::tiff, "T"},
-                                 {PasteboardType::pdf, "P"}})});
+    pb().setExternalItems({pasteboardItem({{PasteboardType::string, "a\tb\n1\t2"},
+                                           {PasteboardType::html, "<table>..</table>"},
+                                           {PasteboardType::tiff, "T"},
+                                           {PasteboardType::pdf, "P"}})});
     auto content = ClipboardTriggerContent::fromPasteboard(pb());
     ASSERT_TRUE(content);
-    EXPECT_EQ(content->kind, Kind::text);
+    EXPECT_EQ(content->kind, ContentKind::text);
     EXPECT_EQ(content->text, "a\tb\n1\t2");
     EXPECT_FALSE(QDir(resourcesFolder()).exists() && !QDir(resourcesFolder()).isEmpty());
 
     // A single line with HTML is not structured: the image on the same pasteboard is written.
-    pb().setExternalItems({item({{PasteboardType::string, "one line"},
-                                 {PasteboardType::html, "<b>one line</b>"},
-                                 {PasteboardType::png, "P"}})});
+    pb().setExternalItems({pasteboardItem({{PasteboardType::string, "one line"},
+                                           {PasteboardType::html, "<b>one line</b>"},
+                                           {PasteboardType::png, "P"}})});
     EXPECT_TRUE(PRE::extract(pb(), false).didMaterializeData);
 }
 
@@ -149,7 +142,7 @@ TEST_F(PasteboardContentTest, HTMLReferencesInCopyAndDragModes)
     const QString html = R"(<img src="https://cdn.example.com/image"><a href="https://example.com/page">p</a>)"
                          R"(<a href="https://example.com/doc.pdf">d</a><img src="/logo.png"><img src="~/.ssh/id_rsa">)"
                          R"(<img src="file:///etc/passwd">)";
-    const QList<PasteboardItem> items{item({{PasteboardType::html, html.toUtf8()}})};
+    const QList<PasteboardItem> items{pasteboardItem({{PasteboardType::html, html.toUtf8()}})};
     auto copy = PRE::extract(items, false);
     EXPECT_TRUE(copy.localFileURLs.isEmpty());  // local paths named by HTML never become files
     EXPECT_EQ(copy.remoteURLs,
@@ -160,8 +153,8 @@ TEST_F(PasteboardContentTest, HTMLReferencesInCopyAndDragModes)
 
     // Data URLs: PNG is written, SVG is dropped.
     const QList<PasteboardItem> data{
-        item({{PasteboardType::html,
-               "<img src=\"data:image/png;base64,UE5H\n\"><img src=\"data:image/svg+xml,%3Csvg%3E\">"}})};
+        pasteboardItem({{PasteboardType::html,
+                         "<img src=\"data:image/png;base64,UE5H\n\"><img src=\"data:image/svg+xml,%3Csvg%3E\">"}})};
     auto written = PRE::extract(data, false);
     ASSERT_EQ(written.localFileURLs.size(), 1);
     EXPECT_TRUE(written.localFileURLs[0].fileName().startsWith("html-selection-"));
@@ -172,7 +165,7 @@ TEST_F(PasteboardContentTest, HTMLReferencesInCopyAndDragModes)
 TEST_F(PasteboardContentTest, URLTypeReferences)
 {
     auto run = [&](const QString& url, bool drag) {
-        return PRE::extract(QList<PasteboardItem>{item({{PasteboardType::url, url.toUtf8()}})}, drag);
+        return PRE::extract(QList<PasteboardItem>{pasteboardItem({{PasteboardType::url, url.toUtf8()}})}, drag);
     };
     EXPECT_EQ(run("https://x.org/a.zip", false).remoteURLs.size(), 1);
     EXPECT_TRUE(run("https://x.org", false).remoteURLs.isEmpty());
@@ -184,41 +177,42 @@ TEST_F(PasteboardContentTest, URLTypeReferences)
 TEST_F(PasteboardContentTest, TriggerContentKinds)
 {
     // Files copied in a file manager, with their names as text as well.
-    pb().setExternalItems({item({{PasteboardType::fileURL, "file:///home/u/a.txt"}, {PasteboardType::string, "a.txt"}}),
-                           item({{PasteboardType::fileURL, "file:///home/u/./b.txt"}})});
+    pb().setExternalItems(
+        {pasteboardItem({{PasteboardType::fileURL, "file:///home/u/a.txt"}, {PasteboardType::string, "a.txt"}}),
+         pasteboardItem({{PasteboardType::fileURL, "file:///home/u/./b.txt"}})});
     auto files = ClipboardTriggerContent::fromPasteboard(pb());
     ASSERT_TRUE(files);
-    EXPECT_EQ(files->kind, Kind::fileURLs);
+    EXPECT_EQ(files->kind, ContentKind::fileURLs);
     EXPECT_EQ(files->text, "file:///home/u/a.txt\nfile:///home/u/b.txt");
 
     // A file URL type that does not parse: no files, and the legacy list is not consulted.
     const QByteArray plist =
         "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>~/x.txt</string></array></plist>";
-    EXPECT_TRUE(PasteboardReading::readLocalFileURLs(
-                    {item({{PasteboardType::fileURL, "::bad"}}), item({{"NSFilenamesPboardType", plist}})})
+    EXPECT_TRUE(PasteboardReading::readLocalFileURLs({pasteboardItem({{PasteboardType::fileURL, "::bad"}}),
+                                                      pasteboardItem({{"NSFilenamesPboardType", plist}})})
                     .isEmpty());
-    EXPECT_EQ(PasteboardReading::readLocalFileURLs({item({{"NSFilenamesPboardType", plist}})}),
+    EXPECT_EQ(PasteboardReading::readLocalFileURLs({pasteboardItem({{"NSFilenamesPboardType", plist}})}),
               (QList<QUrl>{QUrl::fromLocalFile(QDir::homePath() + "/x.txt")}));
 
     pb().setExternalString("see https://example.com/page for more");
     auto text = ClipboardTriggerContent::fromPasteboard(pb());
     ASSERT_TRUE(text);
-    EXPECT_EQ(text->kind, Kind::text);
+    EXPECT_EQ(text->kind, ContentKind::text);
     EXPECT_TRUE(text->remoteFileURLs.isEmpty());
 
     pb().setExternalString("get https://example.com/file.zip now");
     auto remote = ClipboardTriggerContent::fromPasteboard(pb());
     ASSERT_TRUE(remote);
-    EXPECT_EQ(remote->kind, Kind::remoteFileURLs);
+    EXPECT_EQ(remote->kind, ContentKind::remoteFileURLs);
     EXPECT_EQ(remote->text, "get https://example.com/file.zip now");
 
     pb().setExternalString(" \n\t ");
     EXPECT_EQ(ClipboardTriggerContent::fromPasteboard(pb()), std::nullopt);
 
     // A structured copy whose plain text is a hashed image name takes the HTML's text.
-    pb().setExternalItems({item({{PasteboardType::string, "0123456789abcdef0123.png"},
-                                 {PasteboardType::html, "<div>real</div><div>text</div>"},
-                                 {"com.excel.sheet", "x"}})});
+    pb().setExternalItems({pasteboardItem({{PasteboardType::string, "0123456789abcdef0123.png"},
+                                           {PasteboardType::html, "<div>real</div><div>text</div>"},
+                                           {"com.excel.sheet", "x"}})});
     EXPECT_EQ(PasteboardReading::triggerText(pb().items()), "real\ntext");
 }
 
@@ -229,27 +223,30 @@ TEST_F(PasteboardContentTest, EditorEvidence)
         le += char(c.unicode());
         le += '\0';
     }
-    pb().setExternalItems(
-        {item({{PasteboardType::string, "code"}, {PasteboardReading::chromiumWebCustomDataType, "xx" + le}})});
+    pb().setExternalItems({pasteboardItem(
+        {{PasteboardType::string, "code"}, {PasteboardReading::chromiumWebCustomDataType, "xx" + le}})});
     auto content = ClipboardTriggerContent::fromPasteboard(pb());
     ASSERT_TRUE(content);
     EXPECT_EQ(content->editableTextEvidence, ClipboardEditableTextEvidence::chromiumEditorMetadata);
     QByteArray big(1048576 + 1 - 18, 'x');
     big += "vscode-editor-data";
-    EXPECT_EQ(PasteboardReading::editableTextEvidence({item({{PasteboardReading::chromiumWebCustomDataType, big}})}),
+    EXPECT_EQ(PasteboardReading::editableTextEvidence(
+                  {pasteboardItem({{PasteboardReading::chromiumWebCustomDataType, big}})}),
               ClipboardEditableTextEvidence::none);
     big.remove(0, 1);
-    EXPECT_EQ(PasteboardReading::editableTextEvidence({item({{PasteboardReading::chromiumWebCustomDataType, big}})}),
+    EXPECT_EQ(PasteboardReading::editableTextEvidence(
+                  {pasteboardItem({{PasteboardReading::chromiumWebCustomDataType, big}})}),
               ClipboardEditableTextEvidence::chromiumEditorMetadata);
 }
 
 TEST_F(PasteboardContentTest, DragPayload)
 {
     auto imageDrag = FileDragResourcePayload::fromItems(
-        {item({{PasteboardType::png, "IMG"}, {PasteboardType::url, "https://example.com/pic"}})});
+        {pasteboardItem({{PasteboardType::png, "IMG"}, {PasteboardType::url, "https://example.com/pic"}})});
     EXPECT_EQ(imageDrag.localFileURLs.size(), 1);
     EXPECT_TRUE(imageDrag.remoteResourceURLs.isEmpty());
-    auto linkDrag = FileDragResourcePayload::fromItems({item({{PasteboardType::url, "https://example.com/page"}})});
+    auto linkDrag =
+        FileDragResourcePayload::fromItems({pasteboardItem({{PasteboardType::url, "https://example.com/page"}})});
     EXPECT_TRUE(linkDrag.localFileURLs.isEmpty());
     EXPECT_EQ(linkDrag.remoteResourceURLs, (QList<QUrl>{QUrl("https://example.com/page")}));
 }

@@ -4,13 +4,6 @@
 
 namespace {
 
-PasteboardItem item(const QList<QPair<QString, QByteArray>>& entries)
-{
-    PasteboardItem i;
-    for (const auto& [type, data] : entries) i.setData(type, data);
-    return i;
-}
-
 class PasteboardSnapshotTest : public AccessTest {};
 
 TEST_F(PasteboardSnapshotTest, EmptyPasteboardGivesNoSnapshotAndRestoreLeavesItEmpty)
@@ -25,15 +18,15 @@ TEST_F(PasteboardSnapshotTest, KeptTypesPerItem)
     const QString priv = "com.example.private";
     const QString name = PasteboardType::urlName;
     pb().setExternalItems({
-        item({{PasteboardType::fileURL, "file:///tmp/a.png"},
-              {name, "a.png"},
-              {PasteboardType::string, "a.png"},
-              {PasteboardType::tiff, "TIFF"}}),
-        item({{PasteboardType::html, "<b>x</b>"},
-              {priv, "p"},
-              {PasteboardType::rtf, "{\\rtf}"},
-              {PasteboardType::string, "x"}}),
-        item({{priv, "only private"}}),
+        pasteboardItem({{PasteboardType::fileURL, "file:///tmp/a.png"},
+                        {name, "a.png"},
+                        {PasteboardType::string, "a.png"},
+                        {PasteboardType::tiff, "TIFF"}}),
+        pasteboardItem({{PasteboardType::html, "<b>x</b>"},
+                        {priv, "p"},
+                        {PasteboardType::rtf, "{\\rtf}"},
+                        {PasteboardType::string, "x"}}),
+        pasteboardItem({{priv, "only private"}}),
     });
     auto snapshot = capturePasteboardSnapshot(pb());
     ASSERT_TRUE(snapshot);
@@ -43,7 +36,7 @@ TEST_F(PasteboardSnapshotTest, KeptTypesPerItem)
 
     // Restoring after a simulated copy writes exactly the kept items back, large data intact.
     QByteArray big(5 * 1024 * 1024, 'z');
-    pb().setExternalItems({item({{PasteboardType::png, big}})});
+    pb().setExternalItems({pasteboardItem({{PasteboardType::png, big}})});
     auto imageSnapshot = capturePasteboardSnapshot(pb());
     pb().setExternalString("copied");
     restorePasteboardSnapshot(pb(), imageSnapshot);
@@ -53,7 +46,8 @@ TEST_F(PasteboardSnapshotTest, KeptTypesPerItem)
 
 TEST_F(PasteboardSnapshotTest, TransientMarkingIsAllOrNothing)
 {
-    pb().setExternalItems({item({{PasteboardType::string, "one"}}), item({{PasteboardType::html, "<i>2</i>"}})});
+    pb().setExternalItems(
+        {pasteboardItem({{PasteboardType::string, "one"}}), pasteboardItem({{PasteboardType::html, "<i>2</i>"}})});
     markPasteboardContentTransient(pb());
     const QList<PasteboardItem> items = pb().items();
     ASSERT_EQ(items.size(), 2);
@@ -67,7 +61,8 @@ TEST_F(PasteboardSnapshotTest, TransientMarkingIsAllOrNothing)
     EXPECT_EQ(PasteboardSnapshot::transientMarkerTypes().size(), 6);
 
     // One item with only private types: nothing changes, while the snapshot keeps the other item.
-    pb().setExternalItems({item({{PasteboardType::string, "one"}}), item({{"com.example.private", "p"}})});
+    pb().setExternalItems(
+        {pasteboardItem({{PasteboardType::string, "one"}}), pasteboardItem({{"com.example.private", "p"}})});
     const int writesBefore = pb().writes().size();
     markPasteboardContentTransient(pb());
     EXPECT_EQ(pb().writes().size(), writesBefore);

@@ -8,14 +8,15 @@
 #include "foundation/AppGroupContainer.h"
 #include "foundation/Json.h"
 #include "settings/RecordCoding.h"
+#include "settings/ShortcutFlags.h"
+
+using namespace ShortcutFlags;
 
 namespace {
 
 namespace K = PreferencesKey;
 namespace N = SettingsNotification;
 using Codes = QList<quint16>;
-constexpr quint64 cmd = ShortcutRecord::commandFlag;
-constexpr quint64 ctrl = ShortcutRecord::controlFlag;
 
 QByteArray json(const char* text)
 {

@@ -20,14 +20,14 @@
 #include "settings/SystemMenuItem.h"
 #include "settings/ToolbarCornerStyle.h"
 #include "triggers/model/DragTriggerConfig.h"
+#include "settings/ShortcutFlags.h"
+
+using namespace ShortcutFlags;
 
 namespace {
 
 using namespace SettingsNormalizers;
 using Codes = QList<quint16>;
-constexpr quint64 cmd = ShortcutRecord::commandFlag;
-constexpr quint64 ctrl = ShortcutRecord::controlFlag;
-constexpr quint64 shift = ShortcutRecord::shiftFlag;
 
 Json parse(const char* text)
 {

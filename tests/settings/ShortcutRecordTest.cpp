@@ -2,14 +2,13 @@
 
 #include "settings/ShortcutRecord.h"
 #include "settings/ToolbarTriggerKey.h"
+#include "settings/ShortcutFlags.h"
+
+using namespace ShortcutFlags;
 
 namespace {
 
 using Codes = QList<quint16>;
-constexpr quint64 cmd = ShortcutRecord::commandFlag;
-constexpr quint64 shift = ShortcutRecord::shiftFlag;
-constexpr quint64 ctrl = ShortcutRecord::controlFlag;
-constexpr quint64 caps = ShortcutRecord::capsLockFlag;
 
 TEST(ShortcutRecordTest, DisplayStrings)
 {

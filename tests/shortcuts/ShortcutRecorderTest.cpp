@@ -12,15 +12,16 @@
 #include "shortcuts/ShortcutHelpButton.h"
 #include "shortcuts/ShortcutHelpPopoverView.h"
 #include "shortcuts/ShortcutHelpRowView.h"
+#include "settings/ShortcutFlags.h"
 #include "shortcuts/ShortcutRecorder.h"
 #include "ui/KitButton.h"
 #include "ui/WrappingLabel.h"
 
+using namespace ShortcutFlags;
+
 namespace {
 using Codes = QList<quint16>;
 using namespace ShortcutRecorderLogic;
-constexpr quint64 cmd = ShortcutRecord::commandFlag, opt = ShortcutRecord::optionFlag,
-                  shift = ShortcutRecord::shiftFlag;
 
 class RecordingDelegate : public ShortcutRecorderDelegate {
 public:

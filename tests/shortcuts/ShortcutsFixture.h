@@ -20,14 +20,11 @@
 #include "platform/fake/FakePlatform.h"
 #include "settings/PreferencesManager.h"
 #include "settings/PreferencesSettings.h"
+#include "settings/ShortcutFlags.h"
 #include "shortcuts/CarbonHotkeyManager.h"
 #include "shortcuts/GlobalShortcutManager.h"
 
-inline constexpr quint64 cmd = ShortcutRecord::commandFlag;
-inline constexpr quint64 shift = ShortcutRecord::shiftFlag;
-inline constexpr quint64 opt = ShortcutRecord::optionFlag;
-inline constexpr quint64 ctrl = ShortcutRecord::controlFlag;
-inline constexpr quint64 caps = ShortcutRecord::capsLockFlag;
+using namespace ShortcutFlags;
 inline constexpr quint16 kK = 40, kLeftCmd = 55, kRightCmd = 54, kLeftShift = 56, kCapsLockKey = 57;
 
 // A private home, a virtual clock, the fake platform, fresh settings and per-application

@@ -1,3 +1,4 @@
+#include "ColorText.h"
 #include "triggers/model/GestureHighlightedDescription.h"
 #include "triggers/model/QuickTriggerBadgeColors.h"
 #include "foundation/UserDefaults.h"
@@ -13,10 +14,6 @@ namespace {
 const Appearance kDark = Appearance::darkAqua();
 const Appearance kLight = Appearance::aqua();
 
-QString rgba(const QColor& c)
-{
-    return QStringLiteral("%1,%2,%3,%4").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
 QColor white(double a)
 {
     return SystemColors::white(a);

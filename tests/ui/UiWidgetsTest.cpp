@@ -1,3 +1,4 @@
+#include "ColorText.h"
 #include "foundation/Scheduler.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/fake/FakeWindowManager.h"
@@ -40,10 +41,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-QString rgba(const QColor& c)
-{
-    return QStringLiteral("%1,%2,%3,%4").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
 
 // Sends a press and release through the application, as a user's click arrives.
 void click(QWidget* w, QPoint at, Qt::MouseButton button = Qt::LeftButton)

@@ -8,12 +8,12 @@
 using namespace DiagnosticFormat;
 
 namespace {
-constexpr const char* category = "ClipboardHistorySync";
+constexpr const char* kSyncCheckupCategory = "ClipboardHistorySync";
 
 template <typename F>
 void logCheckup(const QString& operationID, F&& message)
 {
-    LogManager::logDiagnostic(std::forward<F>(message), category, operationID, true);
+    LogManager::logDiagnostic(std::forward<F>(message), kSyncCheckupCategory, operationID, true);
 }
 }  // namespace
 
@@ -70,7 +70,7 @@ void ClipboardSyncCheckupDiagnostics::snapshotFindings(const QString& operationI
 {
     if (!DiagnosticRecording::shared().isActive()) return;
     for (const QString& message : snapshotFindingMessages(phase, snapshot))
-        LogManager::logDiagnostic(message, category, operationID, true);
+        LogManager::logDiagnostic(message, kSyncCheckupCategory, operationID, true);
 }
 
 void ClipboardSyncCheckupDiagnostics::repairBackfill(const QString& operationID,

@@ -8,12 +8,12 @@
 using namespace DiagnosticFormat;
 
 namespace {
-constexpr const char* category = "ConfigurationSnapshot";
+constexpr const char* kSnapshotCategory = "ConfigurationSnapshot";
 
 template <typename F>
 void logSnapshot(F&& message)
 {
-    LogManager::logDiagnostic(std::forward<F>(message), category, std::nullopt, true);
+    LogManager::logDiagnostic(std::forward<F>(message), kSnapshotCategory, std::nullopt, true);
 }
 
 QString shortcutOrNone(const std::optional<ShortcutRecord>& shortcut)

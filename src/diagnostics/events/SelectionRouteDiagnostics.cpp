@@ -2,20 +2,13 @@
 
 #include "diagnostics/DiagnosticFormat.h"
 #include "diagnostics/LogManager.h"
+#include "diagnostics/events/RouteLogging.h"
 
 using namespace DiagnosticFormat;
 
 namespace {
-template <typename F>
-void logRoute(F&& message)
-{
-    LogManager::logDiagnostic(std::forward<F>(message), "StandardToolbarRoute", std::nullopt, false);
-}
-template <typename F>
-void logSelection(F&& message)
-{
-    LogManager::logDiagnostic(std::forward<F>(message), "SelectionDiagnostic", std::nullopt, false);
-}
+using RouteLogging::logRoute;
+using RouteLogging::logSelection;
 void logFixed(const char* text)
 {
     logSelection([text] { return QString::fromUtf8(text); });

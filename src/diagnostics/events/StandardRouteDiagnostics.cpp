@@ -2,21 +2,14 @@
 
 #include "diagnostics/DiagnosticFormat.h"
 #include "diagnostics/LogManager.h"
+#include "diagnostics/events/RouteLogging.h"
 #include "foundation/Scheduler.h"
 
 using namespace DiagnosticFormat;
 
 namespace {
-template <typename F>
-void logRoute(F&& message)
-{
-    LogManager::logDiagnostic(std::forward<F>(message), "StandardToolbarRoute", std::nullopt, false);
-}
-template <typename F>
-void logSelection(F&& message)
-{
-    LogManager::logDiagnostic(std::forward<F>(message), "SelectionDiagnostic", std::nullopt, false);
-}
+using RouteLogging::logRoute;
+using RouteLogging::logSelection;
 QString ms(double earlier, double later)
 {
     return QString::number(milliseconds(later - earlier));

@@ -8,12 +8,12 @@
 #include <QPointer>
 
 namespace {
-const QString kService = QStringLiteral("org.freedesktop.Notifications");
-const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kNotificationsService = QStringLiteral("org.freedesktop.Notifications");
+const QString kNotificationsPath = QStringLiteral("/org/freedesktop/Notifications");
 
 QDBusMessage method(const QString& name)
 {
-    return QDBusMessage::createMethodCall(kService, kPath, kService, name);
+    return QDBusMessage::createMethodCall(kNotificationsService, kNotificationsPath, kNotificationsService, name);
 }
 }  // namespace
 
@@ -25,12 +25,13 @@ bool DBusUserNotifications::serverAvailable()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface()) return false;
-    if (bus.interface()->isServiceRegistered(kService).value()) return true;
+    if (bus.interface()->isServiceRegistered(kNotificationsService).value()) return true;
     QDBusMessage list =
         QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                                        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListActivatableNames"));
     QDBusMessage reply = bus.call(list, QDBus::Block, 1000);
-    return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toStringList().contains(kService);
+    return reply.type() == QDBusMessage::ReplyMessage &&
+           reply.arguments().value(0).toStringList().contains(kNotificationsService);
 }
 
 bool DBusUserNotifications::bodyMarkup()

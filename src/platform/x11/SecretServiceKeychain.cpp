@@ -18,7 +18,7 @@ Q_LOGGING_CATEGORY(lcKeychain, "quivyx.platform.keychain", QtInfoMsg)
 
 namespace {
 
-const char* const kService = "service";
+const char* const kServiceAttribute = "service";
 const char* const kAccount = "account";
 const char* const kAccessGroup = "access-group";
 const char* const kSynchronizable = "synchronizable";
@@ -31,7 +31,7 @@ const SecretSchema* schema()
         "cn.corvane.quivyx.GenericPassword",
         SECRET_SCHEMA_NONE,
         {
-            {kService, SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {kServiceAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING},
             {kAccount, SECRET_SCHEMA_ATTRIBUTE_STRING},
             {kAccessGroup, SECRET_SCHEMA_ATTRIBUTE_STRING},
             {kSynchronizable, SECRET_SCHEMA_ATTRIBUTE_STRING},
@@ -68,7 +68,7 @@ const char* boolText(bool value)
 // The identity of an item: what must be unique.
 void setIdentity(Attributes& attributes, const KeychainItem& item)
 {
-    attributes.set(kService, item.service);
+    attributes.set(kServiceAttribute, item.service);
     attributes.set(kAccount, item.account);
     attributes.set(kAccessGroup, item.accessGroup.value_or(QString()));
     attributes.set(kSynchronizable, QString::fromLatin1(boolText(item.synchronizable)));
@@ -76,7 +76,7 @@ void setIdentity(Attributes& attributes, const KeychainItem& item)
 
 void setQuery(Attributes& attributes, const KeychainQuery& query)
 {
-    attributes.set(kService, query.service);
+    attributes.set(kServiceAttribute, query.service);
     if (query.account) attributes.set(kAccount, *query.account);
     if (query.accessGroup) attributes.set(kAccessGroup, *query.accessGroup);
     if (query.synchronizable) attributes.set(kSynchronizable, QString::fromLatin1(boolText(*query.synchronizable)));
@@ -137,7 +137,7 @@ KeychainItem toItem(SecretItem* secretItem, bool withData)
 {
     KeychainItem item;
     GHashTable* attributes = secret_item_get_attributes(secretItem);
-    item.service = attribute(attributes, kService);
+    item.service = attribute(attributes, kServiceAttribute);
     item.account = attribute(attributes, kAccount);
     QString group = attribute(attributes, kAccessGroup);
     if (!group.isEmpty()) item.accessGroup = group;

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace CoreZipReaderTests {
+
 using QuivyxCore::ZipReader;
 using QuivyxCore::ZipReaderError;
 using Case = ZipReaderError::Case;
@@ -190,3 +192,5 @@ TEST(CoreZipReaderBomb, RefusedWithinResidentMemory)
 {
     expectBombsRefused(BombBound::residentMemory, QuivyxCore::Plugin::maximumScriptEntryBytes, extractWithCore);
 }
+
+}  // namespace CoreZipReaderTests

@@ -6,12 +6,12 @@ using E = QuivyxSourceError;
 
 namespace {
 
-const QuivyxSourceLimits& standard = QuivyxSourceLimits::standard;
+const QuivyxSourceLimits& standardLimits = QuivyxSourceLimits::standard;
 
 QByteArray document(const QuivyxSourceFileMap& files = validFiles(),
                     QuivyxSourceDocumentState state = QuivyxSourceDocumentState::sealed)
 {
-    return makeDocument(files, QuivyxSourceProfile::full, state, standard);
+    return makeDocument(files, QuivyxSourceProfile::full, state, standardLimits);
 }
 
 std::optional<E> decodeError(const QByteArray& doc, const QuivyxSourceLimits& limits = QuivyxSourceLimits::standard)
@@ -59,10 +59,10 @@ TEST(SourceCodec, RoundTripAndLayout)
     const qsizetype b = doc.indexOf("##file bin/data.bin\n") + 20;
     EXPECT_EQ(doc.indexOf('\n', b) - b, 76);
 
-    const QuivyxSourcePackage back = decode(doc, standard);
+    const QuivyxSourcePackage back = decode(doc, standardLimits);
     EXPECT_EQ(back.files, files);
-    EXPECT_EQ(back, makePackage(files, QuivyxSourceProfile::full, QuivyxSourceDocumentState::sealed, standard));
-    EXPECT_EQ(encode(back, standard), doc);
+    EXPECT_EQ(back, makePackage(files, QuivyxSourceProfile::full, QuivyxSourceDocumentState::sealed, standardLimits));
+    EXPECT_EQ(encode(back, standardLimits), doc);
     EXPECT_EQ(document(files), doc);
 }
 
@@ -83,14 +83,14 @@ TEST(SourceCodec, DecoderAcceptsMoreThanTheEncoderWrites)
     QByteArray b64 = doc.mid(start, end - start).replace("\n", "");
     QByteArray split;
     for (qsizetype i = 0; i < b64.size(); i += 4) split += (i ? "\n" : "") + b64.mid(i, 4);
-    EXPECT_EQ(decode(doc.left(start) + split + doc.mid(end), standard).files, files);
+    EXPECT_EQ(decode(doc.left(start) + split + doc.mid(end), standardLimits).files, files);
     // Blocks in another order, and a text block with no body line at all.
     QuivyxSourceFileMap withEmpty = validFiles();
     withEmpty.insert("empty.js", "");
     QByteArray reordered = document(withEmpty);
     reordered.replace("##file empty.js\n\n##end-file empty.js\n", "");
     reordered.replace("##eof\n", "##file empty.js\n##end-file empty.js\n##eof\n");
-    EXPECT_EQ(decode(reordered, standard).files, withEmpty);
+    EXPECT_EQ(decode(reordered, standardLimits).files, withEmpty);
     // A draft without sizes, digests or integrity.
     Json header = Json::parse(headerOf(document(validFiles(), QuivyxSourceDocumentState::draft)).toStdString());
     header.erase("integrity");
@@ -177,14 +177,14 @@ TEST(SourceCodec, Limits)
     EXPECT_EQ(decodeError(doc, limits), std::nullopt);
     limits.maximumSourceBytes = doc.size() - 1;
     EXPECT_EQ(decodeError(doc, limits), E::sourceTooLarge(doc.size(), doc.size() - 1));
-    EXPECT_EQ(sourceError([&] { encode(decode(doc, standard), limits); }),
+    EXPECT_EQ(sourceError([&] { encode(decode(doc, standardLimits), limits); }),
               E::sourceTooLarge(doc.size(), doc.size() - 1));
     limits = {};
     limits.maximumHeaderBytes = headerOf(doc).size();
     EXPECT_EQ(decodeError(doc, limits), std::nullopt);
     limits.maximumHeaderBytes -= 1;
     EXPECT_EQ(decodeError(doc, limits), E::headerTooLarge());
-    EXPECT_EQ(sourceError([&] { encode(decode(doc, standard), limits); }), E::headerTooLarge());
+    EXPECT_EQ(sourceError([&] { encode(decode(doc, standardLimits), limits); }), E::headerTooLarge());
     limits = {};
     limits.maximumEntryBytes = 20;
     EXPECT_EQ(decodeError(doc, limits)->errorCase(), E::Case::entryTooLarge);
@@ -193,7 +193,7 @@ TEST(SourceCodec, Limits)
 TEST(SourceCodec, EncoderRefusesTextEntriesThatCannotBeText)
 {
     QuivyxSourcePackage p =
-        makePackage(validFiles(), QuivyxSourceProfile::full, QuivyxSourceDocumentState::draft, standard);
+        makePackage(validFiles(), QuivyxSourceProfile::full, QuivyxSourceDocumentState::draft, standardLimits);
     p.header.integrity.reset();
     for (const QByteArray& bad : {QByteArray("a\rb"), QByteArray("a\0b", 3), QByteArray("\xFF")}) {
         QuivyxSourcePackage q = p;
@@ -201,7 +201,7 @@ TEST(SourceCodec, EncoderRefusesTextEntriesThatCannotBeText)
         q.header.entries[1].decodedSize = bad.size();
         q.header.entries[1].sha256.reset();
         q.header.totalDecodedBytes.reset();
-        EXPECT_EQ(sourceError([&] { encode(q, standard); }), E::malformedFileBlock("main.js"));
+        EXPECT_EQ(sourceError([&] { encode(q, standardLimits); }), E::malformedFileBlock("main.js"));
     }
     EXPECT_EQ(escapeTextLines("##a\n\\b\n#c\n"), "\\##a\n\\\\b\n#c\n");
     EXPECT_EQ(wrapBase64Lines(""), "");
@@ -227,11 +227,11 @@ TEST(SourceCodec, DecodesDocumentsOfAnIndependentWriter)
             args.append(it.key() + "=" + QString::fromLatin1(it.value().toHex()));
         QByteArray out;
         ASSERT_EQ(run("python3", args, {}, &out), 0) << out.constData();
-        const QuivyxSourcePackage package = decode(dir.read("doc.quivyxxs"), standard);
+        const QuivyxSourcePackage package = decode(dir.read("doc.quivyxxs"), standardLimits);
         EXPECT_EQ(package.files, files);
         const auto ourState = QString::fromLatin1(state) == "sealed" ? QuivyxSourceDocumentState::sealed
                                                                      : QuivyxSourceDocumentState::draft;
         EXPECT_EQ(package.header.integrity,
-                  makePackage(files, QuivyxSourceProfile::full, ourState, standard).header.integrity);
+                  makePackage(files, QuivyxSourceProfile::full, ourState, standardLimits).header.integrity);
     }
 }
