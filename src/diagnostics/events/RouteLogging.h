@@ -4,7 +4,7 @@
 
 #include <utility>
 
-// The selection and toolbar route diagnostics share their two log categories.
+// The route and trigger diagnostics share these two log categories.
 namespace RouteLogging {
 template <typename F>
 void logRoute(F&& message)

@@ -4,16 +4,13 @@
 
 #include "diagnostics/DiagnosticFormat.h"
 #include "diagnostics/LogManager.h"
+#include "diagnostics/events/RouteLogging.h"
 #include "foundation/Localization.h"
 
 using namespace DiagnosticFormat;
 
 namespace {
-template <typename F>
-void logSelection(F&& message)
-{
-    LogManager::logDiagnostic(std::forward<F>(message), "SelectionDiagnostic", std::nullopt, false);
-}
+using RouteLogging::logSelection;
 QString shortcutOrNone(const std::optional<ShortcutRecord>& shortcut)
 {
     return shortcut ? shortcut->displayString() : QStringLiteral("none");

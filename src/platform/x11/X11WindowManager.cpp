@@ -1,7 +1,6 @@
 #include "platform/x11/X11WindowManager.h"
 
-#include <QGuiApplication>
-#include <qguiapplication_platform.h>
+#include "platform/x11/X11Connection.h"
 
 #include <xcb/xcb.h>
 
@@ -11,28 +10,19 @@
 #include <cstring>
 
 namespace {
-xcb_connection_t* qtConnection()
+// Window properties go over Qt's own connection, so they reach a window before Qt maps it.
+xcb_connection_t* windowPropertyConnection()
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name)
-{
-    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
-    const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
-    free(r);
-    return a;
+    return X11Connection::isQtConnection() ? X11Connection::gui() : nullptr;
 }
 }  // namespace
 
 bool X11WindowManager::compositorRunning()
 {
-    xcb_connection_t* c = qtConnection();
+    xcb_connection_t* c = windowPropertyConnection();
     if (!c) return false;
     // The owner of _NET_WM_CM_S0 blends translucent windows.
-    const xcb_atom_t selection = atom(c, "_NET_WM_CM_S0");
+    const xcb_atom_t selection = X11Connection::atom("_NET_WM_CM_S0");
     if (selection == XCB_ATOM_NONE) return false;
     xcb_get_selection_owner_reply_t* owner =
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
@@ -43,13 +33,13 @@ bool X11WindowManager::compositorRunning()
 
 void X11WindowManager::showOnAllDesktops(quint32 windowNumber)
 {
-    xcb_connection_t* c = qtConnection();
+    xcb_connection_t* c = windowPropertyConnection();
     if (!c || !windowNumber) return;
     const xcb_window_t w = windowNumber;
     const uint32_t all = 0xFFFFFFFF;
-    const xcb_atom_t desktop = atom(c, "_NET_WM_DESKTOP");
-    const xcb_atom_t state = atom(c, "_NET_WM_STATE");
-    const xcb_atom_t sticky = atom(c, "_NET_WM_STATE_STICKY");
+    const xcb_atom_t desktop = X11Connection::atom("_NET_WM_DESKTOP");
+    const xcb_atom_t state = X11Connection::atom("_NET_WM_STATE");
+    const xcb_atom_t sticky = X11Connection::atom("_NET_WM_STATE_STICKY");
     // The properties serve a window the window manager has not managed yet; once it manages one it
     // owns them and takes changes only as requests to the root window.
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, desktop, XCB_ATOM_CARDINAL, 32, 1, &all);
