@@ -44,7 +44,11 @@ const QHash<QString, QString>& table()
                               "magnifyingglass",
                               "chevron.left",
                               "chevron.right",
-                              "minus"})
+                              "minus",
+                              "checkmark.circle.fill",
+                              "info.circle.fill",
+                              "exclamationmark.triangle.fill",
+                              "xmark.circle.fill"})
             h.insert(QLatin1String(n), QStringLiteral(":/quivyx/symbols/%1.svg").arg(QLatin1String(n)));
         return h;
     }();
