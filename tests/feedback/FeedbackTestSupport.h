@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Scheduler.h"
+#include "foundation/TestSupport.h"
 #include "platform/fake/FakeInputMonitor.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/fake/FakeWindowServer.h"
