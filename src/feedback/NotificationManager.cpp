@@ -1,5 +1,6 @@
 #include "feedback/NotificationManager.h"
 
+#include "feedback/FeedbackStrings.h"
 #include "feedback/ToastController.h"
 #include "foundation/Localization.h"
 #include "foundation/Queues.h"
@@ -172,6 +173,7 @@ NotificationManager& NotificationManager::shared()
 
 NotificationManager::NotificationManager()
 {
+    installFeedbackStrings();
     ToastPresenter::install(this);
 }
 
@@ -438,6 +440,9 @@ bool NotificationManager::eventFilter(QObject* watched, QEvent* event)
 
 void NotificationManager::handleWindowWillClose(QWidget* window)
 {
+    // The presenter holds its media windows until they close.
+    for (const auto& controller : m_activeMediaToasts)
+        if (controller && controller->window() == window) controller->deleteLater();
     m_activeMediaToasts.erase(std::remove_if(m_activeMediaToasts.begin(), m_activeMediaToasts.end(),
                                              [window](const QPointer<ResultWindowController>& controller) {
                                                  return !controller || controller->window() == window;

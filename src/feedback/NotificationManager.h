@@ -1,6 +1,7 @@
 #pragma once
 
 #include "access/ToastPresenter.h"
+#include "feedback/ImageToastSession.h"
 #include "feedback/ResultWindowController.h"
 #include "platform/WindowServer.h"
 
@@ -17,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+class ImageToastController;
 class LoadingIndicatorController;
 class ToastController;
 class QWidget;
@@ -100,7 +102,16 @@ public:
     // Tests replace the alert runner (a modal alert would block them).
     std::function<void(const Alert&)> alertRunner;
 
-    // The media windows (see NotificationManagerMedia.cpp).
+    // The media result windows (NotificationManagerMedia.cpp): the current window of the same kind
+    // is updated in place while visible; otherwise unpinned windows close and a new one opens.
+    ImageToastController* showImageToast(const QImage& image, const std::optional<QString>& title,
+                                         const std::optional<QByteArray>& imageData,
+                                         const std::optional<ImageToastSession>& session, bool isPending,
+                                         NotificationPosition position = NotificationPosition::topRight);
+    void updateImageToastSession(ImageToastController* controller, const ImageToastSession& session);
+    void applyImageToastUpdate(ImageToastController* controller, const ImageToastUpdate& update,
+                               const std::optional<ImageToastSession>& session, bool isPending);
+
     void addActiveMediaToast(ResultWindowController* controller);
     void setCurrentToast(ResultWindowController* controller) { m_currentToast = controller; }
     void closeUnpinnedMediaToasts();

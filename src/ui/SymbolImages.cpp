@@ -48,7 +48,15 @@ const QHash<QString, QString>& table()
                               "checkmark.circle.fill",
                               "info.circle.fill",
                               "exclamationmark.triangle.fill",
-                              "xmark.circle.fill"})
+                              "xmark.circle.fill",
+                              "pin",
+                              "pin.fill",
+                              "photo",
+                              "square.grid.2x2",
+                              "square.and.arrow.up",
+                              "square.and.arrow.down",
+                              "play.fill",
+                              "pause.fill"})
             h.insert(QLatin1String(n), QStringLiteral(":/quivyx/symbols/%1.svg").arg(QLatin1String(n)));
         return h;
     }();
