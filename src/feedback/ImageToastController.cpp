@@ -99,15 +99,19 @@ public:
 
 }  // namespace
 
-std::function<std::optional<QString>(QWidget*, const QString&, const QStringList&)> ImageToastController::savePanel =
-    [](QWidget* window, const QString& suggestedName, const QStringList& extensions) -> std::optional<QString> {
-    QStringList patterns;
-    for (const QString& e : extensions) patterns << QStringLiteral("*.") + e;
-    const QString path = QFileDialog::getSaveFileName(window, QString(), QDir::home().filePath(suggestedName),
-                                                      patterns.join(QLatin1Char(' ')));
-    if (path.isEmpty()) return std::nullopt;
-    return path;
-};
+ResultSavePanel::Run& ResultSavePanel::current()
+{
+    static Run run = [](QWidget* window, const QString& suggestedName,
+                        const QStringList& extensions) -> std::optional<QString> {
+        QStringList patterns;
+        for (const QString& e : extensions) patterns << QStringLiteral("*.") + e;
+        const QString path = QFileDialog::getSaveFileName(window, QString(), QDir::home().filePath(suggestedName),
+                                                          patterns.join(QLatin1Char(' ')));
+        if (path.isEmpty()) return std::nullopt;
+        return path;
+    };
+    return run;
+}
 
 std::optional<QString> ImageToastController::imageTypeOfData(const QByteArray& data)
 {
@@ -672,7 +676,7 @@ void ImageToastController::saveImage()
     if (!m_panel || !m_hasRenderedImage) return;
     suppressAutoClose(0.75);
     const QString extension = m_originalImageType.value_or(QStringLiteral("png"));
-    const std::optional<QString> path = savePanel(m_panel, defaultFileName(extension), {extension});
+    const std::optional<QString> path = ResultSavePanel::current()(m_panel, defaultFileName(extension), {extension});
     if (path) {
         QPointer<ImageToastController> self(this);
         writeImage(*path, [self](std::optional<QString> error) {
@@ -738,7 +742,7 @@ void ImageToastController::exportSharePoster()
     const QString name = QStringLiteral("quivyx-image-") +
                          Scheduler::shared().now().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
                          QStringLiteral("-share-poster.png");
-    if (const std::optional<QString> path = savePanel(m_panel, name, {QStringLiteral("png")})) {
+    if (const std::optional<QString> path = ResultSavePanel::current()(m_panel, name, {QStringLiteral("png")})) {
         QSaveFile file(*path);
         if (!file.open(QIODevice::WriteOnly) || file.write(*poster) != poster->size() || !file.commit())
             showFailureToast(localizedFormat("ImageToast_Error_SavePosterFailed", {file.errorString()}));

@@ -96,12 +96,6 @@ public:
     static PreviewGeometry previewGeometry(QSizeF sourceSize, QSizeF visibleSize);
     static std::optional<QString> imageTypeOfData(const QByteArray& data);
 
-    // Where the save commands ask for a file: the suggested name and the allowed extensions in,
-    // the chosen path out (none when cancelled). Tests replace it.
-    static std::function<std::optional<QString>(QWidget* window, const QString& suggestedName,
-                                                const QStringList& extensions)>
-        savePanel;
-
 private:
     void buildWindow();
     void refreshSourceIdentity();

@@ -2,6 +2,7 @@
 
 #include "access/ToastPresenter.h"
 #include "feedback/ImageToastSession.h"
+#include "feedback/MediaToastSession.h"
 #include "feedback/ResultWindowController.h"
 #include "platform/WindowServer.h"
 
@@ -18,7 +19,9 @@
 #include <memory>
 #include <optional>
 
+class AudioToastController;
 class ImageToastController;
+class VideoToastController;
 class LoadingIndicatorController;
 class ToastController;
 class QWidget;
@@ -108,6 +111,20 @@ public:
                                          const std::optional<QByteArray>& imageData,
                                          const std::optional<ImageToastSession>& session, bool isPending,
                                          NotificationPosition position = NotificationPosition::topRight);
+    VideoToastController* showVideoToast(const std::optional<QUrl>& videoURL, const std::optional<QString>& titlePrefix,
+                                         const std::optional<VideoToastSession>& session, bool isPending,
+                                         NotificationPosition position = NotificationPosition::topRight);
+    AudioToastController* showAudioToast(const std::optional<QUrl>& audioURL,
+                                         const std::optional<QByteArray>& audioData,
+                                         const std::optional<QString>& titlePrefix,
+                                         const std::optional<AudioToastSession>& session, bool isPending,
+                                         NotificationPosition position = NotificationPosition::topRight);
+    void updateVideoToastSession(VideoToastController* controller, const VideoToastSession& session);
+    void applyVideoToastUpdate(VideoToastController* controller, const VideoToastUpdate& update,
+                               const std::optional<VideoToastSession>& session);
+    void updateAudioToastSession(AudioToastController* controller, const AudioToastSession& session);
+    void applyAudioToastUpdate(AudioToastController* controller, const AudioToastUpdate& update,
+                               const std::optional<AudioToastSession>& session);
     void updateImageToastSession(ImageToastController* controller, const ImageToastSession& session);
     void applyImageToastUpdate(ImageToastController* controller, const ImageToastUpdate& update,
                                const std::optional<ImageToastSession>& session, bool isPending);

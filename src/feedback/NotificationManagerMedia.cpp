@@ -1,4 +1,6 @@
+#include "feedback/AudioToastController.h"
 #include "feedback/ImageToastController.h"
+#include "feedback/VideoToastController.h"
 #include "feedback/NotificationManager.h"
 #include "ui/LoadingIndicatorController.h"
 
@@ -45,4 +47,92 @@ void NotificationManager::applyImageToastUpdate(ImageToastController* controller
                                                 const std::optional<ImageToastSession>& session, bool isPending)
 {
     if (controller) controller->apply(update, session, isPending);
+}
+
+VideoToastController* NotificationManager::showVideoToast(const std::optional<QUrl>& videoURL,
+                                                          const std::optional<QString>& titlePrefix,
+                                                          const std::optional<VideoToastSession>& session,
+                                                          bool isPending, NotificationPosition position)
+{
+    if (m_loadingIndicator) m_loadingIndicator->hide();
+    auto* current = qobject_cast<VideoToastController*>(m_currentToast.data());
+    if (current && current->window() && current->window()->isVisible()) {
+        const QPointF origin = toastOrigin(position, current->window());
+        VideoToastUpdate update;
+        update.titlePrefix = titlePrefix;
+        if (isPending) {
+            update.prompt = session ? session->prompt : std::nullopt;
+        } else {
+            update.videoURL = videoURL;
+            update.prompt = session && session->prompt ? session->prompt : titlePrefix;
+            if (session) update.posterFooterText = session->posterFooterText;
+        }
+        current->apply(update, session);
+        if (isPending && session) current->setSession(*session);
+        current->moveAndFocus(origin);
+        addActiveMediaToast(current);
+        return current;
+    }
+    closeUnpinnedMediaToasts();
+    auto* controller = new VideoToastController(videoURL, titlePrefix, session, isPending);
+    m_currentToast = controller;
+    addActiveMediaToast(controller);
+    controller->present(toastOrigin(position, controller->window()));
+    return controller;
+}
+
+AudioToastController* NotificationManager::showAudioToast(const std::optional<QUrl>& audioURL,
+                                                          const std::optional<QByteArray>& audioData,
+                                                          const std::optional<QString>& titlePrefix,
+                                                          const std::optional<AudioToastSession>& session,
+                                                          bool isPending, NotificationPosition position)
+{
+    if (m_loadingIndicator) m_loadingIndicator->hide();
+    auto* current = qobject_cast<AudioToastController*>(m_currentToast.data());
+    if (current && current->window() && current->window()->isVisible()) {
+        const QPointF origin = toastOrigin(position, current->window());
+        AudioToastUpdate update;
+        update.titlePrefix = titlePrefix;
+        if (isPending) {
+            update.prompt = session ? session->prompt : std::nullopt;
+        } else {
+            update.audioURL = audioURL;
+            update.audioData = audioData;
+            update.prompt = session && session->prompt ? session->prompt : titlePrefix;
+            if (session) update.posterFooterText = session->posterFooterText;
+        }
+        current->apply(update, session);
+        if (isPending && session) current->setSession(*session);
+        current->moveAndFocus(origin);
+        addActiveMediaToast(current);
+        return current;
+    }
+    closeUnpinnedMediaToasts();
+    auto* controller = new AudioToastController(audioURL, audioData, titlePrefix, session, isPending);
+    m_currentToast = controller;
+    addActiveMediaToast(controller);
+    controller->present(toastOrigin(position, controller->window()));
+    return controller;
+}
+
+void NotificationManager::updateVideoToastSession(VideoToastController* controller, const VideoToastSession& session)
+{
+    if (controller) controller->setSession(session);
+}
+
+void NotificationManager::applyVideoToastUpdate(VideoToastController* controller, const VideoToastUpdate& update,
+                                                const std::optional<VideoToastSession>& session)
+{
+    if (controller) controller->apply(update, session);
+}
+
+void NotificationManager::updateAudioToastSession(AudioToastController* controller, const AudioToastSession& session)
+{
+    if (controller) controller->setSession(session);
+}
+
+void NotificationManager::applyAudioToastUpdate(AudioToastController* controller, const AudioToastUpdate& update,
+                                                const std::optional<AudioToastSession>& session)
+{
+    if (controller) controller->apply(update, session);
 }

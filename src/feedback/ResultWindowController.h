@@ -19,3 +19,17 @@ public:
     virtual ~PinnableWindowController() = default;
     virtual bool isPinned() const = 0;
 };
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// Where the result windows ask for a file to save to: the suggested name and the allowed
+// extensions in, the chosen path out (none when cancelled). Tests replace it.
+namespace ResultSavePanel {
+using Run =
+    std::function<std::optional<QString>(QWidget* window, const QString& suggestedName, const QStringList& extensions)>;
+Run& current();
+}  // namespace ResultSavePanel

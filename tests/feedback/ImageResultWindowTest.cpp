@@ -145,8 +145,8 @@ protected:
     ImageResultWindowTest()
     {
         PreferencesManager::shared().userDefaults.remove(ImageToastController::pinnedDefaultsKey);
-        ImageToastController::savePanel = [this](QWidget*, const QString& name,
-                                                 const QStringList& extensions) -> std::optional<QString> {
+        ResultSavePanel::current() = [this](QWidget*, const QString& name,
+                                            const QStringList& extensions) -> std::optional<QString> {
             suggestions << name + " " + extensions.join(",");
             if (!saveTo) return std::nullopt;
             return *saveTo;
