@@ -103,7 +103,7 @@ void AudioToastController::refreshState()
     const QString source = m_session && m_session->sourcePluginIdentifier ? *m_session->sourcePluginIdentifier
                                                                           : QStringLiteral("com.quivyx.voice");
     setSourceIdentity(source.contains(QLatin1String("xai")) ? QStringLiteral("xAI Voice") : QStringLiteral("AI Voice"),
-                      QStringLiteral("play.fill"));
+                      QStringLiteral("waveform"));
     setPromptText(promptText());
     const bool canRegenerate = m_session && m_session->onRegenerate;
     promptSection()->setVisible(!(promptText().trimmed().isEmpty() && !canRegenerate));
@@ -113,14 +113,14 @@ void AudioToastController::refreshState()
     if (generating) {
         m_playButton->hide();
         m_scrubberSlider->hide();
-        m_audioIconView->setPixmap(audioStripSymbol(QStringLiteral("play.fill"), accent));
+        m_audioIconView->setPixmap(audioStripSymbol(QStringLiteral("waveform"), accent));
         m_timeLabel->setFont(FeedbackStyle::font(13, QFont::Medium));
         FeedbackStyle::setLabelColor(m_timeLabel, SystemColors::color(SystemColors::Name::secondaryLabel, a));
         m_timeLabel->setText(m_session->statusMessage.value_or(QStringLiteral("Generating audio...")));
     } else if (m_hasAudio) {
         m_playButton->show();
         m_scrubberSlider->show();
-        m_audioIconView->setPixmap(audioStripSymbol(QStringLiteral("play.fill"), accent));
+        m_audioIconView->setPixmap(audioStripSymbol(QStringLiteral("waveform.circle.fill"), accent));
         m_timeLabel->setFont(FeedbackStyle::monospacedFont(11));
         FeedbackStyle::setLabelColor(m_timeLabel, SystemColors::color(SystemColors::Name::secondaryLabel, a));
         const double duration = m_player ? m_player->duration() / 1000.0 : 0;

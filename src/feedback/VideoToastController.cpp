@@ -105,7 +105,7 @@ void VideoToastController::refreshState()
     const QString source = m_session && m_session->sourcePluginIdentifier ? *m_session->sourcePluginIdentifier
                                                                           : QStringLiteral("com.quivyx.video");
     setSourceIdentity(source.contains(QLatin1String("xai")) ? QStringLiteral("xAI Video") : QStringLiteral("AI Video"),
-                      QStringLiteral("play.fill"));
+                      QStringLiteral("video.fill"));
     setPromptText(promptText());
     const bool canRegenerate = m_session && m_session->onRegenerate;
     promptSection()->setVisible(!(promptText().trimmed().isEmpty() && !canRegenerate));

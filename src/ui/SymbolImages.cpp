@@ -56,7 +56,10 @@ const QHash<QString, QString>& table()
                               "square.and.arrow.up",
                               "square.and.arrow.down",
                               "play.fill",
-                              "pause.fill"})
+                              "pause.fill",
+                              "waveform",
+                              "waveform.circle.fill",
+                              "video.fill"})
             h.insert(QLatin1String(n), QStringLiteral(":/quivyx/symbols/%1.svg").arg(QLatin1String(n)));
         return h;
     }();

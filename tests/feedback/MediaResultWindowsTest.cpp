@@ -172,6 +172,8 @@ TEST_F(MediaResultWindowsTest, VideoWindowStatesTitlesAndPlayerReplacement)
     ASSERT_NE(ready.player(), nullptr);
     EXPECT_EQ(ready.player()->source(), QUrl::fromLocalFile("/tmp/b.mp4"));
     EXPECT_EQ(ready.session()->prompt, QStringLiteral("p"));  // kept: the update had none
+    ready.present(QPointF(100, 100));
+    grab(ready.window(), QStringLiteral("video-result"));
     ready.apply({std::nullopt, std::nullopt, std::nullopt, std::nullopt}, std::nullopt);
     EXPECT_EQ(ready.player(), nullptr);
     EXPECT_FALSE(ready.saveButton()->isEnabled());
@@ -234,6 +236,13 @@ TEST_F(MediaResultWindowsTest, AudioBytesPlayFromAPrivateFileThatGoesWithThePlay
 
     AudioToastController none(std::nullopt, std::nullopt, std::nullopt, std::nullopt, true);
     EXPECT_EQ(none.timeLabel()->text(), QStringLiteral("No Audio"));
+    AudioToastSession speaking;
+    speaking.prompt = QStringLiteral("Welcome aboard, and mind the gap.");
+    speaking.onRegenerate = [](const QString&, AudioToastSession::Completion) {};
+    AudioToastController ready(std::nullopt, wav, std::nullopt, speaking, false);
+    ready.present(QPointF(100, 100));
+    grab(ready.window(), QStringLiteral("audio-result"));
+    EXPECT_EQ(ready.window()->size(), QSize(380, 274));
     EXPECT_EQ(AudioToastController::formatPlaybackTime(4503), QStringLiteral("75:03"));
     EXPECT_EQ(AudioToastController::formatPlaybackTime(NAN), QStringLiteral("00:00"));
 }
