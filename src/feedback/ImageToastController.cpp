@@ -86,6 +86,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Close && m_onClose) m_onClose();
+        if (event->type() == QEvent::WindowDeactivate && m_onDeactivate) m_onDeactivate();
         if (event->type() == QEvent::MouseButtonDblClick && watched->property("imageToastPreview").toBool() &&
             m_onDouble)
             m_onDouble();
@@ -95,6 +96,7 @@ protected:
 public:
     std::function<void()> m_onClose;
     std::function<void()> m_onDouble;
+    std::function<void()> m_onDeactivate;
 };
 
 }  // namespace
@@ -360,6 +362,9 @@ void ImageToastController::buildWindow()
     };
     watcher->m_onDouble = [self] {
         if (self) self->openInPreview();
+    };
+    watcher->m_onDeactivate = [self] {
+        if (self) self->closeIfNeeded();
     };
     m_panel->installEventFilter(watcher);
     m_imageView->installEventFilter(watcher);

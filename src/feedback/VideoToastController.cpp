@@ -227,7 +227,9 @@ void VideoToastController::writeVideo(const QUrl& source, const QString& destina
     }
     QPointer<VideoToastController> self(this);
     auto task = [](QPointer<VideoToastController> self, QUrl url, QString path) -> QCoro::Task<void> {
-        const MediaFileWriter::Outcome outcome = co_await MediaFileWriter::download(url, path);
+        // Awaited from a named task: GCC 12 may destroy temporaries of a co_await expression twice.
+        QCoro::Task<MediaFileWriter::Outcome> downloading = MediaFileWriter::download(url, path);
+        const MediaFileWriter::Outcome outcome = co_await std::move(downloading);
         QString message = QStringLiteral("Video saved successfully.");
         if (!outcome.ok)
             message = (outcome.stage == MediaFileWriter::Outcome::Stage::download
