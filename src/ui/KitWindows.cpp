@@ -56,3 +56,12 @@ void KitWindows::setFrameOriginFromCocoa(QWidget* window, double x, double y)
     const double primaryHeight = primary ? primary->geometry().height() : 0;
     window->move(int(std::round(x)), int(std::round(primaryHeight - y - window->height())));
 }
+
+QRectF KitWindows::frameInCocoa(const QWidget* window)
+{
+    if (!window) return {};
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const double primaryHeight = primary ? primary->geometry().height() : 0;
+    const QRect g = window->frameGeometry();
+    return QRectF(g.x(), primaryHeight - g.y() - g.height(), g.width(), g.height());
+}

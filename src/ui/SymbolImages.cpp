@@ -44,7 +44,22 @@ const QHash<QString, QString>& table()
                               "magnifyingglass",
                               "chevron.left",
                               "chevron.right",
-                              "minus"})
+                              "minus",
+                              "checkmark.circle.fill",
+                              "info.circle.fill",
+                              "exclamationmark.triangle.fill",
+                              "xmark.circle.fill",
+                              "pin",
+                              "pin.fill",
+                              "photo",
+                              "square.grid.2x2",
+                              "square.and.arrow.up",
+                              "square.and.arrow.down",
+                              "play.fill",
+                              "pause.fill",
+                              "waveform",
+                              "waveform.circle.fill",
+                              "video.fill"})
             h.insert(QLatin1String(n), QStringLiteral(":/quivyx/symbols/%1.svg").arg(QLatin1String(n)));
         return h;
     }();

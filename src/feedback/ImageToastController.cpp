@@ -1,0 +1,796 @@
+#include "feedback/ImageToastController.h"
+
+#include "access/PasteboardImageWriter.h"
+#include "feedback/FeedbackStrings.h"
+#include "feedback/FeedbackStyle.h"
+#include "feedback/ImageToastControls.h"
+#include "feedback/ImageToastPoster.h"
+#include "access/ToastPresenter.h"
+#include "feedback/ShareServiceRegistry.h"
+#include "foundation/Localization.h"
+#include "foundation/Queues.h"
+#include "foundation/Scheduler.h"
+#include "foundation/UserDefaults.h"
+#include "platform/Platform.h"
+#include "platform/WindowServer.h"
+#include "platform/Workspace.h"
+#include "settings/PreferencesManager.h"
+#include "ui/AdaptiveGlassEffectView.h"
+#include "ui/FloatingGlassPanel.h"
+#include "ui/KitWindows.h"
+#include "ui/SymbolImages.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+SerialQueue& imageToastIoQueue()
+{
+    static SerialQueue* queue = new SerialQueue(QStringLiteral("com.quivyx.image-toast-io"));
+    return *queue;
+}
+
+UserDefaults& imageToastDefaults()
+{
+    return PreferencesManager::shared().userDefaults;
+}
+
+bool storedImageToastPinnedFlag()
+{
+    UserDefaults& d = imageToastDefaults();
+    return d.hasStoredValue(ImageToastController::pinnedDefaultsKey)
+               ? d.boolForKey(ImageToastController::pinnedDefaultsKey)
+               : true;
+}
+
+QRectF imageToastVisibleFrame()
+{
+    if (WindowServer* server = Platform::current().windowServer) {
+        const QList<ScreenInfo> screens = server->screens();
+        if (!screens.isEmpty()) return screens.first().visibleFrame;
+    }
+    return QRectF(0, 0, 1440, 900);
+}
+
+AdaptiveGlassConfiguration imageToastGlass(AdaptiveGlassSurfaceKind kind, double radius, QColor tint, double opacity)
+{
+    AdaptiveGlassConfiguration c;
+    c.kind = kind;
+    c.cornerRadius = radius;
+    c.tintColor = tint;
+    c.fallbackTintOpacity = opacity;
+    return c;
+}
+
+// Closes the window's controller's session when the window closes.
+class ImageToastCloseWatcher : public QObject {
+public:
+    ImageToastCloseWatcher(QObject* parent, std::function<void()> onClose)
+        : QObject(parent), m_onClose(std::move(onClose))
+    {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close && m_onClose) m_onClose();
+        if (event->type() == QEvent::WindowDeactivate && m_onDeactivate) m_onDeactivate();
+        if (event->type() == QEvent::MouseButtonDblClick && watched->property("imageToastPreview").toBool() &&
+            m_onDouble)
+            m_onDouble();
+        return false;
+    }
+
+public:
+    std::function<void()> m_onClose;
+    std::function<void()> m_onDouble;
+    std::function<void()> m_onDeactivate;
+};
+
+}  // namespace
+
+ResultSavePanel::Run& ResultSavePanel::current()
+{
+    static Run run = [](QWidget* window, const QString& suggestedName,
+                        const QStringList& extensions) -> std::optional<QString> {
+        QStringList patterns;
+        for (const QString& e : extensions) patterns << QStringLiteral("*.") + e;
+        const QString path = QFileDialog::getSaveFileName(window, QString(), QDir::home().filePath(suggestedName),
+                                                          patterns.join(QLatin1Char(' ')));
+        if (path.isEmpty()) return std::nullopt;
+        return path;
+    };
+    return run;
+}
+
+std::optional<QString> ImageToastController::imageTypeOfData(const QByteArray& data)
+{
+    QByteArray copy = data;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QByteArray format = reader.format();
+    if (format.isEmpty()) return std::nullopt;
+    return QString::fromLatin1(format == "jpg" ? QByteArray("jpeg") : format);
+}
+
+ImageToastController::ImageToastController(const QImage& image, const std::optional<QString>& titleText,
+                                           const std::optional<QByteArray>& imageData,
+                                           const std::optional<ImageToastSession>& session, bool isPending)
+    : m_image(image)
+{
+    installFeedbackStrings();
+    m_originalImageData = imageData;
+    if (imageData) m_originalImageType = imageTypeOfData(*imageData);
+    m_promptFallbackText = ImageToastRecords::normalizedPromptText(titleText);
+    m_session = session;
+    m_title = localized("ImageToast_Title");
+    m_generatedAt = Scheduler::shared().now();
+    m_hasRenderedImage = !isPending;
+    m_isPinned = storedImageToastPinnedFlag();
+    m_autoCloseSuppressedUntil = QDateTime::fromMSecsSinceEpoch(0);
+
+    FloatingGlassPanel::Options options;
+    options.contentRect = QRect(0, 0, 380, 560);
+    options.level = FloatingGlassPanel::Level::floating;
+    options.glassConfiguration = imageToastGlass(AdaptiveGlassSurfaceKind::panel, 12,
+                                                 SystemColors::withAlpha(AppearanceManager::accentColor(), 0.08), 0.1);
+    m_panel = new FloatingGlassPanel(options);
+    m_panel->setObjectName(QStringLiteral("feedback.imageResult"));
+    buildWindow();
+    updatePinButton();
+    refreshState();
+}
+
+ImageToastController::~ImageToastController()
+{
+    delete m_panel.data();
+}
+
+QWidget* ImageToastController::window() const
+{
+    return m_panel;
+}
+
+void ImageToastController::buildWindow()
+{
+    if (!m_panel) return;
+    const Appearance appearance = AppearanceManager::applicationAppearance();
+    auto* root = new QWidget;
+    auto* content = new QVBoxLayout(root);
+    content->setContentsMargins(18, 18, 18, 18);
+    content->setSpacing(12);
+
+    // Source row and pin.
+    auto* top = new QHBoxLayout;
+    top->setSpacing(8);
+    m_sourceIdentityView = new QWidget;
+    auto* identity = new QHBoxLayout(m_sourceIdentityView);
+    identity->setContentsMargins(0, 0, 0, 0);
+    identity->setSpacing(7);
+    m_sourceIconImageView = new QLabel;
+    m_sourceIconImageView->setFixedSize(22, 22);
+    m_sourceIconImageView->setAlignment(Qt::AlignCenter);
+    m_sourceTitleLabel = FeedbackStyle::label(FeedbackStyle::font(13, QFont::DemiBold),
+                                              SystemColors::color(SystemColors::Name::label, appearance));
+    m_sourceTitleLabel->setMaximumWidth(220);
+    identity->addWidget(m_sourceIconImageView);
+    identity->addWidget(m_sourceTitleLabel);
+    top->addWidget(m_sourceIdentityView);
+    top->addStretch();
+    m_pinButton = new ImageToastIconButton(QStringLiteral("pin"), QStringLiteral("pin.fill"),
+                                           localized("ImageToast_PinWindow"), ImageToastIconButton::Style::standard);
+    connect(m_pinButton, &QPushButton::clicked, this, &ImageToastController::togglePin);
+    top->addWidget(m_pinButton);
+    content->addLayout(top);
+
+    // Prompt editor.
+    m_promptSection = new QWidget;
+    auto* editorGrid = new QGridLayout(m_promptSection);
+    editorGrid->setContentsMargins(0, 0, 0, 0);
+    auto* editorGlass = new AdaptiveGlassEffectView(imageToastGlass(
+        AdaptiveGlassSurfaceKind::elevatedCard, 10, ImageToastPalette::promptEditorFill(appearance), 0.1));
+    editorGlass->setFallbackVisualEffectEnabled(false);
+    editorGlass->setFallbackHighlightEnabled(false);
+    editorGlass->setGlassBackgroundHidden(true);
+    editorGrid->addWidget(editorGlass, 0, 0);
+    auto* editor = new QVBoxLayout(editorGlass->contentHostView());
+    editor->setContentsMargins(12, 9, 10, 11);
+    editor->setSpacing(5);
+    auto* promptTitle = FeedbackStyle::label(FeedbackStyle::font(10, QFont::Bold), AppearanceManager::accentColor());
+    promptTitle->setText(localized("ImageToast_PromptLabel"));
+    editor->addWidget(promptTitle);
+    auto* editorRow = new QHBoxLayout;
+    m_promptTextView = new QPlainTextEdit;
+    m_promptTextView->setFont(FeedbackStyle::font(16, QFont::DemiBold));
+    m_promptTextView->setFrameShape(QFrame::NoFrame);
+    m_promptTextView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_promptTextView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_promptTextView->viewport()->setAutoFillBackground(false);
+    m_promptTextView->setStyleSheet(QStringLiteral("QPlainTextEdit{background:transparent;}"));
+    connect(m_promptTextView, &QPlainTextEdit::textChanged, this, [this] { layoutPromptEditor(); });
+    editorRow->addWidget(m_promptTextView, 1);
+    m_regenerateButton =
+        new ImageToastIconButton(QStringLiteral("sparkles"), std::nullopt, localized("ImageToast_Regenerate"),
+                                 ImageToastIconButton::Style::accent);
+    connect(m_regenerateButton, &QPushButton::clicked, this, &ImageToastController::regenerateImage);
+    editorRow->addWidget(m_regenerateButton, 0, Qt::AlignBottom);
+    editor->addLayout(editorRow);
+    content->addWidget(m_promptSection);
+
+    // Preview with its status capsule.
+    m_previewContainer = new AdaptiveGlassEffectView(imageToastGlass(
+        AdaptiveGlassSurfaceKind::elevatedCard, 12, ImageToastPalette::previewSurfaceTint(appearance), 0.08));
+    auto* preview = static_cast<AdaptiveGlassEffectView*>(m_previewContainer);
+    preview->setFallbackVisualEffectEnabled(false);
+    preview->setFallbackHighlightEnabled(true);
+    auto* previewGrid = new QGridLayout(preview->contentHostView());
+    previewGrid->setContentsMargins(0, 0, 0, 0);
+    m_imageView = new ImageToastPosterImageView;
+    m_imageView->setProperty("imageToastPreview", true);
+    previewGrid->addWidget(m_imageView, 0, 0);
+    m_previewOverlayView = new QWidget;
+    auto* overlay = new QVBoxLayout(m_previewOverlayView);
+    overlay->setContentsMargins(24, 0, 24, 0);
+    overlay->addStretch();
+    m_previewStatusLabel = FeedbackStyle::label(FeedbackStyle::font(12, QFont::DemiBold), Qt::white);
+    m_previewStatusLabel->setAlignment(Qt::AlignCenter);
+    m_previewStatusLabel->setWordWrap(true);
+    m_previewStatusLabel->setMinimumWidth(220);
+    m_previewStatusLabel->setStyleSheet(
+        QStringLiteral("QLabel{background:rgba(0,0,0,0.42);border-radius:16px;padding:14px 16px;}"));
+    overlay->addWidget(m_previewStatusLabel, 0, Qt::AlignCenter);
+    overlay->addStretch();
+    previewGrid->addWidget(m_previewOverlayView, 0, 0);
+    content->addWidget(m_previewContainer, 0, Qt::AlignHCenter);
+
+    // Metadata chips.
+    m_metadataRow = new QWidget;
+    auto* chips = new QHBoxLayout(m_metadataRow);
+    chips->setContentsMargins(0, 0, 0, 0);
+    chips->setSpacing(8);
+    for (int i = 0; i < 3; ++i) {
+        auto* chip = new ImageToastMetadataChipView;
+        m_metadataChipViews << chip;
+        chips->addWidget(chip, 1);
+    }
+    content->addWidget(m_metadataRow);
+
+    // Footer.
+    auto* divider = new QWidget;
+    divider->setFixedHeight(1);
+    divider->setAutoFillBackground(true);
+    QPalette dividerPalette = divider->palette();
+    dividerPalette.setColor(QPalette::Window, ImageToastPalette::dividerColor(appearance));
+    divider->setPalette(dividerPalette);
+    content->addWidget(divider);
+    auto* info = new QHBoxLayout;
+    auto* generated = new QVBoxLayout;
+    generated->setSpacing(0);
+    QFont captionFont = FeedbackStyle::font(9, QFont::Bold);
+    captionFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
+    auto* generatedCaption =
+        FeedbackStyle::label(captionFont, SystemColors::color(SystemColors::Name::secondaryLabel, appearance));
+    generatedCaption->setText(localized("ImageToast_GeneratedAt_Upper"));
+    m_generatedValueLabel = FeedbackStyle::label(FeedbackStyle::monospacedDigitFont(13, QFont::Bold),
+                                                 SystemColors::color(SystemColors::Name::label, appearance));
+    generated->addWidget(generatedCaption);
+    generated->addWidget(m_generatedValueLabel);
+    info->addLayout(generated);
+    info->addStretch();
+    auto* brand = new QVBoxLayout;
+    brand->setSpacing(0);
+    auto* brandCaption = FeedbackStyle::label(FeedbackStyle::font(11, QFont::DemiBold),
+                                              SystemColors::color(SystemColors::Name::secondaryLabel, appearance));
+    brandCaption->setText(localized("ImageToast_MadeWith"));
+    brandCaption->setAlignment(Qt::AlignRight);
+    auto* brandValue = FeedbackStyle::label(FeedbackStyle::font(15, QFont::Black), AppearanceManager::accentColor());
+    brandValue->setText(QStringLiteral("Quivyx"));
+    brandValue->setAlignment(Qt::AlignRight);
+    brand->addWidget(brandCaption);
+    brand->addWidget(brandValue);
+    info->addLayout(brand);
+    content->addLayout(info);
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    auto pill = [](const QString& title, const char* symbol, const char* tooltip) {
+        auto* b = new ImageToastPillButton(title, QString::fromLatin1(symbol), ImageToastPillButton::Style::secondary,
+                                           localized(tooltip));
+        b->showsBorder = false;
+        b->showsShadow = false;
+        b->applyStyle();
+        return b;
+    };
+    m_saveImageButton = pill(localized("ImageToast_SaveImage"), "photo", "ImageToast_SaveImage_Tooltip");
+    m_shareImageButton = pill(QString(), "square.and.arrow.up", "ImageToast_ShareImage_Tooltip");
+    m_shareImageButton->setFixedWidthOrNone(36);
+    m_posterButton = pill(localized("ImageToast_SavePoster"), "square.grid.2x2", "ImageToast_ExportPoster_Tooltip");
+    m_sharePosterButton = pill(QString(), "square.and.arrow.up", "ImageToast_SharePoster_Tooltip");
+    m_sharePosterButton->setFixedWidthOrNone(36);
+    connect(m_saveImageButton, &QPushButton::clicked, this, &ImageToastController::saveImage);
+    connect(m_posterButton, &QPushButton::clicked, this, &ImageToastController::exportSharePoster);
+    connect(m_shareImageButton, &QPushButton::clicked, this, [this] {
+        if (!m_hasRenderedImage) return;
+        suppressAutoClose(1.0);
+        const QString path =
+            QDir::temp().filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".") +
+                                  m_originalImageType.value_or(QStringLiteral("png")));
+        QPointer<ImageToastController> self(this);
+        writeImage(path, [self, path](std::optional<QString> error) {
+            if (self && !error) ShareServiceRegistry::share({QUrl::fromLocalFile(path)}, self->m_shareImageButton);
+        });
+    });
+    connect(m_sharePosterButton, &QPushButton::clicked, this, [this] {
+        if (!m_hasRenderedImage) return;
+        const std::optional<QByteArray> poster = renderSharePoster();
+        if (!poster) return showFailureToast(localized("ImageToast_Error_GeneratePoster"));
+        suppressAutoClose(1.0);
+        QSaveFile file(
+            QDir::temp().filePath(defaultFileName(QStringLiteral("png"))
+                                      .replace(QStringLiteral(".png"), QStringLiteral("-share-poster.png"))));
+        if (!file.open(QIODevice::WriteOnly) || file.write(*poster) != poster->size() || !file.commit())
+            return showFailureToast(
+                localizedFormat("ImageToast_Error_PreparePosterShare", {localized("ImageToast_Error_GeneratePoster")}));
+        ShareServiceRegistry::share({QUrl::fromLocalFile(file.fileName())}, m_sharePosterButton);
+    });
+    actions->addWidget(m_saveImageButton, 1);
+    actions->addWidget(m_shareImageButton);
+    actions->addWidget(m_posterButton, 1);
+    actions->addWidget(m_sharePosterButton);
+    content->addLayout(actions);
+
+    m_panel->setHostedContentView(root);
+    auto* watcher = new ImageToastCloseWatcher(this, nullptr);
+    QPointer<ImageToastController> self(this);
+    watcher->m_onClose = [self] {
+        if (!self || self->m_closedNotified) return;
+        self->m_closedNotified = true;
+        if (self->m_session && self->m_session->onClose) self->m_session->onClose();
+    };
+    watcher->m_onDouble = [self] {
+        if (self) self->openInPreview();
+    };
+    watcher->m_onDeactivate = [self] {
+        if (self) self->closeIfNeeded();
+    };
+    m_panel->installEventFilter(watcher);
+    m_imageView->installEventFilter(watcher);
+}
+
+QString ImageToastController::promptText() const
+{
+    if (m_session && m_session->prompt) return m_session->prompt->trimmed();
+    return m_promptFallbackText.value_or(QString()).trimmed();
+}
+
+QString ImageToastController::statusText() const
+{
+    if (isGenerating()) return localized("ImageToast_Processing");
+    if (m_session && m_session->statusMessage && !m_session->statusMessage->trimmed().isEmpty())
+        return m_session->statusMessage->trimmed();
+    if (m_hasRenderedImage) return QString();
+    return localized("ImageToast_Waiting");
+}
+
+QString ImageToastController::posterButtonTitle() const
+{
+    if (m_session) {
+        const QString title = m_session->shareButtonTitle.trimmed();
+        if (!title.isEmpty() && title.compare(QLatin1String("Share Poster"), Qt::CaseInsensitive) != 0) return title;
+    }
+    return localized("ImageToast_SavePoster");
+}
+
+void ImageToastController::setSession(const ImageToastSession& session)
+{
+    m_session = session;
+    refreshState();
+}
+
+void ImageToastController::refreshState()
+{
+    m_imageView->image = m_hasRenderedImage ? m_image
+                                            : ImageToastRecords::makeImageToastPlaceholder(
+                                                  m_session ? m_session->preferredPreviewSourceSize : std::nullopt);
+    m_imageView->update();
+    const QString prompt = promptText();
+    if (m_promptTextView->toPlainText() != prompt) m_promptTextView->setPlainText(prompt);
+    const bool canRegenerate = m_session && m_session->onRegenerate;
+    m_promptSection->setVisible(!(prompt.isEmpty() && !canRegenerate));
+    refreshMetadataChips();
+    m_generatedValueLabel->setText(QLocale(QLocale::C).toString(m_generatedAt, QStringLiteral("yyyy.MM.dd HH:mm")));
+
+    const bool generating = isGenerating();
+    m_regenerateButton->setVisible(canRegenerate);
+    m_regenerateButton->setEnabled(!generating);
+    m_regenerateButton->setToolTip(generating  ? localized("ImageToast_Generating_Short")
+                                   : m_session ? m_session->regenerateButtonTitle
+                                               : localized("ImageToast_Regenerate"));
+    m_regenerateButton->applyStyle();
+    const bool exportable = m_hasRenderedImage && !generating;
+    for (ImageToastPillButton* b : {m_saveImageButton, m_shareImageButton, m_posterButton, m_sharePosterButton})
+        b->setEnabled(exportable);
+    const bool canShare = ShareServiceRegistry::isAvailable();
+    m_shareImageButton->setVisible(canShare);
+    m_sharePosterButton->setVisible(canShare);
+    m_posterButton->setTitle(posterButtonTitle());
+    m_promptTextView->setReadOnly(!(canRegenerate && !generating));
+    m_previewStatusLabel->setText(statusText());
+    refreshSourceIdentity();
+    updatePreviewOverlay(generating);
+    updatePinButton();
+    updatePreviewSize();
+}
+
+void ImageToastController::refreshSourceIdentity()
+{
+    // Plug-in names and icons come with the plug-in manager; until then the window's own title.
+    m_sourceTitleLabel->setText(m_title);
+    m_sourceIdentityView->setVisible(!m_title.isEmpty());
+    QPixmap icon =
+        QPixmap::fromImage(SymbolImages::image(QStringLiteral("photo.on.rectangle.angled"), 12,
+                                               AppearanceManager::accentColor(), 2.0, SymbolImages::Weight::semibold));
+    icon.setDevicePixelRatio(2.0);
+    m_sourceIconImageView->setPixmap(icon);
+}
+
+void ImageToastController::refreshMetadataChips()
+{
+    const QList<ImageToastMetadataChip> chips =
+        ImageToastRecords::metadataChips(m_session ? m_session->posterFooterText : std::nullopt);
+    m_metadataRow->setVisible(!chips.isEmpty());
+    for (int i = 0; i < m_metadataChipViews.size(); ++i) {
+        ImageToastMetadataChipView* view = m_metadataChipViews[i];
+        if (i < chips.size()) {
+            view->currentTitle = chips[i].title;
+            view->currentValue = chips[i].value;
+            view->refresh();
+            view->show();
+        } else {
+            view->hide();
+        }
+    }
+}
+
+void ImageToastController::updatePreviewOverlay(bool generating)
+{
+    const bool empty = m_previewStatusLabel->text().trimmed().isEmpty();
+    m_previewOverlayView->setVisible(generating || !empty);
+}
+
+void ImageToastController::updatePinButton()
+{
+    m_pinButton->showsAccentState = m_isPinned;
+    m_pinButton->applyStyle();
+    m_pinButton->setToolTip(localized(m_isPinned ? "ImageToast_UnpinWindow" : "ImageToast_PinWindow"));
+}
+
+void ImageToastController::layoutPromptEditor()
+{
+    if (!m_promptTextView) return;
+    const QFontMetrics metrics(m_promptTextView->font());
+    const int minimum =
+        int(std::ceil(std::max(76.0, double(metrics.ascent() + metrics.descent() + metrics.leading() + 39))));
+    const int width = std::max(160, m_previewSize.width() - 12 - (m_regenerateButton->isHidden() ? 12 : 48));
+    const int textHeight =
+        FeedbackStyle::wrappedHeight(m_promptTextView->toPlainText(), m_promptTextView->font(), width) + 8;
+    const int maximum = std::max(minimum, std::min(240, int(imageToastVisibleFrame().height() * 0.28)));
+    m_promptSection->setFixedHeight(std::min(std::max(minimum, textHeight + 39), maximum));
+}
+
+ImageToastController::PreviewGeometry ImageToastController::previewGeometry(QSizeF s, QSizeF visible)
+{
+    if (s.width() <= 1 || s.height() <= 1) {
+        s = QSizeF(190, 190);
+    } else if (std::max(s.width(), s.height()) < 190) {
+        const double k = 190 / std::max(s.width(), s.height());
+        s = QSizeF(std::max(1.0, s.width() * k), std::max(1.0, s.height() * k));
+    }
+    const double maxWidth = std::min(visible.width() - 36 - 24, 524.0);
+    const double maxHeight = std::min(visible.height() * 0.48, 420.0);
+    const QSizeF f = ImageToastRecords::fitSize(s, maxWidth, maxHeight);
+    PreviewGeometry g;
+    g.previewWidth = int(std::round(std::max(f.width(), 344.0)));
+    double h = (s.width() > 0 && s.height() > 0 && f.width() < g.previewWidth)
+                   ? std::round(g.previewWidth * s.height() / s.width())
+                   : std::round(f.height());
+    g.previewHeight = int(std::round(std::min(std::max(h, 170.0), maxHeight)));
+    const double cw = g.previewWidth + 36;
+    g.contentWidth = cw < 320 ? 320 : int(std::round(std::min(cw, 560.0)));
+    return g;
+}
+
+QSize ImageToastController::previewSize() const
+{
+    return m_previewSize;
+}
+
+void ImageToastController::updatePreviewSize()
+{
+    if (!m_panel) return;
+    QSizeF source;
+    if (m_hasRenderedImage && m_image.width() > 1 && m_image.height() > 1)
+        source = m_image.size();
+    else if (m_session && m_session->preferredPreviewSourceSize)
+        source = *m_session->preferredPreviewSourceSize;
+    const PreviewGeometry g = previewGeometry(source, imageToastVisibleFrame().size());
+    m_previewSize = QSize(g.previewWidth, g.previewHeight);
+    m_previewContainer->setFixedSize(m_previewSize);
+    layoutPromptEditor();
+    QWidget* root = m_panel->hostedContentView();
+    if (root && root->layout()) root->layout()->activate();
+    const int height = std::min(root ? root->sizeHint().height() : 560, int(imageToastVisibleFrame().height() - 24));
+    const QRectF before = KitWindows::frameInCocoa(m_panel);
+    m_panel->setFixedSize(g.contentWidth, std::max(1, height));
+    // Keep the top edge where it was.
+    if (m_hasPresentedWindow)
+        KitWindows::setFrameOriginFromCocoa(m_panel, before.x(), before.bottom() - m_panel->height());
+}
+
+void ImageToastController::present(const QPointF& origin)
+{
+    if (!m_panel) return;
+    updatePinButton();
+    KitWindows::setFrameOriginFromCocoa(m_panel, origin.x(), origin.y());
+    m_panel->setWindowOpacity(0);
+    m_panel->show();
+    m_panel->raise();
+    m_panel->activateWindow();
+    QPointer<QWidget> panel = m_panel.data();
+    UiAnimations::run(m_panel, 0.2, [panel](double t) {
+        if (panel) panel->setWindowOpacity(t);
+    });
+    m_hasPresentedWindow = true;
+}
+
+void ImageToastController::moveAndFocus(const QPointF& origin)
+{
+    if (!m_panel) return;
+    updatePinButton();
+    KitWindows::setFrameOriginFromCocoa(m_panel, origin.x(), origin.y());
+    m_panel->show();
+    m_panel->raise();
+    m_panel->activateWindow();
+    m_hasPresentedWindow = true;
+}
+
+void ImageToastController::showPendingState(const std::optional<QString>& prompt,
+                                            const std::optional<ImageToastSession>& session, bool resetImage)
+{
+    if (prompt) m_promptFallbackText = ImageToastRecords::normalizedPromptText(prompt);
+    if (session) m_session = session;
+    if (resetImage) {
+        m_hasRenderedImage = false;
+        m_originalImageData.reset();
+        m_originalImageType.reset();
+        m_generatedAt = Scheduler::shared().now();
+    }
+    refreshState();
+}
+
+void ImageToastController::apply(const ImageToastUpdate& update, const std::optional<ImageToastSession>& session,
+                                 bool isPending)
+{
+    m_image = update.image;
+    m_originalImageData = update.imageData;
+    std::optional<QString> type = update.imageData ? imageTypeOfData(*update.imageData) : std::nullopt;
+    m_originalImageType = type ? type : m_originalImageType ? m_originalImageType : QStringLiteral("png");
+    m_title = localized("ImageToast_Title");
+    if (update.titlePrefix) m_promptFallbackText = ImageToastRecords::normalizedPromptText(update.titlePrefix);
+    m_hasRenderedImage = !isPending;
+    m_generatedAt = Scheduler::shared().now();
+    std::optional<ImageToastSession> working = session ? session : m_session;
+    if (working) {
+        if (update.prompt) working->prompt = update.prompt;
+        working->posterFooterText = update.posterFooterText;
+        working->statusMessage.reset();
+        working->isGenerating = working->isGenerating && isPending;
+        m_session = working;
+    }
+    refreshState();
+}
+
+void ImageToastController::togglePin()
+{
+    m_isPinned = !m_isPinned;
+    imageToastDefaults().set(pinnedDefaultsKey, m_isPinned);
+    updatePinButton();
+}
+
+void ImageToastController::suppressAutoClose(double seconds)
+{
+    const QDateTime limit = Scheduler::shared().now().addMSecs(qint64(seconds * 1000));
+    if (limit > m_autoCloseSuppressedUntil) m_autoCloseSuppressedUntil = limit;
+}
+
+bool ImageToastController::shouldAutoClose() const
+{
+    if (m_isPinned || !m_panel) return false;
+    return Scheduler::shared().now() >= m_autoCloseSuppressedUntil;
+}
+
+void ImageToastController::closeIfNeeded()
+{
+    QPointer<ImageToastController> self(this);
+    MainQueue::async([self] {
+        if (!self || !self->m_panel) return;
+        if (!self->m_panel->isActiveWindow() && self->shouldAutoClose()) self->m_panel->close();
+    });
+}
+
+void ImageToastController::showFailureToast(const QString& message)
+{
+    // Through the installed presenter: an informational toast without a title, 2 s, top right.
+    ToastPresenter::shared().showToast(ToastKind::info, std::nullopt, message, 2.0, NotificationPosition::topRight);
+}
+
+QString ImageToastController::defaultFileName(const QString& extension) const
+{
+    return QStringLiteral("quivyx-image-") + Scheduler::shared().now().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+           QLatin1Char('.') + extension;
+}
+
+QImage ImageToastController::exportImage() const
+{
+    if (m_originalImageData) {
+        QImage decoded = QImage::fromData(*m_originalImageData);
+        if (!decoded.isNull()) return decoded;
+    }
+    return m_image;
+}
+
+void ImageToastController::writeImage(const QString& path, std::function<void(std::optional<QString>)> completion)
+{
+    if (!m_hasRenderedImage) return completion(localized("ImageToast_Error_NoGeneratedImage"));
+    const std::optional<QByteArray> data = m_originalImageData;
+    const QImage image = m_image;
+    imageToastIoQueue().async([path, data, image, completion] {
+        std::optional<QString> error;
+        QByteArray bytes;
+        if (data) {
+            bytes = *data;
+        } else {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            if (!image.save(&buffer, "PNG")) error = localized("ImageToast_Error_EncodePNG");
+        }
+        if (!error) {
+            QSaveFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+                error = file.errorString();
+        }
+        MainQueue::async([completion, error] { completion(error); });
+    });
+}
+
+void ImageToastController::saveImage()
+{
+    if (!m_panel || !m_hasRenderedImage) return;
+    suppressAutoClose(0.75);
+    const QString extension = m_originalImageType.value_or(QStringLiteral("png"));
+    const std::optional<QString> path = ResultSavePanel::current()(m_panel, defaultFileName(extension), {extension});
+    if (path) {
+        QPointer<ImageToastController> self(this);
+        writeImage(*path, [self](std::optional<QString> error) {
+            if (self && error) self->showFailureToast(QStringLiteral("Failed to save image: ") + *error);
+        });
+    }
+    closeIfNeeded();
+}
+
+void ImageToastController::copyImage()
+{
+    if (!m_hasRenderedImage) return;
+    QByteArray bytes;
+    QString type = QStringLiteral("png");
+    if (m_originalImageData) {
+        bytes = *m_originalImageData;
+        type = m_originalImageType.value_or(type);
+    } else {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!m_image.save(&buffer, "PNG")) return;
+    }
+    PasteboardImageWriter::writeImageFileToPasteboard(bytes, QStringLiteral("image/") + type, defaultFileName(type));
+}
+
+void ImageToastController::openInPreview()
+{
+    if (!m_hasRenderedImage) return;
+    const QString path = QDir::temp().filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('.') +
+                                               m_originalImageType.value_or(QStringLiteral("png")));
+    QPointer<ImageToastController> self(this);
+    writeImage(path, [self, path](std::optional<QString> error) {
+        if (error) {
+            ToastPresenter::shared().showToast(ToastKind::info, std::nullopt,
+                                               localizedFormat("ImageToast_Error_PreparePreview", {*error}), 2.0,
+                                               NotificationPosition::topRight);
+            return;
+        }
+        if (Workspace* workspace = Platform::current().workspace) workspace->openURL(QUrl::fromLocalFile(path));
+        if (self && self->m_panel) self->m_panel->close();
+    });
+}
+
+std::optional<QByteArray> ImageToastController::renderSharePoster() const
+{
+    if (!m_hasRenderedImage) return std::nullopt;
+    ImageToastPoster::Inputs inputs;
+    QString headline = m_promptTextView ? m_promptTextView->toPlainText().trimmed() : QString();
+    if (headline.isEmpty()) headline = promptText();
+    inputs.headline = headline;
+    inputs.image = m_image;
+    inputs.chips = ImageToastRecords::metadataChips(m_session ? m_session->posterFooterText : std::nullopt);
+    inputs.generatedAt = QLocale(QLocale::C).toString(m_generatedAt, QStringLiteral("yyyy.MM.dd HH:mm"));
+    return ImageToastPoster::render(inputs);
+}
+
+void ImageToastController::exportSharePoster()
+{
+    if (!m_panel || !m_hasRenderedImage) return;
+    const std::optional<QByteArray> poster = renderSharePoster();
+    if (!poster) return showFailureToast(localized("ImageToast_Error_GeneratePoster"));
+    suppressAutoClose(0.75);
+    const QString name = QStringLiteral("quivyx-image-") +
+                         Scheduler::shared().now().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+                         QStringLiteral("-share-poster.png");
+    if (const std::optional<QString> path = ResultSavePanel::current()(m_panel, name, {QStringLiteral("png")})) {
+        QSaveFile file(*path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(*poster) != poster->size() || !file.commit())
+            showFailureToast(localizedFormat("ImageToast_Error_SavePosterFailed", {file.errorString()}));
+    }
+    closeIfNeeded();
+}
+
+void ImageToastController::regenerateImage()
+{
+    if (!m_session || !m_session->onRegenerate) return;
+    const QString prompt = m_promptTextView ? m_promptTextView->toPlainText().trimmed() : promptText();
+    if (prompt.isEmpty()) return showFailureToast(localized("ImageToast_Error_EnterPrompt"));
+    ImageToastSession working = *m_session;
+    working.prompt = prompt;
+    working.isGenerating = true;
+    working.statusMessage = localized("ImageToast_Generating_Short");
+    m_session = working;
+    showPendingState(prompt, working, true);
+    QPointer<ImageToastController> self(this);
+    const auto handler = working.onRegenerate;
+    handler(prompt, [self, working, prompt](std::variant<ImageToastUpdate, std::exception_ptr> result) mutable {
+        MainQueue::async([self, working, prompt, result]() mutable {
+            if (!self) return;
+            if (auto* error = std::get_if<std::exception_ptr>(&result)) {
+                QString description;
+                try {
+                    if (*error) std::rethrow_exception(*error);
+                } catch (const std::exception& e) {
+                    description = QString::fromUtf8(e.what());
+                } catch (...) {}
+                working.statusMessage = QStringLiteral("Failed to regenerate image: ") + description;
+                working.isGenerating = false;
+                self->m_session = working;
+                self->refreshState();
+                return;
+            }
+            const ImageToastUpdate& update = std::get<ImageToastUpdate>(result);
+            working.prompt = update.prompt ? update.prompt : std::optional<QString>(prompt);
+            working.posterFooterText = update.posterFooterText;
+            working.statusMessage.reset();
+            working.isGenerating = false;
+            self->m_session = working;
+            self->apply(update, working, false);
+        });
+    });
+}

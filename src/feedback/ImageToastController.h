@@ -1,0 +1,145 @@
+#pragma once
+
+#include "feedback/ImageToastSession.h"
+#include "feedback/ResultWindowController.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QPointF>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class FloatingGlassPanel;
+class ImageToastIconButton;
+class ImageToastMetadataChipView;
+class ImageToastPillButton;
+class ImageToastPosterImageView;
+class QLabel;
+class QPlainTextEdit;
+class QWidget;
+
+// The floating card of one generated image: its source, the prompt with a regenerate button, the
+// preview with a status capsule, metadata chips, the generation time and the save, share and
+// poster commands. Main thread only.
+class ImageToastController : public ResultWindowController, public PinnableWindowController {
+    Q_OBJECT
+public:
+    static inline const QString pinnedDefaultsKey = QStringLiteral("imageToastWindowIsPinned");
+
+    ImageToastController(const QImage& image, const std::optional<QString>& titleText,
+                         const std::optional<QByteArray>& imageData, const std::optional<ImageToastSession>& session,
+                         bool isPending);
+    ~ImageToastController() override;
+
+    QWidget* window() const override;
+    bool isPinned() const override { return m_isPinned; }
+
+    void present(const QPointF& origin);
+    void moveAndFocus(const QPointF& origin);
+    void showPendingState(const std::optional<QString>& prompt, const std::optional<ImageToastSession>& session,
+                          bool resetImage);
+    void apply(const ImageToastUpdate& update, const std::optional<ImageToastSession>& session, bool isPending);
+    void setSession(const ImageToastSession& session);
+    void refreshState();
+    void updatePreviewSize();
+
+    // Commands.
+    void saveImage();
+    void copyImage();
+    void openInPreview();
+    void exportSharePoster();
+    void togglePin();
+    void regenerateImage();
+    std::optional<QByteArray> renderSharePoster() const;
+
+    // Auto-close.
+    void suppressAutoClose(double seconds);
+    bool shouldAutoClose() const;
+    void closeIfNeeded();
+
+    // State, for the presenter and tests.
+    const std::optional<ImageToastSession>& session() const { return m_session; }
+    bool hasRenderedImage() const { return m_hasRenderedImage; }
+    std::optional<QString> promptFallbackText() const { return m_promptFallbackText; }
+    std::optional<QByteArray> originalImageData() const { return m_originalImageData; }
+    std::optional<QString> originalImageType() const { return m_originalImageType; }  // "png", "jpeg", …
+    QString promptText() const;
+    QString statusText() const;
+    QString posterButtonTitle() const;
+    QDateTime generatedAt() const { return m_generatedAt; }
+    QSize previewSize() const;
+    bool hasPresentedWindow() const { return m_hasPresentedWindow; }
+
+    QPlainTextEdit* promptTextView() const { return m_promptTextView; }
+    QWidget* promptSection() const { return m_promptSection; }
+    QLabel* previewStatusLabel() const { return m_previewStatusLabel; }
+    QWidget* previewOverlayView() const { return m_previewOverlayView; }
+    QLabel* sourceTitleLabel() const { return m_sourceTitleLabel; }
+    ImageToastIconButton* pinButton() const { return m_pinButton; }
+    ImageToastIconButton* regenerateButton() const { return m_regenerateButton; }
+    ImageToastPillButton* saveImageButton() const { return m_saveImageButton; }
+    ImageToastPillButton* shareImageButton() const { return m_shareImageButton; }
+    ImageToastPillButton* posterButton() const { return m_posterButton; }
+    ImageToastPillButton* sharePosterButton() const { return m_sharePosterButton; }
+    QList<ImageToastMetadataChipView*> metadataChipViews() const { return m_metadataChipViews; }
+    QWidget* metadataRow() const { return m_metadataRow; }
+    ImageToastPosterImageView* imageView() const { return m_imageView; }
+
+    // Preview size for a source size and the visible frame: preview width and height, content width.
+    struct PreviewGeometry {
+        int previewWidth = 0;
+        int previewHeight = 0;
+        int contentWidth = 0;
+    };
+    static PreviewGeometry previewGeometry(QSizeF sourceSize, QSizeF visibleSize);
+    static std::optional<QString> imageTypeOfData(const QByteArray& data);
+
+private:
+    void buildWindow();
+    void refreshSourceIdentity();
+    void refreshMetadataChips();
+    void updatePreviewOverlay(bool generating);
+    void updatePinButton();
+    void layoutPromptEditor();
+    void showFailureToast(const QString& message);
+    void writeImage(const QString& path, std::function<void(std::optional<QString> error)> completion);
+    QString defaultFileName(const QString& extension) const;
+    QImage exportImage() const;
+    bool isGenerating() const { return m_session && m_session->isGenerating; }
+
+    QImage m_image;
+    std::optional<QByteArray> m_originalImageData;
+    std::optional<QString> m_originalImageType;
+    QString m_title;
+    std::optional<QString> m_promptFallbackText;
+    std::optional<ImageToastSession> m_session;
+    QDateTime m_generatedAt;
+    bool m_hasRenderedImage = false;
+    bool m_isPinned = true;
+    QDateTime m_autoCloseSuppressedUntil;
+    bool m_hasPresentedWindow = false;
+    bool m_closedNotified = false;
+
+    QPointer<FloatingGlassPanel> m_panel;
+    QWidget* m_promptSection = nullptr;
+    QPlainTextEdit* m_promptTextView = nullptr;
+    ImageToastPosterImageView* m_imageView = nullptr;
+    QWidget* m_previewContainer = nullptr;
+    QWidget* m_previewOverlayView = nullptr;
+    QLabel* m_previewStatusLabel = nullptr;
+    QLabel* m_sourceIconImageView = nullptr;
+    QLabel* m_sourceTitleLabel = nullptr;
+    QWidget* m_sourceIdentityView = nullptr;
+    QWidget* m_metadataRow = nullptr;
+    QList<ImageToastMetadataChipView*> m_metadataChipViews;
+    QLabel* m_generatedValueLabel = nullptr;
+    ImageToastIconButton* m_pinButton = nullptr;
+    ImageToastIconButton* m_regenerateButton = nullptr;
+    ImageToastPillButton* m_saveImageButton = nullptr;
+    ImageToastPillButton* m_shareImageButton = nullptr;
+    ImageToastPillButton* m_posterButton = nullptr;
+    ImageToastPillButton* m_sharePosterButton = nullptr;
+    QSize m_previewSize{344, 344};
+};

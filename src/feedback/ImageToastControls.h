@@ -1,0 +1,124 @@
+#pragma once
+
+#include "ui/Appearance.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+#include <optional>
+
+class AdaptiveGlassEffectView;
+class QHBoxLayout;
+
+// The appearance-dependent colours shared by the result windows.
+namespace ImageToastPalette {
+QColor accentStroke(const Appearance& a);
+QColor hoverFill(const Appearance& a);
+QColor promptEditorFill(const Appearance& a);
+QColor promptEditorBorder(const Appearance& a);
+QColor overlayTint(const Appearance& a);
+QColor previewSurfaceTint(const Appearance& a);
+QColor chipTint(const Appearance& a);
+QColor dividerColor(const Appearance& a);
+QColor pillFill(const Appearance& a, bool pressed, bool hovering);
+}  // namespace ImageToastPalette
+
+// A borderless 28 × 28 button with a 12-point symbol; its look follows hover, press, enabled
+// and the accent state.
+class ImageToastIconButton : public QPushButton {
+    Q_OBJECT
+public:
+    enum class Style { standard, accent };
+    ImageToastIconButton(const QString& symbolName, const std::optional<QString>& activeSymbolName,
+                         const QString& toolTip, Style style);
+
+    QString symbolName;
+    std::optional<QString> activeSymbolName;
+    bool showsAccentState = false;
+    Style styleKind() const { return m_style; }
+    bool isHovering() const { return m_hovering; }
+    // The symbol shown now.
+    QString currentSymbolName() const;
+    QColor tintColor() const { return m_tint; }
+    void applyStyle();
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Style m_style;
+    bool m_hovering = false;
+    QColor m_fill;
+    QColor m_tint;
+};
+
+// A 30-point pill with an optional symbol and a title, secondary (tinted) or primary (filled).
+class ImageToastPillButton : public QPushButton {
+    Q_OBJECT
+public:
+    enum class Style { secondary, primary };
+    ImageToastPillButton(const QString& title, const std::optional<QString>& symbolName, Style style,
+                         const QString& toolTip);
+
+    QString title() const { return m_titleLabel->text(); }
+    void setTitle(const QString& title);
+    void setFixedWidthOrNone(std::optional<int> width);
+    bool showsBorder = true;
+    bool showsShadow = true;
+    QLabel* titleLabel() const { return m_titleLabel; }
+    QLabel* iconView() const { return m_iconView; }
+    QColor titleColor() const { return m_titleColor; }
+    void applyStyle();
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::optional<QString> m_symbolName;
+    Style m_style;
+    QHBoxLayout* m_contentStack;
+    QLabel* m_iconView;
+    QLabel* m_titleLabel;
+    bool m_hovering = false;
+    QColor m_fill;
+    std::optional<QColor> m_border;
+    QColor m_titleColor;
+};
+
+// Draws its image to fill the whole view (aspect fill, centred, clipped).
+class ImageToastPosterImageView : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    QImage image;
+    // Where the image is drawn for the current bounds; empty when nothing is drawn.
+    QRectF drawnRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A glass chip with an upper-cased title over a value.
+class ImageToastMetadataChipView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ImageToastMetadataChipView(QWidget* parent = nullptr);
+    QString currentTitle;
+    QString currentValue;
+    void refresh();
+    QLabel* titleLabel() const { return m_titleLabel; }
+    QLabel* valueLabel() const { return m_valueLabel; }
+
+private:
+    AdaptiveGlassEffectView* m_glassView;
+    QLabel* m_titleLabel;
+    QLabel* m_valueLabel;
+};

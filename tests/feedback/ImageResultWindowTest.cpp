@@ -1,0 +1,352 @@
+#include "FeedbackTestSupport.h"
+
+#include "feedback/ImageToastController.h"
+#include "feedback/ImageToastControls.h"
+#include "feedback/ImageToastPoster.h"
+#include "feedback/NotificationManager.h"
+#include "feedback/ToastController.h"
+#include "foundation/UserDefaults.h"
+#include "settings/PreferencesManager.h"
+#include "ui/LoadingIndicatorController.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace {
+
+QImage resultImage(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, w, h);
+    g.setColorAt(0, QColor(40, 90, 200));
+    g.setColorAt(1, QColor(250, 170, 60));
+    p.fillRect(image.rect(), g);
+    p.setBrush(QColor(255, 255, 255, 200));
+    p.drawEllipse(QRectF(w * 0.3, h * 0.3, w * 0.4, h * 0.4));
+    return image;
+}
+
+QByteArray encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+ImageToastSession studioSession()
+{
+    ImageToastSession s;
+    s.prompt = QStringLiteral("A lighthouse on a cliff at dawn, watercolour");
+    s.posterFooterText = QStringLiteral("Model\ngpt-image\nAspect\n16:9\nSize\n1024x576\nMade with X");
+    s.regenerateButtonTitle = QStringLiteral("Regenerate");
+    s.shareButtonTitle = QStringLiteral("share poster");
+    return s;
+}
+
+}  // namespace
+
+TEST(ImageResultRecords, PlaceholderFooterChipsAndPromptText)
+{
+    const std::pair<std::optional<QSizeF>, QSize> sizes[] = {
+        {std::nullopt, {720, 520}},    {QSizeF(0, 0), {720, 520}},     {QSizeF(1, 500), {720, 520}},
+        {QSizeF(100, 50), {520, 260}}, {QSizeF(600, 400), {600, 400}}, {QSizeF(2000, 1000), {720, 360}},
+        {QSizeF(2, 10000), {1, 720}},
+    };
+    for (const auto& [preferred, expected] : sizes) EXPECT_EQ(ImageToastRecords::placeholderSize(preferred), expected);
+
+    auto chips = [](const char* footer) {
+        QStringList out;
+        for (const auto& chip : ImageToastRecords::metadataChips(QString::fromUtf8(footer)))
+            out << chip.title + "=" + chip.value;
+        return out;
+    };
+    EXPECT_EQ(chips("Model\ngpt-image\nAspect\n16:9\nSize\n1024x576\nmade with X"),
+              (QStringList{"Model=gpt-image", "Ratio=16:9", "Quality=1024x576"}));
+    EXPECT_EQ(chips("Model\n\nmodel-a"), QStringList{"Model=model-a"});
+    EXPECT_EQ(chips("Model\nA\nmodel\nB"), QStringList{"Model=B"});
+    EXPECT_EQ(chips("Ratio\n   \nQuality\nhigh"), QStringList{"Ratio=Quality"});
+    EXPECT_EQ(chips("Model:\nA\nModell\nB\nOdd"), QStringList{});
+    EXPECT_EQ(chips("Model Name\r\nX"), QStringList{"Model=X"});
+
+    EXPECT_EQ(ImageToastRecords::normalizedPromptText(QStringLiteral(" \n \t")), std::nullopt);
+    EXPECT_EQ(ImageToastRecords::normalizedPromptText(QStringLiteral("a\n\n  b ")), QStringLiteral("a b"));
+    EXPECT_EQ(ImageToastRecords::normalizedPromptText(std::nullopt), std::nullopt);
+}
+
+TEST(ImageResultRecords, PreviewFitsTheScreen)
+{
+    struct Case {
+        QSizeF source, visible;
+        int width, height, content;
+    };
+    const Case cases[] = {
+        {{100, 100}, {1440, 900}, 344, 344, 380},    // enlarged to 190, width raised to 344, aspect kept
+        {{4000, 1000}, {1440, 900}, 524, 170, 560},  // fitted 524 × 131, height at its minimum
+        {{800, 2400}, {1440, 600}, 344, 288, 380},   // 0.48 of a 600-high screen
+        {{0, 0}, {1440, 900}, 344, 344, 380},
+    };
+    for (const Case& c : cases) {
+        const auto g = ImageToastController::previewGeometry(c.source, c.visible);
+        EXPECT_EQ(g.previewWidth, c.width) << c.source.width();
+        EXPECT_EQ(g.previewHeight, c.height) << c.source.width();
+        EXPECT_EQ(g.contentWidth, c.content) << c.source.width();
+    }
+}
+
+TEST(ImageResultPoster, MeasuresAndRendersAndRefusesGiantPrompts)
+{
+    ImageToastPoster::Inputs inputs;
+    inputs.headline = QStringLiteral("Short prompt");
+    inputs.image = resultImage(1024, 1024);
+    inputs.chips = {{"Model", "gpt-image"}, {"Ratio", "1:1"}, {"Quality", "high"}};
+    inputs.generatedAt = QStringLiteral("2026.12.17 09:30");
+    ImageToastPoster::Layout l = ImageToastPoster::measure(inputs);
+    EXPECT_EQ(l.contentWidth, 944);
+    EXPECT_EQ(l.width, 1240);
+    EXPECT_EQ(l.panelHeight, 944);
+    EXPECT_EQ(l.height, 1644);
+    const std::optional<QByteArray> png = ImageToastPoster::render(inputs);
+    ASSERT_TRUE(png);
+    const QImage poster = QImage::fromData(*png, "PNG");
+    EXPECT_EQ(poster.size(), QSize(1240, 1644));
+
+    inputs.image = resultImage(512, 512);
+    inputs.chips.clear();
+    l = ImageToastPoster::measure(inputs);
+    EXPECT_EQ(QSize(l.width, l.height), QSize(1016, 1132));
+    inputs.image = resultImage(3000, 1000);
+    l = ImageToastPoster::measure(inputs);
+    EXPECT_EQ(l.contentWidth, 1144);
+    EXPECT_NEAR(l.panelHeight, 410.67, 0.01);
+
+    // A word wider than the column breaks between characters; an empty line still counts.
+    const QStringList lines = ImageToastPoster::wrapPosterLines(QString(80, QLatin1Char('W')) + "\n\nend",
+                                                                ImageToastPoster::headlineFont(), 720);
+    EXPECT_GT(lines.size(), 3);
+    EXPECT_EQ(lines.at(lines.size() - 2), QString());
+
+    // A prompt of a thousand lines would make a poster of about 1016 × 60,000 pixels: refused.
+    inputs.headline = QStringLiteral("line\n").repeated(1100);
+    l = ImageToastPoster::measure(inputs);
+    EXPECT_GT(l.height, ImageToastPoster::maximumHeight);
+    EXPECT_EQ(ImageToastPoster::render(inputs), std::nullopt);
+}
+
+class ImageResultWindowTest : public FeedbackTest {
+protected:
+    ImageResultWindowTest()
+    {
+        PreferencesManager::shared().userDefaults.remove(ImageToastController::pinnedDefaultsKey);
+        ResultSavePanel::current() = [this](QWidget*, const QString& name,
+                                            const QStringList& extensions) -> std::optional<QString> {
+            suggestions << name + " " + extensions.join(",");
+            if (!saveTo) return std::nullopt;
+            return *saveTo;
+        };
+    }
+    ~ImageResultWindowTest() override
+    {
+        PreferencesManager::shared().userDefaults.remove(ImageToastController::pinnedDefaultsKey);
+    }
+    QString lastToast()
+    {
+        settle();
+        ToastController* toast = manager.currentTextToast();
+        return toast ? toast->messageLabel()->text() : QString();
+    }
+
+    NotificationManager manager;
+    QStringList suggestions;
+    std::optional<QString> saveTo;
+};
+
+TEST_F(ImageResultWindowTest, PendingAndFinishedStatesWithoutAndWithASession)
+{
+    ImageToastController pending(ImageToastRecords::makeImageToastPlaceholder(std::nullopt), QStringLiteral("  "),
+                                 std::nullopt, std::nullopt, true);
+    EXPECT_TRUE(pending.promptSection()->isHidden());
+    EXPECT_TRUE(pending.regenerateButton()->isHidden());
+    EXPECT_EQ(pending.posterButtonTitle(), QStringLiteral("Save Poster"));
+    EXPECT_EQ(pending.statusText(), QStringLiteral("Waiting for the image…"));
+    EXPECT_FALSE(pending.saveImageButton()->isEnabled());
+    EXPECT_EQ(pending.sourceTitleLabel()->text(), QStringLiteral("Generated Image"));
+    EXPECT_TRUE(pending.isPinned());  // never stored: pinned
+    EXPECT_TRUE(pending.pinButton()->showsAccentState);
+    pending.present(QPointF(200, 200));
+    grab(pending.window(), QStringLiteral("image-result-pending"));
+
+    // An image with bytes that do not decode: the type falls back to PNG.
+    ImageToastUpdate update;
+    update.image = resultImage(800, 600);
+    update.imageData = QByteArray("not an image");
+    pending.apply(update, std::nullopt, false);
+    EXPECT_TRUE(pending.hasRenderedImage());
+    EXPECT_EQ(pending.originalImageType(), QStringLiteral("png"));
+    EXPECT_EQ(pending.statusText(), QString());
+    EXPECT_TRUE(pending.saveImageButton()->isEnabled());
+
+    ImageToastSession generating = studioSession();
+    generating.isGenerating = true;
+    generating.statusMessage = QStringLiteral("Generating image...");
+    generating.onRegenerate = [](const QString&, ImageToastSession::Completion) {};
+    ImageToastController busy(resultImage(10, 10), std::nullopt, std::nullopt, generating, true);
+    EXPECT_EQ(busy.statusText(), QStringLiteral("Generating…"));
+    EXPECT_FALSE(busy.regenerateButton()->isEnabled());
+    EXPECT_TRUE(busy.promptTextView()->isReadOnly());
+    // The finished image clears the generating flag and the status; its prompt replaces the session's.
+    ImageToastUpdate done;
+    done.image = resultImage(1024, 576);
+    done.imageData = encoded(done.image, "JPEG");
+    done.prompt = QStringLiteral("A lighthouse at night");
+    done.posterFooterText = generating.posterFooterText;
+    busy.apply(done, std::nullopt, false);
+    EXPECT_FALSE(busy.session()->isGenerating);
+    EXPECT_EQ(busy.session()->statusMessage, std::nullopt);
+    EXPECT_EQ(busy.promptTextView()->toPlainText(), QStringLiteral("A lighthouse at night"));
+    EXPECT_EQ(busy.originalImageType(), QStringLiteral("jpeg"));
+    EXPECT_FALSE(busy.promptTextView()->isReadOnly());
+    EXPECT_EQ(busy.metadataChipViews()[1]->titleLabel()->text(), QStringLiteral("RATIO"));
+    EXPECT_EQ(busy.posterButtonTitle(), QStringLiteral("Save Poster"));  // "share poster" in any case
+    busy.present(QPointF(200, 200));
+    grab(busy.window(), QStringLiteral("image-result-finished"));
+    const std::optional<QByteArray> poster = busy.renderSharePoster();
+    ASSERT_TRUE(poster);
+    QFile file(QStringLiteral(QUIVYX_FEEDBACK_GRABS "/share-poster.png"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(*poster);
+
+    // An update without footer text clears the chips.
+    ImageToastUpdate bare;
+    bare.image = resultImage(64, 64);
+    busy.apply(bare, std::nullopt, false);
+    EXPECT_TRUE(busy.metadataRow()->isHidden());
+}
+
+TEST_F(ImageResultWindowTest, PinStateIsStoredForLaterWindows)
+{
+    ImageToastController window(resultImage(100, 100), std::nullopt, std::nullopt, std::nullopt, false);
+    UserDefaults& defaults = PreferencesManager::shared().userDefaults;
+    window.togglePin();
+    EXPECT_FALSE(window.isPinned());
+    EXPECT_FALSE(defaults.boolForKey(ImageToastController::pinnedDefaultsKey));
+    EXPECT_TRUE(defaults.hasStoredValue(ImageToastController::pinnedDefaultsKey));
+    ImageToastController later(resultImage(100, 100), std::nullopt, std::nullopt, std::nullopt, false);
+    EXPECT_FALSE(later.isPinned());
+    EXPECT_TRUE(later.shouldAutoClose());
+    later.suppressAutoClose(0.75);
+    EXPECT_FALSE(later.shouldAutoClose());
+    advance(0.8);
+    EXPECT_TRUE(later.shouldAutoClose());
+    window.togglePin();
+    EXPECT_TRUE(defaults.boolForKey(ImageToastController::pinnedDefaultsKey));
+    EXPECT_FALSE(window.shouldAutoClose());
+}
+
+TEST_F(ImageResultWindowTest, RegenerateRunsTheHandlerAndTakesItsAnswerOnTheMainThread)
+{
+    QStringList prompts;
+    std::unique_ptr<QThread> worker;
+    bool fail = false;
+    ImageToastSession session = studioSession();
+    session.onRegenerate = [&](const QString& prompt, ImageToastSession::Completion completion) {
+        prompts << prompt;
+        worker.reset(QThread::create([completion, fail] {
+            if (fail) {
+                completion(std::make_exception_ptr(std::runtime_error("quota exceeded")));
+                return;
+            }
+            ImageToastUpdate update;
+            update.image = resultImage(300, 300);
+            completion(update);
+        }));
+        worker->start();
+    };
+    ImageToastController window(resultImage(200, 200), std::nullopt, std::nullopt, session, false);
+    window.promptTextView()->setPlainText(QStringLiteral(" \n "));
+    window.regenerateImage();
+    EXPECT_EQ(lastToast(), QStringLiteral("Enter a prompt first."));
+    EXPECT_TRUE(prompts.isEmpty());
+
+    window.promptTextView()->setPlainText(QStringLiteral("  a red kite  "));
+    window.regenerateImage();
+    EXPECT_EQ(prompts, QStringList{"a red kite"});
+    EXPECT_FALSE(window.hasRenderedImage());
+    EXPECT_TRUE(window.session()->isGenerating);
+    worker->wait();
+    settle();
+    EXPECT_TRUE(window.hasRenderedImage());
+    EXPECT_FALSE(window.session()->isGenerating);
+    EXPECT_EQ(window.session()->prompt, QStringLiteral("a red kite"));  // the update had none
+    EXPECT_EQ(window.session()->posterFooterText, std::nullopt);
+
+    fail = true;
+    window.regenerateImage();
+    worker->wait();
+    settle();
+    EXPECT_FALSE(window.hasRenderedImage());
+    EXPECT_EQ(window.statusText(), QStringLiteral("Failed to regenerate image: quota exceeded"));
+}
+
+TEST_F(ImageResultWindowTest, SavingKeepsTheOriginalBytesAndThePosterRefusesGiantPrompts)
+{
+    QTemporaryDir dir;
+    const QImage image = resultImage(320, 240);
+    const QByteArray jpeg = encoded(image, "JPEG");
+    ImageToastController window(image, std::nullopt, jpeg, std::nullopt, false);
+    saveTo = dir.filePath(QStringLiteral("out.jpeg"));
+    window.saveImage();
+    for (int i = 0; i < 50 && !QFile::exists(*saveTo); ++i) {
+        QThread::msleep(10);
+        settle();
+    }
+    QFile saved(*saveTo);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), jpeg);
+    ASSERT_EQ(suggestions.size(), 1);
+    EXPECT_TRUE(suggestions[0].startsWith("quivyx-image-"));
+    EXPECT_TRUE(suggestions[0].endsWith(".jpeg jpeg"));
+
+    saveTo = dir.filePath(QStringLiteral("poster.png"));
+    window.exportSharePoster();
+    EXPECT_TRUE(suggestions.last().endsWith("-share-poster.png png"));
+    EXPECT_FALSE(QImage(*saveTo).isNull());
+
+    window.promptTextView()->setPlainText(QStringLiteral("line\n").repeated(1100));
+    window.exportSharePoster();
+    EXPECT_EQ(lastToast(), QStringLiteral("Could not create the share poster."));
+    EXPECT_EQ(suggestions.size(), 2);  // no save panel for a poster that cannot be made
+}
+
+TEST_F(ImageResultWindowTest, PresenterReusesTheVisibleWindowAndClosesUnpinnedOnes)
+{
+    manager.showLoadingIndicator(NotificationPosition::topRight, [] { ADD_FAILURE() << "cancel handler ran"; });
+    settle();
+    ImageToastController* first =
+        manager.showImageToast(resultImage(200, 200), QStringLiteral("first"), std::nullopt, std::nullopt, false);
+    EXPECT_FALSE(manager.loadingIndicator()->window()->isVisible());
+    ImageToastController* second =
+        manager.showImageToast(resultImage(300, 200), QStringLiteral("second"), std::nullopt, std::nullopt, false);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(manager.activeMediaToasts().size(), 1);
+    EXPECT_EQ(first->promptTextView()->toPlainText(), QStringLiteral("second"));
+
+    // Unpinned and hidden behind no visible current window: a new result closes it.
+    first->togglePin();
+    first->window()->hide();
+    QPointer<ImageToastController> old(first);
+    ImageToastController* third =
+        manager.showImageToast(resultImage(300, 200), QStringLiteral("third"), std::nullopt, std::nullopt, true);
+    EXPECT_NE(third, first);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(old.isNull());
+    EXPECT_EQ(manager.activeMediaToasts(), QList<ResultWindowController*>{third});
+    EXPECT_EQ(manager.currentToast(), third);
+}
