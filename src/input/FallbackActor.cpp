@@ -132,12 +132,10 @@ QCoro::Task<std::optional<TextContent>> FallbackActor::copySelectionRoundTrip(co
     Pasteboard* pb = Platform::current().pasteboard;
     if (!pb) co_return std::nullopt;
     Scheduler& clock = Scheduler::shared();
-    const double cycleStart = clock.uptime();
-    auto left = [&] { return qMax(0.0, copyBudget - (clock.uptime() - cycleStart)); };
     ClipboardMonitorSuppression& suppression = ClipboardMonitorSuppression::shared();
     suppression.beginScopedSuppression(suppressionReason);
 
-    const double snapshotBudget = left();
+    const double snapshotBudget = copyBudget;
     const std::optional<QList<PasteboardItem>> snapshot =
         co_await runOn(m_queue, [pb, snapshotBudget] { return capturePasteboardSnapshot(*pb, snapshotBudget); });
     if (!snapshot) {
@@ -166,7 +164,8 @@ QCoro::Task<std::optional<TextContent>> FallbackActor::copySelectionRoundTrip(co
         const double waitStart = clock.uptime();
         while (clock.uptime() - waitStart < copyBudget) {
             if (pb->changeCount() > initialCount) {
-                const double budget = qMax(0.05, left());
+                // Each read fits in what is left of the wait.
+                const double budget = qMax(0.05, copyBudget - (clock.uptime() - waitStart));
                 std::optional<ClipboardTriggerContent> read = co_await runOn(m_queue, [pb, budget] {
                     const PasteboardRead items = pb->readItemsWithin(budget);
                     std::optional<ClipboardTriggerContent> found = ClipboardTriggerContent::fromItems(items.items);

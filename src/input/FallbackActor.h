@@ -20,9 +20,10 @@ struct PasteboardItem;
 // Reads a selection by making the frontmost application copy it (its Edit menu's Copy item, or
 // Command-C), with the user's pasteboard saved before and put back after, while the clipboard
 // monitors ignore every change the cycle makes. One cycle at a time. Pasteboard reads, which may
-// wait for a slow owner, run on the actor's own queue, never on the main thread; the whole cycle
-// stays within 0.5 s. In a terminal nothing is posted and CLIPBOARD is never touched: its
-// selection is PRIMARY, counted only when it was taken at or after the press.
+// wait for a slow owner, run on the actor's own queue, never on the main thread: the snapshot
+// within 0.5 s, and the wait for the copy ends 0.5 s after it began, each read within what is left. In a terminal
+// nothing is posted and CLIPBOARD is never touched: its selection is PRIMARY, counted only when it was taken at or
+// after the press.
 class FallbackActor {
 public:
     static constexpr double copyBudget = 0.5;
