@@ -64,8 +64,11 @@ bool EventMonitor::isSandboxed()
 
 std::optional<RunningApplication> EventMonitor::frontmostApplication() const
 {
+    if (m_frontmostDuringEvent) return *m_frontmostDuringEvent;
     Workspace* workspace = Platform::current().workspace;
-    return workspace ? workspace->frontmostApplication() : std::nullopt;
+    std::optional<RunningApplication> front = workspace ? workspace->frontmostApplication() : std::nullopt;
+    if (m_eventScopes > 0) m_frontmostDuringEvent = front;
+    return front;
 }
 
 std::optional<RunningApplication> EventMonitor::routedApplication() const

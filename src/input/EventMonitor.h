@@ -297,4 +297,8 @@ private:
     bool m_didCancelInFlightSelectionTriggerForChord = false;
     std::optional<RunningApplication> m_gestureVisualOverlayApplication;
     quint32 m_lastPressServerTime = 0;
+    // The frontmost application, asked once per handled event (a window-list walk on X11).
+    mutable int m_eventScopes = 0;
+    mutable std::optional<std::optional<RunningApplication>> m_frontmostDuringEvent;
+    friend struct EventMonitorEventScope;
 };

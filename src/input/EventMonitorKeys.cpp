@@ -14,6 +14,7 @@ using EventMonitorSupport::keyboardFlagsMask;
 
 void EventMonitor::handleFlagsChanged(const InputEvent& event)
 {
+    const EventMonitorEventScope scope(*this);
     const quint64 flags = event.modifierFlags;
     m_activeModifierFlags = flags & keyboardFlagsMask;
     InputMonitor* input = Platform::current().inputMonitor;
@@ -47,6 +48,7 @@ void EventMonitor::handleFlagsChanged(const InputEvent& event)
 
 void EventMonitor::handleKeyDown(const InputEvent& event)
 {
+    const EventMonitorEventScope scope(*this);
     const TriggerModifierSnapshot current = snapshotOf(event.modifierFlags);
     if (m_pendingGestureResolution || m_pendingOCRSelectionTrigger)
         InputDiagnostics::keyDown(event.keyCode, event.modifierFlags, current.keyCodes);
@@ -364,6 +366,8 @@ void EventMonitor::clearPendingGestureResolution()
 bool EventMonitor::checkTriggerBypassShortcut(quint64 flags, const QList<quint16>& held,
                                               const std::optional<QString>& bundleID)
 {
+    // A modifier shortcut cannot be held without a modifier: no need to ask whose it is.
+    if (flags == 0 && held.isEmpty()) return false;
     const std::optional<QString> bundle = bundleID ? bundleID : routedBundleID();
     const TriggerBypassShortcutResolution r = configs().triggerBypassShortcutResolution(bundle);
     if (!r.effectiveShortcut) return false;

@@ -14,6 +14,7 @@
 
 void EventMonitor::handleMouseDown(const MouseEvent& event)
 {
+    const EventMonitorEventScope scope(*this);
     InputDiagnostics::mouseDown(event.clickCount, event.modifierFlags, m_pendingGestureResolution.has_value());
     if (shouldProcessEvent && !shouldProcessEvent(event)) {
         InputDiagnostics::mouseDownIgnoredByDelegateFilter();
@@ -68,7 +69,7 @@ void EventMonitor::handleMouseDown(const MouseEvent& event)
     m_mouseDownPoint = event.locationInWindow;
     m_lastPressServerTime = event.serverTime;
 
-    if (m_gestureClassifier->beginGesture(point) != ScreenRegion::outsideFrontmostAppWindow) return;
+    if (m_gestureClassifier->beginGesture(point, frontmost) != ScreenRegion::outsideFrontmostAppWindow) return;
     m_gestureClassifier->reset();
     m_isGestureInProgress = false;
     m_isDragging = false;
@@ -149,6 +150,7 @@ bool EventMonitor::passesDragGate(const SelectionGestureType& drag, const std::o
 
 void EventMonitor::handleMouseUp(const MouseEvent& event)
 {
+    const EventMonitorEventScope scope(*this);
     InputDiagnostics::mouseUp(event.clickCount, m_isDragging, event.modifierFlags);
     if (!m_mouseDownPoint) return;
 
@@ -174,7 +176,9 @@ void EventMonitor::handleMouseUp(const MouseEvent& event)
     } else {
         const ScreenRegion region = m_gestureClassifier->initialScreenRegion();
         const bool usable = region == ScreenRegion::contentArea || region == ScreenRegion::unknown;
-        m_gestureClassifier->endGesture(convertToDisplayCoordinates(event.locationInWindow));
+        // The release's region would not be used: end the gesture without asking the window list.
+        m_gestureClassifier->stopObservingActivation();
+        m_gestureClassifier->reset();
         gesture = SelectionGestureType::drag(*m_mouseDownPoint, event.locationInWindow);
         const TriggerModifierSnapshot start = m_gestureStartModifierSnapshot.value_or(TriggerModifierSnapshot{});
         const TriggerModifierSnapshot current = snapshotOf(event.modifierFlags);

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "diagnostics/LogManager.h"
+#include "input/EventMonitor.h"
 
 // Shared by the event monitor's source files.
 namespace EventMonitorSupport {
@@ -22,3 +23,17 @@ inline QString hexKeyCode(quint16 keyCode)
 }
 
 }  // namespace EventMonitorSupport
+
+// While a handler runs, the frontmost application is asked of the workspace at most once.
+struct EventMonitorEventScope {
+    explicit EventMonitorEventScope(const EventMonitor& monitor) : m_monitor(monitor) { ++m_monitor.m_eventScopes; }
+    ~EventMonitorEventScope()
+    {
+        if (--m_monitor.m_eventScopes == 0) m_monitor.m_frontmostDuringEvent.reset();
+    }
+    EventMonitorEventScope(const EventMonitorEventScope&) = delete;
+    EventMonitorEventScope& operator=(const EventMonitorEventScope&) = delete;
+
+private:
+    const EventMonitor& m_monitor;
+};

@@ -9,9 +9,15 @@ SandboxGestureClassifier::~SandboxGestureClassifier()
 
 ScreenRegion SandboxGestureClassifier::beginGesture(const QPointF& point)
 {
-    m_mouseDownLocation = point;
     Workspace* workspace = Platform::current().workspace;
-    m_activeApplication = workspace ? workspace->frontmostApplication() : std::nullopt;
+    return beginGesture(point, workspace ? workspace->frontmostApplication() : std::nullopt);
+}
+
+ScreenRegion SandboxGestureClassifier::beginGesture(const QPointF& point,
+                                                    const std::optional<RunningApplication>& frontmost)
+{
+    m_mouseDownLocation = point;
+    m_activeApplication = frontmost;
     startObservingActivation();
     m_initialScreenRegion =
         m_activeApplication ? m_regionAnalyzer.region(m_activeApplication, point) : ScreenRegion::unknown;

@@ -18,6 +18,8 @@ public:
     SandboxGestureClassifier& operator=(const SandboxGestureClassifier&) = delete;
 
     virtual ScreenRegion beginGesture(const QPointF& point);
+    // The same with the frontmost application already known (it costs a window-list walk on X11).
+    ScreenRegion beginGesture(const QPointF& point, const std::optional<RunningApplication>& frontmost);
     // Classifies the release, then forgets the press.
     virtual ScreenRegion endGesture(const QPointF& point);
     virtual void startObservingActivation();

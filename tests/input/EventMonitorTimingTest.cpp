@@ -8,9 +8,9 @@ namespace {
 
 using H = MonitorHarness;
 
-const QPointF start = H::content(100, 100);
-const QPointF end = H::content(300, 120);
-const QString dragText = "drag(direction=right,start=(200,880),end=(400,860))";
+const QPointF dragFrom = H::content(100, 100);
+const QPointF dragTo = H::content(300, 120);
+const QString timingDragText = "drag(direction=right,start=(200,880),end=(400,860))";
 
 // Swipes to the right wait after the release for `shortcut`.
 void swipeAfter(H& h, ShortcutRecord shortcut)
@@ -56,7 +56,7 @@ TEST(EventMonitorTiming, PendingGestureResolution)
              h.input().modifierDown(Keys::leftCommand);
              h.input().keyDown(Keys::k, Keys::command);
          },
-         {"matched ⌘K", "gesture " + dragText},
+         {"matched ⌘K", "gesture " + timingDragText},
          false},
         {"Shift alone leaves it waiting", [](H& h) { tap(h, Keys::leftShift); }, {}, true},
         {"another key first ends the wait",
@@ -89,8 +89,8 @@ TEST(EventMonitorTiming, PendingGestureResolution)
         H h;
         swipeAfter(h, commandK);
         h.monitor();
-        h.drag(start, end);
-        EXPECT_EQ(h.take(), (QStringList{"willBegin", "activated", "didResolve " + dragText}));
+        h.drag(dragFrom, dragTo);
+        EXPECT_EQ(h.take(), (QStringList{"willBegin", "activated", "didResolve " + timingDragText}));
         EXPECT_TRUE(h.monitor().isShortcutClaimedByPendingSelectionTrigger(keyShortcut(Keys::k, Keys::command, 2)));
         c.followUp(h);
         EXPECT_EQ(h.take(), c.expected);
@@ -117,7 +117,7 @@ TEST(EventMonitorTiming, TapSequences)
         swipeAfter(h, keyShortcut(Keys::k, Keys::command));
         h.global().quickTriggers = {quickTrigger("translate", doubleOption, QuickTriggerTiming::after)};
         h.monitor();
-        h.drag(start, end);
+        h.drag(dragFrom, dragTo);
         h.take();
         tap(h, Keys::leftOption);
         EXPECT_TRUE(h.monitor().pendingGestureShortcutTapSequence().has_value());
@@ -134,7 +134,7 @@ TEST(EventMonitorTiming, TapSequences)
     swipeAfter(h, keyShortcut(Keys::k, Keys::command));
     h.global().quickTriggers = {quickTrigger("translate", doubleOption, QuickTriggerTiming::after)};
     h.monitor();
-    h.drag(start, end);
+    h.drag(dragFrom, dragTo);
     tap(h, Keys::leftOption);
     h.advance(0.46);
     EXPECT_FALSE(h.monitor().pendingGestureShortcutTapSequence());
@@ -151,7 +151,7 @@ TEST(EventMonitorTiming, QuickTriggerWinsOverTheEnhancedShortcut)
     swipeAfter(h, leftOption);
     h.global().quickTriggers = {quickTrigger("define", leftOption, QuickTriggerTiming::after)};
     h.monitor();
-    h.drag(start, end);
+    h.drag(dragFrom, dragTo);
     h.take();
     h.input().modifierDown(Keys::leftOption);
     EXPECT_EQ(h.take(), (QStringList{"matched ⌥(L)", "quickTrigger define"}));
@@ -163,7 +163,7 @@ TEST(EventMonitorTiming, ModifierTapRecording)
 {
     H h;
     h.monitor();
-    h.press(start);
+    h.press(dragFrom);
     h.input().modifierDown(Keys::leftOption);
     h.input().modifierDown(Keys::leftCommand);
     h.input().modifierUp(Keys::leftCommand);
@@ -206,8 +206,8 @@ TEST(EventMonitorTiming, InFlightTriggers)
                                                                            : SelectionModifierResponseMode::instant);
         h.fixture.preferences->userDefaults.set(QStringLiteral("selectionModifierCompatibilityDelay"), delay);
         h.monitor();
-        h.press(start);
-        h.moveTo(end);
+        h.press(dragFrom);
+        h.moveTo(dragTo);
         h.take();
     };
     {
@@ -217,18 +217,18 @@ TEST(EventMonitorTiming, InFlightTriggers)
         h.input().modifierDown(Keys::leftOption);
         EXPECT_EQ(h.take(), (QStringList{"matched ⌥(L)", "activated", "gesture " + inFlightDrag}));
         h.input().modifierUp(Keys::leftOption);
-        h.release(end);
+        h.release(dragTo);
         EXPECT_EQ(h.take(), QStringList{"didResolve " + inFlightDrag});
     }
     {
         SCOPED_TRACE("a press that has not moved 5 points runs nothing in flight");
         H h;
         setUp(h, false, 0.08);
-        h.release(end);
+        h.release(dragTo);
         h.advance(0.3);
         h.take();
-        h.press(start);
-        h.moveTo(start + QPointF(3, 0));
+        h.press(dragFrom);
+        h.moveTo(dragFrom + QPointF(3, 0));
         h.input().modifierDown(Keys::leftOption);
         EXPECT_EQ(h.take(), QStringList{"willBegin"});
     }
@@ -262,7 +262,7 @@ TEST(EventMonitorTiming, InFlightTriggers)
         H h;
         setUp(h, true, 0.08);
         h.input().modifierDown(Keys::leftOption);
-        h.release(end, Keys::option);
+        h.release(dragTo, Keys::option);
         EXPECT_EQ(h.take(),
                   (QStringList{"matched ⌥(L)", "activated", "gesture " + inFlightDrag, "didResolve " + inFlightDrag}));
         h.advance(0.2);
@@ -276,7 +276,7 @@ TEST(EventMonitorTiming, InFlightTriggers)
         h.input().keyDown(Keys::j, Keys::option);
         h.advance(0.2);
         h.input().modifierUp(Keys::leftOption);
-        h.release(end);
+        h.release(dragTo);
         EXPECT_EQ(h.take(), (QStringList{"matched ⌥(L)", "inFlightCancelled", "didResolve " + inFlightDrag}));
     }
 }
@@ -340,7 +340,7 @@ TEST(EventMonitorTiming, StopCancelsTheWait)
     H h;
     swipeAfter(h, keyShortcut(Keys::k, Keys::command));
     h.monitor();
-    h.drag(start, end);
+    h.drag(dragFrom, dragTo);
     h.take();
     h.monitor().stop();
     EXPECT_FALSE(h.monitor().pendingGestureResolution());

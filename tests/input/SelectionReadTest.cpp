@@ -62,7 +62,7 @@ AXEditCommandAvailability availability(AXCommandAvailability copy,
     return {copy, others, others};
 }
 
-const SelectionGestureType gesture = SelectionGestureType::drag({10, 10}, {200, 40});
+const SelectionGestureType copiedDrag = SelectionGestureType::drag({10, 10}, {200, 40});
 
 // The fake desktop with a copy fallback over it; the frontmost application copies `copied` when
 // it receives Ctrl+C.
@@ -85,7 +85,7 @@ struct FallbackHarness {
     FakeKeyPoster& keys() { return h.platform.keyPoster(); }
     std::optional<TextContent> read(bool useCommandC = true, quint32 pressTime = 0)
     {
-        return drive(actor->readSelectionByCopy(gesture, useCommandC, pressTime), h.clock());
+        return drive(actor->readSelectionByCopy(copiedDrag, useCommandC, pressTime), h.clock());
     }
     int copyChords()
     {
@@ -145,7 +145,7 @@ TEST(SelectionRead, FetchCurrentSelection)
             co_return availability(c.copy);
         };
         TextFetcher fetcher(d);
-        const auto [result, bundleID] = drive(fetcher.fetchCurrentSelection(gesture), h.clock());
+        const auto [result, bundleID] = drive(fetcher.fetchCurrentSelection(copiedDrag), h.clock());
         EXPECT_EQ(result.kind, c.expected);
         EXPECT_EQ(bundleID, c.frontmost ? std::optional<QString>(c.frontmostID) : std::nullopt);
         if (c.expected == K::text) {
@@ -164,7 +164,7 @@ TEST(SelectionRead, FetchCurrentSelection)
     qputenv("APP_SANDBOX_CONTAINER_ID", "test");
     TextFetcher::Dependencies d;
     d.isTrusted = [] { return true; };
-    const auto [result, bundleID] = drive(TextFetcher(d).fetchCurrentSelection(gesture), h.clock());
+    const auto [result, bundleID] = drive(TextFetcher(d).fetchCurrentSelection(copiedDrag), h.clock());
     qunsetenv("APP_SANDBOX_CONTAINER_ID");
     EXPECT_EQ(result.kind, K::commandCFallbackAvailable);
 }
@@ -331,9 +331,9 @@ TEST(SelectionRead, OneCopyFallbackAtATime)
     f.copied = QList{item({{PasteboardType::string, "selected"}})};
     std::optional<TextContent> second = TextContent{};
     bool secondDone = false;
-    QCoro::Task<std::optional<TextContent>> first = f.actor->readSelectionByCopy(gesture, true);
+    QCoro::Task<std::optional<TextContent>> first = f.actor->readSelectionByCopy(copiedDrag, true);
     auto runSecond = [&]() -> QCoro::Task<void> {
-        second = co_await f.actor->readSelectionByCopy(gesture, true);
+        second = co_await f.actor->readSelectionByCopy(copiedDrag, true);
         secondDone = true;
     };
     QCoro::Task<void> secondTask = runSecond();

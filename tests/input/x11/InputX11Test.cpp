@@ -251,6 +251,7 @@ TEST_F(InputX11Test, GesturesInAGtkEditorAndTheCopyFallback)
 // Input over our own windows never reaches the monitor.
 TEST_F(InputX11Test, GestureOnOurOwnWindowIsDropped)
 {
+    ASSERT_TRUE(monitor->isRunning());
     QWidget window;
     window.setWindowTitle("QuivyxOwnWindow");
     window.resize(500, 300);
