@@ -40,3 +40,11 @@ bool ClipboardMonitorSuppression::hasTimedSuppression(const QString& reason) con
         if (r == reason) return true;
     return false;
 }
+
+void ClipboardMonitorSuppression::endScopedSuppression(const QString& reason, bool resynchronize)
+{
+    auto it = m_scoped.find(reason);
+    if (it != m_scoped.end()) m_scoped.erase(it);
+    if (resynchronize)
+        if (Pasteboard* pb = Platform::current().pasteboard) m_lastChangeCount = pb->changeCount();
+}

@@ -28,7 +28,14 @@ public:
     // Both monitors ignore every change while a scoped reason is listed.
     virtual void beginScopedSuppression(const QString& reason) { m_scoped.insert(reason, 0); }
     virtual void endScopedSuppression(const QString& reason) { m_scoped.remove(reason); }
+    // Ends one listing of the reason; with `resynchronize` both monitors take the pasteboard's
+    // current change count as already seen, so the changes made meanwhile are never reported.
+    virtual void endScopedSuppression(const QString& reason, bool resynchronize);
     virtual bool isScopedSuppressed() const { return !m_scoped.isEmpty(); }
+
+    // A selection gesture ended with a mouse-up: the copy-trigger monitor, once installed, looks
+    // at the pasteboard again when a keyboard copy was just seen. Nothing until then.
+    virtual void noteSelectionGestureMouseUp() {}
 
     // The last change count the copy-trigger monitor has seen.
     qint64 lastChangeCount() const { return m_lastChangeCount; }

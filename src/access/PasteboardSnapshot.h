@@ -12,17 +12,21 @@
 namespace PasteboardSnapshot {
 inline const QString legacyFilenamesType = QStringLiteral("NSFilenamesPboardType");
 
-const QStringList& supportedTypes();
 const QStringList& transientMarkerTypes();
-// The kept types of one item, in the item's order; a file item keeps only its file references
-// and "public.url-name".
-QStringList supportedSnapshotTypes(const QStringList& itemTypes);
+// The item with every type it holds, plus the transient marker types (empty data each).
 std::optional<PasteboardItem> transientCopyOfPasteboardItem(const PasteboardItem& item);
 }  // namespace PasteboardSnapshot
 
-// Detached copies of the items with their supported data; absent when nothing was kept.
+// The items with every type the platform read (its meta targets are never read; of many image
+// encodings, the first and PNG). An empty list when the pasteboard held nothing; absent when the
+// read failed or timed out, in which case there is nothing that could be restored. The read
+// gives up after `timeoutSeconds` (at most the pasteboard's own timeout). Blocks its thread for
+// as long: never call it on the main thread.
+std::optional<QList<PasteboardItem>> capturePasteboardSnapshot(Pasteboard& pasteboard, double timeoutSeconds);
 std::optional<QList<PasteboardItem>> capturePasteboardSnapshot(Pasteboard& pasteboard);
-// Rewrites every item with the transient marker types added; all or nothing.
+// Rewrites every item with the transient marker types added.
 void markPasteboardContentTransient(Pasteboard& pasteboard);
-// Clears the pasteboard and writes the snapshot back in one write (only clears without one).
+// Puts a snapshot back: its items in one write, or an empty pasteboard for a snapshot of nothing.
+// Without a snapshot (the read failed) the pasteboard is left as it is: clearing it would lose
+// the user's content for good.
 void restorePasteboardSnapshot(Pasteboard& pasteboard, const std::optional<QList<PasteboardItem>>& snapshot);

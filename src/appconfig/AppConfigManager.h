@@ -218,6 +218,11 @@ bool hasEnabledQuickTriggers(const AppConfig& config);
 std::optional<QuickTriggerGesture> quickTriggerGesture(const SelectionGestureType& gesture);
 bool isAllowedByBehavior(const SelectionGestureType& gesture, const AppConfig& config);
 bool matchesEnabledQuickTrigger(const SelectionGestureType& gesture, const AppConfig& config);
+// An enabled quick trigger lists the gesture (swipe by direction, double tap for two or more clicks).
+inline bool hasQuickTriggerUsingGesture(const SelectionGestureType& gesture, const AppConfig& config)
+{
+    return matchesEnabledQuickTrigger(gesture, config);
+}
 
 // Registration identities.
 QString quickTriggerShortcutHandlerID(const ShortcutRecord& shortcut);

@@ -241,10 +241,10 @@ TriggerGestureRoutingEvaluation evaluateTriggerGestureRouting(
     return decide(TriggerRoutingDisposition::immediateStandardToolbar, "standardToolbarImmediate");
 }
 
-bool isAfterQuickTriggerChordInProgress(const SelectionGestureType& gesture,
-                                        const std::optional<TriggerConfigurationResolution>& resolution,
-                                        const TriggerModifierSnapshot& start, const TriggerModifierSnapshot& current,
-                                        const QList<TriggerModifierSnapshot>& taps)
+bool canStillCompleteModifierQuickTrigger(const SelectionGestureType& gesture,
+                                          const std::optional<TriggerConfigurationResolution>& resolution,
+                                          const TriggerModifierSnapshot& start, const TriggerModifierSnapshot& current,
+                                          const QList<TriggerModifierSnapshot>& taps)
 {
     if (!resolution) return false;
     const AppConfig& C = resolution->config;

@@ -37,11 +37,13 @@ TriggerGestureRoutingEvaluation evaluateTriggerGestureRouting(
     const SelectionGestureType& gesture, const std::optional<TriggerConfigurationResolution>& resolution,
     const TriggerModifierSnapshot& gestureStart, const TriggerModifierSnapshot& current,
     const QList<TriggerModifierSnapshot>& taps, const std::optional<ShortcutRecord>& customBasicPanelShortcut);
-bool isAfterQuickTriggerChordInProgress(const SelectionGestureType& gesture,
-                                        const std::optional<TriggerConfigurationResolution>& resolution,
-                                        const TriggerModifierSnapshot& gestureStart,
-                                        const TriggerModifierSnapshot& current,
-                                        const QList<TriggerModifierSnapshot>& taps);
+// Whether a quick trigger timed after the gesture, whose single-tap modifier chord is not yet
+// satisfied, could still be completed by adding modifiers to those held now (they begin it).
+bool canStillCompleteModifierQuickTrigger(const SelectionGestureType& gesture,
+                                          const std::optional<TriggerConfigurationResolution>& resolution,
+                                          const TriggerModifierSnapshot& gestureStart,
+                                          const TriggerModifierSnapshot& current,
+                                          const QList<TriggerModifierSnapshot>& taps);
 
 std::optional<ShortcutRecord> enhancedTriggerShortcutForGesture(const SelectionGestureType& gesture,
                                                                 const AppConfig& config);

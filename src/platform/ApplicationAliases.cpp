@@ -39,6 +39,9 @@ constexpr Alias kAliases[] = {
     {"ksnip", "com.apple.screencaptureui"},
     {"org.gnome.Screenshot", "com.apple.screenshot.launcher"},
     {"gnome-screenshot", "com.apple.screenshot.launcher"},
+    {"org.xfce.screenshooter", "com.apple.screenshot.launcher"},
+    {"xfce4-screenshooter", "com.apple.screenshot.launcher"},
+    {"snipaste", "com.snipaste"},
     // Browsers with their own title-bar geometry.
     {"google-chrome", "com.google.Chrome"},
     {"com.google.Chrome", "com.google.Chrome"},

@@ -55,7 +55,7 @@ struct SelectionText {
 
 // Why a read of another application's content brought nothing.
 enum class PasteboardReadError {
-    unavailable,  // nobody owns it, or the owner refused
+    unavailable,  // the owner refused
     timedOut,     // not done within the read's timeout, however the owner paced its data
     tooLarge,     // the owner sent (or announced) more bytes than the read's limit
 };
@@ -79,8 +79,12 @@ public:
     // Grows on every change of owner or content, ours included. Never blocks.
     virtual qint64 changeCount() const = 0;
 
-    // Reading: the items with all their data, or why the read failed.
-    virtual PasteboardRead readItems() = 0;
+    // Reading: the items with all their data, or why the read failed. An empty pasteboard (nobody
+    // owns it) reads as no items without an error.
+    PasteboardRead readItems() { return readItemsWithin(timeout()); }
+    // The same, given up after `timeoutSeconds` (at most timeout()): a caller with a budget of its
+    // own passes what is left of it.
+    virtual PasteboardRead readItemsWithin(double timeoutSeconds) = 0;
     // The items alone (empty when the read failed).
     QList<PasteboardItem> items() { return readItems().items; }
     // Union of the item types, in first-seen order.
@@ -109,7 +113,8 @@ public:
     virtual void whenContentRead(double timeoutSeconds, std::function<void(bool read)> done) = 0;
 
     // The PRIMARY selection: its text, or absent when nobody owns it or it has no text.
-    virtual std::optional<SelectionText> primarySelection() = 0;
+    std::optional<SelectionText> primarySelection() { return primarySelectionWithin(timeout()); }
+    virtual std::optional<SelectionText> primarySelectionWithin(double timeoutSeconds) = 0;
     virtual void readPrimarySelectionAsync(std::function<void(std::optional<SelectionText>)> done) = 0;
     // Change count of PRIMARY and the time its owner took it; never blocks.
     virtual qint64 primaryChangeCount() const = 0;

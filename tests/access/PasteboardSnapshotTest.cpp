@@ -6,48 +6,61 @@ namespace {
 
 class PasteboardSnapshotTest : public AccessTest {};
 
-TEST_F(PasteboardSnapshotTest, EmptyPasteboardGivesNoSnapshotAndRestoreLeavesItEmpty)
+TEST_F(PasteboardSnapshotTest, EmptyPasteboardIsASnapshotOfNothingRestoredAsEmpty)
 {
-    EXPECT_EQ(capturePasteboardSnapshot(pb()), std::nullopt);
-    restorePasteboardSnapshot(pb(), std::nullopt);
+    const auto snapshot = capturePasteboardSnapshot(pb());
+    ASSERT_TRUE(snapshot);
+    EXPECT_TRUE(snapshot->isEmpty());
+    pb().setExternalString("copied by the simulated copy");
+    restorePasteboardSnapshot(pb(), snapshot);
     EXPECT_TRUE(pb().items().isEmpty());
 }
 
-TEST_F(PasteboardSnapshotTest, KeptTypesPerItem)
+// The user's clipboard survives a simulated copy whole: every type of every item comes back,
+// private ones included, and a pasteboard that could not be read is never cleared.
+TEST_F(PasteboardSnapshotTest, EveryTypeIsKeptAndAFailedReadLeavesThePasteboardAlone)
 {
     const QString priv = "com.example.private";
-    const QString name = PasteboardType::urlName;
-    pb().setExternalItems({
+    const QList<PasteboardItem> userItems{
         pasteboardItem({{PasteboardType::fileURL, "file:///tmp/a.png"},
-                        {name, "a.png"},
+                        {PasteboardType::urlName, "a.png"},
                         {PasteboardType::string, "a.png"},
                         {PasteboardType::tiff, "TIFF"}}),
-        pasteboardItem({{PasteboardType::html, "<b>x</b>"},
-                        {priv, "p"},
-                        {PasteboardType::rtf, "{\\rtf}"},
-                        {PasteboardType::string, "x"}}),
+        pasteboardItem({{PasteboardType::html, "<b>x</b>"}, {priv, "p"}, {PasteboardType::string, "x"}}),
         pasteboardItem({{priv, "only private"}}),
-    });
-    auto snapshot = capturePasteboardSnapshot(pb());
+    };
+    pb().setExternalItems(userItems);
+    const auto snapshot = capturePasteboardSnapshot(pb(), 0.3);
+    EXPECT_EQ(pb().lastReadTimeout(), 0.3);
     ASSERT_TRUE(snapshot);
-    ASSERT_EQ(snapshot->size(), 2);
-    EXPECT_EQ((*snapshot)[0].types, (QStringList{PasteboardType::fileURL, name}));
-    EXPECT_EQ((*snapshot)[1].types, (QStringList{PasteboardType::html, PasteboardType::rtf, PasteboardType::string}));
+    EXPECT_EQ(*snapshot, userItems);
 
-    // Restoring after a simulated copy writes exactly the kept items back, large data intact.
+    // Restoring after a simulated copy writes exactly those items back, large data intact.
     QByteArray big(5 * 1024 * 1024, 'z');
-    pb().setExternalItems({pasteboardItem({{PasteboardType::png, big}})});
-    auto imageSnapshot = capturePasteboardSnapshot(pb());
+    pb().setExternalItems({pasteboardItem({{PasteboardType::png, big}, {priv, "p"}})});
+    const auto imageSnapshot = capturePasteboardSnapshot(pb());
     pb().setExternalString("copied");
     restorePasteboardSnapshot(pb(), imageSnapshot);
     ASSERT_EQ(pb().items().size(), 1);
     EXPECT_EQ(pb().items()[0].dataForType(PasteboardType::png), big);
+    EXPECT_EQ(pb().items()[0].dataForType(priv), "p");
+
+    // A frozen owner: no snapshot, and restoring it touches nothing.
+    pb().setExternalString("the user's text");
+    pb().setOwnerFrozen(true);
+    const auto failed = capturePasteboardSnapshot(pb());
+    EXPECT_EQ(failed, std::nullopt);
+    const int writesBefore = pb().writes().size();
+    restorePasteboardSnapshot(pb(), failed);
+    EXPECT_EQ(pb().writes().size(), writesBefore);
+    pb().setOwnerFrozen(false);
+    EXPECT_EQ(pb().stringForType(PasteboardType::string), "the user's text");
 }
 
-TEST_F(PasteboardSnapshotTest, TransientMarkingIsAllOrNothing)
+TEST_F(PasteboardSnapshotTest, TransientMarkingAddsEveryMarkerToEveryItem)
 {
     pb().setExternalItems(
-        {pasteboardItem({{PasteboardType::string, "one"}}), pasteboardItem({{PasteboardType::html, "<i>2</i>"}})});
+        {pasteboardItem({{PasteboardType::string, "one"}}), pasteboardItem({{"com.example.private", "p"}})});
     markPasteboardContentTransient(pb());
     const QList<PasteboardItem> items = pb().items();
     ASSERT_EQ(items.size(), 2);
@@ -58,15 +71,8 @@ TEST_F(PasteboardSnapshotTest, TransientMarkingIsAllOrNothing)
         }
     }
     EXPECT_EQ(items[0].stringForType(PasteboardType::string), "one");
+    EXPECT_EQ(items[1].stringForType("com.example.private"), "p");
     EXPECT_EQ(PasteboardSnapshot::transientMarkerTypes().size(), 6);
-
-    // One item with only private types: nothing changes, while the snapshot keeps the other item.
-    pb().setExternalItems(
-        {pasteboardItem({{PasteboardType::string, "one"}}), pasteboardItem({{"com.example.private", "p"}})});
-    const int writesBefore = pb().writes().size();
-    markPasteboardContentTransient(pb());
-    EXPECT_EQ(pb().writes().size(), writesBefore);
-    EXPECT_EQ(capturePasteboardSnapshot(pb())->size(), 1);
 }
 
 }  // namespace

@@ -8,9 +8,10 @@ void FakePasteboard::changed(bool ours)
     if (!m_readWaits.isEmpty()) expireContentReadWaits();
 }
 
-PasteboardRead FakePasteboard::readItems()
+PasteboardRead FakePasteboard::readItemsWithin(double timeoutSeconds)
 {
     ++m_readCount;
+    m_lastReadTimeout = timeoutSeconds;
     if (m_frozen && !m_owned) return {{}, PasteboardReadError::timedOut};
     return {m_items, std::nullopt};
 }
@@ -77,8 +78,9 @@ void FakePasteboard::expireContentReadWaits()
     for (const auto& w : waits) w(false);
 }
 
-std::optional<SelectionText> FakePasteboard::primarySelection()
+std::optional<SelectionText> FakePasteboard::primarySelectionWithin(double timeoutSeconds)
 {
+    m_lastReadTimeout = timeoutSeconds;
     if (m_frozen) return std::nullopt;
     return m_primary;
 }

@@ -11,14 +11,14 @@
 class FakePasteboard : public Pasteboard {
 public:
     qint64 changeCount() const override { return m_changeCount; }
-    PasteboardRead readItems() override;
+    PasteboardRead readItemsWithin(double timeoutSeconds) override;
     void readItemsAsync(std::function<void(PasteboardRead)> done) override;
     qint64 clearContents() override;
     bool writeItems(const QList<PasteboardItem>& items) override;
     bool setData(const QByteArray& data, const QString& type) override;
     bool ownsContent() const override { return m_owned; }
     void whenContentRead(double timeoutSeconds, std::function<void(bool)> done) override;
-    std::optional<SelectionText> primarySelection() override;
+    std::optional<SelectionText> primarySelectionWithin(double timeoutSeconds) override;
     void readPrimarySelectionAsync(std::function<void(std::optional<SelectionText>)> done) override;
     qint64 primaryChangeCount() const override { return m_primaryChangeCount; }
     quint32 primaryTimestamp() const override { return m_primary ? m_primary->timestamp : 0; }
@@ -45,6 +45,8 @@ public:
     // Every write of ours, in order (a clear is an empty list).
     const QList<QList<PasteboardItem>>& writes() const { return m_writes; }
     int readCount() const { return m_readCount; }
+    // The timeout the last read of the items or of PRIMARY was given.
+    double lastReadTimeout() const { return m_lastReadTimeout; }
 
 private:
     void changed(bool ours);
@@ -55,6 +57,7 @@ private:
     bool m_frozen = false;
     bool m_readsImmediately = true;
     int m_readCount = 0;
+    double m_lastReadTimeout = 0;
     std::optional<SelectionText> m_primary;
     qint64 m_primaryChangeCount = 0;
     std::function<void()> m_onWrite;

@@ -197,8 +197,11 @@ void SelectionWorker::startNextJob()
             free(r);
             m_owner[s] = owner;
             if (owner == XCB_NONE) {
+                // Nothing to read is not a failure (an empty pasteboard has no items), but text
+                // that is not there is.
                 ReadResult empty;
-                empty.error = PasteboardReadError::unavailable;
+                empty.ok = job.kind != ReadKind::text;
+                if (!empty.ok) empty.error = PasteboardReadError::unavailable;
                 qCDebug(lcSelection) << "read of" << kSelectionNames[s] << ": no owner";
                 auto done = std::move(job.done);
                 m_jobs.pop_front();

@@ -57,11 +57,12 @@ class X11Pasteboard::DragPasteboard : public Pasteboard {
 public:
     explicit DragPasteboard(X11Pasteboard* owner) : m_owner(owner) {}
     qint64 changeCount() const override { return m_owner->m_worker->changeCount(Sel::drag); }
-    PasteboardRead readItems() override
+    PasteboardRead readItemsWithin(double timeoutSeconds) override
     {
         std::promise<SelectionWorker::ReadResult> promise;
         auto future = promise.get_future();
-        m_owner->m_worker->read(Sel::drag, SelectionWorker::ReadKind::items, timeout(), maxReadBytes(),
+        m_owner->m_worker->read(Sel::drag, SelectionWorker::ReadKind::items, qMin(timeoutSeconds, timeout()),
+                                maxReadBytes(),
                                 [&](SelectionWorker::ReadResult r) { promise.set_value(std::move(r)); });
         return itemsRead(future.get());
     }
@@ -80,7 +81,10 @@ public:
     bool setData(const QByteArray&, const QString&) override { return false; }
     bool ownsContent() const override { return false; }
     void whenContentRead(double, std::function<void(bool)> done) override { done(false); }
-    std::optional<SelectionText> primarySelection() override { return m_owner->primarySelection(); }
+    std::optional<SelectionText> primarySelectionWithin(double timeoutSeconds) override
+    {
+        return m_owner->primarySelectionWithin(timeoutSeconds);
+    }
     void readPrimarySelectionAsync(std::function<void(std::optional<SelectionText>)> done) override
     {
         m_owner->readPrimarySelectionAsync(std::move(done));
@@ -132,7 +136,7 @@ bool X11Pasteboard::ownsContent() const
     return m_worker->ownedByUs(Sel::clipboard);
 }
 
-PasteboardRead X11Pasteboard::readItems()
+PasteboardRead X11Pasteboard::readItemsWithin(double timeoutSeconds)
 {
     if (ownsContent()) {
         std::lock_guard lock(m_mutex);
@@ -147,7 +151,7 @@ PasteboardRead X11Pasteboard::readItems()
     }
     std::promise<SelectionWorker::ReadResult> promise;
     auto future = promise.get_future();
-    m_worker->read(Sel::clipboard, SelectionWorker::ReadKind::items, timeout(), maxReadBytes(),
+    m_worker->read(Sel::clipboard, SelectionWorker::ReadKind::items, qMin(timeoutSeconds, timeout()), maxReadBytes(),
                    [&](SelectionWorker::ReadResult r) { promise.set_value(std::move(r)); });
     PasteboardRead read = itemsRead(future.get());
     if (!read.ok()) return read;
@@ -242,13 +246,13 @@ void X11Pasteboard::whenContentRead(double timeoutSeconds, std::function<void(bo
     });
 }
 
-std::optional<SelectionText> X11Pasteboard::primarySelection()
+std::optional<SelectionText> X11Pasteboard::primarySelectionWithin(double timeoutSeconds)
 {
     if (QClipboard* cb = qtClipboardOwning(QClipboard::Selection))
         return SelectionText{cb->text(QClipboard::Selection), primaryTimestamp(), m_worker->owner(Sel::primary)};
     std::promise<SelectionWorker::ReadResult> promise;
     auto future = promise.get_future();
-    m_worker->read(Sel::primary, SelectionWorker::ReadKind::text, timeout(), maxReadBytes(),
+    m_worker->read(Sel::primary, SelectionWorker::ReadKind::text, qMin(timeoutSeconds, timeout()), maxReadBytes(),
                    [&](SelectionWorker::ReadResult r) { promise.set_value(std::move(r)); });
     const SelectionWorker::ReadResult r = future.get();
     const std::optional<QString> text = selectionText(r);

@@ -24,14 +24,14 @@ public:
     bool isAvailable() const;
 
     qint64 changeCount() const override;
-    PasteboardRead readItems() override;
+    PasteboardRead readItemsWithin(double timeoutSeconds) override;
     void readItemsAsync(std::function<void(PasteboardRead)> done) override;
     qint64 clearContents() override;
     bool writeItems(const QList<PasteboardItem>& items) override;
     bool setData(const QByteArray& data, const QString& type) override;
     bool ownsContent() const override;
     void whenContentRead(double timeoutSeconds, std::function<void(bool)> done) override;
-    std::optional<SelectionText> primarySelection() override;
+    std::optional<SelectionText> primarySelectionWithin(double timeoutSeconds) override;
     void readPrimarySelectionAsync(std::function<void(std::optional<SelectionText>)> done) override;
     qint64 primaryChangeCount() const override;
     quint32 primaryTimestamp() const override;

@@ -116,6 +116,10 @@ TEST(ApplicationAliases, LinuxIdentitiesCarryTheBundleIdentifiersOfTheBuiltInRul
               QStringLiteral("com.apple.finder"));
     EXPECT_EQ(ApplicationAliases::bundleIdentifierFor(QStringLiteral("Google-chrome")),
               QStringLiteral("com.google.Chrome"));
+    // Screen tools whose overlay windows take the press.
+    EXPECT_EQ(ApplicationAliases::bundleIdentifierFor(QStringLiteral("Xfce4-screenshooter")),
+              QStringLiteral("com.apple.screenshot.launcher"));
+    EXPECT_EQ(ApplicationAliases::bundleIdentifierFor(QStringLiteral("Snipaste")), QStringLiteral("com.snipaste"));
     EXPECT_FALSE(ApplicationAliases::bundleIdentifierFor(QStringLiteral("debian-xterm")));
     EXPECT_TRUE(ApplicationAliases::linuxIdentitiesFor(QStringLiteral("com.apple.finder"))
                     .contains(QStringLiteral("org.gnome.Nautilus")));

@@ -829,6 +829,22 @@ TEST_F(X11InputFamilies, APasteboardGoesSafelyWhileOwnersChangeAndAReadIsPending
     owner.waitForFinished();
 }
 
+// Nobody owns CLIPBOARD once its owner has gone: that reads as an empty pasteboard, not as a
+// failed read (a snapshot of it is one of nothing), within the timeout the call gives.
+TEST_F(X11InputFamilies, ClipboardWithoutOwnerReadsAsEmpty)
+{
+    X11Pasteboard pb;
+    const qint64 before = pb.changeCount();
+    auto owner = xclipOwner("gone soon", "UTF8_STRING");
+    ASSERT_TRUE(waitUntil([&] { return pb.changeCount() > before; }, 5));
+    const qint64 owned = pb.changeCount();
+    stopProgram(owner);
+    ASSERT_TRUE(waitUntil([&] { return pb.changeCount() > owned; }, 5));
+    const PasteboardRead read = pb.readItemsWithin(0.2);
+    EXPECT_TRUE(read.ok());
+    EXPECT_TRUE(read.items.isEmpty());
+}
+
 TEST_F(X11InputFamilies, TerminalClipboardIsReadWithoutMetaTargets)
 {
     X11Pasteboard pb;
