@@ -148,6 +148,7 @@ void closePeerConnections(Shared& s)
 AXElementRef makeObject(Shared& s, AtspiAccessible* accessible, qint32 pid, bool menuFacet)
 {
     if (!accessible) return {};
+    keepOnBus(s, accessible);  // an event's source may come from an application not called yet
     GError* error = nullptr;
     if (!menuFacet && atspi_accessible_get_role(accessible, &error) == ATSPI_ROLE_APPLICATION) {
         return makeApplicationRef(s, pid >= 0 ? pid : processOf(accessible));
