@@ -120,7 +120,7 @@ qint32 processOf(AtspiAccessible* accessible)
 // connection from the process's default main context, the GUI thread's, not from this thread.
 // Over the accessibility bus libdbus ends a late call itself, on this thread. So libatspi is given
 // the bus for each application; the private connection stays ours, open (the application's first
-// cache answer may still arrive on it) until it is closed or the service goes.
+// cache answer may still arrive on it) until the application closes it or the service goes.
 void keepOnBus(Shared& s, AtspiAccessible* accessible)
 {
     AtspiApplication* app = accessible ? ATSPI_OBJECT(accessible)->app : nullptr;
