@@ -68,9 +68,11 @@ QCoro::Task<ActionAvailability> PasteAction::isAvailable(ActionContext context)
 }
 
 namespace {
+// Trivially destructible: GCC 12 may destroy a temporary awaiter twice (see foundation/Async.h),
+// so the answer goes to the awaiting coroutine's own variable.
 struct PasteboardReadAwaiter {
     Pasteboard* pasteboard;
-    std::shared_ptr<PasteboardRead> result = std::make_shared<PasteboardRead>();
+    PasteboardRead* result;
     bool await_ready() const { return pasteboard == nullptr; }
     void await_suspend(std::coroutine_handle<> h)
     {
@@ -79,14 +81,15 @@ struct PasteboardReadAwaiter {
             h.resume();
         });
     }
-    QList<PasteboardItem> await_resume() const { return result->items; }
+    void await_resume() const {}
 };
 }  // namespace
 
 QCoro::Task<QString> PasteAction::clipboardPreviewText()
 {
-    const QList<PasteboardItem> items = co_await PasteboardReadAwaiter{Platform::current().pasteboard};
-    co_return clipboardPreviewText(items);
+    PasteboardRead read;
+    co_await PasteboardReadAwaiter{Platform::current().pasteboard, &read};
+    co_return clipboardPreviewText(read.items);
 }
 
 QString PasteAction::clipboardPreviewText(const QList<PasteboardItem>& items)

@@ -216,6 +216,9 @@ TEST_F(ActionsTest, AvailabilityTestThatDoesNotAnswerWithinOneSecondCountsAsNotA
     EXPECT_FALSE(task.isReady());
     clock.scheduler.advance(0.002);
     EXPECT_EQ(identifiers(awaitTask(std::move(task))), (QStringList{actionID("copy"), actionID("multisearch")}));
+    // Its late answer is dropped and its test ends: nothing of it stays behind.
+    clock.scheduler.advance(3600);
+    QCoreApplication::processEvents();
 }
 
 TEST_F(ActionsTest, PendingRecognitionSelectionSkipsTestsCutAndPaste)

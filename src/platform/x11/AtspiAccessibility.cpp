@@ -29,6 +29,7 @@ AXResult<T> onWorker(Shared& s, const AXElementRef& element, const QString& what
             // A program that started a moment ago gets no longer: libatspi's longer start-up wait
             // (15 s by default) would hold this one thread, and every later call, long after our caller left.
             atspi_set_timeout(int(timeout * 1000), int(timeout * 1000));
+            keepOnBus(s, elementOf(element)->accessible);
             AXResult<T> answer = fn(*elementOf(element));
             qCDebug(lcAtspi).noquote() << what << "of" << elementOf(element)->key() << "answered" << answer.error
                                        << "in" << timer.elapsed() << "ms";

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 // Qt's `signals` keyword collides with GLib struct fields.
 #pragma push_macro("signals")
@@ -45,6 +46,7 @@ struct AtspiAccessibility::Shared : std::enable_shared_from_this<Shared> {
     AtspiEventListener* listener = nullptr;
     std::map<qint32, AtspiAccessible*> applications;  // owned refs
     std::map<qint32, AtspiAccessible*> lastFocused;   // owned refs
+    std::vector<DBusConnection*> peerConnections;     // owned refs (see keepOnBus)
 
     // Observers: any thread, under the mutex.
     struct Observer {
@@ -158,6 +160,11 @@ AXElementRef makeWindowRef(Shared& s, qint32 pid, quint32 window);
 // Takes a new reference of `accessible` (the caller keeps its own).
 AXElementRef makeObject(Shared& s, AtspiAccessible* accessible, qint32 pid = -1, bool menuFacet = false);
 qint32 processOf(AtspiAccessible* accessible);
+// Makes libatspi call the application of `accessible` over the accessibility bus, never over the
+// private connection the application may offer (see AtspiTree.cpp). Call before talking to it.
+void keepOnBus(Shared& s, AtspiAccessible* accessible);
+// Closes the private connections keepOnBus took off the applications.
+void closePeerConnections(Shared& s);
 
 // --- The tree (new references or null where a pointer is returned) ---
 

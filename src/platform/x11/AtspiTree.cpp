@@ -114,10 +114,41 @@ qint32 processOf(AtspiAccessible* accessible)
     return qint32(pid);
 }
 
+// An application that offers a private connection (GTK's bridge does) gets its calls from
+// libatspi over it, and there a call that runs out of time is cancelled without its pending reply
+// ever being freed: every call to a frozen application would leak one. libatspi also serves that
+// connection from the process's default main context, the GUI thread's, not from this thread.
+// Over the accessibility bus libdbus ends a late call itself, on this thread. So libatspi is given
+// the bus for each application; the private connection stays ours, open (the application's first
+// cache answer may still arrive on it) until the application closes it or the service goes.
+void keepOnBus(Shared& s, AtspiAccessible* accessible)
+{
+    AtspiApplication* app = accessible ? ATSPI_OBJECT(accessible)->app : nullptr;
+    DBusConnection* bus = atspi_get_a11y_bus();
+    if (!app || !app->bus || !bus || app->bus == bus) return;
+    std::erase_if(s.peerConnections, [](DBusConnection* c) {
+        if (dbus_connection_get_is_connected(c)) return false;
+        dbus_connection_unref(c);
+        return true;
+    });
+    s.peerConnections.push_back(std::exchange(app->bus, dbus_connection_ref(bus)));
+    qCDebug(lcAtspi) << "application" << app->bus_name << "now called over the accessibility bus";
+}
+
+void closePeerConnections(Shared& s)
+{
+    for (DBusConnection* c : s.peerConnections) {
+        dbus_connection_close(c);
+        dbus_connection_unref(c);
+    }
+    s.peerConnections.clear();
+}
+
 // Takes a new reference of `accessible` (the caller keeps its own).
 AXElementRef makeObject(Shared& s, AtspiAccessible* accessible, qint32 pid, bool menuFacet)
 {
     if (!accessible) return {};
+    keepOnBus(s, accessible);  // an event's source may come from an application not called yet
     GError* error = nullptr;
     if (!menuFacet && atspi_accessible_get_role(accessible, &error) == ATSPI_ROLE_APPLICATION) {
         return makeApplicationRef(s, pid >= 0 ? pid : processOf(accessible));
@@ -141,7 +172,10 @@ AtspiAccessible* applicationAccessible(Shared& s, qint32 pid)
     if (!s.ensureInit() || pid <= 0) return nullptr;
     auto cached = s.applications.find(pid);
     if (cached != s.applications.end()) {
-        if (processOf(cached->second) == pid) return ATSPI_ACCESSIBLE(g_object_ref(cached->second));
+        if (processOf(cached->second) == pid) {
+            keepOnBus(s, cached->second);
+            return ATSPI_ACCESSIBLE(g_object_ref(cached->second));
+        }
         g_object_unref(cached->second);
         s.applications.erase(cached);
     }
@@ -156,6 +190,7 @@ AtspiAccessible* applicationAccessible(Shared& s, qint32 pid)
     for (int i = 0; i < count; ++i) {
         Ref<AtspiAccessible> app(atspi_accessible_get_child_at_index(desktop.get(), i, nullptr));
         if (app && processOf(app.get()) == pid) {
+            keepOnBus(s, app.get());
             s.applications[pid] = ATSPI_ACCESSIBLE(g_object_ref(app.get()));
             return app.release();
         }
@@ -221,6 +256,7 @@ AtspiAccessible* focusedObject(Shared& s, qint32 pid)
 {
     auto cached = s.lastFocused.find(pid);
     if (cached != s.lastFocused.end()) {
+        keepOnBus(s, cached->second);
         States states(cached->second);
         if (states.has(ATSPI_STATE_FOCUSED) && !states.has(ATSPI_STATE_DEFUNCT))
             return ATSPI_ACCESSIBLE(g_object_ref(cached->second));

@@ -21,6 +21,7 @@ AtspiAccessibility::Shared::~Shared()
         for (auto& [pid, a] : lastFocused) g_object_unref(a);
         applications.clear();
         lastFocused.clear();
+        closePeerConnections(*this);
     };
     qCDebug(lcAtspi) << "stopping: a call still running finishes first";
     if (worker.isCurrent())

@@ -9,6 +9,7 @@
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakePlatform.h"
 
+#include <QInputDevice>
 #include <QKeyEvent>
 
 #include <gtest/gtest.h>
@@ -290,8 +291,10 @@ TEST(FakeHotKeyCenter, SharedKeysConflictsAndCapsLock)
 TEST(LocalKeyMonitor, TranslatesKeysSideBySideAndTracksHeldModifiers)
 {
     LocalKeyMonitor monitor(InputEventMask::all, [](const InputEvent&) { return false; });
+    // Without an application Qt would make a default keyboard that nothing owns.
+    const QInputDevice keyboard(QStringLiteral("test keyboard"), 1, QInputDevice::DeviceType::Keyboard);
     auto event = [&](QEvent::Type type, int qtKey, quint32 scanCode, Qt::KeyboardModifiers m = {}) {
-        QKeyEvent e(type, qtKey, m, scanCode, 0, 0);
+        QKeyEvent e(type, qtKey, m, scanCode, 0, 0, QString(), false, 1, &keyboard);
         return monitor.translate(e);
     };
     // By X keycode: right Ctrl is right Command (54); without a keycode, the Qt key's left side.
