@@ -140,6 +140,27 @@ TEST(ImageResultPoster, MeasuresAndRendersAndRefusesGiantPrompts)
     EXPECT_EQ(ImageToastPoster::render(inputs), std::nullopt);
 }
 
+TEST(ImageResultPoster, CardShadowIsBlurredAndLiftedAboveTheCard)
+{
+    ImageToastPoster::Inputs inputs;
+    inputs.headline = QStringLiteral("Short prompt");
+    inputs.image = resultImage(512, 512);
+    const std::optional<QByteArray> png = ImageToastPoster::render(inputs);
+    ASSERT_TRUE(png);
+    const QImage poster = QImage::fromData(*png, "PNG");
+    ASSERT_EQ(poster.size(), QSize(1016, 1132));
+    // The card spans rows 72 to 1060; its shadow (alpha 0.1, blur 36) is lifted 18 points. Paper
+    // alone is read at the canvas edges, where no glow reaches the middle column.
+    const int x = poster.width() / 2;
+    auto darkening = [&](int paperRow, int row) {
+        return qGray(poster.pixel(x, paperRow)) - qGray(poster.pixel(x, row));
+    };
+    EXPECT_GE(darkening(2, 62), 10);  // 10 points above the card: well inside the shadow
+    EXPECT_GE(darkening(2, 40), 3);   // 14 points beyond the lifted silhouette: the blur's tail
+    EXPECT_LE(darkening(2, 40), 9);
+    EXPECT_LE(darkening(1129, 1070), 3);  // 10 points below the card: the shadow is lifted away
+}
+
 class ImageResultWindowTest : public FeedbackTest {
 protected:
     ImageResultWindowTest()
