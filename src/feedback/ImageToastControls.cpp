@@ -136,8 +136,16 @@ void ImageToastIconButton::leaveEvent(QEvent* event)
 void ImageToastIconButton::changeEvent(QEvent* event)
 {
     QPushButton::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange || event->type() == AppearanceManager::appearanceChangeEventType())
+    if (event->type() == QEvent::EnabledChange) applyStyle();
+}
+
+// Appearance changes arrive as an event of their own, not as a change event.
+bool ImageToastIconButton::event(QEvent* event)
+{
+    const bool handled = QPushButton::event(event);
+    if (event->type() == AppearanceManager::appearanceChangeEventType() || event->type() == QEvent::ParentChange)
         applyStyle();
+    return handled;
 }
 
 void ImageToastIconButton::paintEvent(QPaintEvent*)
@@ -257,8 +265,16 @@ void ImageToastPillButton::leaveEvent(QEvent* event)
 void ImageToastPillButton::changeEvent(QEvent* event)
 {
     QPushButton::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange || event->type() == AppearanceManager::appearanceChangeEventType())
+    if (event->type() == QEvent::EnabledChange) applyStyle();
+}
+
+// Appearance changes arrive as an event of their own, not as a change event.
+bool ImageToastPillButton::event(QEvent* event)
+{
+    const bool handled = QPushButton::event(event);
+    if (event->type() == AppearanceManager::appearanceChangeEventType() || event->type() == QEvent::ParentChange)
         applyStyle();
+    return handled;
 }
 
 void ImageToastPillButton::paintEvent(QPaintEvent*)
@@ -317,6 +333,13 @@ ImageToastMetadataChipView::ImageToastMetadataChipView(QWidget* parent) : QWidge
     column->addWidget(m_valueLabel);
     column->addStretch();
     refresh();
+}
+
+bool ImageToastMetadataChipView::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == AppearanceManager::appearanceChangeEventType()) refresh();
+    return handled;
 }
 
 void ImageToastMetadataChipView::refresh()

@@ -468,3 +468,21 @@ TEST_F(ImageResultWindowTest, WindowRestylesWhenAppearanceOrReduceTransparencyCh
     AppearanceManager::setApplicationAppearance(std::nullopt);
     AppearanceManager::setAccentColorOverride(std::nullopt);
 }
+
+TEST_F(ImageResultWindowTest, ButtonsAndChipsFollowTheAppearanceOfTheirWindow)
+{
+    AppearanceManager::setApplicationAppearance(Appearance::aqua());
+    QWidget window;
+    auto* button =
+        new ImageToastIconButton(QStringLiteral("pin"), std::nullopt, QString(), ImageToastIconButton::Style::standard);
+    auto* chip = new ImageToastMetadataChipView;
+    button->setParent(&window);
+    chip->setParent(&window);
+    for (const Appearance a : {Appearance::darkAqua(), Appearance::aqua(), Appearance::darkAqua()}) {
+        AppearanceManager::setAppearance(&window, a);
+        EXPECT_EQ(button->tintColor().rgb(), SystemColors::color(SystemColors::Name::secondaryLabel, a).rgb());
+        EXPECT_EQ(chip->valueLabel()->palette().color(QPalette::WindowText),
+                  SystemColors::color(SystemColors::Name::label, a));
+    }
+    AppearanceManager::setApplicationAppearance(std::nullopt);
+}
