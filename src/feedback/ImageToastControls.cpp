@@ -179,6 +179,8 @@ ImageToastPillButton::ImageToastPillButton(const QString& title, const std::opti
     m_iconView->setScaledContents(true);
     m_titleLabel = new QLabel(title);
     m_titleLabel->setTextFormat(Qt::PlainText);
+    // Inside a button a label would take the button's text role and ignore the title colour.
+    m_titleLabel->setForegroundRole(QPalette::WindowText);
     m_iconView->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* outer = new QHBoxLayout(this);

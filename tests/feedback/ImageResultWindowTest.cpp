@@ -486,3 +486,22 @@ TEST_F(ImageResultWindowTest, ButtonsAndChipsFollowTheAppearanceOfTheirWindow)
     }
     AppearanceManager::setApplicationAppearance(std::nullopt);
 }
+TEST_F(ImageResultWindowTest, PillTitleIsDrawnInItsStyleColour)
+{
+    AppearanceManager::setAccentColorOverride(QColor(0, 122, 255));
+    ImageToastPillButton pill(QStringLiteral("Save Image"), std::nullopt, ImageToastPillButton::Style::secondary,
+                              QString());
+    pill.resize(140, 30);
+    const QImage picture = pill.grab().toImage();
+    int accentPixels = 0, darkPixels = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (c.alpha() < 200) continue;  // the faint fill
+            if (c.blue() > c.red() + 100) ++accentPixels;
+            if (c.blue() < 80) ++darkPixels;
+        }
+    EXPECT_GT(accentPixels, 20);
+    EXPECT_EQ(darkPixels, 0);
+    AppearanceManager::setAccentColorOverride(std::nullopt);
+}
