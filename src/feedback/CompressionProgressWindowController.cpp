@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLayout>
+#include <QMouseEvent>
 #include <QUrl>
 
 #include <algorithm>
@@ -52,6 +53,30 @@ void CompressionProgressPanel::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     KitWindows::applySurfaceShape(this, 12);
+}
+
+// Presses and moves that the card's views ignore travel up to the panel, so its whole background
+// is a drag handle while buttons keep their clicks.
+void CompressionProgressPanel::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    m_dragging = true;
+    m_dragOffset = event->globalPosition().toPoint() - pos();
+    event->accept();
+}
+
+void CompressionProgressPanel::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_dragging) return QWidget::mouseMoveEvent(event);
+    move(event->globalPosition().toPoint() - m_dragOffset);
+    event->accept();
+}
+
+void CompressionProgressPanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_dragging || event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+    m_dragging = false;
+    event->accept();
 }
 
 // --- Per-kind controller ---

@@ -32,7 +32,8 @@ struct CompressionProgressSession {
 };
 
 // A floating panel that never takes focus, above other windows on every desktop; its object name
-// is "toolbar.progress.panel." and its kind.
+// is "toolbar.progress.panel." and its kind. A left press that no view inside takes (the card's
+// text, bars and background) drags the panel until the button is released.
 class CompressionProgressPanel : public QWidget {
     Q_OBJECT
 public:
@@ -44,9 +45,14 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     AdaptiveGlassEffectView* m_glassView;
+    bool m_dragging = false;
+    QPoint m_dragOffset;
 };
 
 // The panel of one task kind: one card combining every run of the kind since the panel last

@@ -18,6 +18,7 @@
 #include "ui/AdaptiveGlassEffectView.h"
 #include "ui/FloatingGlassPanel.h"
 #include "ui/KitWindows.h"
+#include "ui/LayerWidget.h"
 #include "ui/SymbolImages.h"
 
 #include <QApplication>
@@ -28,7 +29,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
-#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QSaveFile>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -86,6 +90,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Close && m_onClose) m_onClose();
+        if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() && m_onAppearance &&
+            (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate ||
+             event->type() == AppearanceManager::appearanceChangeEventType()))
+            m_onAppearance();
         if (event->type() == QEvent::WindowDeactivate && m_onDeactivate) m_onDeactivate();
         if (event->type() == QEvent::MouseButtonDblClick && watched->property("imageToastPreview").toBool() &&
             m_onDouble)
@@ -97,6 +105,7 @@ public:
     std::function<void()> m_onClose;
     std::function<void()> m_onDouble;
     std::function<void()> m_onDeactivate;
+    std::function<void()> m_onAppearance;
 };
 
 }  // namespace
@@ -196,44 +205,64 @@ void ImageToastController::buildWindow()
     top->addWidget(m_pinButton);
     content->addLayout(top);
 
-    // Prompt editor.
+    // Prompt editor: a box whose height the editor sizes (see layoutPromptEditor), the glass inside
+    // it holding the caption, the text and the regenerate button at the trailing edge.
     m_promptSection = new QWidget;
-    auto* editorGrid = new QGridLayout(m_promptSection);
+    auto* section = new QVBoxLayout(m_promptSection);
+    section->setContentsMargins(0, 0, 0, 0);
+    m_promptEditorContainerView = new LayerWidget;
+    section->addWidget(m_promptEditorContainerView);
+    auto* editorGrid = new QGridLayout(m_promptEditorContainerView);
     editorGrid->setContentsMargins(0, 0, 0, 0);
-    auto* editorGlass = new AdaptiveGlassEffectView(imageToastGlass(
+    m_promptEditorBackgroundView = new AdaptiveGlassEffectView(imageToastGlass(
         AdaptiveGlassSurfaceKind::elevatedCard, 10, ImageToastPalette::promptEditorFill(appearance), 0.1));
-    editorGlass->setFallbackVisualEffectEnabled(false);
-    editorGlass->setFallbackHighlightEnabled(false);
-    editorGlass->setGlassBackgroundHidden(true);
-    editorGrid->addWidget(editorGlass, 0, 0);
-    auto* editor = new QVBoxLayout(editorGlass->contentHostView());
-    editor->setContentsMargins(12, 9, 10, 11);
+    m_promptEditorBackgroundView->setFallbackVisualEffectEnabled(false);
+    m_promptEditorBackgroundView->setFallbackHighlightEnabled(false);
+    m_promptEditorBackgroundView->setGlassBackgroundHidden(true);
+    editorGrid->addWidget(m_promptEditorBackgroundView, 0, 0);
+    // 9 above the caption, the caption 14, 5 below it and 11 under the text: 39 points of chrome.
+    auto* editor = new QVBoxLayout(m_promptEditorBackgroundView->contentHostView());
+    editor->setContentsMargins(0, 9, 0, 11);
     editor->setSpacing(5);
-    auto* promptTitle = FeedbackStyle::label(FeedbackStyle::font(10, QFont::Bold), AppearanceManager::accentColor());
-    promptTitle->setText(localized("ImageToast_PromptLabel"));
-    editor->addWidget(promptTitle);
-    auto* editorRow = new QHBoxLayout;
-    m_promptTextView = new QPlainTextEdit;
+    m_promptTitleLabel = FeedbackStyle::label(FeedbackStyle::font(10, QFont::Bold), AppearanceManager::accentColor());
+    m_promptTitleLabel->setText(localized("ImageToast_PromptLabel"));
+    m_promptTitleLabel->setFixedHeight(14);
+    m_promptTitleLabel->setContentsMargins(12, 0, 0, 0);
+    editor->addWidget(m_promptTitleLabel);
+    m_promptEditorRow = new QHBoxLayout;
+    m_promptEditorRow->setContentsMargins(12, 0, 10, 0);
+    m_promptEditorRow->setSpacing(10);
+    m_promptTextView = new QTextEdit;
+    m_promptTextView->setAcceptRichText(false);
     m_promptTextView->setFont(FeedbackStyle::font(16, QFont::DemiBold));
     m_promptTextView->setFrameShape(QFrame::NoFrame);
-    m_promptTextView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_promptTextView->document()->setDocumentMargin(0);
+    m_promptTextView->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    m_promptTextView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_promptTextView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_promptTextView->viewport()->setAutoFillBackground(false);
-    m_promptTextView->setStyleSheet(QStringLiteral("QPlainTextEdit{background:transparent;}"));
-    connect(m_promptTextView, &QPlainTextEdit::textChanged, this, [this] { layoutPromptEditor(); });
-    editorRow->addWidget(m_promptTextView, 1);
+    m_promptTextView->setStyleSheet(QStringLiteral("QTextEdit{background:transparent;}"));
+    m_promptTextView->setMinimumHeight(1);
+    connect(m_promptTextView, &QTextEdit::textChanged, this, &ImageToastController::promptTextDidChange);
+    m_promptEditorRow->addWidget(m_promptTextView, 1);
     m_regenerateButton =
         new ImageToastIconButton(QStringLiteral("sparkles"), std::nullopt, localized("ImageToast_Regenerate"),
                                  ImageToastIconButton::Style::accent);
     connect(m_regenerateButton, &QPushButton::clicked, this, &ImageToastController::regenerateImage);
-    editorRow->addWidget(m_regenerateButton, 0, Qt::AlignBottom);
-    editor->addLayout(editorRow);
+    auto* regenerateColumn = new QVBoxLayout;
+    regenerateColumn->setContentsMargins(0, 0, 0, 3);
+    regenerateColumn->addStretch();
+    regenerateColumn->addWidget(m_regenerateButton);
+    m_promptEditorRow->addLayout(regenerateColumn);
+    editor->addLayout(m_promptEditorRow, 1);
+    m_promptEditorHeight = minimumPromptEditorHeight();
+    m_promptEditorContainerView->setFixedHeight(m_promptEditorHeight);
     content->addWidget(m_promptSection);
 
     // Preview with its status capsule.
     m_previewContainer = new AdaptiveGlassEffectView(imageToastGlass(
         AdaptiveGlassSurfaceKind::elevatedCard, 12, ImageToastPalette::previewSurfaceTint(appearance), 0.08));
-    auto* preview = static_cast<AdaptiveGlassEffectView*>(m_previewContainer);
+    auto* preview = m_previewContainer;
     preview->setFallbackVisualEffectEnabled(false);
     preview->setFallbackHighlightEnabled(true);
     auto* previewGrid = new QGridLayout(preview->contentHostView());
@@ -269,38 +298,35 @@ void ImageToastController::buildWindow()
     content->addWidget(m_metadataRow);
 
     // Footer.
-    auto* divider = new QWidget;
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette dividerPalette = divider->palette();
-    dividerPalette.setColor(QPalette::Window, ImageToastPalette::dividerColor(appearance));
-    divider->setPalette(dividerPalette);
-    content->addWidget(divider);
+    m_dividerView = new LayerWidget;
+    m_dividerView->setFixedHeight(1);
+    m_dividerView->layer().backgroundColor = ImageToastPalette::dividerColor(appearance);
+    content->addWidget(m_dividerView);
     auto* info = new QHBoxLayout;
     auto* generated = new QVBoxLayout;
     generated->setSpacing(0);
     QFont captionFont = FeedbackStyle::font(9, QFont::Bold);
     captionFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
-    auto* generatedCaption =
+    m_generatedCaptionLabel =
         FeedbackStyle::label(captionFont, SystemColors::color(SystemColors::Name::secondaryLabel, appearance));
-    generatedCaption->setText(localized("ImageToast_GeneratedAt_Upper"));
+    m_generatedCaptionLabel->setText(localized("ImageToast_GeneratedAt_Upper"));
     m_generatedValueLabel = FeedbackStyle::label(FeedbackStyle::monospacedDigitFont(13, QFont::Bold),
                                                  SystemColors::color(SystemColors::Name::label, appearance));
-    generated->addWidget(generatedCaption);
+    generated->addWidget(m_generatedCaptionLabel);
     generated->addWidget(m_generatedValueLabel);
     info->addLayout(generated);
     info->addStretch();
     auto* brand = new QVBoxLayout;
     brand->setSpacing(0);
-    auto* brandCaption = FeedbackStyle::label(FeedbackStyle::font(11, QFont::DemiBold),
-                                              SystemColors::color(SystemColors::Name::secondaryLabel, appearance));
-    brandCaption->setText(localized("ImageToast_MadeWith"));
-    brandCaption->setAlignment(Qt::AlignRight);
-    auto* brandValue = FeedbackStyle::label(FeedbackStyle::font(15, QFont::Black), AppearanceManager::accentColor());
-    brandValue->setText(QStringLiteral("Quivyx"));
-    brandValue->setAlignment(Qt::AlignRight);
-    brand->addWidget(brandCaption);
-    brand->addWidget(brandValue);
+    m_brandCaptionLabel = FeedbackStyle::label(FeedbackStyle::font(11, QFont::DemiBold),
+                                               SystemColors::color(SystemColors::Name::secondaryLabel, appearance));
+    m_brandCaptionLabel->setText(localized("ImageToast_MadeWith"));
+    m_brandCaptionLabel->setAlignment(Qt::AlignRight);
+    m_brandValueLabel = FeedbackStyle::label(FeedbackStyle::font(15, QFont::Black), AppearanceManager::accentColor());
+    m_brandValueLabel->setText(QStringLiteral("Quivyx"));
+    m_brandValueLabel->setAlignment(Qt::AlignRight);
+    brand->addWidget(m_brandCaptionLabel);
+    brand->addWidget(m_brandValueLabel);
     info->addLayout(brand);
     content->addLayout(info);
 
@@ -366,6 +392,11 @@ void ImageToastController::buildWindow()
     watcher->m_onDeactivate = [self] {
         if (self) self->closeIfNeeded();
     };
+    watcher->m_onAppearance = [self] {
+        if (!self) return;
+        self->refreshAppearance();
+        self->refreshPromptEditorAppearance();
+    };
     m_panel->installEventFilter(watcher);
     m_imageView->installEventFilter(watcher);
 }
@@ -429,8 +460,10 @@ void ImageToastController::refreshState()
     m_posterButton->setTitle(posterButtonTitle());
     m_promptTextView->setReadOnly(!(canRegenerate && !generating));
     m_previewStatusLabel->setText(statusText());
+    refreshAppearance();
     refreshSourceIdentity();
     updatePreviewOverlay(generating);
+    refreshPromptEditorAppearance();
     updatePinButton();
     updatePreviewSize();
 }
@@ -445,6 +478,123 @@ void ImageToastController::refreshSourceIdentity()
                                                AppearanceManager::accentColor(), 2.0, SymbolImages::Weight::semibold));
     icon.setDevicePixelRatio(2.0);
     m_sourceIconImageView->setPixmap(icon);
+    styleSourceIcon();
+}
+
+void ImageToastController::styleSourceIcon()
+{
+    if (!m_sourceIconImageView || !m_sourceTitleLabel) return;
+    const Appearance a = AppearanceManager::effectiveAppearance(m_panel);
+    const QColor tile = SystemColors::withAlpha(AppearanceManager::accentColor(), isDarkAppearance(a) ? 0.13 : 0.08);
+    m_sourceIconImageView->setStyleSheet(
+        QStringLiteral("QLabel{background:%1;border-radius:6px;}").arg(tile.name(QColor::HexArgb)));
+    FeedbackStyle::setLabelColor(m_sourceTitleLabel, SystemColors::color(SystemColors::Name::label, a));
+}
+
+// Restyles every surface for the window's appearance (light, dark, Reduce Transparency); the
+// build-time colours are only a first guess.
+void ImageToastController::refreshAppearance()
+{
+    if (!m_panel) return;
+    const Appearance a = AppearanceManager::effectiveAppearance(m_panel);
+    const bool reduced = AppearanceManager::reduceTransparency();
+    const QColor accent = AppearanceManager::accentColor();
+    m_panel->update();
+    styleSourceIcon();
+    if (m_promptEditorBackgroundView) {
+        m_promptEditorBackgroundView->setConfiguration(imageToastGlass(
+            AdaptiveGlassSurfaceKind::elevatedCard, 10, ImageToastPalette::promptEditorFill(a), reduced ? 1.0 : 0.1));
+        stylePromptEditorBackground();
+    }
+    if (m_promptTitleLabel) {
+        QFont font = FeedbackStyle::font(10, QFont::Bold);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
+        m_promptTitleLabel->setFont(font);
+        FeedbackStyle::setLabelColor(m_promptTitleLabel, accent);
+    }
+    if (m_previewContainer) {
+        AdaptiveGlassConfiguration preview = imageToastGlass(
+            AdaptiveGlassSurfaceKind::elevatedCard, 12, ImageToastPalette::previewSurfaceTint(a), reduced ? 1.0 : 0.08);
+        m_previewContainer->setConfiguration(preview);
+        m_previewContainer->layer().clearShadow();
+        m_previewContainer->layerDidChange();
+    }
+    if (m_dividerView) {
+        m_dividerView->layer().backgroundColor = ImageToastPalette::dividerColor(a);
+        m_dividerView->layerDidChange();
+    }
+    FeedbackStyle::setLabelColor(m_generatedCaptionLabel, SystemColors::color(SystemColors::Name::secondaryLabel, a));
+    FeedbackStyle::setLabelColor(m_generatedValueLabel, SystemColors::color(SystemColors::Name::label, a));
+    FeedbackStyle::setLabelColor(m_brandCaptionLabel, SystemColors::color(SystemColors::Name::secondaryLabel, a));
+    FeedbackStyle::setLabelColor(m_brandValueLabel, accent);
+}
+
+void ImageToastController::stylePromptEditorBackground()
+{
+    if (!m_promptEditorBackgroundView || !m_promptEditorContainerView) return;
+    const Appearance a = AppearanceManager::effectiveAppearance(m_panel);
+    m_promptEditorBackgroundView->setGlassBackgroundHidden(true);
+    m_promptEditorBackgroundView->applyConfiguration();
+    // The fill lies on the box around the glass: the glass resets its own layer whenever it
+    // re-applies its configuration.
+    LayerStyle& box = m_promptEditorContainerView->layer();
+    box.cornerRadius = 10;
+    box.backgroundColor = ImageToastPalette::promptEditorFill(a);
+    box.borderWidth = 0.5;
+    box.borderColor = ImageToastPalette::promptEditorBorder(a);
+    box.clearShadow();
+    m_promptEditorContainerView->layerDidChange();
+}
+
+void ImageToastController::refreshPromptEditorAppearance()
+{
+    if (!m_promptTextView) return;
+    stylePromptEditorBackground();
+    const Appearance a = AppearanceManager::effectiveAppearance(m_panel);
+    QPalette palette = m_promptTextView->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Text, SystemColors::color(SystemColors::Name::label, a));
+    palette.setColor(QPalette::Highlight, SystemColors::withAlpha(AppearanceManager::accentColor(), 0.3));
+    m_promptTextView->setPalette(palette);
+    applyPromptTextAttributes();
+    m_promptTextView->viewport()->update();
+}
+
+// Font, colour and a line spacing of 4 over the whole prompt, keeping the caret and selection.
+void ImageToastController::applyPromptTextAttributes()
+{
+    if (!m_promptTextView || m_applyingPromptAttributes) return;
+    m_applyingPromptAttributes = true;
+    const Appearance a = AppearanceManager::effectiveAppearance(m_panel);
+    QTextCharFormat character;
+    character.setFont(FeedbackStyle::font(16, QFont::DemiBold));
+    character.setForeground(SystemColors::color(SystemColors::Name::label, a));
+    QTextBlockFormat block;
+    block.setLineHeight(4, QTextBlockFormat::LineDistanceHeight);
+    m_promptTextView->setCurrentCharFormat(character);
+    if (!m_promptTextView->document()->isEmpty()) {
+        const bool modified = m_promptTextView->document()->isModified();
+        QTextCursor all(m_promptTextView->document());
+        all.beginEditBlock();
+        all.select(QTextCursor::Document);
+        all.mergeCharFormat(character);
+        all.mergeBlockFormat(block);
+        all.endEditBlock();
+        m_promptTextView->document()->setModified(modified);
+    } else {
+        QTextCursor first(m_promptTextView->document());
+        first.mergeBlockFormat(block);
+    }
+    m_applyingPromptAttributes = false;
+}
+
+void ImageToastController::promptTextDidChange()
+{
+    if (m_applyingPromptAttributes) return;
+    applyPromptTextAttributes();
+    refreshPromptEditorAppearance();
+    layoutPromptEditor();
+    updatePreviewSize();
 }
 
 void ImageToastController::refreshMetadataChips()
@@ -478,17 +628,65 @@ void ImageToastController::updatePinButton()
     m_pinButton->setToolTip(localized(m_isPinned ? "ImageToast_UnpinWindow" : "ImageToast_PinWindow"));
 }
 
+int ImageToastController::minimumPromptEditorHeight() const
+{
+    const QFontMetricsF m(m_promptTextView ? m_promptTextView->font() : FeedbackStyle::font(16, QFont::DemiBold));
+    return int(std::ceil(std::max(76.0, m.ascent() + m.descent() + m.leading() + 39)));
+}
+
+// The prompt's laid-out height at a text width, one point of slack above and below.
+int ImageToastController::measurePromptTextHeight(int width)
+{
+    if (!m_promptTextView) return minimumPromptEditorHeight();
+    const int w = std::max(1, width);
+    m_promptTextView->setLineWrapColumnOrWidth(w);
+    QTextDocument* document = m_promptTextView->document();
+    document->setTextWidth(w);
+    return int(std::ceil(document->size().height() + 2));
+}
+
+int ImageToastController::chromeFittingHeight() const
+{
+    QWidget* root = m_panel ? m_panel->hostedContentView() : nullptr;
+    if (!root || !root->layout()) return 0;
+    root->layout()->invalidate();
+    root->layout()->activate();
+    return root->layout()->sizeHint().height();
+}
+
+// As tall as the screen allows with the rest of the window on it.
+int ImageToastController::maximumPromptEditorHeight() const
+{
+    const int minimum = minimumPromptEditorHeight();
+    const double visible = imageToastVisibleFrame().height();
+    if (m_panel && m_panel->hostedContentView()) {
+        const int rest = std::max(0, chromeFittingHeight() - m_promptEditorHeight);
+        return std::max(minimum, int(visible - 24 - rest));
+    }
+    return std::max(minimum, std::min(240, int(std::floor(visible * 0.28))));
+}
+
 void ImageToastController::layoutPromptEditor()
 {
-    if (!m_promptTextView) return;
-    const QFontMetrics metrics(m_promptTextView->font());
-    const int minimum =
-        int(std::ceil(std::max(76.0, double(metrics.ascent() + metrics.descent() + metrics.leading() + 39))));
-    const int width = std::max(160, m_previewSize.width() - 12 - (m_regenerateButton->isHidden() ? 12 : 48));
-    const int textHeight =
-        FeedbackStyle::wrappedHeight(m_promptTextView->toPlainText(), m_promptTextView->font(), width) + 8;
-    const int maximum = std::max(minimum, std::min(240, int(imageToastVisibleFrame().height() * 0.28)));
-    m_promptSection->setFixedHeight(std::min(std::max(minimum, textHeight + 39), maximum));
+    if (!m_promptTextView || !m_promptEditorContainerView) return;
+    // The box spans the content less its two 18-point insets; its own width lags until Qt lays
+    // the window out, so it is taken from the window.
+    const int boxWidth = m_panel ? m_panel->width() - 36 : m_promptEditorContainerView->width();
+    const int available = boxWidth > 0 ? std::max(160, boxWidth) - 12 : 332;
+    // The regenerate button sits inside the editor at its trailing edge.
+    const bool buttonHidden = m_regenerateButton && m_regenerateButton->isHidden();
+    m_promptEditorRow->setContentsMargins(12, 0, buttonHidden ? 12 : 10, 0);
+    const int textWidth = std::max(160, available - (buttonHidden ? 12 : 48));
+    const int textHeight = measurePromptTextHeight(textWidth);
+    const int contentHeight = textHeight + 39;
+    const int maximum = maximumPromptEditorHeight();
+    const double editorHeight = std::min(std::max(minimumPromptEditorHeight(), contentHeight), maximum);
+    m_promptEditorHeight = int(std::ceil(editorHeight));
+    m_promptEditorContainerView->setFixedHeight(m_promptEditorHeight);
+    // The section's layout does not tell the window's layout of its new height by itself.
+    m_promptSection->updateGeometry();
+    m_promptTextView->setVerticalScrollBarPolicy(contentHeight > maximum + 0.5 ? Qt::ScrollBarAlwaysOn
+                                                                               : Qt::ScrollBarAlwaysOff);
 }
 
 ImageToastController::PreviewGeometry ImageToastController::previewGeometry(QSizeF s, QSizeF visible)
@@ -521,23 +719,33 @@ QSize ImageToastController::previewSize() const
 void ImageToastController::updatePreviewSize()
 {
     if (!m_panel) return;
+    layoutPromptEditor();
+    const QRectF visible = imageToastVisibleFrame();
     QSizeF source;
     if (m_hasRenderedImage && m_image.width() > 1 && m_image.height() > 1)
         source = m_image.size();
     else if (m_session && m_session->preferredPreviewSourceSize)
         source = *m_session->preferredPreviewSourceSize;
-    const PreviewGeometry g = previewGeometry(source, imageToastVisibleFrame().size());
+    const PreviewGeometry g = previewGeometry(source, visible.size());
     m_previewSize = QSize(g.previewWidth, g.previewHeight);
     m_previewContainer->setFixedSize(m_previewSize);
+    // First the width, so that the prompt wraps at its final width; then the height it needs.
+    resizeWindow(QSize(g.contentWidth, std::max(1, m_panel->height())));
     layoutPromptEditor();
-    QWidget* root = m_panel->hostedContentView();
-    if (root && root->layout()) root->layout()->activate();
-    const int height = std::min(root ? root->sizeHint().height() : 560, int(imageToastVisibleFrame().height() - 24));
+    resizeWindow(
+        QSize(g.contentWidth, int(std::round(std::min<double>(chromeFittingHeight(), visible.height() - 24)))));
+    layoutPromptEditor();
+}
+
+// The user cannot resize the window; a presented window keeps its top edge.
+void ImageToastController::resizeWindow(QSize size)
+{
+    if (!m_panel) return;
     const QRectF before = KitWindows::frameInCocoa(m_panel);
-    m_panel->setFixedSize(g.contentWidth, std::max(1, height));
-    // Keep the top edge where it was.
+    m_panel->setFixedSize(std::max(1, size.width()), std::max(1, size.height()));
     if (m_hasPresentedWindow)
         KitWindows::setFrameOriginFromCocoa(m_panel, before.x(), before.bottom() - m_panel->height());
+    if (QWidget* root = m_panel->hostedContentView(); root && root->layout()) root->layout()->activate();
 }
 
 void ImageToastController::present(const QPointF& origin)

@@ -17,7 +17,10 @@ class ImageToastMetadataChipView;
 class ImageToastPillButton;
 class ImageToastPosterImageView;
 class QLabel;
-class QPlainTextEdit;
+class AdaptiveGlassEffectView;
+class LayerWidget;
+class QHBoxLayout;
+class QTextEdit;
 class QWidget;
 
 // The floating card of one generated image: its source, the prompt with a regenerate button, the
@@ -72,8 +75,14 @@ public:
     QSize previewSize() const;
     bool hasPresentedWindow() const { return m_hasPresentedWindow; }
 
-    QPlainTextEdit* promptTextView() const { return m_promptTextView; }
+    QTextEdit* promptTextView() const { return m_promptTextView; }
     QWidget* promptSection() const { return m_promptSection; }
+    LayerWidget* promptEditorContainerView() const { return m_promptEditorContainerView; }
+    AdaptiveGlassEffectView* promptEditorBackgroundView() const { return m_promptEditorBackgroundView; }
+    AdaptiveGlassEffectView* previewContainerView() const { return m_previewContainer; }
+    LayerWidget* dividerView() const { return m_dividerView; }
+    QLabel* generatedValueLabel() const { return m_generatedValueLabel; }
+    QLabel* generatedCaptionLabel() const { return m_generatedCaptionLabel; }
     QLabel* previewStatusLabel() const { return m_previewStatusLabel; }
     QWidget* previewOverlayView() const { return m_previewOverlayView; }
     QLabel* sourceTitleLabel() const { return m_sourceTitleLabel; }
@@ -102,7 +111,18 @@ private:
     void refreshMetadataChips();
     void updatePreviewOverlay(bool generating);
     void updatePinButton();
+    void refreshAppearance();
+    void refreshPromptEditorAppearance();
+    void stylePromptEditorBackground();
+    void applyPromptTextAttributes();
+    void styleSourceIcon();
+    int minimumPromptEditorHeight() const;
+    int measurePromptTextHeight(int width);
+    int maximumPromptEditorHeight() const;
+    int chromeFittingHeight() const;
     void layoutPromptEditor();
+    void resizeWindow(QSize contentSize);
+    void promptTextDidChange();
     void showFailureToast(const QString& message);
     void writeImage(const QString& path, std::function<void(std::optional<QString> error)> completion);
     QString defaultFileName(const QString& extension) const;
@@ -124,9 +144,15 @@ private:
 
     QPointer<FloatingGlassPanel> m_panel;
     QWidget* m_promptSection = nullptr;
-    QPlainTextEdit* m_promptTextView = nullptr;
+    LayerWidget* m_promptEditorContainerView = nullptr;
+    AdaptiveGlassEffectView* m_promptEditorBackgroundView = nullptr;
+    QLabel* m_promptTitleLabel = nullptr;
+    QHBoxLayout* m_promptEditorRow = nullptr;
+    QTextEdit* m_promptTextView = nullptr;
+    int m_promptEditorHeight = 0;
+    bool m_applyingPromptAttributes = false;
     ImageToastPosterImageView* m_imageView = nullptr;
-    QWidget* m_previewContainer = nullptr;
+    AdaptiveGlassEffectView* m_previewContainer = nullptr;
     QWidget* m_previewOverlayView = nullptr;
     QLabel* m_previewStatusLabel = nullptr;
     QLabel* m_sourceIconImageView = nullptr;
@@ -134,7 +160,11 @@ private:
     QWidget* m_sourceIdentityView = nullptr;
     QWidget* m_metadataRow = nullptr;
     QList<ImageToastMetadataChipView*> m_metadataChipViews;
+    LayerWidget* m_dividerView = nullptr;
+    QLabel* m_generatedCaptionLabel = nullptr;
     QLabel* m_generatedValueLabel = nullptr;
+    QLabel* m_brandCaptionLabel = nullptr;
+    QLabel* m_brandValueLabel = nullptr;
     ImageToastIconButton* m_pinButton = nullptr;
     ImageToastIconButton* m_regenerateButton = nullptr;
     ImageToastPillButton* m_saveImageButton = nullptr;

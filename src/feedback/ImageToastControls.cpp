@@ -136,8 +136,16 @@ void ImageToastIconButton::leaveEvent(QEvent* event)
 void ImageToastIconButton::changeEvent(QEvent* event)
 {
     QPushButton::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange || event->type() == AppearanceManager::appearanceChangeEventType())
+    if (event->type() == QEvent::EnabledChange) applyStyle();
+}
+
+// Appearance changes arrive as an event of their own, not as a change event.
+bool ImageToastIconButton::event(QEvent* event)
+{
+    const bool handled = QPushButton::event(event);
+    if (event->type() == AppearanceManager::appearanceChangeEventType() || event->type() == QEvent::ParentChange)
         applyStyle();
+    return handled;
 }
 
 void ImageToastIconButton::paintEvent(QPaintEvent*)
@@ -171,6 +179,8 @@ ImageToastPillButton::ImageToastPillButton(const QString& title, const std::opti
     m_iconView->setScaledContents(true);
     m_titleLabel = new QLabel(title);
     m_titleLabel->setTextFormat(Qt::PlainText);
+    // Inside a button a label would take the button's text role and ignore the title colour.
+    m_titleLabel->setForegroundRole(QPalette::WindowText);
     m_iconView->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* outer = new QHBoxLayout(this);
@@ -257,8 +267,16 @@ void ImageToastPillButton::leaveEvent(QEvent* event)
 void ImageToastPillButton::changeEvent(QEvent* event)
 {
     QPushButton::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange || event->type() == AppearanceManager::appearanceChangeEventType())
+    if (event->type() == QEvent::EnabledChange) applyStyle();
+}
+
+// Appearance changes arrive as an event of their own, not as a change event.
+bool ImageToastPillButton::event(QEvent* event)
+{
+    const bool handled = QPushButton::event(event);
+    if (event->type() == AppearanceManager::appearanceChangeEventType() || event->type() == QEvent::ParentChange)
         applyStyle();
+    return handled;
 }
 
 void ImageToastPillButton::paintEvent(QPaintEvent*)
@@ -317,6 +335,13 @@ ImageToastMetadataChipView::ImageToastMetadataChipView(QWidget* parent) : QWidge
     column->addWidget(m_valueLabel);
     column->addStretch();
     refresh();
+}
+
+bool ImageToastMetadataChipView::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == AppearanceManager::appearanceChangeEventType()) refresh();
+    return handled;
 }
 
 void ImageToastMetadataChipView::refresh()

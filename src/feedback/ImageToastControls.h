@@ -48,6 +48,7 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -79,6 +80,7 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -116,6 +118,9 @@ public:
     void refresh();
     QLabel* titleLabel() const { return m_titleLabel; }
     QLabel* valueLabel() const { return m_valueLabel; }
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
     AdaptiveGlassEffectView* m_glassView;

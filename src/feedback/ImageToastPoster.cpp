@@ -4,6 +4,7 @@
 #include "feedback/FeedbackStrings.h"
 #include "foundation/Localization.h"
 #include "ui/Appearance.h"
+#include "ui/LayerStyle.h"
 #include "ui/SymbolImages.h"
 
 #include <QBuffer>
@@ -72,16 +73,15 @@ void posterGlow(QPainter& p, QPointF centre, double radius, QColor color, double
     p.fillRect(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius), g);
 }
 
+// Fills a rounded rectangle over its shadow: the shape's silhouette in black at `shadowAlpha`,
+// blurred by `blur` (a gaussian of about blur / 2 deviation) and lifted by `lift` points (the
+// poster's space grows upwards).
 void posterShadowedRoundRect(QPainter& p, const QRectF& r, double radius, const QColor& fill, double shadowAlpha,
-                             double blur, double offset)
+                             double blur, double lift)
 {
-    // A soft shadow: a few widening, fading rounded rectangles below the shape.
-    for (int i = 4; i >= 1; --i) {
-        const double grow = blur * i / 8;
-        QPainterPath shadow;
-        shadow.addRoundedRect(r.adjusted(-grow, -grow, grow, grow).translated(0, offset), radius + grow, radius + grow);
-        p.fillPath(shadow, QColor::fromRgbF(0, 0, 0, shadowAlpha / 4));
-    }
+    int margin = 0;
+    const QImage shadow = shadowImage(r.size(), radius, blur, QColor::fromRgbF(0, 0, 0, shadowAlpha), &margin);
+    p.drawImage(QPointF(r.x() - margin, r.y() - lift - margin), shadow);
     QPainterPath path;
     path.addRoundedRect(r, radius, radius);
     p.fillPath(path, fill);

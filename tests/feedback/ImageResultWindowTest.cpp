@@ -7,13 +7,16 @@
 #include "feedback/ToastController.h"
 #include "foundation/UserDefaults.h"
 #include "settings/PreferencesManager.h"
+#include "ui/AdaptiveGlassEffectView.h"
+#include "ui/Appearance.h"
+#include "ui/LayerWidget.h"
 #include "ui/LoadingIndicatorController.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -138,6 +141,27 @@ TEST(ImageResultPoster, MeasuresAndRendersAndRefusesGiantPrompts)
     l = ImageToastPoster::measure(inputs);
     EXPECT_GT(l.height, ImageToastPoster::maximumHeight);
     EXPECT_EQ(ImageToastPoster::render(inputs), std::nullopt);
+}
+
+TEST(ImageResultPoster, CardShadowIsBlurredAndLiftedAboveTheCard)
+{
+    ImageToastPoster::Inputs inputs;
+    inputs.headline = QStringLiteral("Short prompt");
+    inputs.image = resultImage(512, 512);
+    const std::optional<QByteArray> png = ImageToastPoster::render(inputs);
+    ASSERT_TRUE(png);
+    const QImage poster = QImage::fromData(*png, "PNG");
+    ASSERT_EQ(poster.size(), QSize(1016, 1132));
+    // The card spans rows 72 to 1060; its shadow (alpha 0.1, blur 36) is lifted 18 points. Paper
+    // alone is read at the canvas edges, where no glow reaches the middle column.
+    const int x = poster.width() / 2;
+    auto darkening = [&](int paperRow, int row) {
+        return qGray(poster.pixel(x, paperRow)) - qGray(poster.pixel(x, row));
+    };
+    EXPECT_GE(darkening(2, 62), 10);  // 10 points above the card: well inside the shadow
+    EXPECT_GE(darkening(2, 40), 3);   // 14 points beyond the lifted silhouette: the blur's tail
+    EXPECT_LE(darkening(2, 40), 9);
+    EXPECT_LE(darkening(1129, 1070), 3);  // 10 points below the card: the shadow is lifted away
 }
 
 class ImageResultWindowTest : public FeedbackTest {
@@ -349,4 +373,135 @@ TEST_F(ImageResultWindowTest, PresenterReusesTheVisibleWindowAndClosesUnpinnedOn
     EXPECT_TRUE(old.isNull());
     EXPECT_EQ(manager.activeMediaToasts(), QList<ResultWindowController*>{third});
     EXPECT_EQ(manager.currentToast(), third);
+}
+
+TEST_F(ImageResultWindowTest, PromptEditorGrowsWithThePromptUntilTheWindowFillsTheScreen)
+{
+    ImageToastSession session = studioSession();
+    session.onRegenerate = [](const QString&, ImageToastSession::Completion) {};
+    session.prompt = QStringLiteral("A lighthouse");
+    ImageToastController window(resultImage(100, 100), std::nullopt, std::nullopt, session, false);
+    QTextEdit* text = window.promptTextView();
+    QWidget* editor = window.promptEditorContainerView();
+    // A 100-point image gives a 380-point window: 344 for the editor, 12 before the text and 48
+    // after it for the regenerate button.
+    ASSERT_EQ(window.window()->width(), 380);
+    EXPECT_EQ(text->lineWrapColumnOrWidth(), 284);
+    EXPECT_EQ(editor->height(), 76);  // one line: the minimum
+    EXPECT_EQ(text->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+    // Each line adds its height (laid out in whole points) and a spacing of 4.
+    const double lineStep = std::round(QFontMetricsF(text->font()).height()) + 4;
+    text->setPlainText(QStringLiteral("one\ntwo\nthree\nfour"));
+    const int fourLines = editor->height();
+    text->setPlainText(QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix\nseven"));
+    EXPECT_NEAR(editor->height() - fourLines, 3 * lineStep, 1.0);
+    EXPECT_EQ(text->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+    // Two hundred lines: the editor stops where the whole window just fits the visible frame
+    // (1080 less the 25-point panel less 24) and scrolls.
+    text->setPlainText(QStringLiteral("line\n").repeated(200).trimmed());
+    EXPECT_EQ(window.window()->height(), 1080 - 25 - 24);
+    EXPECT_EQ(text->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_LT(editor->height(), 200 * lineStep);
+
+    // Without a regenerate handler the button hides and the text takes its room.
+    session.onRegenerate = nullptr;
+    window.setSession(session);
+    EXPECT_TRUE(window.regenerateButton()->isHidden());
+    EXPECT_EQ(text->lineWrapColumnOrWidth(), 320);
+    EXPECT_EQ(editor->height(), 76);
+}
+
+TEST_F(ImageResultWindowTest, WindowRestylesWhenAppearanceOrReduceTransparencyChanges)
+{
+    const QColor accent(0, 122, 255);
+    AppearanceManager::setAccentColorOverride(accent);
+    AppearanceManager::setApplicationAppearance(Appearance::aqua());
+    ImageToastController window(resultImage(600, 400), QStringLiteral("A lighthouse"), std::nullopt, std::nullopt,
+                                false);
+    auto withAlpha = [](QColor c, double a) {
+        c.setAlphaF(a);
+        return c;
+    };
+    struct Case {
+        const char* what;
+        bool dark;
+        bool reduced;
+        QColor editorFill;
+        double editorTintOpacity;
+        double previewTintOpacity;
+    };
+    const Case cases[] = {
+        {"dark", true, false, withAlpha(accent, 0.11), 0.1, 0.08},
+        {"dark, reduced", true, true, QColor::fromRgbF(0.12, 0.12, 0.12), 1.0, 1.0},
+        {"light, reduced", false, true, QColor::fromRgbF(0.955, 0.975, 1.0), 1.0, 1.0},
+        {"light", false, false, withAlpha(accent, 0.07), 0.1, 0.08},
+    };
+    for (const Case& c : cases) {
+        // The way the desktop tells windows: an appearance event, or the accessibility option.
+        AppearanceManager::setReduceTransparencyOverride(c.reduced);
+        AppearanceManager::accessibilityDisplayOptionsChanged();
+        AppearanceManager::setAppearance(window.window(), c.dark ? Appearance::darkAqua() : Appearance::aqua());
+        const Appearance a = c.dark ? Appearance::darkAqua() : Appearance::aqua();
+        const LayerStyle& editor = window.promptEditorContainerView()->layer();
+        EXPECT_EQ(editor.backgroundColor.rgba(), c.editorFill.rgba()) << c.what;
+        EXPECT_EQ(editor.borderColor.rgba(), withAlpha(accent, c.dark ? 0.18 : 0.12).rgba()) << c.what;
+        EXPECT_DOUBLE_EQ(editor.borderWidth, 0.5);
+        EXPECT_DOUBLE_EQ(window.promptEditorBackgroundView()->configuration().fallbackTintOpacity, c.editorTintOpacity)
+            << c.what;
+        EXPECT_DOUBLE_EQ(window.previewContainerView()->configuration().fallbackTintOpacity, c.previewTintOpacity)
+            << c.what;
+        EXPECT_EQ(window.dividerView()->layer().backgroundColor, ImageToastPalette::dividerColor(a)) << c.what;
+        EXPECT_EQ(window.generatedValueLabel()->palette().color(QPalette::WindowText),
+                  SystemColors::color(SystemColors::Name::label, a))
+            << c.what;
+        EXPECT_EQ(window.promptTextView()->palette().color(QPalette::Text),
+                  SystemColors::color(SystemColors::Name::label, a))
+            << c.what;
+        if (c.dark && !c.reduced) {
+            window.present(QPointF(200, 200));
+            grab(window.window(), QStringLiteral("image-result-dark"));
+        }
+    }
+    AppearanceManager::setReduceTransparencyOverride(std::nullopt);
+    AppearanceManager::setApplicationAppearance(std::nullopt);
+    AppearanceManager::setAccentColorOverride(std::nullopt);
+}
+
+TEST_F(ImageResultWindowTest, ButtonsAndChipsFollowTheAppearanceOfTheirWindow)
+{
+    AppearanceManager::setApplicationAppearance(Appearance::aqua());
+    QWidget window;
+    auto* button =
+        new ImageToastIconButton(QStringLiteral("pin"), std::nullopt, QString(), ImageToastIconButton::Style::standard);
+    auto* chip = new ImageToastMetadataChipView;
+    button->setParent(&window);
+    chip->setParent(&window);
+    for (const Appearance a : {Appearance::darkAqua(), Appearance::aqua(), Appearance::darkAqua()}) {
+        AppearanceManager::setAppearance(&window, a);
+        EXPECT_EQ(button->tintColor().rgb(), SystemColors::color(SystemColors::Name::secondaryLabel, a).rgb());
+        EXPECT_EQ(chip->valueLabel()->palette().color(QPalette::WindowText),
+                  SystemColors::color(SystemColors::Name::label, a));
+    }
+    AppearanceManager::setApplicationAppearance(std::nullopt);
+}
+TEST_F(ImageResultWindowTest, PillTitleIsDrawnInItsStyleColour)
+{
+    AppearanceManager::setAccentColorOverride(QColor(0, 122, 255));
+    ImageToastPillButton pill(QStringLiteral("Save Image"), std::nullopt, ImageToastPillButton::Style::secondary,
+                              QString());
+    pill.resize(140, 30);
+    const QImage picture = pill.grab().toImage();
+    int accentPixels = 0, darkPixels = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (c.alpha() < 200) continue;  // the faint fill
+            if (c.blue() > c.red() + 100) ++accentPixels;
+            if (c.blue() < 80) ++darkPixels;
+        }
+    EXPECT_GT(accentPixels, 20);
+    EXPECT_EQ(darkPixels, 0);
+    AppearanceManager::setAccentColorOverride(std::nullopt);
 }

@@ -9,6 +9,8 @@
 
 #include <QEnterEvent>
 #include <QFile>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 namespace {
@@ -372,6 +374,55 @@ TEST_F(ProgressWindowsTest, PanelsStackTopToBottomByKind)
         EXPECT_EQ(frame.bottom(), top) << toString(kind).toStdString();
         EXPECT_GE(frame.width(), 300);
         top = frame.top() - 12;
+    }
+}
+
+TEST_F(ProgressWindowsTest, PanelDragsByItsBackgroundButNotByItsButtons)
+{
+    auto& files = windows.kindWindowController(CompressionTaskKind::fileOperation);
+    auto event = runEvent(QUuid::createUuid(), CompressionTaskKind::fileOperation, Phase::progress, {});
+    std::const_pointer_cast<CompressionTaskEvent>(event)->actionButtons = {
+        {CompressionFileTaskActionKind::revealTargets, QStringLiteral("Show"), true}};
+    files.applyEvent(event);
+    QWidget* panel = files.panel();
+    ASSERT_TRUE(panel && panel->isVisible());
+
+    // Sends a press at `at` (global), a move by `by` and a release, as the window system would.
+    auto drag = [](QWidget* target, QPoint at, QPoint by, Qt::MouseButton button) {
+        auto send = [&](QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+            const QPointF local = target->mapFromGlobal(global);
+            QMouseEvent e(type, local, local, global, type == QEvent::MouseMove ? Qt::NoButton : button, buttons,
+                          Qt::NoModifier);
+            QApplication::sendEvent(target, &e);
+        };
+        send(QEvent::MouseButtonPress, at, button);
+        send(QEvent::MouseMove, at + by, button);
+        send(QEvent::MouseButtonRelease, at + by, Qt::NoButton);
+    };
+    struct Case {
+        const char* what;
+        QWidget* target;
+        Qt::MouseButton button;
+        QPoint expectedShift;
+    };
+    QPushButton* button = files.cardView()->actionButtons().value(0);
+    ASSERT_NE(button, nullptr);
+    const Case cases[] = {
+        {"headline text", files.cardView()->statusLabel(), Qt::LeftButton, QPoint(-140, 60)},
+        {"card background", files.cardView(), Qt::LeftButton, QPoint(-140, 60)},
+        {"right button", files.cardView()->statusLabel(), Qt::RightButton, QPoint()},
+        {"action button", button, Qt::LeftButton, QPoint()},
+    };
+    for (const Case& c : cases) {
+        const QPoint before = panel->pos();
+        const QPoint at = c.target->mapToGlobal(QPoint(4, 4));
+        drag(c.target, at, QPoint(-140, 60), c.button);
+        EXPECT_EQ(panel->pos() - before, c.expectedShift) << c.what;
+        // Moving after the release no longer drags.
+        QMouseEvent stray(QEvent::MouseMove, QPointF(1, 1), QPointF(1, 1), QPointF(at + QPoint(300, 300)), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(panel, &stray);
+        EXPECT_EQ(panel->pos() - before, c.expectedShift) << c.what;
     }
 }
 
