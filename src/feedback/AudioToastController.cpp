@@ -4,8 +4,6 @@
 #include "feedback/FeedbackStyle.h"
 #include "feedback/ImageToastControls.h"
 #include "feedback/MediaFileWriter.h"
-#include "feedback/ShareServiceRegistry.h"
-#include "foundation/Queues.h"
 #include "ui/AdaptiveGlassEffectView.h"
 #include "ui/FloatingGlassPanel.h"
 #include "ui/SymbolImages.h"
@@ -33,9 +31,9 @@ AudioToastController::AudioToastController(const std::optional<QUrl>& audioURL,
                                            const std::optional<QByteArray>& audioData,
                                            const std::optional<QString>& title,
                                            const std::optional<AudioToastSession>& session, bool isPending)
-    : MediaResultController(pinnedDefaultsKey, false, QStringLiteral("TEXT TO SPEECH"), QStringLiteral("Save Audio"),
-                            QStringLiteral("square.and.arrow.down"), QStringLiteral("Save audio file to disk"),
-                            QStringLiteral("Share Audio"))
+    : SessionMediaResultController(pinnedDefaultsKey, false, QStringLiteral("TEXT TO SPEECH"),
+                                   QStringLiteral("Save Audio"), QStringLiteral("square.and.arrow.down"),
+                                   QStringLiteral("Save audio file to disk"), QStringLiteral("Share Audio"))
 {
     m_audioURL = audioURL;
     m_audioData = audioData;
@@ -91,23 +89,10 @@ QString AudioToastController::formatPlaybackTime(double seconds)
     return QString::asprintf("%02lld:%02lld", whole / 60, whole % 60);
 }
 
-QString AudioToastController::promptText() const
-{
-    if (m_session && m_session->prompt) return *m_session->prompt;
-    return m_promptFallbackText.value_or(QString());
-}
-
 void AudioToastController::refreshState()
 {
-    const bool generating = m_session && m_session->isGenerating;
-    const QString source = m_session && m_session->sourcePluginIdentifier ? *m_session->sourcePluginIdentifier
-                                                                          : QStringLiteral("com.quivyx.voice");
-    setSourceIdentity(source.contains(QLatin1String("xai")) ? QStringLiteral("xAI Voice") : QStringLiteral("AI Voice"),
-                      QStringLiteral("waveform"));
-    setPromptText(promptText());
-    const bool canRegenerate = m_session && m_session->onRegenerate;
-    promptSection()->setVisible(!(promptText().trimmed().isEmpty() && !canRegenerate));
-    setRegenerateAvailable(canRegenerate, !generating);
+    const bool generating = refreshSessionHeader(QStringLiteral("com.quivyx.voice"), QStringLiteral("xAI Voice"),
+                                                 QStringLiteral("AI Voice"), QStringLiteral("waveform"));
     const QColor accent = AppearanceManager::accentColor();
     const Appearance a = AppearanceManager::applicationAppearance();
     if (generating) {
@@ -148,29 +133,12 @@ void AudioToastController::updateContentSize()
                           promptSection()->isHidden() ? 198 : promptSection()->height() + 78 + 12 + 54 + 12 + 30 + 12);
 }
 
-void AudioToastController::setSession(const AudioToastSession& session)
-{
-    m_session = session;
-    refreshState();
-    updateContentSize();
-}
-
 void AudioToastController::apply(const AudioToastUpdate& update, const std::optional<AudioToastSession>& session)
 {
     m_audioURL = update.audioURL;
     m_audioData = update.audioData;
-    m_promptFallbackText = update.prompt;
     m_hasAudio = update.audioURL || update.audioData;
-    std::optional<AudioToastSession> base = session ? session : m_session;
-    if (base) {
-        // A session that takes the window over ends the one it displaces.
-        if (session && m_session && m_session->ownerID != session->ownerID && m_session->onClose) m_session->onClose();
-        if (update.prompt) base->prompt = update.prompt;
-        base->posterFooterText = update.posterFooterText;
-        base->statusMessage.reset();
-        base->isGenerating = false;
-        m_session = base;
-    }
+    adoptUpdate(update, session);
     refreshState();
     updateContentSize();
     preparePlayer();
@@ -274,32 +242,6 @@ void AudioToastController::playerDidFinishPlaying()
         m_timeLabel->setText(QStringLiteral("00:00 / ") + formatPlaybackTime(m_player->duration() / 1000.0));
 }
 
-void AudioToastController::regenerate()
-{
-    if (!m_session || !m_session->onRegenerate) return;
-    const QString prompt = promptTextView()->toPlainText();
-    m_session->isGenerating = true;
-    m_session->statusMessage = QStringLiteral("Regenerating...");
-    refreshState();
-    QPointer<AudioToastController> self(this);
-    m_session->onRegenerate(prompt, [self](std::variant<AudioToastUpdate, std::exception_ptr> result) {
-        MainQueue::async([self, result] {
-            if (!self) return;
-            if (auto* update = std::get_if<AudioToastUpdate>(&result)) return self->apply(*update, std::nullopt);
-            QString description;
-            try {
-                std::rethrow_exception(std::get<std::exception_ptr>(result));
-            } catch (const std::exception& e) {
-                description = QString::fromUtf8(e.what());
-            } catch (...) {}
-            if (!self->m_session) return;
-            self->m_session->isGenerating = false;
-            self->m_session->statusMessage = description;
-            self->refreshState();
-        });
-    });
-}
-
 void AudioToastController::saveMedia()
 {
     if (!m_hasAudio) return;
@@ -320,39 +262,18 @@ void AudioToastController::writeAudio(const QString& destinationPath)
         return;
     }
     if (!m_audioURL) return;
-    if (m_audioURL->isLocalFile()) {
-        const auto outcome = MediaFileWriter::copyFile(m_audioURL->toLocalFile(), destinationPath);
-        showOutcomeMessage(outcome.ok ? QStringLiteral("Audio saved successfully.")
-                                      : QStringLiteral("Failed to save file: ") + outcome.error);
-        return;
-    }
-    QPointer<AudioToastController> self(this);
-    auto task = [](QPointer<AudioToastController> self, QUrl url, QString path) -> QCoro::Task<void> {
-        // Awaited from a named task: GCC 12 may destroy temporaries of a co_await expression twice.
-        QCoro::Task<MediaFileWriter::Outcome> downloading = MediaFileWriter::download(url, path);
-        const MediaFileWriter::Outcome outcome = co_await std::move(downloading);
-        QString message = QStringLiteral("Audio saved successfully.");
-        if (!outcome.ok)
-            message = (outcome.stage == MediaFileWriter::Outcome::Stage::download
-                           ? QStringLiteral("Failed to download audio: ")
-                           : QStringLiteral("Failed to copy file: ")) +
-                      outcome.error;
-        if (self) self->showOutcomeMessage(message);
-    };
-    task(self, *m_audioURL, destinationPath);
+    saveFromURL(*m_audioURL, destinationPath,
+                {QStringLiteral("Audio saved successfully."), QStringLiteral("Failed to download audio: "),
+                 QStringLiteral("Failed to copy file: ")});
 }
 
 void AudioToastController::shareMedia()
 {
-    if (!m_audioURL) return;
-    suppressAutoClose(1.0);
-    ShareServiceRegistry::share({*m_audioURL}, shareButton());
+    shareURL(m_audioURL);
 }
 
 void AudioToastController::windowWillClose()
 {
     if (m_player) m_player->pause();
-    if (m_closeNotified) return;
-    m_closeNotified = true;
-    if (m_session && m_session->onClose) m_session->onClose();
+    SessionMediaResultController::windowWillClose();
 }

@@ -17,7 +17,7 @@ class ImageToastIconButton;
 // position slider and the time), save and share. Audio handed over as bytes is played from a
 // private temporary file (0600 in a folder only we can enter), deleted when the player is
 // replaced or the window released.
-class AudioToastController : public MediaResultController {
+class AudioToastController : public SessionMediaResultController<AudioToastUpdate> {
     Q_OBJECT
 public:
     static inline const QString pinnedDefaultsKey = QStringLiteral("audioToastWindowIsPinned");
@@ -28,12 +28,9 @@ public:
                          bool isPending);
     ~AudioToastController() override;
 
-    void apply(const AudioToastUpdate& update, const std::optional<AudioToastSession>& session);
-    void setSession(const AudioToastSession& session);
-    const std::optional<AudioToastSession>& session() const { return m_session; }
-    void refreshState();
-    void updateContentSize();
-    QString promptText() const;
+    void apply(const AudioToastUpdate& update, const std::optional<AudioToastSession>& session) override;
+    void refreshState() override;
+    void updateContentSize() override;
     bool hasAudio() const { return m_hasAudio; }
     std::optional<QUrl> audioURL() const { return m_audioURL; }
     QMediaPlayer* player() const { return m_player; }
@@ -52,7 +49,6 @@ protected:
     void windowWillClose() override;
     void saveMedia() override;
     void shareMedia() override;
-    void regenerate() override;
 
 private:
     void tearDownPlayer();
@@ -62,8 +58,6 @@ private:
 
     std::optional<QUrl> m_audioURL;
     std::optional<QByteArray> m_audioData;
-    std::optional<QString> m_promptFallbackText;
-    std::optional<AudioToastSession> m_session;
     bool m_hasAudio = false;
     QMediaPlayer* m_player = nullptr;
     QAudioOutput* m_audioOutput = nullptr;
@@ -72,5 +66,4 @@ private:
     QSlider* m_scrubberSlider = nullptr;
     QLabel* m_timeLabel = nullptr;
     QLabel* m_audioIconView = nullptr;
-    bool m_closeNotified = false;
 };

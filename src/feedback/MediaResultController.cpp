@@ -3,6 +3,7 @@
 #include "access/ToastPresenter.h"
 #include "feedback/FeedbackStyle.h"
 #include "feedback/ImageToastControls.h"
+#include "feedback/MediaFileWriter.h"
 #include "feedback/ShareServiceRegistry.h"
 #include "foundation/Queues.h"
 #include "foundation/Scheduler.h"
@@ -254,4 +255,40 @@ void MediaResultController::showOutcomeMessage(const QString& message)
     MainQueue::async([message] {
         ToastPresenter::shared().showToast(ToastKind::info, std::nullopt, message, 2.0, NotificationPosition::topRight);
     });
+}
+
+QString MediaResultController::editedPrompt() const
+{
+    return m_promptTextView->toPlainText();
+}
+
+void MediaResultController::saveFromURL(const QUrl& source, const QString& destinationPath,
+                                        const SaveMessages& messages)
+{
+    if (source.isLocalFile()) {
+        const MediaFileWriter::Outcome outcome = MediaFileWriter::copyFile(source.toLocalFile(), destinationPath);
+        showOutcomeMessage(outcome.ok ? messages.saved : QStringLiteral("Failed to save file: ") + outcome.error);
+        return;
+    }
+    QPointer<MediaResultController> self(this);
+    auto task = [](QPointer<MediaResultController> self, QUrl url, QString path,
+                   SaveMessages messages) -> QCoro::Task<void> {
+        // Awaited from a named task: GCC 12 may destroy temporaries of a co_await expression twice.
+        QCoro::Task<MediaFileWriter::Outcome> downloading = MediaFileWriter::download(url, path);
+        const MediaFileWriter::Outcome outcome = co_await std::move(downloading);
+        QString message = messages.saved;
+        if (!outcome.ok)
+            message = (outcome.stage == MediaFileWriter::Outcome::Stage::download ? messages.downloadFailed
+                                                                                  : messages.copyFailed) +
+                      outcome.error;
+        if (self) self->showOutcomeMessage(message);
+    };
+    task(self, source, destinationPath, messages);
+}
+
+void MediaResultController::shareURL(const std::optional<QUrl>& url)
+{
+    if (!url) return;
+    suppressAutoClose(1.0);
+    ShareServiceRegistry::share({*url}, m_shareButton);
 }

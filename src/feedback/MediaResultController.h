@@ -1,10 +1,15 @@
 #pragma once
 
+#include "feedback/MediaToastSession.h"
 #include "feedback/ResultWindowController.h"
+#include "foundation/Queues.h"
 
 #include <QDateTime>
 #include <QPointF>
 #include <QPointer>
+#include <QUrl>
+
+#include <optional>
 
 class FloatingGlassPanel;
 class ImageToastIconButton;
@@ -52,6 +57,17 @@ protected:
     void setRegenerateAvailable(bool available, bool enabled);
     void showOutcomeMessage(const QString& message);
     void finishBuilding();
+    QString editedPrompt() const;
+
+    // The toasts that tell how saving from a URL ended.
+    struct SaveMessages {
+        QString saved;
+        QString downloadFailed;
+        QString copyFailed;
+    };
+    // Copies a local file or downloads a remote one to the path, then tells how it went.
+    void saveFromURL(const QUrl& source, const QString& destinationPath, const SaveMessages& messages);
+    void shareURL(const std::optional<QUrl>& url);
     virtual void windowWillClose() = 0;
     virtual void saveMedia() = 0;
     virtual void shareMedia() = 0;
@@ -73,4 +89,102 @@ private:
     ImageToastIconButton* m_regenerateButton = nullptr;
     ImageToastPillButton* m_saveButton = nullptr;
     ImageToastPillButton* m_shareButton = nullptr;
+};
+
+// What the video and audio windows do alike with their session: the prompt shown, regenerating
+// from the edited prompt, a new clip resetting the session's progress, and ending the session
+// once when the window closes.
+template <class MediaUpdate>
+class SessionMediaResultController : public MediaResultController {
+public:
+    using Update = MediaUpdate;
+    using Session = MediaToastSession<Update>;
+
+    const std::optional<Session>& session() const { return m_session; }
+    void setSession(const Session& session)
+    {
+        m_session = session;
+        refreshState();
+        updateContentSize();
+    }
+    QString promptText() const
+    {
+        if (m_session && m_session->prompt) return *m_session->prompt;
+        return m_promptFallbackText.value_or(QString());
+    }
+    virtual void apply(const Update& update, const std::optional<Session>& session) = 0;
+    virtual void refreshState() = 0;
+    virtual void updateContentSize() = 0;
+
+protected:
+    using MediaResultController::MediaResultController;
+
+    // Takes a new clip's prompt and the session it comes with (or keeps the current one).
+    void adoptUpdate(const Update& update, const std::optional<Session>& session)
+    {
+        m_promptFallbackText = update.prompt;
+        std::optional<Session> base = session ? session : m_session;
+        if (!base) return;
+        // A session that takes the window over ends the one it displaces.
+        if (session && m_session && m_session->ownerID != session->ownerID && m_session->onClose) m_session->onClose();
+        if (update.prompt) base->prompt = update.prompt;
+        base->posterFooterText = update.posterFooterText;
+        base->statusMessage.reset();
+        base->isGenerating = false;
+        m_session = base;
+    }
+
+    // Shows the source, the prompt and the regenerate button; answers whether it is generating.
+    bool refreshSessionHeader(const QString& defaultSource, const QString& xaiTitle, const QString& title,
+                              const QString& symbol)
+    {
+        const bool generating = m_session && m_session->isGenerating;
+        const QString source =
+            m_session && m_session->sourcePluginIdentifier ? *m_session->sourcePluginIdentifier : defaultSource;
+        setSourceIdentity(source.contains(QLatin1String("xai")) ? xaiTitle : title, symbol);
+        setPromptText(promptText());
+        const bool canRegenerate = m_session && m_session->onRegenerate;
+        promptSection()->setVisible(!(promptText().trimmed().isEmpty() && !canRegenerate));
+        setRegenerateAvailable(canRegenerate, !generating);
+        return generating;
+    }
+
+    void regenerate() override
+    {
+        if (!m_session || !m_session->onRegenerate) return;
+        const QString prompt = editedPrompt();
+        m_session->isGenerating = true;
+        m_session->statusMessage = QStringLiteral("Regenerating...");
+        refreshState();
+        QPointer<SessionMediaResultController> self(this);
+        m_session->onRegenerate(prompt, [self](std::variant<Update, std::exception_ptr> result) {
+            MainQueue::async([self, result] {
+                if (!self) return;
+                if (auto* update = std::get_if<Update>(&result)) return self->apply(*update, std::nullopt);
+                QString description;
+                try {
+                    std::rethrow_exception(std::get<std::exception_ptr>(result));
+                } catch (const std::exception& e) {
+                    description = QString::fromUtf8(e.what());
+                } catch (...) {}
+                if (!self->m_session) return;
+                self->m_session->isGenerating = false;
+                self->m_session->statusMessage = description;
+                self->refreshState();
+            });
+        });
+    }
+
+    void windowWillClose() override
+    {
+        if (m_closeNotified) return;
+        m_closeNotified = true;
+        if (m_session && m_session->onClose) m_session->onClose();
+    }
+
+    std::optional<QString> m_promptFallbackText;
+    std::optional<Session> m_session;
+
+private:
+    bool m_closeNotified = false;
 };

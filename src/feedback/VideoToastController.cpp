@@ -2,9 +2,6 @@
 
 #include "feedback/FeedbackStyle.h"
 #include "feedback/ImageToastControls.h"
-#include "feedback/MediaFileWriter.h"
-#include "feedback/ShareServiceRegistry.h"
-#include "foundation/Queues.h"
 #include "ui/FloatingGlassPanel.h"
 #include "ui/SymbolImages.h"
 
@@ -37,9 +34,9 @@ protected:
 
 VideoToastController::VideoToastController(const std::optional<QUrl>& videoURL, const std::optional<QString>& title,
                                            const std::optional<VideoToastSession>& session, bool isPending)
-    : MediaResultController(pinnedDefaultsKey, false, QStringLiteral("PROMPT"), QStringLiteral("Save Video"),
-                            QStringLiteral("square.and.arrow.down"), QStringLiteral("Save video file to disk"),
-                            QStringLiteral("Share Video"))
+    : SessionMediaResultController(pinnedDefaultsKey, false, QStringLiteral("PROMPT"), QStringLiteral("Save Video"),
+                                   QStringLiteral("square.and.arrow.down"), QStringLiteral("Save video file to disk"),
+                                   QStringLiteral("Share Video"))
 {
     m_videoURL = videoURL;
     m_session = session;
@@ -75,12 +72,6 @@ VideoToastController::~VideoToastController()
     releasePlayer();
 }
 
-QString VideoToastController::promptText() const
-{
-    if (m_session && m_session->prompt) return *m_session->prompt;
-    return m_promptFallbackText.value_or(QString());
-}
-
 QString VideoToastController::statusText() const
 {
     return m_session && m_session->statusMessage ? *m_session->statusMessage : QStringLiteral("Generating video...");
@@ -101,15 +92,8 @@ void VideoToastController::releasePlayer()
 
 void VideoToastController::refreshState()
 {
-    const bool generating = m_session && m_session->isGenerating;
-    const QString source = m_session && m_session->sourcePluginIdentifier ? *m_session->sourcePluginIdentifier
-                                                                          : QStringLiteral("com.quivyx.video");
-    setSourceIdentity(source.contains(QLatin1String("xai")) ? QStringLiteral("xAI Video") : QStringLiteral("AI Video"),
-                      QStringLiteral("video.fill"));
-    setPromptText(promptText());
-    const bool canRegenerate = m_session && m_session->onRegenerate;
-    promptSection()->setVisible(!(promptText().trimmed().isEmpty() && !canRegenerate));
-    setRegenerateAvailable(canRegenerate, !generating);
+    const bool generating = refreshSessionHeader(QStringLiteral("com.quivyx.video"), QStringLiteral("xAI Video"),
+                                                 QStringLiteral("AI Video"), QStringLiteral("video.fill"));
     if (generating || !m_hasVideo) {
         releasePlayer();
         m_overlay->show();
@@ -145,28 +129,11 @@ void VideoToastController::updateContentSize()
     m_panel->setFixedSize(380, 346 + (promptSection()->isHidden() ? 0 : promptSection()->height()));
 }
 
-void VideoToastController::setSession(const VideoToastSession& session)
-{
-    m_session = session;
-    refreshState();
-    updateContentSize();
-}
-
 void VideoToastController::apply(const VideoToastUpdate& update, const std::optional<VideoToastSession>& session)
 {
     m_videoURL = update.videoURL;
-    m_promptFallbackText = update.prompt;
     m_hasVideo = update.videoURL.has_value();
-    std::optional<VideoToastSession> base = session ? session : m_session;
-    if (base) {
-        // A session that takes the window over ends the one it displaces.
-        if (session && m_session && m_session->ownerID != session->ownerID && m_session->onClose) m_session->onClose();
-        if (update.prompt) base->prompt = update.prompt;
-        base->posterFooterText = update.posterFooterText;
-        base->statusMessage.reset();
-        base->isGenerating = false;
-        m_session = base;
-    }
+    adoptUpdate(update, session);
     refreshState();
     updateContentSize();
 }
@@ -178,32 +145,6 @@ void VideoToastController::togglePlayback()
         m_player->pause();
     else
         m_player->play();
-}
-
-void VideoToastController::regenerate()
-{
-    if (!m_session || !m_session->onRegenerate) return;
-    const QString prompt = promptTextView()->toPlainText();
-    m_session->isGenerating = true;
-    m_session->statusMessage = QStringLiteral("Regenerating...");
-    refreshState();
-    QPointer<VideoToastController> self(this);
-    m_session->onRegenerate(prompt, [self](std::variant<VideoToastUpdate, std::exception_ptr> result) {
-        MainQueue::async([self, result] {
-            if (!self) return;
-            if (auto* update = std::get_if<VideoToastUpdate>(&result)) return self->apply(*update, std::nullopt);
-            QString description;
-            try {
-                std::rethrow_exception(std::get<std::exception_ptr>(result));
-            } catch (const std::exception& e) {
-                description = QString::fromUtf8(e.what());
-            } catch (...) {}
-            if (!self->m_session) return;
-            self->m_session->isGenerating = false;
-            self->m_session->statusMessage = description;
-            self->refreshState();
-        });
-    });
 }
 
 void VideoToastController::saveMedia()
@@ -219,39 +160,18 @@ void VideoToastController::saveMedia()
 
 void VideoToastController::writeVideo(const QUrl& source, const QString& destinationPath)
 {
-    if (source.isLocalFile()) {
-        const MediaFileWriter::Outcome outcome = MediaFileWriter::copyFile(source.toLocalFile(), destinationPath);
-        showOutcomeMessage(outcome.ok ? QStringLiteral("Video saved successfully.")
-                                      : QStringLiteral("Failed to save file: ") + outcome.error);
-        return;
-    }
-    QPointer<VideoToastController> self(this);
-    auto task = [](QPointer<VideoToastController> self, QUrl url, QString path) -> QCoro::Task<void> {
-        // Awaited from a named task: GCC 12 may destroy temporaries of a co_await expression twice.
-        QCoro::Task<MediaFileWriter::Outcome> downloading = MediaFileWriter::download(url, path);
-        const MediaFileWriter::Outcome outcome = co_await std::move(downloading);
-        QString message = QStringLiteral("Video saved successfully.");
-        if (!outcome.ok)
-            message = (outcome.stage == MediaFileWriter::Outcome::Stage::download
-                           ? QStringLiteral("Failed to download video: ")
-                           : QStringLiteral("Failed to copy video: ")) +
-                      outcome.error;
-        if (self) self->showOutcomeMessage(message);
-    };
-    task(self, source, destinationPath);
+    saveFromURL(source, destinationPath,
+                {QStringLiteral("Video saved successfully."), QStringLiteral("Failed to download video: "),
+                 QStringLiteral("Failed to copy video: ")});
 }
 
 void VideoToastController::shareMedia()
 {
-    if (!m_videoURL) return;
-    suppressAutoClose(1.0);
-    ShareServiceRegistry::share({*m_videoURL}, shareButton());
+    shareURL(m_videoURL);
 }
 
 void VideoToastController::windowWillClose()
 {
     if (m_player) m_player->pause();
-    if (m_closeNotified) return;
-    m_closeNotified = true;
-    if (m_session && m_session->onClose) m_session->onClose();
+    SessionMediaResultController::windowWillClose();
 }

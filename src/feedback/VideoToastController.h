@@ -16,7 +16,7 @@ class QPushButton;
 // The floating card of one generated video: the prompt, a preview painted from the player's
 // frames (so the window can be grabbed), play and pause, save and share. The player is replaced
 // whenever the video's URL changes.
-class VideoToastController : public MediaResultController {
+class VideoToastController : public SessionMediaResultController<VideoToastUpdate> {
     Q_OBJECT
 public:
     static inline const QString pinnedDefaultsKey = QStringLiteral("videoToastWindowIsPinned");
@@ -25,12 +25,9 @@ public:
                          const std::optional<VideoToastSession>& session, bool isPending);
     ~VideoToastController() override;
 
-    void apply(const VideoToastUpdate& update, const std::optional<VideoToastSession>& session);
-    void setSession(const VideoToastSession& session);
-    const std::optional<VideoToastSession>& session() const { return m_session; }
-    void refreshState();
-    void updateContentSize();
-    QString promptText() const;
+    void apply(const VideoToastUpdate& update, const std::optional<VideoToastSession>& session) override;
+    void refreshState() override;
+    void updateContentSize() override;
     QString statusText() const;
     bool hasVideo() const { return m_hasVideo; }
     std::optional<QUrl> videoURL() const { return m_videoURL; }
@@ -43,13 +40,10 @@ protected:
     void windowWillClose() override;
     void saveMedia() override;
     void shareMedia() override;
-    void regenerate() override;
 
 private:
     void releasePlayer();
     std::optional<QUrl> m_videoURL;
-    std::optional<QString> m_promptFallbackText;
-    std::optional<VideoToastSession> m_session;
     bool m_hasVideo = false;
     QMediaPlayer* m_player = nullptr;
     QVideoSink* m_sink = nullptr;
@@ -58,5 +52,4 @@ private:
     QWidget* m_overlay = nullptr;
     QLabel* m_statusLabel = nullptr;
     QPushButton* m_playButton = nullptr;
-    bool m_closeNotified = false;
 };
