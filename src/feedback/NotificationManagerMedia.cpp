@@ -49,36 +49,50 @@ void NotificationManager::applyImageToastUpdate(ImageToastController* controller
     if (controller) controller->apply(update, session, isPending);
 }
 
-VideoToastController* NotificationManager::showVideoToast(const std::optional<QUrl>& videoURL,
-                                                          const std::optional<QString>& titlePrefix,
-                                                          const std::optional<VideoToastSession>& session,
-                                                          bool isPending, NotificationPosition position)
+namespace notification_manager_media {
+// Updates the visible window of the controller's kind in place, or closes the unpinned windows
+// and opens a new one. setMedia puts the clip into the update; create opens the new window.
+template <class Controller, class SetMedia, class Create>
+Controller* showSessionMediaToast(NotificationManager& manager, const std::optional<QString>& titlePrefix,
+                                  const std::optional<typename Controller::Session>& session, bool isPending,
+                                  NotificationPosition position, SetMedia setMedia, Create create)
 {
-    if (m_loadingIndicator) m_loadingIndicator->hide();
-    auto* current = qobject_cast<VideoToastController*>(m_currentToast.data());
+    if (LoadingIndicatorController* indicator = manager.loadingIndicator()) indicator->hide();
+    auto* current = qobject_cast<Controller*>(manager.currentToast());
     if (current && current->window() && current->window()->isVisible()) {
-        const QPointF origin = toastOrigin(position, current->window());
-        VideoToastUpdate update;
+        const QPointF origin = manager.toastOrigin(position, current->window());
+        typename Controller::Update update;
         update.titlePrefix = titlePrefix;
         if (isPending) {
             update.prompt = session ? session->prompt : std::nullopt;
         } else {
-            update.videoURL = videoURL;
+            setMedia(update);
             update.prompt = session && session->prompt ? session->prompt : titlePrefix;
             if (session) update.posterFooterText = session->posterFooterText;
         }
         current->apply(update, session);
         if (isPending && session) current->setSession(*session);
         current->moveAndFocus(origin);
-        addActiveMediaToast(current);
+        manager.addActiveMediaToast(current);
         return current;
     }
-    closeUnpinnedMediaToasts();
-    auto* controller = new VideoToastController(videoURL, titlePrefix, session, isPending);
-    m_currentToast = controller;
-    addActiveMediaToast(controller);
-    controller->present(toastOrigin(position, controller->window()));
+    manager.closeUnpinnedMediaToasts();
+    Controller* controller = create();
+    manager.setCurrentToast(controller);
+    manager.addActiveMediaToast(controller);
+    controller->present(manager.toastOrigin(position, controller->window()));
     return controller;
+}
+}  // namespace notification_manager_media
+
+VideoToastController* NotificationManager::showVideoToast(const std::optional<QUrl>& videoURL,
+                                                          const std::optional<QString>& titlePrefix,
+                                                          const std::optional<VideoToastSession>& session,
+                                                          bool isPending, NotificationPosition position)
+{
+    return notification_manager_media::showSessionMediaToast<VideoToastController>(
+        *this, titlePrefix, session, isPending, position, [&](VideoToastUpdate& update) { update.videoURL = videoURL; },
+        [&] { return new VideoToastController(videoURL, titlePrefix, session, isPending); });
 }
 
 AudioToastController* NotificationManager::showAudioToast(const std::optional<QUrl>& audioURL,
@@ -87,32 +101,13 @@ AudioToastController* NotificationManager::showAudioToast(const std::optional<QU
                                                           const std::optional<AudioToastSession>& session,
                                                           bool isPending, NotificationPosition position)
 {
-    if (m_loadingIndicator) m_loadingIndicator->hide();
-    auto* current = qobject_cast<AudioToastController*>(m_currentToast.data());
-    if (current && current->window() && current->window()->isVisible()) {
-        const QPointF origin = toastOrigin(position, current->window());
-        AudioToastUpdate update;
-        update.titlePrefix = titlePrefix;
-        if (isPending) {
-            update.prompt = session ? session->prompt : std::nullopt;
-        } else {
+    return notification_manager_media::showSessionMediaToast<AudioToastController>(
+        *this, titlePrefix, session, isPending, position,
+        [&](AudioToastUpdate& update) {
             update.audioURL = audioURL;
             update.audioData = audioData;
-            update.prompt = session && session->prompt ? session->prompt : titlePrefix;
-            if (session) update.posterFooterText = session->posterFooterText;
-        }
-        current->apply(update, session);
-        if (isPending && session) current->setSession(*session);
-        current->moveAndFocus(origin);
-        addActiveMediaToast(current);
-        return current;
-    }
-    closeUnpinnedMediaToasts();
-    auto* controller = new AudioToastController(audioURL, audioData, titlePrefix, session, isPending);
-    m_currentToast = controller;
-    addActiveMediaToast(controller);
-    controller->present(toastOrigin(position, controller->window()));
-    return controller;
+        },
+        [&] { return new AudioToastController(audioURL, audioData, titlePrefix, session, isPending); });
 }
 
 void NotificationManager::updateVideoToastSession(VideoToastController* controller, const VideoToastSession& session)
