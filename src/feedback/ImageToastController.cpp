@@ -752,15 +752,7 @@ void ImageToastController::present(const QPointF& origin)
 {
     if (!m_panel) return;
     updatePinButton();
-    KitWindows::setFrameOriginFromCocoa(m_panel, origin.x(), origin.y());
-    m_panel->setWindowOpacity(0);
-    m_panel->show();
-    m_panel->raise();
-    m_panel->activateWindow();
-    QPointer<QWidget> panel = m_panel.data();
-    UiAnimations::run(m_panel, 0.2, [panel](double t) {
-        if (panel) panel->setWindowOpacity(t);
-    });
+    showWindowAt(m_panel, origin, true);
     m_hasPresentedWindow = true;
 }
 
@@ -768,10 +760,7 @@ void ImageToastController::moveAndFocus(const QPointF& origin)
 {
     if (!m_panel) return;
     updatePinButton();
-    KitWindows::setFrameOriginFromCocoa(m_panel, origin.x(), origin.y());
-    m_panel->show();
-    m_panel->raise();
-    m_panel->activateWindow();
+    showWindowAt(m_panel, origin, false);
     m_hasPresentedWindow = true;
 }
 
@@ -826,17 +815,12 @@ void ImageToastController::suppressAutoClose(double seconds)
 
 bool ImageToastController::shouldAutoClose() const
 {
-    if (m_isPinned || !m_panel) return false;
-    return Scheduler::shared().now() >= m_autoCloseSuppressedUntil;
+    return mayAutoClose(m_isPinned, m_panel, m_autoCloseSuppressedUntil);
 }
 
 void ImageToastController::closeIfNeeded()
 {
-    QPointer<ImageToastController> self(this);
-    MainQueue::async([self] {
-        if (!self || !self->m_panel) return;
-        if (!self->m_panel->isActiveWindow() && self->shouldAutoClose()) self->m_panel->close();
-    });
+    closeIfInactive([this] { return shouldAutoClose(); });
 }
 
 void ImageToastController::showFailureToast(const QString& message)

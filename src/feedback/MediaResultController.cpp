@@ -11,7 +11,6 @@
 #include "settings/PreferencesManager.h"
 #include "ui/AdaptiveGlassEffectView.h"
 #include "ui/FloatingGlassPanel.h"
-#include "ui/KitWindows.h"
 #include "ui/SymbolImages.h"
 
 #include <QEvent>
@@ -207,15 +206,7 @@ void MediaResultController::present(const QPointF& origin)
 {
     if (!m_panel) return;
     applyPinState();
-    KitWindows::setFrameOriginFromCocoa(m_panel, origin.x(), origin.y());
-    m_panel->setWindowOpacity(0);
-    m_panel->show();
-    m_panel->raise();
-    m_panel->activateWindow();
-    QPointer<QWidget> panel = m_panel.data();
-    UiAnimations::run(m_panel, 0.2, [panel](double t) {
-        if (panel) panel->setWindowOpacity(t);
-    });
+    showWindowAt(m_panel, origin, true);
     m_hasPresentedWindow = true;
 }
 
@@ -223,10 +214,7 @@ void MediaResultController::moveAndFocus(const QPointF& origin)
 {
     if (!m_panel) return;
     applyPinState();
-    KitWindows::setFrameOriginFromCocoa(m_panel, origin.x(), origin.y());
-    m_panel->show();
-    m_panel->raise();
-    m_panel->activateWindow();
+    showWindowAt(m_panel, origin, false);
     m_hasPresentedWindow = true;
 }
 
@@ -237,17 +225,12 @@ void MediaResultController::suppressAutoClose(double seconds)
 
 bool MediaResultController::shouldAutoClose() const
 {
-    if (m_isPinned || !m_panel) return false;
-    return Scheduler::shared().now() >= m_autoCloseSuppressedUntil;
+    return mayAutoClose(m_isPinned, m_panel, m_autoCloseSuppressedUntil);
 }
 
 void MediaResultController::closeIfNeeded()
 {
-    QPointer<MediaResultController> self(this);
-    MainQueue::async([self] {
-        if (!self || !self->m_panel) return;
-        if (!self->m_panel->isActiveWindow() && self->shouldAutoClose()) self->m_panel->close();
-    });
+    closeIfInactive([this] { return shouldAutoClose(); });
 }
 
 void MediaResultController::showOutcomeMessage(const QString& message)

@@ -2,6 +2,10 @@
 
 #include <QObject>
 
+#include <functional>
+
+class QDateTime;
+class QPointF;
 class QWidget;
 
 // The controllers of the floating media result windows (image, video, audio).
@@ -10,6 +14,15 @@ class ResultWindowController : public QObject {
 public:
     using QObject::QObject;
     virtual QWidget* window() const = 0;
+
+protected:
+    // Places the window at the origin (its bottom-left corner) and gives it focus; a window that
+    // first appears fades in.
+    static void showWindowAt(QWidget* window, const QPointF& origin, bool fadeIn);
+    // A window closes by itself unless pinned, gone, or within a time it was told to stay.
+    static bool mayAutoClose(bool pinned, const QWidget* window, const QDateTime& suppressedUntil);
+    // Soon after, on the main queue: closes the window when it has lost focus and may close.
+    void closeIfInactive(std::function<bool()> shouldAutoClose);
 };
 
 // A result window the user can pin: a pinned window survives newer results, alerts and the
