@@ -79,6 +79,37 @@ QColor pillFill(const Appearance& a, bool pressed, bool hovering)
 }
 }  // namespace ImageToastPalette
 
+// --- Hover button ---
+
+void ImageToastHoverButton::enterEvent(QEnterEvent* event)
+{
+    m_hovering = true;
+    applyStyle();
+    QPushButton::enterEvent(event);
+}
+
+void ImageToastHoverButton::leaveEvent(QEvent* event)
+{
+    m_hovering = false;
+    applyStyle();
+    QPushButton::leaveEvent(event);
+}
+
+void ImageToastHoverButton::changeEvent(QEvent* event)
+{
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) applyStyle();
+}
+
+// Appearance changes arrive as an event of their own, not as a change event.
+bool ImageToastHoverButton::event(QEvent* event)
+{
+    const bool handled = QPushButton::event(event);
+    if (event->type() == AppearanceManager::appearanceChangeEventType() || event->type() == QEvent::ParentChange)
+        applyStyle();
+    return handled;
+}
+
 // --- Icon button ---
 
 ImageToastIconButton::ImageToastIconButton(const QString& symbol, const std::optional<QString>& activeSymbol,
@@ -117,35 +148,6 @@ void ImageToastIconButton::applyStyle()
         m_tint = SystemColors::withAlpha(secondary, isEnabled() ? 1.0 : 0.55);
     }
     update();
-}
-
-void ImageToastIconButton::enterEvent(QEnterEvent* event)
-{
-    m_hovering = true;
-    applyStyle();
-    QPushButton::enterEvent(event);
-}
-
-void ImageToastIconButton::leaveEvent(QEvent* event)
-{
-    m_hovering = false;
-    applyStyle();
-    QPushButton::leaveEvent(event);
-}
-
-void ImageToastIconButton::changeEvent(QEvent* event)
-{
-    QPushButton::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange) applyStyle();
-}
-
-// Appearance changes arrive as an event of their own, not as a change event.
-bool ImageToastIconButton::event(QEvent* event)
-{
-    const bool handled = QPushButton::event(event);
-    if (event->type() == AppearanceManager::appearanceChangeEventType() || event->type() == QEvent::ParentChange)
-        applyStyle();
-    return handled;
 }
 
 void ImageToastIconButton::paintEvent(QPaintEvent*)
@@ -248,35 +250,6 @@ void ImageToastPillButton::applyStyle()
         m_contentStack->setSpacing(0);
     }
     update();
-}
-
-void ImageToastPillButton::enterEvent(QEnterEvent* event)
-{
-    m_hovering = true;
-    applyStyle();
-    QPushButton::enterEvent(event);
-}
-
-void ImageToastPillButton::leaveEvent(QEvent* event)
-{
-    m_hovering = false;
-    applyStyle();
-    QPushButton::leaveEvent(event);
-}
-
-void ImageToastPillButton::changeEvent(QEvent* event)
-{
-    QPushButton::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange) applyStyle();
-}
-
-// Appearance changes arrive as an event of their own, not as a change event.
-bool ImageToastPillButton::event(QEvent* event)
-{
-    const bool handled = QPushButton::event(event);
-    if (event->type() == AppearanceManager::appearanceChangeEventType() || event->type() == QEvent::ParentChange)
-        applyStyle();
-    return handled;
 }
 
 void ImageToastPillButton::paintEvent(QPaintEvent*)

@@ -25,9 +25,25 @@ QColor dividerColor(const Appearance& a);
 QColor pillFill(const Appearance& a, bool pressed, bool hovering);
 }  // namespace ImageToastPalette
 
+// A flat button that restyles itself on hover, on enabling and on appearance changes.
+class ImageToastHoverButton : public QPushButton {
+    Q_OBJECT
+public:
+    bool isHovering() const { return m_hovering; }
+    virtual void applyStyle() = 0;
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+    bool m_hovering = false;
+};
+
 // A borderless 28 × 28 button with a 12-point symbol; its look follows hover, press, enabled
 // and the accent state.
-class ImageToastIconButton : public QPushButton {
+class ImageToastIconButton : public ImageToastHoverButton {
     Q_OBJECT
 public:
     enum class Style { standard, accent };
@@ -38,28 +54,22 @@ public:
     std::optional<QString> activeSymbolName;
     bool showsAccentState = false;
     Style styleKind() const { return m_style; }
-    bool isHovering() const { return m_hovering; }
     // The symbol shown now.
     QString currentSymbolName() const;
     QColor tintColor() const { return m_tint; }
-    void applyStyle();
+    void applyStyle() override;
 
 protected:
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     Style m_style;
-    bool m_hovering = false;
     QColor m_fill;
     QColor m_tint;
 };
 
 // A 30-point pill with an optional symbol and a title, secondary (tinted) or primary (filled).
-class ImageToastPillButton : public QPushButton {
+class ImageToastPillButton : public ImageToastHoverButton {
     Q_OBJECT
 public:
     enum class Style { secondary, primary };
@@ -74,13 +84,9 @@ public:
     QLabel* titleLabel() const { return m_titleLabel; }
     QLabel* iconView() const { return m_iconView; }
     QColor titleColor() const { return m_titleColor; }
-    void applyStyle();
+    void applyStyle() override;
 
 protected:
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -89,7 +95,6 @@ private:
     QHBoxLayout* m_contentStack;
     QLabel* m_iconView;
     QLabel* m_titleLabel;
-    bool m_hovering = false;
     QColor m_fill;
     std::optional<QColor> m_border;
     QColor m_titleColor;
