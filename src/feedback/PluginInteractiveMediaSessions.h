@@ -44,9 +44,6 @@ struct InteractiveVideoMedia {
     using Session = VideoToastSession;
     using Controller = VideoToastController;
     static inline const QString kind = QStringLiteral("video");
-    static QString showFailure() { return QStringLiteral("Failed to show the video card: "); }
-    static QString updateFailure() { return QStringLiteral("Failed to update the video card: "); }
-    static QString unavailable() { return QStringLiteral("The video card session is no longer available."); }
     static Controller* show(NotificationManager& presenter, const Update& u, const Session& s, bool pending,
                             const NotificationPosition& position)
     {
@@ -67,9 +64,6 @@ struct InteractiveAudioMedia {
     using Session = AudioToastSession;
     using Controller = AudioToastController;
     static inline const QString kind = QStringLiteral("audio");
-    static QString showFailure() { return QStringLiteral("Failed to show the audio card: "); }
-    static QString updateFailure() { return QStringLiteral("Failed to update the audio card: "); }
-    static QString unavailable() { return QStringLiteral("The audio card session is no longer available."); }
     static Controller* show(NotificationManager& presenter, const Update& u, const Session& s, bool pending,
                             const NotificationPosition& position)
     {
@@ -169,24 +163,12 @@ public:
         m_state->producer->registerNativeSession(Media::kind, id);
         if (auto* error = std::get_if<QString>(&resolution)) {
             removeSession(m_state, id);
-            const QString text = Media::showFailure() + *error;
-            MainQueue::async([text] {
-                ToastPresenter::shared().showToast(ToastKind::info, std::nullopt, text, 2.0,
-                                                   NotificationPosition::topRight);
-            });
+            showInfoToast(QStringLiteral("Failed to show the %1 card: ").arg(Media::kind) + *error);
             return id;
         }
         const Presentation& p = std::get<Presentation>(resolution);
-        typename Media::Session session;
-        {
-            std::lock_guard lock(m_state->mutex);
-            b->prompt = p.update.prompt;
-            b->posterFooterText = p.update.posterFooterText;
-            b->statusMessage = p.statusMessage;
-            b->isGenerating = p.isGenerating;
-            b->position = p.position;
-        }
-        session = makeSession(m_state, b);
+        adoptPresentation(b, p);
+        const typename Media::Session session = makeSession(m_state, b);
         std::weak_ptr<State> weak = m_state;
         MainQueue::async([weak, b, p, session] {
             auto state = weak.lock();
@@ -204,22 +186,11 @@ public:
         if (auto* error = std::get_if<QString>(&resolution)) {
             Completion pending = takePending(b);
             if (pending) return pending(std::make_exception_ptr(PluginInteractiveMediaSessionError(*error)));
-            const QString text = Media::updateFailure() + *error;
-            MainQueue::async([text] {
-                ToastPresenter::shared().showToast(ToastKind::info, std::nullopt, text, 2.0,
-                                                   NotificationPosition::topRight);
-            });
+            showInfoToast(QStringLiteral("Failed to update the %1 card: ").arg(Media::kind) + *error);
             return;
         }
         const Presentation& p = std::get<Presentation>(resolution);
-        {
-            std::lock_guard lock(m_state->mutex);
-            b->prompt = p.update.prompt;
-            b->posterFooterText = p.update.posterFooterText;
-            b->statusMessage = p.statusMessage;
-            b->isGenerating = p.isGenerating;
-            b->position = p.position;
-        }
+        adoptPresentation(b, p);
         if (Completion pending = takePending(b)) return pending(p.update);
         const typename Media::Session session = makeSession(m_state, b);
         std::weak_ptr<State> weak = m_state;
@@ -272,6 +243,24 @@ private:
         typename Media::Controller* window = b->toastController;
         if (!window || !window->session() || window->session()->ownerID != b->ownerID) return nullptr;
         return window;
+    }
+
+    void adoptPresentation(const std::shared_ptr<Bridge>& b, const Presentation& p) const
+    {
+        std::lock_guard lock(m_state->mutex);
+        b->prompt = p.update.prompt;
+        b->posterFooterText = p.update.posterFooterText;
+        b->statusMessage = p.statusMessage;
+        b->isGenerating = p.isGenerating;
+        b->position = p.position;
+    }
+
+    static void showInfoToast(const QString& text)
+    {
+        MainQueue::async([text] {
+            ToastPresenter::shared().showToast(ToastKind::info, std::nullopt, text, 2.0,
+                                               NotificationPosition::topRight);
+        });
     }
 
     static Completion takePending(const std::shared_ptr<Bridge>& b)
@@ -330,7 +319,8 @@ private:
                     }
                 }
                 if (!producer) {
-                    completion(std::make_exception_ptr(PluginInteractiveMediaSessionError(Media::unavailable())));
+                    completion(std::make_exception_ptr(PluginInteractiveMediaSessionError(
+                        QStringLiteral("The %1 card session is no longer available.").arg(Media::kind))));
                     return;
                 }
                 producer->callBack(b->onRegenerateCallback,
