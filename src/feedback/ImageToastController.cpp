@@ -159,18 +159,13 @@ ImageToastController::ImageToastController(const QImage& image, const std::optio
     m_panel = new FloatingGlassPanel(options);
     m_panel->setObjectName(QStringLiteral("feedback.imageResult"));
     buildWindow();
-    updatePinButton();
+    applyPinState();
     refreshState();
 }
 
 ImageToastController::~ImageToastController()
 {
     delete m_panel.data();
-}
-
-QWidget* ImageToastController::window() const
-{
-    return m_panel;
 }
 
 void ImageToastController::buildWindow()
@@ -464,7 +459,7 @@ void ImageToastController::refreshState()
     refreshSourceIdentity();
     updatePreviewOverlay(generating);
     refreshPromptEditorAppearance();
-    updatePinButton();
+    applyPinState();
     updatePreviewSize();
 }
 
@@ -621,7 +616,7 @@ void ImageToastController::updatePreviewOverlay(bool generating)
     m_previewOverlayView->setVisible(generating || !empty);
 }
 
-void ImageToastController::updatePinButton()
+void ImageToastController::applyPinState()
 {
     m_pinButton->showsAccentState = m_isPinned;
     m_pinButton->applyStyle();
@@ -748,22 +743,6 @@ void ImageToastController::resizeWindow(QSize size)
     if (QWidget* root = m_panel->hostedContentView(); root && root->layout()) root->layout()->activate();
 }
 
-void ImageToastController::present(const QPointF& origin)
-{
-    if (!m_panel) return;
-    updatePinButton();
-    showWindowAt(m_panel, origin, true);
-    m_hasPresentedWindow = true;
-}
-
-void ImageToastController::moveAndFocus(const QPointF& origin)
-{
-    if (!m_panel) return;
-    updatePinButton();
-    showWindowAt(m_panel, origin, false);
-    m_hasPresentedWindow = true;
-}
-
 void ImageToastController::showPendingState(const std::optional<QString>& prompt,
                                             const std::optional<ImageToastSession>& session, bool resetImage)
 {
@@ -804,23 +783,13 @@ void ImageToastController::togglePin()
 {
     m_isPinned = !m_isPinned;
     imageToastDefaults().set(pinnedDefaultsKey, m_isPinned);
-    updatePinButton();
+    applyPinState();
 }
 
 void ImageToastController::suppressAutoClose(double seconds)
 {
     const QDateTime limit = Scheduler::shared().now().addMSecs(qint64(seconds * 1000));
     if (limit > m_autoCloseSuppressedUntil) m_autoCloseSuppressedUntil = limit;
-}
-
-bool ImageToastController::shouldAutoClose() const
-{
-    return mayAutoClose(m_isPinned, m_panel, m_autoCloseSuppressedUntil);
-}
-
-void ImageToastController::closeIfNeeded()
-{
-    closeIfInactive([this] { return shouldAutoClose(); });
 }
 
 void ImageToastController::showFailureToast(const QString& message)

@@ -26,7 +26,7 @@ class QWidget;
 // The floating card of one generated image: its source, the prompt with a regenerate button, the
 // preview with a status capsule, metadata chips, the generation time and the save, share and
 // poster commands. Main thread only.
-class ImageToastController : public ResultWindowController, public PinnableWindowController {
+class ImageToastController : public FloatingResultWindowController {
     Q_OBJECT
 public:
     static inline const QString pinnedDefaultsKey = QStringLiteral("imageToastWindowIsPinned");
@@ -36,11 +36,7 @@ public:
                          bool isPending);
     ~ImageToastController() override;
 
-    QWidget* window() const override;
-    bool isPinned() const override { return m_isPinned; }
-
-    void present(const QPointF& origin);
-    void moveAndFocus(const QPointF& origin);
+    void applyPinState() override;
     void showPendingState(const std::optional<QString>& prompt, const std::optional<ImageToastSession>& session,
                           bool resetImage);
     void apply(const ImageToastUpdate& update, const std::optional<ImageToastSession>& session, bool isPending);
@@ -59,8 +55,6 @@ public:
 
     // Auto-close.
     void suppressAutoClose(double seconds);
-    bool shouldAutoClose() const;
-    void closeIfNeeded();
 
     // State, for the presenter and tests.
     const std::optional<ImageToastSession>& session() const { return m_session; }
@@ -73,7 +67,6 @@ public:
     QString posterButtonTitle() const;
     QDateTime generatedAt() const { return m_generatedAt; }
     QSize previewSize() const;
-    bool hasPresentedWindow() const { return m_hasPresentedWindow; }
 
     QTextEdit* promptTextView() const { return m_promptTextView; }
     QWidget* promptSection() const { return m_promptSection; }
@@ -110,7 +103,6 @@ private:
     void refreshSourceIdentity();
     void refreshMetadataChips();
     void updatePreviewOverlay(bool generating);
-    void updatePinButton();
     void refreshAppearance();
     void refreshPromptEditorAppearance();
     void stylePromptEditorBackground();
@@ -137,12 +129,8 @@ private:
     std::optional<ImageToastSession> m_session;
     QDateTime m_generatedAt;
     bool m_hasRenderedImage = false;
-    bool m_isPinned = true;
-    QDateTime m_autoCloseSuppressedUntil;
-    bool m_hasPresentedWindow = false;
     bool m_closedNotified = false;
 
-    QPointer<FloatingGlassPanel> m_panel;
     QWidget* m_promptSection = nullptr;
     LayerWidget* m_promptEditorContainerView = nullptr;
     AdaptiveGlassEffectView* m_promptEditorBackgroundView = nullptr;

@@ -156,11 +156,6 @@ MediaResultController::~MediaResultController()
     delete m_panel.data();
 }
 
-QWidget* MediaResultController::window() const
-{
-    return m_panel;
-}
-
 void MediaResultController::finishBuilding()
 {
     m_shareButton->setVisible(ShareServiceRegistry::isAvailable());
@@ -202,35 +197,9 @@ void MediaResultController::togglePin()
     applyPinState();
 }
 
-void MediaResultController::present(const QPointF& origin)
-{
-    if (!m_panel) return;
-    applyPinState();
-    showWindowAt(m_panel, origin, true);
-    m_hasPresentedWindow = true;
-}
-
-void MediaResultController::moveAndFocus(const QPointF& origin)
-{
-    if (!m_panel) return;
-    applyPinState();
-    showWindowAt(m_panel, origin, false);
-    m_hasPresentedWindow = true;
-}
-
 void MediaResultController::suppressAutoClose(double seconds)
 {
     m_autoCloseSuppressedUntil = Scheduler::shared().now().addMSecs(qint64(seconds * 1000));
-}
-
-bool MediaResultController::shouldAutoClose() const
-{
-    return mayAutoClose(m_isPinned, m_panel, m_autoCloseSuppressedUntil);
-}
-
-void MediaResultController::closeIfNeeded()
-{
-    closeIfInactive([this] { return shouldAutoClose(); });
 }
 
 void MediaResultController::showOutcomeMessage(const QString& message)

@@ -4,9 +4,6 @@
 #include "feedback/ResultWindowController.h"
 #include "foundation/Queues.h"
 
-#include <QDateTime>
-#include <QPointF>
-#include <QPointer>
 #include <QUrl>
 
 #include <optional>
@@ -21,21 +18,14 @@ class QVBoxLayout;
 // What the video and audio result windows share: the floating panel, the source row with the
 // pin, the prompt editor with its regenerate button, the save and share row, the pin state kept
 // in the settings, and closing by itself when it loses focus unless pinned.
-class MediaResultController : public ResultWindowController, public PinnableWindowController {
+class MediaResultController : public FloatingResultWindowController {
     Q_OBJECT
 public:
     ~MediaResultController() override;
-    QWidget* window() const override;
-    bool isPinned() const override { return m_isPinned; }
 
-    void present(const QPointF& origin);
-    void moveAndFocus(const QPointF& origin);
-    void applyPinState();
+    void applyPinState() override;
     void togglePin();
-    bool shouldAutoClose() const;
-    void closeIfNeeded();
     void suppressAutoClose(double seconds);
-    bool hasPresentedWindow() const { return m_hasPresentedWindow; }
     void setHasPresentedWindow(bool presented) { m_hasPresentedWindow = presented; }
 
     QLabel* sourceTitleLabel() const { return m_sourceTitleLabel; }
@@ -72,11 +62,6 @@ protected:
     virtual void saveMedia() = 0;
     virtual void shareMedia() = 0;
     virtual void regenerate() = 0;
-
-    QPointer<FloatingGlassPanel> m_panel;
-    bool m_isPinned = false;
-    bool m_hasPresentedWindow = false;
-    QDateTime m_autoCloseSuppressedUntil;
 
 private:
     QString m_pinnedKey;

@@ -2,39 +2,56 @@
 
 #include "foundation/Queues.h"
 #include "foundation/Scheduler.h"
-#include "ui/KitWindows.h"
 #include "ui/Appearance.h"
+#include "ui/FloatingGlassPanel.h"
+#include "ui/KitWindows.h"
 
-#include <QDateTime>
 #include <QPointF>
-#include <QPointer>
-#include <QWidget>
 
-void ResultWindowController::showWindowAt(QWidget* window, const QPointF& origin, bool fadeIn)
+QWidget* FloatingResultWindowController::window() const
 {
-    KitWindows::setFrameOriginFromCocoa(window, origin.x(), origin.y());
-    if (fadeIn) window->setWindowOpacity(0);
-    window->show();
-    window->raise();
-    window->activateWindow();
-    if (!fadeIn) return;
-    QPointer<QWidget> guarded = window;
-    UiAnimations::run(window, 0.2, [guarded](double t) {
-        if (guarded) guarded->setWindowOpacity(t);
-    });
+    return m_panel;
 }
 
-bool ResultWindowController::mayAutoClose(bool pinned, const QWidget* window, const QDateTime& suppressedUntil)
+void FloatingResultWindowController::showAt(const QPointF& origin, bool fadeIn)
 {
-    if (pinned || !window) return false;
-    return Scheduler::shared().now() >= suppressedUntil;
+    if (!m_panel) return;
+    applyPinState();
+    KitWindows::setFrameOriginFromCocoa(m_panel, origin.x(), origin.y());
+    if (fadeIn) m_panel->setWindowOpacity(0);
+    m_panel->show();
+    m_panel->raise();
+    m_panel->activateWindow();
+    if (fadeIn) {
+        QPointer<QWidget> panel = m_panel.data();
+        UiAnimations::run(m_panel, 0.2, [panel](double t) {
+            if (panel) panel->setWindowOpacity(t);
+        });
+    }
+    m_hasPresentedWindow = true;
 }
 
-void ResultWindowController::closeIfInactive(std::function<bool()> shouldAutoClose)
+void FloatingResultWindowController::present(const QPointF& origin)
 {
-    QPointer<ResultWindowController> self(this);
-    MainQueue::async([self, shouldAutoClose] {
-        if (!self || !self->window()) return;
-        if (!self->window()->isActiveWindow() && shouldAutoClose()) self->window()->close();
+    showAt(origin, true);
+}
+
+void FloatingResultWindowController::moveAndFocus(const QPointF& origin)
+{
+    showAt(origin, false);
+}
+
+bool FloatingResultWindowController::shouldAutoClose() const
+{
+    if (m_isPinned || !m_panel) return false;
+    return Scheduler::shared().now() >= m_autoCloseSuppressedUntil;
+}
+
+void FloatingResultWindowController::closeIfNeeded()
+{
+    QPointer<FloatingResultWindowController> self(this);
+    MainQueue::async([self] {
+        if (!self || !self->m_panel) return;
+        if (!self->m_panel->isActiveWindow() && self->shouldAutoClose()) self->m_panel->close();
     });
 }

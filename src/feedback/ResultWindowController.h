@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
+#include <QPointer>
 
-#include <functional>
-
-class QDateTime;
+class FloatingGlassPanel;
 class QPointF;
 class QWidget;
 
@@ -14,15 +14,6 @@ class ResultWindowController : public QObject {
 public:
     using QObject::QObject;
     virtual QWidget* window() const = 0;
-
-protected:
-    // Places the window at the origin (its bottom-left corner) and gives it focus; a window that
-    // first appears fades in.
-    static void showWindowAt(QWidget* window, const QPointF& origin, bool fadeIn);
-    // A window closes by itself unless pinned, gone, or within a time it was told to stay.
-    static bool mayAutoClose(bool pinned, const QWidget* window, const QDateTime& suppressedUntil);
-    // Soon after, on the main queue: closes the window when it has lost focus and may close.
-    void closeIfInactive(std::function<bool()> shouldAutoClose);
 };
 
 // A result window the user can pin: a pinned window survives newer results, alerts and the
@@ -31,6 +22,36 @@ class PinnableWindowController {
 public:
     virtual ~PinnableWindowController() = default;
     virtual bool isPinned() const = 0;
+};
+
+// What the floating result windows share: their panel, the pin state, showing at an origin and
+// closing by themselves on losing focus, unless pinned or told to stay for a while.
+class FloatingResultWindowController : public ResultWindowController, public PinnableWindowController {
+    Q_OBJECT
+public:
+    QWidget* window() const override;
+    bool isPinned() const override { return m_isPinned; }
+    bool hasPresentedWindow() const { return m_hasPresentedWindow; }
+
+    // Places the window at the origin (its bottom-left corner) and focuses it; present fades in.
+    void present(const QPointF& origin);
+    void moveAndFocus(const QPointF& origin);
+    bool shouldAutoClose() const;
+    // Soon after, on the main queue: closes the window when it has lost focus and may close.
+    void closeIfNeeded();
+    // Shows the pin state on the window's pin button.
+    virtual void applyPinState() = 0;
+
+protected:
+    using ResultWindowController::ResultWindowController;
+
+    QPointer<FloatingGlassPanel> m_panel;
+    bool m_isPinned = false;
+    bool m_hasPresentedWindow = false;
+    QDateTime m_autoCloseSuppressedUntil;
+
+private:
+    void showAt(const QPointF& origin, bool fadeIn);
 };
 
 #include <QString>
