@@ -1,11 +1,15 @@
 #include "ui/Appearance.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-// One QApplication for every widget test; animations off so every frame is the final one.
+// One QApplication for every widget test, a private home, animations off so every frame is the
+// final one.
 int main(int argc, char** argv)
 {
+    QTemporaryDir home;
+    qputenv("QUIVYX_HOME", home.path().toUtf8());
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     UiAnimations::setEnabled(false);
