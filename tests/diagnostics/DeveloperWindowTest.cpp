@@ -204,20 +204,23 @@ TEST_F(DeveloperWindowTest, ReadsWhileThreadsLog)
     view.show();
     view.recordButton()->click();
     std::atomic<bool> done{false};
+    std::atomic<int> written{0};
     std::vector<std::thread> writers;
     for (int t = 0; t < 4; ++t)
-        writers.emplace_back([&done, t] {
+        writers.emplace_back([&done, &written, t] {
             int i = 0;
             while (!done.load())
                 LogManager::logDiagnostic([=] { return QStringLiteral("thread %1 event %2").arg(t).arg(i); },
                                           "EventMonitor", std::nullopt, false),
-                    ++i;
+                    ++i, ++written;
         });
     for (int i = 0; i < 50; ++i) {
         clock.scheduler.advance(0.2);
         view.reloadData();
         EXPECT_LE(view.logText().count('\n'), InMemoryLogStore::maxEntries - 1);
     }
+    // On a busy machine the writers may not have filled the store yet.
+    while (written.load() < InMemoryLogStore::maxEntries) std::this_thread::yield();
     done = true;
     for (auto& w : writers) w.join();
     view.reloadData();
