@@ -26,6 +26,13 @@ QColor toastSystem(SystemColors::Name name, const Appearance& a, double alpha = 
     return SystemColors::withAlpha(SystemColors::color(name, a), alpha);
 }
 
+// A tint over a colour that may be translucent itself (the secondary label colour is): the
+// colour keeps its own alpha, scaled by the tint's.
+QColor toastScaledAlpha(const QColor& c, double alpha)
+{
+    return SystemColors::withAlpha(c, c.alphaF() * alpha);
+}
+
 QColor toastSurface(const Appearance& a)
 {
     return isDarkAppearance(a) ? SystemColors::color(SystemColors::Name::windowBackground, a) : QColor(Qt::white);
@@ -139,13 +146,13 @@ void ImageToastIconButton::applyStyle()
         m_fill = pressed      ? toastAccent(dark ? 0.12 : 0.08)
                  : m_hovering ? toastAccent(dark ? 0.10 : 0.06)
                               : QColor(Qt::transparent);
-        m_tint = isEnabled() ? accent : SystemColors::withAlpha(accent, 0.55);
+        m_tint = toastScaledAlpha(accent, isEnabled() ? 1.0 : 0.55);
     } else if (showsAccentState) {
         m_fill = pressed || m_hovering ? toastAccent(dark ? 0.10 : 0.07) : QColor(Qt::transparent);
         m_tint = accent;
     } else {
         m_fill = pressed || m_hovering ? ImageToastPalette::hoverFill(a) : QColor(Qt::transparent);
-        m_tint = SystemColors::withAlpha(secondary, isEnabled() ? 1.0 : 0.55);
+        m_tint = toastScaledAlpha(secondary, isEnabled() ? 1.0 : 0.55);
     }
     update();
 }

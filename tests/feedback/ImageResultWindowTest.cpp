@@ -505,3 +505,42 @@ TEST_F(ImageResultWindowTest, PillTitleIsDrawnInItsStyleColour)
     EXPECT_EQ(darkPixels, 0);
     AppearanceManager::setAccentColorOverride(std::nullopt);
 }
+
+TEST_F(ImageResultWindowTest, IconTintsKeepTheTranslucencyOfTheirColour)
+{
+    const QColor accent(0, 122, 255);
+    AppearanceManager::setAccentColorOverride(accent);
+    QWidget window;
+    auto* standard =
+        new ImageToastIconButton(QStringLiteral("pin"), std::nullopt, QString(), ImageToastIconButton::Style::standard);
+    auto* accented = new ImageToastIconButton(QStringLiteral("sparkles"), std::nullopt, QString(),
+                                              ImageToastIconButton::Style::accent);
+    standard->setParent(&window);
+    accented->setParent(&window);
+    // The secondary label colour is black at 0.5 in light and white at 0.55 in dark; a disabled
+    // standard button dims it by 0.55 more.
+    struct Case {
+        const char* what;
+        Appearance appearance;
+        bool enabled;
+        QColor standardTint, accentTint;
+    };
+    const Case cases[] = {
+        {"light", Appearance::aqua(), true, QColor::fromRgbF(0, 0, 0, 0.5), accent},
+        {"light, disabled", Appearance::aqua(), false, QColor::fromRgbF(0, 0, 0, 0.275),
+         QColor::fromRgbF(accent.redF(), accent.greenF(), accent.blueF(), 0.55)},
+        {"dark", Appearance::darkAqua(), true, QColor::fromRgbF(1, 1, 1, 0.55), accent},
+        {"dark, disabled", Appearance::darkAqua(), false, QColor::fromRgbF(1, 1, 1, 0.3025),
+         QColor::fromRgbF(accent.redF(), accent.greenF(), accent.blueF(), 0.55)},
+    };
+    for (const Case& c : cases) {
+        AppearanceManager::setAppearance(&window, c.appearance);
+        standard->setEnabled(c.enabled);
+        accented->setEnabled(c.enabled);
+        EXPECT_EQ(standard->tintColor().rgb(), c.standardTint.rgb()) << c.what;
+        EXPECT_NEAR(standard->tintColor().alphaF(), c.standardTint.alphaF(), 0.5 / 255) << c.what;
+        EXPECT_EQ(accented->tintColor().rgb(), c.accentTint.rgb()) << c.what;
+        EXPECT_NEAR(accented->tintColor().alphaF(), c.accentTint.alphaF(), 0.5 / 255) << c.what;
+    }
+    AppearanceManager::setAccentColorOverride(std::nullopt);
+}
