@@ -367,10 +367,13 @@ void ImageToastController::buildWindow()
                 localizedFormat("ImageToast_Error_PreparePosterShare", {localized("ImageToast_Error_GeneratePoster")}));
         ShareServiceRegistry::share({QUrl::fromLocalFile(file.fileName())}, m_sharePosterButton);
     });
-    actions->addWidget(m_saveImageButton, 1);
-    actions->addWidget(m_shareImageButton);
-    actions->addWidget(m_posterButton, 1);
-    actions->addWidget(m_sharePosterButton);
+    // Two equal groups: save and share the image, save and share the poster.
+    m_imageButtonPair = new ImageToastButtonPair(m_saveImageButton, m_shareImageButton);
+    m_posterButtonPair = new ImageToastButtonPair(m_posterButton, m_sharePosterButton);
+    for (ImageToastButtonPair* pair : {m_imageButtonPair, m_posterButtonPair}) {
+        pair->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        actions->addWidget(pair, 1);
+    }
     content->addLayout(actions);
 
     m_panel->setHostedContentView(root);
@@ -450,8 +453,8 @@ void ImageToastController::refreshState()
     for (ImageToastPillButton* b : {m_saveImageButton, m_shareImageButton, m_posterButton, m_sharePosterButton})
         b->setEnabled(exportable);
     const bool canShare = ShareServiceRegistry::isAvailable();
-    m_shareImageButton->setVisible(canShare);
-    m_sharePosterButton->setVisible(canShare);
+    m_imageButtonPair->setSecondVisible(canShare);
+    m_posterButtonPair->setSecondVisible(canShare);
     m_posterButton->setTitle(posterButtonTitle());
     m_promptTextView->setReadOnly(!(canRegenerate && !generating));
     m_previewStatusLabel->setText(statusText());
@@ -522,6 +525,21 @@ void ImageToastController::refreshAppearance()
     FeedbackStyle::setLabelColor(m_generatedValueLabel, SystemColors::color(SystemColors::Name::label, a));
     FeedbackStyle::setLabelColor(m_brandCaptionLabel, SystemColors::color(SystemColors::Name::secondaryLabel, a));
     FeedbackStyle::setLabelColor(m_brandValueLabel, accent);
+    // The button groups: a faint accent rim, lifted by an accent shadow in light appearance only.
+    const bool dark = isDarkAppearance(a);
+    for (ImageToastButtonPair* pair : {m_imageButtonPair, m_posterButtonPair}) {
+        if (!pair) continue;
+        LayerStyle& group = pair->layer();
+        group.backgroundColor = Qt::transparent;
+        group.borderColor = ImageToastPalette::accentStroke(a);
+        group.shadowColor = SystemColors::withAlpha(accent, dark ? 0 : 0.1);
+        group.shadowOpacity = dark ? 0 : 1;
+        group.shadowRadius = 5;
+        group.shadowOffset = QPointF(0, -1);
+        pair->layerDidChange();
+        pair->separator()->layer().backgroundColor = ImageToastPalette::accentStroke(a);
+        pair->separator()->layerDidChange();
+    }
 }
 
 void ImageToastController::stylePromptEditorBackground()

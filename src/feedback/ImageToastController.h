@@ -12,6 +12,7 @@
 #include <optional>
 
 class FloatingGlassPanel;
+class ImageToastButtonPair;
 class ImageToastIconButton;
 class ImageToastMetadataChipView;
 class ImageToastPillButton;
@@ -85,6 +86,8 @@ public:
     ImageToastPillButton* shareImageButton() const { return m_shareImageButton; }
     ImageToastPillButton* posterButton() const { return m_posterButton; }
     ImageToastPillButton* sharePosterButton() const { return m_sharePosterButton; }
+    ImageToastButtonPair* imageButtonPair() const { return m_imageButtonPair; }
+    ImageToastButtonPair* posterButtonPair() const { return m_posterButtonPair; }
     QList<ImageToastMetadataChipView*> metadataChipViews() const { return m_metadataChipViews; }
     QWidget* metadataRow() const { return m_metadataRow; }
     ImageToastPosterImageView* imageView() const { return m_imageView; }
@@ -159,5 +162,7 @@ private:
     ImageToastPillButton* m_shareImageButton = nullptr;
     ImageToastPillButton* m_posterButton = nullptr;
     ImageToastPillButton* m_sharePosterButton = nullptr;
+    ImageToastButtonPair* m_imageButtonPair = nullptr;
+    ImageToastButtonPair* m_posterButtonPair = nullptr;
     QSize m_previewSize{344, 344};
 };

@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -39,6 +40,43 @@ QColor toastSurface(const Appearance& a)
 }
 
 }  // namespace
+
+QPainterPath imageToastMaskedRoundedRect(const QRectF& rect, double radius, int maskedCorners)
+{
+    QPainterPath path;
+    if (rect.isEmpty()) return path;
+    const double r = std::clamp(radius, 0.0, std::min(rect.width(), rect.height()) / 2);
+    const double d = 2 * r;
+    namespace C = ImageToastLayerCorners;
+    auto rounded = [&](int corner) { return r > 0 && (maskedCorners & corner); };
+    path.moveTo(rect.left() + (rounded(C::minXMinY) ? r : 0), rect.top());
+    if (rounded(C::maxXMinY)) {
+        path.lineTo(rect.right() - r, rect.top());
+        path.arcTo(QRectF(rect.right() - d, rect.top(), d, d), 90, -90);
+    } else {
+        path.lineTo(rect.topRight());
+    }
+    if (rounded(C::maxXMaxY)) {
+        path.lineTo(rect.right(), rect.bottom() - r);
+        path.arcTo(QRectF(rect.right() - d, rect.bottom() - d, d, d), 0, -90);
+    } else {
+        path.lineTo(rect.bottomRight());
+    }
+    if (rounded(C::minXMaxY)) {
+        path.lineTo(rect.left() + r, rect.bottom());
+        path.arcTo(QRectF(rect.left(), rect.bottom() - d, d, d), 270, -90);
+    } else {
+        path.lineTo(rect.bottomLeft());
+    }
+    if (rounded(C::minXMinY)) {
+        path.lineTo(rect.left(), rect.top() + r);
+        path.arcTo(QRectF(rect.left(), rect.top(), d, d), 180, -90);
+    } else {
+        path.lineTo(rect.topLeft());
+    }
+    path.closeSubpath();
+    return path;
+}
 
 namespace ImageToastPalette {
 QColor accentStroke(const Appearance& a)
@@ -220,6 +258,12 @@ void ImageToastPillButton::setFixedWidthOrNone(std::optional<int> width)
     }
 }
 
+void ImageToastPillButton::setLayerMaskedCorners(int corners)
+{
+    m_maskedCorners = corners;
+    update();
+}
+
 void ImageToastPillButton::applyStyle()
 {
     const Appearance a = AppearanceManager::effectiveAppearance(this);
@@ -264,10 +308,37 @@ void ImageToastPillButton::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(isEnabled() ? 1.0 : 0.72);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.3, 0.3, -0.3, -0.3), 7, 7);
+    const QPainterPath path =
+        imageToastMaskedRoundedRect(QRectF(rect()).adjusted(0.3, 0.3, -0.3, -0.3), 7, m_maskedCorners);
     p.fillPath(path, m_fill);
     if (showsBorder && m_border) p.strokePath(path, QPen(*m_border, 0.6));
+}
+
+// --- Button pair ---
+
+ImageToastButtonPair::ImageToastButtonPair(ImageToastPillButton* first, ImageToastPillButton* second, QWidget* parent)
+    : LayerWidget(parent), m_first(first), m_second(second)
+{
+    layer().cornerRadius = 8;
+    layer().borderWidth = 0.6;
+    m_separator = new LayerWidget;
+    m_separator->setFixedSize(1, 30);
+    first->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(first, 1);
+    row->addWidget(m_separator);
+    row->addWidget(second);
+    setSecondVisible(true);
+}
+
+void ImageToastButtonPair::setSecondVisible(bool visible)
+{
+    m_second->setVisible(visible);
+    m_separator->setVisible(visible);
+    m_first->setLayerMaskedCorners(visible ? ImageToastLayerCorners::leading : ImageToastLayerCorners::all);
+    m_second->setLayerMaskedCorners(ImageToastLayerCorners::trailing);
 }
 
 // --- Poster image ---

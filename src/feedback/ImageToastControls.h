@@ -1,9 +1,11 @@
 #pragma once
 
 #include "ui/Appearance.h"
+#include "ui/LayerWidget.h"
 
 #include <QImage>
 #include <QLabel>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QWidget>
 
@@ -24,6 +26,17 @@ QColor chipTint(const Appearance& a);
 QColor dividerColor(const Appearance& a);
 QColor pillFill(const Appearance& a, bool pressed, bool hovering);
 }  // namespace ImageToastPalette
+
+// Corners of a layer, as a mask: min-X is the leading side, min-Y the top.
+namespace ImageToastLayerCorners {
+enum : int { minXMinY = 1, maxXMinY = 2, minXMaxY = 4, maxXMaxY = 8 };
+inline constexpr int leading = minXMinY | minXMaxY;
+inline constexpr int trailing = maxXMinY | maxXMaxY;
+inline constexpr int all = leading | trailing;
+}  // namespace ImageToastLayerCorners
+
+// A rounded rectangle whose corners outside the mask stay square.
+QPainterPath imageToastMaskedRoundedRect(const QRectF& rect, double radius, int maskedCorners);
 
 // A flat button that restyles itself on hover, on enabling and on appearance changes.
 class ImageToastHoverButton : public QPushButton {
@@ -79,6 +92,9 @@ public:
     QString title() const { return m_titleLabel->text(); }
     void setTitle(const QString& title);
     void setFixedWidthOrNone(std::optional<int> width);
+    // Which corners are rounded (ImageToastLayerCorners); all of them at creation.
+    void setLayerMaskedCorners(int corners);
+    int layerMaskedCorners() const { return m_maskedCorners; }
     bool showsBorder = true;
     bool showsShadow = true;
     QLabel* titleLabel() const { return m_titleLabel; }
@@ -98,6 +114,26 @@ private:
     QColor m_fill;
     std::optional<QColor> m_border;
     QColor m_titleColor;
+    int m_maskedCorners = ImageToastLayerCorners::all;
+};
+
+// Two pill buttons joined into one rounded group with a one-point separator between them: the
+// first rounds its leading corners, the second its trailing ones. The owner styles the group's
+// border, shadow and separator for the appearance.
+class ImageToastButtonPair : public LayerWidget {
+    Q_OBJECT
+public:
+    ImageToastButtonPair(ImageToastPillButton* first, ImageToastPillButton* second, QWidget* parent = nullptr);
+    ImageToastPillButton* first() const { return m_first; }
+    ImageToastPillButton* second() const { return m_second; }
+    LayerWidget* separator() const { return m_separator; }
+    // Without its second button the first stands alone, rounded all round.
+    void setSecondVisible(bool visible);
+
+private:
+    ImageToastPillButton* m_first;
+    ImageToastPillButton* m_second;
+    LayerWidget* m_separator;
 };
 
 // Draws its image to fill the whole view (aspect fill, centred, clipped).

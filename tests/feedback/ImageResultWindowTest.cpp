@@ -4,6 +4,7 @@
 #include "feedback/ImageToastControls.h"
 #include "feedback/ImageToastPoster.h"
 #include "feedback/NotificationManager.h"
+#include "feedback/ShareServiceRegistry.h"
 #include "feedback/ToastController.h"
 #include "foundation/UserDefaults.h"
 #include "settings/PreferencesManager.h"
@@ -542,5 +543,83 @@ TEST_F(ImageResultWindowTest, IconTintsKeepTheTranslucencyOfTheirColour)
         EXPECT_EQ(accented->tintColor().rgb(), c.accentTint.rgb()) << c.what;
         EXPECT_NEAR(accented->tintColor().alphaF(), c.accentTint.alphaF(), 0.5 / 255) << c.what;
     }
+    AppearanceManager::setAccentColorOverride(std::nullopt);
+}
+
+TEST_F(ImageResultWindowTest, ActionRowIsTwoButtonPairsRoundedOnTheirOuterSides)
+{
+    const QColor accent(0, 122, 255);
+    AppearanceManager::setAccentColorOverride(accent);
+    AppearanceManager::setReduceTransparencyOverride(false);
+    ShareServiceRegistry::install([](const QList<QUrl>&, QWidget*) {});
+    ImageToastController window(resultImage(1024, 576), QStringLiteral("A lighthouse"), std::nullopt, std::nullopt,
+                                false);
+    window.present(QPointF(200, 200));
+    ImageToastButtonPair* pairs[] = {window.imageButtonPair(), window.posterButtonPair()};
+    EXPECT_EQ(pairs[0]->first(), window.saveImageButton());
+    EXPECT_EQ(pairs[0]->second(), window.shareImageButton());
+    EXPECT_EQ(pairs[1]->first(), window.posterButton());
+    EXPECT_EQ(pairs[1]->second(), window.sharePosterButton());
+    EXPECT_EQ(pairs[0]->width(), pairs[1]->width());
+    EXPECT_EQ(pairs[1]->x() - pairs[0]->geometry().right() - 1, 8);
+
+    // Fill reaches the inner corners, next to the separator, and stops short of the outer ones.
+    auto cornerAlphas = [](QWidget* button) {
+        QImage picture(button->size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        button->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        const int r = picture.width() - 1, b = picture.height() - 1;
+        return QList<int>{qAlpha(picture.pixel(0, 0)), qAlpha(picture.pixel(r, 0)), qAlpha(picture.pixel(0, b)),
+                          qAlpha(picture.pixel(r, b))};
+    };
+    for (ImageToastButtonPair* pair : pairs) {
+        QWidget* separator = pair->separator();
+        EXPECT_EQ(separator->size(), QSize(1, 30));
+        EXPECT_EQ(separator->x(), pair->first()->geometry().right() + 1);
+        EXPECT_EQ(pair->second()->x(), separator->x() + 1);
+        EXPECT_EQ(pair->second()->width(), 36);
+        const QList<int> first = cornerAlphas(pair->first()), second = cornerAlphas(pair->second());
+        EXPECT_EQ(first[0], 0);  // leading corners rounded
+        EXPECT_EQ(first[2], 0);
+        EXPECT_GT(first[1], 0);  // trailing corners square
+        EXPECT_GT(first[3], 0);
+        EXPECT_GT(second[0], 0);
+        EXPECT_GT(second[2], 0);
+        EXPECT_EQ(second[1], 0);
+        EXPECT_EQ(second[3], 0);
+    }
+
+    // The group's rim and separator in the accent stroke; a shadow in light appearance only.
+    auto withAlpha = [](QColor c, double a) {
+        c.setAlphaF(a);
+        return c;
+    };
+    for (const bool dark : {false, true}) {
+        AppearanceManager::setAppearance(window.window(), dark ? Appearance::darkAqua() : Appearance::aqua());
+        for (ImageToastButtonPair* pair : pairs) {
+            const LayerStyle& group = pair->layer();
+            EXPECT_DOUBLE_EQ(group.cornerRadius, 8);
+            EXPECT_DOUBLE_EQ(group.borderWidth, 0.6);
+            EXPECT_EQ(group.borderColor.rgba(), withAlpha(accent, dark ? 0.26 : 0.16).rgba());
+            EXPECT_EQ(group.backgroundColor.alpha(), 0);
+            EXPECT_EQ(group.shadowColor.rgba(), withAlpha(accent, dark ? 0 : 0.1).rgba());
+            EXPECT_FLOAT_EQ(group.shadowOpacity, dark ? 0 : 1);
+            EXPECT_DOUBLE_EQ(group.shadowRadius, 5);
+            EXPECT_EQ(group.shadowOffset, QPointF(0, -1));
+            EXPECT_EQ(pair->separator()->layer().backgroundColor.rgba(), group.borderColor.rgba());
+        }
+        grab(window.window(),
+             dark ? QStringLiteral("image-result-actions-dark") : QStringLiteral("image-result-actions-light"));
+    }
+
+    // Without a share service the first button of each group stands alone, rounded all round.
+    ShareServiceRegistry::install(nullptr);
+    window.refreshState();
+    for (ImageToastButtonPair* pair : pairs) {
+        EXPECT_TRUE(pair->second()->isHidden());
+        EXPECT_TRUE(pair->separator()->isHidden());
+        EXPECT_EQ(pair->first()->layerMaskedCorners(), ImageToastLayerCorners::all);
+    }
+    AppearanceManager::setReduceTransparencyOverride(true);
     AppearanceManager::setAccentColorOverride(std::nullopt);
 }
