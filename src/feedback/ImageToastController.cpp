@@ -18,6 +18,7 @@
 #include "ui/AdaptiveGlassEffectView.h"
 #include "ui/FloatingGlassPanel.h"
 #include "ui/KitWindows.h"
+#include "ui/LoadingIndicatorController.h"
 #include "ui/LayerWidget.h"
 #include "ui/SymbolImages.h"
 
@@ -265,18 +266,36 @@ void ImageToastController::buildWindow()
     m_imageView = new ImageToastPosterImageView;
     m_imageView->setProperty("imageToastPreview", true);
     previewGrid->addWidget(m_imageView, 0, 0);
+    // The status capsule: a glass stadium centred over the image, holding the spinner and the
+    // status text, at least 24 inside the preview's sides.
     m_previewOverlayView = new QWidget;
-    auto* overlay = new QVBoxLayout(m_previewOverlayView);
+    auto* overlay = new QGridLayout(m_previewOverlayView);
     overlay->setContentsMargins(24, 0, 24, 0);
-    overlay->addStretch();
+    m_previewOverlayStack = new LayerWidget;
+    m_previewOverlayStack->layer().cornerRadius = 16;
+    auto* capsule = new QGridLayout(m_previewOverlayStack);
+    capsule->setContentsMargins(0, 0, 0, 0);
+    m_previewOverlayBackgroundView = new AdaptiveGlassEffectView(
+        imageToastGlass(AdaptiveGlassSurfaceKind::hud, 16, ImageToastPalette::overlayTint(appearance), 0.12));
+    m_previewOverlayBackgroundView->setFallbackVisualEffectEnabled(true);
+    m_previewOverlayBackgroundView->setFallbackHighlightEnabled(false);
+    capsule->addWidget(m_previewOverlayBackgroundView, 0, 0);
+    auto* members = new QWidget;
+    auto* column = new QVBoxLayout(members);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->setSpacing(10);
+    m_previewSpinner = new LiquidGlassLoadingSpinnerView;
+    m_previewSpinner->setFixedSize(32, 32);
+    m_previewSpinner->stopSpinning();
+    m_previewSpinner->hide();
+    column->addWidget(m_previewSpinner, 0, Qt::AlignHCenter);
     m_previewStatusLabel = FeedbackStyle::label(FeedbackStyle::font(12, QFont::DemiBold), Qt::white);
     m_previewStatusLabel->setAlignment(Qt::AlignCenter);
     m_previewStatusLabel->setWordWrap(true);
-    m_previewStatusLabel->setMinimumWidth(220);
-    m_previewStatusLabel->setStyleSheet(
-        QStringLiteral("QLabel{background:rgba(0,0,0,0.42);border-radius:16px;padding:14px 16px;}"));
-    overlay->addWidget(m_previewStatusLabel, 0, Qt::AlignCenter);
-    overlay->addStretch();
+    m_previewStatusLabel->setMaximumHeight(3 * QFontMetrics(m_previewStatusLabel->font()).lineSpacing());
+    column->addWidget(m_previewStatusLabel, 0, Qt::AlignHCenter);
+    capsule->addWidget(members, 0, 0);
+    overlay->addWidget(m_previewOverlayStack, 0, 0, Qt::AlignCenter);
     previewGrid->addWidget(m_previewOverlayView, 0, 0);
     content->addWidget(m_previewContainer, 0, Qt::AlignHCenter);
 
@@ -394,6 +413,7 @@ void ImageToastController::buildWindow()
         if (!self) return;
         self->refreshAppearance();
         self->refreshPromptEditorAppearance();
+        self->updatePreviewOverlay(self->isGenerating());
     };
     m_panel->installEventFilter(watcher);
     m_imageView->installEventFilter(watcher);
@@ -630,8 +650,35 @@ void ImageToastController::refreshMetadataChips()
 
 void ImageToastController::updatePreviewOverlay(bool generating)
 {
+    if (!m_previewOverlayView || !m_previewOverlayBackgroundView || !m_previewSpinner) return;
     const bool empty = m_previewStatusLabel->text().trimmed().isEmpty();
-    m_previewOverlayView->setVisible(generating || !empty);
+    if (!generating && empty) {
+        m_previewOverlayView->hide();
+        m_previewOverlayBackgroundView->setGlassBackgroundHidden(true);
+        m_previewSpinner->hide();
+        m_previewSpinner->stopSpinning();
+        return;
+    }
+    m_previewOverlayView->show();
+    m_previewSpinner->setVisible(generating);
+    if (generating)
+        m_previewSpinner->startSpinning();
+    else
+        m_previewSpinner->stopSpinning();
+    const Appearance a = AppearanceManager::effectiveAppearance(m_panel);
+    const bool reduced = AppearanceManager::reduceTransparency();
+    m_previewOverlayBackgroundView->setConfiguration(
+        imageToastGlass(AdaptiveGlassSurfaceKind::hud, 16, ImageToastPalette::overlayTint(a), reduced ? 1.0 : 0.12));
+    m_previewOverlayBackgroundView->setGlassBackgroundHidden(false);
+    // The text takes the label colour of the surface under it: the window's appearance on the
+    // opaque surface of Reduce Transparency, else the appearance the HUD material reads as (the
+    // kit's HUD material is dark in both appearances).
+    const Appearance surface =
+        reduced ? a
+        : AdaptiveGlassKindStyle::materialColor(AdaptiveGlassSurfaceKind::hud, a).lightnessF() < 0.5
+            ? Appearance::darkAqua()
+            : Appearance::aqua();
+    FeedbackStyle::setLabelColor(m_previewStatusLabel, SystemColors::color(SystemColors::Name::label, surface));
 }
 
 void ImageToastController::applyPinState()
@@ -742,6 +789,9 @@ void ImageToastController::updatePreviewSize()
     const PreviewGeometry g = previewGeometry(source, visible.size());
     m_previewSize = QSize(g.previewWidth, g.previewHeight);
     m_previewContainer->setFixedSize(m_previewSize);
+    const int statusWidth = std::max(1, g.previewWidth - 72);
+    m_previewStatusLabel->setMaximumWidth(statusWidth);
+    m_previewStatusLabel->setMinimumWidth(std::min(220, statusWidth));
     // First the width, so that the prompt wraps at its final width; then the height it needs.
     resizeWindow(QSize(g.contentWidth, std::max(1, m_panel->height())));
     layoutPromptEditor();

@@ -20,6 +20,7 @@ class ImageToastPosterImageView;
 class QLabel;
 class AdaptiveGlassEffectView;
 class LayerWidget;
+class LiquidGlassLoadingSpinnerView;
 class QHBoxLayout;
 class QTextEdit;
 class QWidget;
@@ -79,6 +80,9 @@ public:
     QLabel* generatedCaptionLabel() const { return m_generatedCaptionLabel; }
     QLabel* previewStatusLabel() const { return m_previewStatusLabel; }
     QWidget* previewOverlayView() const { return m_previewOverlayView; }
+    LayerWidget* previewOverlayStack() const { return m_previewOverlayStack; }
+    AdaptiveGlassEffectView* previewOverlayBackgroundView() const { return m_previewOverlayBackgroundView; }
+    LiquidGlassLoadingSpinnerView* previewSpinner() const { return m_previewSpinner; }
     QLabel* sourceTitleLabel() const { return m_sourceTitleLabel; }
     ImageToastIconButton* pinButton() const { return m_pinButton; }
     ImageToastIconButton* regenerateButton() const { return m_regenerateButton; }
@@ -145,6 +149,9 @@ private:
     ImageToastPosterImageView* m_imageView = nullptr;
     AdaptiveGlassEffectView* m_previewContainer = nullptr;
     QWidget* m_previewOverlayView = nullptr;
+    LayerWidget* m_previewOverlayStack = nullptr;
+    AdaptiveGlassEffectView* m_previewOverlayBackgroundView = nullptr;
+    LiquidGlassLoadingSpinnerView* m_previewSpinner = nullptr;
     QLabel* m_previewStatusLabel = nullptr;
     QLabel* m_sourceIconImageView = nullptr;
     QLabel* m_sourceTitleLabel = nullptr;

@@ -30,6 +30,13 @@ void LiquidGlassLoadingSpinnerView::startSpinning()
         update();
     });
     anim->start();
+    m_animation = anim;
+}
+
+void LiquidGlassLoadingSpinnerView::stopSpinning()
+{
+    m_spinning = false;
+    delete m_animation.data();
 }
 
 bool LiquidGlassLoadingSpinnerView::event(QEvent* e)

@@ -4,6 +4,7 @@
 #include "ui/PreferencesHoverIconButton.h"
 
 #include <QPointF>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -14,6 +15,8 @@ public:
     explicit LiquidGlassLoadingSpinnerView(QWidget* parent = nullptr);
     QSize sizeHint() const override { return {16, 16}; }
     void startSpinning();
+    // Stops the turn (a spinner that is hidden for a while should not keep its timer running).
+    void stopSpinning();
     bool isSpinning() const { return m_spinning; }
     QColor strokeColor() const { return m_strokeColor; }
     void setStrokeColor(const QColor& c)
@@ -31,6 +34,7 @@ private:
     QColor m_strokeColor;
     double m_rotation = 0;
     bool m_spinning = false;
+    QPointer<QObject> m_animation;
 };
 
 // A 44 × 44 glass badge with a spinner and a small close button, shown while a long operation runs.

@@ -623,3 +623,67 @@ TEST_F(ImageResultWindowTest, ActionRowIsTwoButtonPairsRoundedOnTheirOuterSides)
     AppearanceManager::setReduceTransparencyOverride(true);
     AppearanceManager::setAccentColorOverride(std::nullopt);
 }
+
+TEST_F(ImageResultWindowTest, StatusCapsuleIsGlassWithASpinnerWhileGenerating)
+{
+    const QColor accent(0, 122, 255);
+    AppearanceManager::setAccentColorOverride(accent);
+    ImageToastSession generating = studioSession();
+    generating.isGenerating = true;
+    ImageToastSession waiting = studioSession();
+    waiting.statusMessage = QStringLiteral("Enter a prompt, then click Generate.");
+    struct Case {
+        const char* what;
+        std::optional<ImageToastSession> session;
+        bool pending;
+        bool dark, reduced;
+        bool shown, spinning;
+        QColor tint;
+        double tintOpacity;
+    };
+    const QColor accentTint = QColor::fromRgbF(accent.redF(), accent.greenF(), accent.blueF(), 0.10);
+    const Case cases[] = {
+        {"generating, light", generating, true, false, false, true, true, accentTint, 0.12},
+        {"generating, dark", generating, true, true, false, true, true, accentTint, 0.12},
+        {"generating, dark, reduced", generating, true, true, true, true, true,
+         SystemColors::color(SystemColors::Name::windowBackground, Appearance::darkAqua()), 1.0},
+        {"status message, light, reduced", waiting, true, false, true, true, false, QColor(Qt::white), 1.0},
+        {"waiting without a session", std::nullopt, true, false, false, true, false, accentTint, 0.12},
+        {"finished", std::nullopt, false, false, false, false, false, accentTint, 0.12},
+    };
+    for (const Case& c : cases) {
+        AppearanceManager::setReduceTransparencyOverride(c.reduced);
+        AppearanceManager::setApplicationAppearance(c.dark ? Appearance::darkAqua() : Appearance::aqua());
+        ImageToastController window(resultImage(1024, 576), std::nullopt, std::nullopt, c.session, c.pending);
+        window.present(QPointF(200, 200));
+        settle();
+        const AdaptiveGlassEffectView* glass = window.previewOverlayBackgroundView();
+        EXPECT_EQ(window.previewOverlayView()->isVisible(), c.shown) << c.what;
+        EXPECT_EQ(glass->glassBackgroundHidden(), !c.shown) << c.what;
+        EXPECT_EQ(window.previewSpinner()->isVisible(), c.spinning) << c.what;
+        EXPECT_EQ(window.previewSpinner()->isSpinning(), c.spinning) << c.what;
+        if (!c.shown) continue;
+        EXPECT_EQ(glass->configuration().kind, AdaptiveGlassSurfaceKind::hud) << c.what;
+        EXPECT_DOUBLE_EQ(glass->configuration().cornerRadius, 16) << c.what;
+        EXPECT_EQ(glass->configuration().tintColor.value_or(QColor()).rgba(), c.tint.rgba()) << c.what;
+        EXPECT_DOUBLE_EQ(glass->configuration().fallbackTintOpacity, c.tintOpacity) << c.what;
+        // Light text on the dark HUD material; the window's own label colour on the opaque surface.
+        const bool lightText = c.dark || !c.reduced;
+        EXPECT_EQ(window.previewStatusLabel()->palette().color(QPalette::WindowText),
+                  lightText ? QColor::fromRgbF(1, 1, 1, 0.85) : QColor::fromRgbF(0, 0, 0, 0.85))
+            << c.what;
+        // The capsule sits in the middle of the preview, the spinner above the text.
+        const QWidget* capsule = window.previewOverlayStack();
+        EXPECT_EQ(capsule->geometry().center(), window.previewOverlayView()->rect().center()) << c.what;
+        EXPECT_EQ(glass->geometry(), capsule->rect()) << c.what;
+        if (c.spinning)
+            EXPECT_LT(window.previewSpinner()->mapTo(capsule, QPoint(0, 32)).y(),
+                      window.previewStatusLabel()->mapTo(capsule, QPoint(0, 0)).y())
+                << c.what;
+        if (!c.reduced && c.spinning)
+            grab(window.window(), QStringLiteral("image-result-generating-%1").arg(c.dark ? "dark" : "light"));
+    }
+    AppearanceManager::setApplicationAppearance(std::nullopt);
+    AppearanceManager::setReduceTransparencyOverride(true);
+    AppearanceManager::setAccentColorOverride(std::nullopt);
+}
