@@ -174,7 +174,11 @@ void ImageToastController::buildWindow()
     if (!m_panel) return;
     const Appearance appearance = AppearanceManager::applicationAppearance();
     auto* root = new QWidget;
-    auto* content = new QVBoxLayout(root);
+    auto* rootGrid = new QGridLayout(root);
+    rootGrid->setContentsMargins(0, 0, 0, 0);
+    m_chromeView = new ImageToastPosterBackgroundView;
+    rootGrid->addWidget(m_chromeView, 0, 0);
+    auto* content = new QVBoxLayout(m_chromeView);
     content->setContentsMargins(18, 18, 18, 18);
     content->setSpacing(12);
 
@@ -518,6 +522,7 @@ void ImageToastController::refreshAppearance()
     const bool reduced = AppearanceManager::reduceTransparency();
     const QColor accent = AppearanceManager::accentColor();
     m_panel->update();
+    if (m_chromeView) m_chromeView->update();
     styleSourceIcon();
     if (m_promptEditorBackgroundView) {
         m_promptEditorBackgroundView->setConfiguration(imageToastGlass(
@@ -707,11 +712,10 @@ int ImageToastController::measurePromptTextHeight(int width)
 
 int ImageToastController::chromeFittingHeight() const
 {
-    QWidget* root = m_panel ? m_panel->hostedContentView() : nullptr;
-    if (!root || !root->layout()) return 0;
-    root->layout()->invalidate();
-    root->layout()->activate();
-    return root->layout()->sizeHint().height();
+    if (!m_chromeView || !m_chromeView->layout()) return 0;
+    m_chromeView->layout()->invalidate();
+    m_chromeView->layout()->activate();
+    return m_chromeView->layout()->sizeHint().height();
 }
 
 // As tall as the screen allows with the rest of the window on it.
@@ -809,6 +813,7 @@ void ImageToastController::resizeWindow(QSize size)
     if (m_hasPresentedWindow)
         KitWindows::setFrameOriginFromCocoa(m_panel, before.x(), before.bottom() - m_panel->height());
     if (QWidget* root = m_panel->hostedContentView(); root && root->layout()) root->layout()->activate();
+    if (m_chromeView && m_chromeView->layout()) m_chromeView->layout()->activate();
 }
 
 void ImageToastController::showPendingState(const std::optional<QString>& prompt,

@@ -16,6 +16,7 @@ class ImageToastButtonPair;
 class ImageToastIconButton;
 class ImageToastMetadataChipView;
 class ImageToastPillButton;
+class ImageToastPosterBackgroundView;
 class ImageToastPosterImageView;
 class QLabel;
 class AdaptiveGlassEffectView;
@@ -70,6 +71,7 @@ public:
     QDateTime generatedAt() const { return m_generatedAt; }
     QSize previewSize() const;
 
+    ImageToastPosterBackgroundView* chromeView() const { return m_chromeView; }
     QTextEdit* promptTextView() const { return m_promptTextView; }
     QWidget* promptSection() const { return m_promptSection; }
     LayerWidget* promptEditorContainerView() const { return m_promptEditorContainerView; }
@@ -138,6 +140,7 @@ private:
     bool m_hasRenderedImage = false;
     bool m_closedNotified = false;
 
+    ImageToastPosterBackgroundView* m_chromeView = nullptr;
     QWidget* m_promptSection = nullptr;
     LayerWidget* m_promptEditorContainerView = nullptr;
     AdaptiveGlassEffectView* m_promptEditorBackgroundView = nullptr;

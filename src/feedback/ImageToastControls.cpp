@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -339,6 +340,32 @@ void ImageToastButtonPair::setSecondVisible(bool visible)
     m_separator->setVisible(visible);
     m_first->setLayerMaskedCorners(visible ? ImageToastLayerCorners::leading : ImageToastLayerCorners::all);
     m_second->setLayerMaskedCorners(ImageToastLayerCorners::trailing);
+}
+
+// --- Card background ---
+
+ImageToastPosterBackgroundView::ImageToastPosterBackgroundView(QWidget* parent) : LayerWidget(parent)
+{
+    layer().cornerRadius = 12;
+    resetBorder();
+}
+
+void ImageToastPosterBackgroundView::resetBorder()
+{
+    layer().borderWidth = 0;
+    layer().borderColor = Qt::transparent;
+    layerDidChange();
+}
+
+void ImageToastPosterBackgroundView::viewDidChangeEffectiveAppearance()
+{
+    resetBorder();
+}
+
+void ImageToastPosterBackgroundView::resizeEvent(QResizeEvent* event)
+{
+    LayerWidget::resizeEvent(event);
+    setMask(QRegion(continuousRoundedRect(QRectF(rect()), layer().cornerRadius).toFillPolygon().toPolygon()));
 }
 
 // --- Poster image ---

@@ -136,6 +136,21 @@ private:
     LayerWidget* m_separator;
 };
 
+// The card background behind all of a result window's content: a rounded layer, clipping its
+// content to its corners, without a border; the owner gives it its fill.
+class ImageToastPosterBackgroundView : public LayerWidget {
+    Q_OBJECT
+public:
+    explicit ImageToastPosterBackgroundView(QWidget* parent = nullptr);
+
+protected:
+    void viewDidChangeEffectiveAppearance() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void resetBorder();
+};
+
 // Draws its image to fill the whole view (aspect fill, centred, clipped).
 class ImageToastPosterImageView : public QWidget {
     Q_OBJECT

@@ -687,3 +687,32 @@ TEST_F(ImageResultWindowTest, StatusCapsuleIsGlassWithASpinnerWhileGenerating)
     AppearanceManager::setReduceTransparencyOverride(true);
     AppearanceManager::setAccentColorOverride(std::nullopt);
 }
+
+TEST_F(ImageResultWindowTest, CardBackgroundIsAViewOfItsOwnBehindAllContent)
+{
+    ImageToastController window(resultImage(1024, 576), QStringLiteral("A lighthouse"), std::nullopt, std::nullopt,
+                                false);
+    window.present(QPointF(200, 200));
+    settle();
+    ImageToastPosterBackgroundView* chrome = window.chromeView();
+    QWidget* root = chrome->parentWidget();
+    EXPECT_EQ(chrome->geometry(), root->rect());
+    EXPECT_EQ(root->size(), window.window()->size());
+    for (QWidget* content : std::initializer_list<QWidget*>{window.pinButton(), window.previewContainerView(),
+                                                            window.metadataRow(), window.posterButtonPair()})
+        EXPECT_TRUE(chrome->isAncestorOf(content));
+    EXPECT_DOUBLE_EQ(chrome->layer().cornerRadius, 12);
+    EXPECT_DOUBLE_EQ(chrome->layer().borderWidth, 0);
+    // It clips its content to its rounded corners.
+    EXPECT_FALSE(chrome->mask().contains(QPoint(0, 0)));
+    EXPECT_FALSE(chrome->mask().contains(QPoint(chrome->width() - 1, chrome->height() - 1)));
+    EXPECT_TRUE(chrome->mask().contains(QPoint(12, 0)));
+    EXPECT_TRUE(chrome->mask().contains(chrome->rect().center()));
+    // A border never survives an appearance change.
+    chrome->layer().borderWidth = 2;
+    chrome->layer().borderColor = Qt::red;
+    AppearanceManager::setAppearance(window.window(), Appearance::darkAqua());
+    EXPECT_DOUBLE_EQ(chrome->layer().borderWidth, 0);
+    EXPECT_EQ(chrome->layer().borderColor.alpha(), 0);
+    grab(window.window(), QStringLiteral("image-result-card-dark"));
+}
