@@ -487,7 +487,7 @@ void ImageToastController::refreshState()
     updatePreviewOverlay(generating);
     refreshPromptEditorAppearance();
     applyPinState();
-    updatePreviewSize();
+    updatePreviewSize(true);
 }
 
 void ImageToastController::refreshSourceIdentity()
@@ -632,7 +632,7 @@ void ImageToastController::promptTextDidChange()
     applyPromptTextAttributes();
     refreshPromptEditorAppearance();
     layoutPromptEditor();
-    updatePreviewSize();
+    updatePreviewSize(false);
 }
 
 void ImageToastController::refreshMetadataChips()
@@ -780,7 +780,7 @@ QSize ImageToastController::previewSize() const
     return m_previewSize;
 }
 
-void ImageToastController::updatePreviewSize()
+void ImageToastController::updatePreviewSize(bool animated)
 {
     if (!m_panel) return;
     layoutPromptEditor();
@@ -797,23 +797,38 @@ void ImageToastController::updatePreviewSize()
     m_previewStatusLabel->setMaximumWidth(statusWidth);
     m_previewStatusLabel->setMinimumWidth(std::min(220, statusWidth));
     // First the width, so that the prompt wraps at its final width; then the height it needs.
-    resizeWindow(QSize(g.contentWidth, std::max(1, m_panel->height())));
+    resizeWindow(QSize(g.contentWidth, std::max(1, m_panel->height())), false);
     layoutPromptEditor();
-    resizeWindow(
-        QSize(g.contentWidth, int(std::round(std::min<double>(chromeFittingHeight(), visible.height() - 24)))));
+    resizeWindow(QSize(g.contentWidth, int(std::round(std::min<double>(chromeFittingHeight(), visible.height() - 24)))),
+                 animated && m_hasPresentedWindow);
     layoutPromptEditor();
 }
 
-// The user cannot resize the window; a presented window keeps its top edge.
-void ImageToastController::resizeWindow(QSize size)
+// The user cannot resize the window; a presented window keeps its top edge. A visible window
+// glides to a new size; a newer resize takes over from wherever the glide is.
+void ImageToastController::resizeWindow(QSize size, bool animated)
 {
     if (!m_panel) return;
+    delete m_resizeAnimationContext.data();
     const QRectF before = KitWindows::frameInCocoa(m_panel);
-    m_panel->setFixedSize(std::max(1, size.width()), std::max(1, size.height()));
-    if (m_hasPresentedWindow)
-        KitWindows::setFrameOriginFromCocoa(m_panel, before.x(), before.bottom() - m_panel->height());
-    if (QWidget* root = m_panel->hostedContentView(); root && root->layout()) root->layout()->activate();
-    if (m_chromeView && m_chromeView->layout()) m_chromeView->layout()->activate();
+    const QSize start = m_panel->size();
+    const QSize target(std::max(1, size.width()), std::max(1, size.height()));
+    QPointer<FloatingGlassPanel> panel = m_panel;
+    QPointer<QWidget> chrome = m_chromeView;
+    const bool keepTop = m_hasPresentedWindow;
+    auto step = [panel, chrome, before, start, target, keepTop](double t) {
+        if (!panel) return;
+        const QSize s(int(std::lround(start.width() + (target.width() - start.width()) * t)),
+                      int(std::lround(start.height() + (target.height() - start.height()) * t)));
+        panel->setFixedSize(s);
+        if (keepTop) KitWindows::setFrameOriginFromCocoa(panel, before.x(), before.bottom() - s.height());
+        if (QWidget* root = panel->hostedContentView(); root && root->layout()) root->layout()->activate();
+        if (chrome && chrome->layout()) chrome->layout()->activate();
+    };
+    const int change = std::abs(target.width() - start.width()) + std::abs(target.height() - start.height());
+    if (!animated || !m_panel->isVisible() || change <= 1) return step(1.0);
+    m_resizeAnimationContext = new QObject(this);
+    UiAnimations::run(m_resizeAnimationContext, 0.18, step);
 }
 
 void ImageToastController::showPendingState(const std::optional<QString>& prompt,
@@ -833,6 +848,7 @@ void ImageToastController::showPendingState(const std::optional<QString>& prompt
 void ImageToastController::apply(const ImageToastUpdate& update, const std::optional<ImageToastSession>& session,
                                  bool isPending)
 {
+    const bool wasRendered = m_hasRenderedImage;
     m_image = update.image;
     m_originalImageData = update.imageData;
     std::optional<QString> type = update.imageData ? imageTypeOfData(*update.imageData) : std::nullopt;
@@ -850,6 +866,14 @@ void ImageToastController::apply(const ImageToastUpdate& update, const std::opti
         m_session = working;
     }
     refreshState();
+    if (isPending || wasRendered) return;
+    // The first real image fades in over the placeholder.
+    m_imageView->setAlphaValue(0);
+    updatePreviewSize(true);
+    QPointer<ImageToastPosterImageView> view = m_imageView;
+    UiAnimations::run(m_imageView, 0.28, [view](double t) {
+        if (view) view->setAlphaValue(t);
+    });
 }
 
 void ImageToastController::togglePin()

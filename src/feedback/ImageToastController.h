@@ -45,7 +45,8 @@ public:
     void apply(const ImageToastUpdate& update, const std::optional<ImageToastSession>& session, bool isPending);
     void setSession(const ImageToastSession& session);
     void refreshState();
-    void updatePreviewSize();
+    // Sizes the preview and the window to the image and the screen; a presented window may glide.
+    void updatePreviewSize(bool animated);
 
     // Commands.
     void saveImage();
@@ -122,7 +123,7 @@ private:
     int maximumPromptEditorHeight() const;
     int chromeFittingHeight() const;
     void layoutPromptEditor();
-    void resizeWindow(QSize contentSize);
+    void resizeWindow(QSize contentSize, bool animated);
     void promptTextDidChange();
     void showFailureToast(const QString& message);
     void writeImage(const QString& path, std::function<void(std::optional<QString> error)> completion);
@@ -175,4 +176,5 @@ private:
     ImageToastButtonPair* m_imageButtonPair = nullptr;
     ImageToastButtonPair* m_posterButtonPair = nullptr;
     QSize m_previewSize{344, 344};
+    QPointer<QObject> m_resizeAnimationContext;
 };

@@ -379,11 +379,18 @@ QRectF ImageToastPosterImageView::drawnRect() const
     return QRectF(QPointF(width() / 2.0 - drawn.width() / 2, height() / 2.0 - drawn.height() / 2), drawn);
 }
 
+void ImageToastPosterImageView::setAlphaValue(double alpha)
+{
+    m_alpha = alpha;
+    update();
+}
+
 void ImageToastPosterImageView::paintEvent(QPaintEvent*)
 {
     const QRectF target = drawnRect();
     if (target.isEmpty()) return;
     QPainter p(this);
+    p.setOpacity(m_alpha);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setClipRect(rect());
     p.drawImage(target, image);

@@ -159,9 +159,14 @@ public:
     QImage image;
     // Where the image is drawn for the current bounds; empty when nothing is drawn.
     QRectF drawnRect() const;
+    double alphaValue() const { return m_alpha; }
+    void setAlphaValue(double alpha);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    double m_alpha = 1.0;
 };
 
 // A glass chip with an upper-cased title over a value.

@@ -20,6 +20,7 @@
 #include <QTextEdit>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -715,4 +716,67 @@ TEST_F(ImageResultWindowTest, CardBackgroundIsAViewOfItsOwnBehindAllContent)
     EXPECT_DOUBLE_EQ(chrome->layer().borderWidth, 0);
     EXPECT_EQ(chrome->layer().borderColor.alpha(), 0);
     grab(window.window(), QStringLiteral("image-result-card-dark"));
+}
+
+TEST_F(ImageResultWindowTest, FirstImageFadesInAndAPresentedWindowGlidesToItsNewSize)
+{
+    ImageToastSession session = studioSession();
+    session.preferredPreviewSourceSize = QSizeF(1024, 1024);
+    ImageToastUpdate wide;
+    wide.image = resultImage(1024, 512);
+    ImageToastUpdate square;
+    square.image = resultImage(600, 600);
+
+    // With animations off (the tests' default) everything ends at once.
+    ImageToastController still(ImageToastRecords::makeImageToastPlaceholder(std::nullopt), std::nullopt, std::nullopt,
+                               session, true);
+    still.present(QPointF(200, 300));
+    still.apply(wide, std::nullopt, false);
+    EXPECT_DOUBLE_EQ(still.imageView()->alphaValue(), 1.0);
+    EXPECT_TRUE(still.findChildren<QVariantAnimation*>().isEmpty());
+    EXPECT_TRUE(still.imageView()->findChildren<QVariantAnimation*>().isEmpty());
+    const QSize finalSize = still.window()->size();
+
+    // With animations on, the steps are driven by hand: no waiting on the wall clock.
+    UiAnimations::setEnabled(true);
+    ImageToastController window(ImageToastRecords::makeImageToastPlaceholder(std::nullopt), std::nullopt, std::nullopt,
+                                session, true);
+    const QSize pendingSize = window.window()->size();
+    ASSERT_GT(pendingSize.height(), finalSize.height() + 1);  // a square placeholder, then a wide image
+    window.present(QPointF(200, 300));
+    const QRect before = window.window()->geometry();
+    window.apply(wide, std::nullopt, false);
+    const QList<QVariantAnimation*> fades = window.imageView()->findChildren<QVariantAnimation*>();
+    const QList<QVariantAnimation*> glides = window.findChildren<QVariantAnimation*>();
+    ASSERT_EQ(fades.size(), 1);
+    ASSERT_EQ(glides.size(), 1);
+    EXPECT_EQ(fades[0]->duration(), 280);
+    EXPECT_EQ(glides[0]->duration(), 180);
+    EXPECT_DOUBLE_EQ(window.imageView()->alphaValue(), 0.0);
+    // The width changes at once, so the prompt wraps at its final width; the height glides.
+    EXPECT_EQ(window.window()->size(), QSize(finalSize.width(), pendingSize.height()));
+    glides[0]->setCurrentTime(90);
+    EXPECT_EQ(window.window()->height(),
+              int(std::lround(pendingSize.height() + (finalSize.height() - pendingSize.height()) * 0.5)));
+    EXPECT_EQ(window.window()->y(), before.y());  // the top edge stays
+    glides[0]->setCurrentTime(180);
+    fades[0]->setCurrentTime(280);
+    EXPECT_EQ(window.window()->size(), finalSize);
+    EXPECT_EQ(window.window()->geometry().top(), before.top());
+    EXPECT_DOUBLE_EQ(window.imageView()->alphaValue(), 1.0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A later image replaces the first without a fade; its new size glides again.
+    window.apply(square, std::nullopt, false);
+    EXPECT_TRUE(window.imageView()->findChildren<QVariantAnimation*>().isEmpty());
+    EXPECT_DOUBLE_EQ(window.imageView()->alphaValue(), 1.0);
+    ASSERT_EQ(window.findChildren<QVariantAnimation*>().size(), 1);
+
+    // A window never shown takes its size at once.
+    ImageToastController hidden(ImageToastRecords::makeImageToastPlaceholder(std::nullopt), std::nullopt, std::nullopt,
+                                session, true);
+    hidden.apply(wide, std::nullopt, false);
+    EXPECT_TRUE(hidden.findChildren<QVariantAnimation*>().isEmpty());
+    EXPECT_EQ(hidden.window()->size(), finalSize);
+    UiAnimations::setEnabled(false);
 }
