@@ -207,6 +207,7 @@ TEST_F(ImageResultWindowTest, PendingAndFinishedStatesWithoutAndWithASession)
     EXPECT_TRUE(pending.isPinned());  // never stored: pinned
     EXPECT_TRUE(pending.pinButton()->showsAccentState);
     pending.present(QPointF(200, 200));
+    settle();
     grab(pending.window(), QStringLiteral("image-result-pending"));
 
     // An image with bytes that do not decode: the type falls back to PNG.
@@ -242,6 +243,7 @@ TEST_F(ImageResultWindowTest, PendingAndFinishedStatesWithoutAndWithASession)
     EXPECT_EQ(busy.metadataChipViews()[1]->titleLabel()->text(), QStringLiteral("RATIO"));
     EXPECT_EQ(busy.posterButtonTitle(), QStringLiteral("Save Poster"));  // "share poster" in any case
     busy.present(QPointF(200, 200));
+    settle();
     grab(busy.window(), QStringLiteral("image-result-finished"));
     const std::optional<QByteArray> poster = busy.renderSharePoster();
     ASSERT_TRUE(poster);
