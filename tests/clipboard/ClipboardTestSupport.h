@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <ostream>
 
 // A keychain installed as the platform's for the life of the object.
 struct ClipboardTestKeychain {
@@ -30,4 +31,9 @@ inline QByteArray clipboardTestMaterial()
     QByteArray material;
     for (int i = 1; i <= 32; ++i) material.append(char(i));
     return material;
+}
+
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
 }
