@@ -57,6 +57,23 @@ public:
     bool recordPaste(const QString& itemID, bool moveToTop, bool notify);
     void postHistoryDidChange(ClipboardHistoryChangeSource source);
 
+    // MARK: Tags
+    std::optional<ClipboardHistoryTag> createTag(const QString& name);
+    bool renameTag(const QString& tagID, const QString& name);
+    void reorderTags(const QStringList& tagIDs);
+    bool deleteTag(const QString& tagID);
+    bool setTag(const QString& tagID, const QString& itemID, bool assigned);
+    bool removeAllTags(const QString& itemID);
+    QList<ClipboardHistoryTagSummary> tagSummaries(ClipboardHistoryQueryFilter filter);
+    QList<ClipboardHistoryTag> allTags();
+
+    // MARK: Changes from other devices (the caller posts the remote change notification)
+    bool applyRemoteItem(const ClipboardHistoryItem& remote, const QString& recordName);
+    bool applyRemoteTag(const ClipboardHistoryTag& remote, const QString& recordName);
+    bool applyRemoteDeletion(const QString& recordName);
+    static ClipboardHistoryItem mergeEquivalentItem(const ClipboardHistoryItem& local,
+                                                    const ClipboardHistoryItem& remote, double now);
+
     // MARK: Reads
     ClipboardHistoryPage fetchPage(const ClipboardHistoryQuery& query);
     qint64 countItems(const ClipboardHistoryQuery& query);
@@ -105,6 +122,17 @@ public:
     void enqueueTagSyncUpsert(Access& access, const QString& tagID);
     void recordTagSyncDeletion(Access& access, const QString& tagID);
     QString loadOrCreateLocalDeviceID(Access& access);
+    std::optional<ClipboardHistoryTag> fetchTag(Access& access, const QString& tagID);
+    std::optional<ClipboardHistoryTag> fetchTagByName(Access& access, const QString& name);
+    QList<ClipboardHistoryTag> fetchAllTags(Access& access);
+    void insertTag(Access& access, const ClipboardHistoryTag& tag);
+    void updateTag(Access& access, const ClipboardHistoryTag& tag);
+    std::optional<QString> itemIDForRecordName(Access& access, const QString& recordName);
+    void clearRecordName(Access& access, const QString& recordName);
+    // Drops the item's links and returns the tags it may link to: these tags, inserted when this
+    // database lacks them; a tag whose name another local tag holds is skipped.
+    QList<ClipboardHistoryTag> replaceItemTagsExactly(Access& access, const QString& itemID,
+                                                      const QList<ClipboardHistoryTag>& tags);
     std::optional<QString> syncMetadataValue(Access& access, const QString& key);
     void setSyncMetadataValue(Access& access, const QString& value, const QString& key);
 
