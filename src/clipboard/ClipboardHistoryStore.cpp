@@ -82,6 +82,12 @@ void ClipboardHistoryStore::openDatabase()
         m_database.reset();
         return;
     }
+    // A tag renamed, reordered or deleted changes the searchable text of every item it is on.
+    m_database->addChangeObserver([this](const QSet<QString>& tables) {
+        if (!tables.contains(QStringLiteral("clipboard_history_tags"))) return;
+        for (auto it = m_searchEntries.begin(); it != m_searchEntries.end();)
+            it = it->hasTags ? m_searchEntries.erase(it) : std::next(it);
+    });
     Access access(*m_database);
     try {
         pruneToStorageLimit(access);
@@ -311,6 +317,9 @@ void ClipboardHistoryStore::writeItem(Access& access, const ClipboardHistoryItem
                           {id, tag.id.toUpper(), access.now});
     if (auto entry = indexEntry(access, prepared))
         access.afterCommit([this, entry = *entry] { m_signatureIndex.upsert(entry); });
+    ClipboardHistoryItem searchable = prepared;
+    searchable.tags = tags;
+    rememberSearchEntry(access, searchable);
 }
 
 bool ClipboardHistoryStore::deleteItems(Access& access, const QStringList& itemIDs, bool recordDeletion)
@@ -325,6 +334,7 @@ bool ClipboardHistoryStore::deleteItems(Access& access, const QStringList& itemI
         access.afterCommit([this, id] {
             ClipboardHistoryPayloadCache::removeFiles(id);
             m_signatureIndex.remove(id);
+            m_searchEntries.remove(id);
         });
         if (recordDeletion && existing) recordItemSyncDeletion(access, *existing);
     }
@@ -343,4 +353,11 @@ bool ClipboardHistoryStore::pruneToStorageLimit(Access& access)
     const qint64 remaining = excess - nonFavorites.size();
     if (remaining > 0) deleted = deleteItems(access, oldestItemIDs(access, QString(), {}, remaining), true) || deleted;
     return deleted;
+}
+
+void ClipboardHistoryStore::rememberSearchEntry(Access& access, const ClipboardHistoryItem& item)
+{
+    access.afterCommit([this, id = item.id.toUpper(), entry = ClipboardHistorySearchEntry::fromItem(item)] {
+        m_searchEntries.insert(id, entry);
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "clipboard/ClipboardHistoryKeys.h"
 #include "clipboard/ClipboardHistoryQuery.h"
+#include "clipboard/ClipboardHistorySearch.h"
 #include "clipboard/ClipboardHistorySignatureIndex.h"
 #include "clipboard/ClipboardHistoryStoreError.h"
 #include "clipboard/ClipboardHistorySync.h"
@@ -149,6 +150,11 @@ private:
     void scheduleIndexSlice();
     bool runIndexSlice(Access& access, int rows);
     void sweepOrphanFiles(Access& access);
+    // The ids of the query's filter and tag filter, newest first, that pass its search.
+    QStringList searchMatches(Access& access, const ClipboardHistoryQuery& query,
+                              const ClipboardHistoryParsedSearch& search);
+    QList<ClipboardHistoryItem> fetchItemsByID(Access& access, const QStringList& ids);
+    void rememberSearchEntry(Access& access, const ClipboardHistoryItem& item);
     std::optional<ClipboardHistorySignatureIndex::Entry> indexEntry(Access& access, const ClipboardHistoryItem& item);
     void outboxUpsert(Access& access, const QString& entityType, const QString& entityID, const QString& recordName,
                       const QString& operation);
@@ -158,5 +164,7 @@ private:
     std::unique_ptr<SerialQueue> m_queue;
     std::unique_ptr<SqliteDatabase> m_database;
     ClipboardHistorySignatureIndex m_signatureIndex;  // touched only on the queue
+    // Per item, what a search matches; in memory only, never on disk. Touched only on the queue.
+    QHash<QString, ClipboardHistorySearchEntry> m_searchEntries;
     quint64 m_storageLimitObserver = 0;
 };

@@ -229,6 +229,7 @@ bool ClipboardHistoryStore::runIndexSlice(Access& access, int rows)
                        "WHERE rowid >= ? ORDER BY rowid LIMIT ?"));
     statement.bindAll({m_signatureIndex.nextRowID, qint64(rows)});
     int read = 0;
+    QList<ClipboardHistoryItem> opened;
     while (statement.step()) {
         ++read;
         m_signatureIndex.nextRowID = statement.integer(0) + 1;
@@ -239,6 +240,7 @@ bool ClipboardHistoryStore::runIndexSlice(Access& access, int rows)
             const ClipboardHistoryItem item =
                 openClipboardHistoryItemPayload(statement.blob(2), statement.text(1), keys);
             entry.rawContentHash = item.contentHash;
+            opened.append(item);
             if (const auto signature = clipboardHistoryContentSignature(item))
                 entry.digest = Crypto::hmacSha256(keys->contentHashKey(), signature->toUtf8());
         } catch (const std::exception&) {
@@ -246,6 +248,10 @@ bool ClipboardHistoryStore::runIndexSlice(Access& access, int rows)
         }
         m_signatureIndex.upsert(entry);
     }
+    statement.reset();
+    for (const ClipboardHistoryItem& item : attachTags(access, opened))
+        if (!m_searchEntries.contains(item.id.toUpper()))
+            m_searchEntries.insert(item.id.toUpper(), ClipboardHistorySearchEntry::fromItem(item));
     if (read < rows) m_signatureIndex.complete = true;
     return !m_signatureIndex.complete;
 }
@@ -289,27 +295,87 @@ ClipboardHistoryPage ClipboardHistoryStore::fetchPage(const ClipboardHistoryQuer
 {
     const qint64 limit = std::max<qint64>(0, query.limit);
     const qint64 offset = std::max<qint64>(0, query.offset);
-    return perform<ClipboardHistoryPage>(false,
-                                         [&](Access& access) {
-                                             const auto [where, arguments] = whereClause(query);
-                                             ClipboardHistoryPage page;
-                                             page.totalCount = countRows(access, where, arguments);
-                                             page.items =
-                                                 fetchItems(access, where, arguments, std::make_pair(limit, offset));
-                                             page.offset = offset;
-                                             return page;
-                                         })
-        .value_or(ClipboardHistoryPage{});
+    const auto search = ClipboardHistoryParsedSearch::parse(query.searchText.trimmed());
+    const auto work = [&](Access& access) {
+        ClipboardHistoryPage page;
+        page.offset = offset;
+        if (!search.isEmpty()) {
+            const QStringList matches = searchMatches(access, query, search);
+            page.totalCount = matches.size();
+            const qsizetype from = std::min<qsizetype>(offset, matches.size());
+            const qsizetype to = std::min<qsizetype>(from + std::min<qint64>(limit, matches.size()), matches.size());
+            page.items = fetchItemsByID(access, matches.mid(from, to - from));
+            return page;
+        }
+        const auto [where, arguments] = whereClause(query);
+        page.totalCount = countRows(access, where, arguments);
+        page.items = fetchItems(access, where, arguments, std::make_pair(limit, offset));
+        return page;
+    };
+    return perform<ClipboardHistoryPage>(false, work).value_or(ClipboardHistoryPage{});
 }
 
 qint64 ClipboardHistoryStore::countItems(const ClipboardHistoryQuery& query)
 {
-    return perform<qint64>(false,
-                           [&](Access& access) {
-                               const auto [where, arguments] = whereClause(query);
-                               return countRows(access, where, arguments);
-                           })
-        .value_or(0);
+    const auto search = ClipboardHistoryParsedSearch::parse(query.searchText.trimmed());
+    const auto work = [&](Access& access) -> qint64 {
+        if (!search.isEmpty()) return searchMatches(access, query, search).size();
+        const auto [where, arguments] = whereClause(query);
+        return countRows(access, where, arguments);
+    };
+    return perform<qint64>(false, work).value_or(0);
+}
+
+QStringList ClipboardHistoryStore::searchMatches(Access& access, const ClipboardHistoryQuery& query,
+                                                 const ClipboardHistoryParsedSearch& search)
+{
+    const auto [where, arguments] = whereClause(query);
+    SqliteStatement statement =
+        access.db.prepare(QStringLiteral("SELECT id\nFROM clipboard_history_items\n") + where +
+                          QStringLiteral("\nORDER BY updated_at DESC, created_at DESC, id ASC"));
+    statement.bindAll(std::vector<SqliteValue>(arguments.begin(), arguments.end()));
+    QStringList ids;
+    QStringList missing;
+    while (statement.step()) {
+        if (statement.isNull(0)) continue;
+        const QString id = statement.text(0).toUpper();
+        ids << id;
+        if (!m_searchEntries.contains(id)) missing << id;
+    }
+    statement.reset();
+    // Rows the background build has not reached yet are opened once now.
+    for (const ClipboardHistoryItem& item : fetchItemsByID(access, missing))
+        m_searchEntries.insert(item.id.toUpper(), ClipboardHistorySearchEntry::fromItem(item));
+    const QString normalizedQuery = normalizedSearchKey(search.text);
+    QStringList matches;
+    for (const QString& id : ids) {
+        const auto entry = m_searchEntries.constFind(id);
+        if (entry != m_searchEntries.constEnd() &&
+            clipboardHistoryEntryMatches(*entry, normalizedQuery, search.typeFilters))
+            matches << id;
+    }
+    return matches;
+}
+
+QList<ClipboardHistoryItem> ClipboardHistoryStore::fetchItemsByID(Access& access, const QStringList& ids)
+{
+    QList<ClipboardHistoryItem> items;
+    constexpr qsizetype chunk = 30000;
+    for (qsizetype start = 0; start < ids.size(); start += chunk) {
+        const QStringList part = ids.mid(start, chunk);
+        QStringList placeholders;
+        for (qsizetype i = 0; i < part.size(); ++i) placeholders << QStringLiteral("?");
+        items += fetchItems(
+            access, QStringLiteral("WHERE id IN (") + placeholders.join(QStringLiteral(", ")) + QLatin1Char(')'), part,
+            std::nullopt);
+    }
+    // Back into the order asked for.
+    QHash<QString, qsizetype> position;
+    for (qsizetype i = 0; i < ids.size(); ++i) position.insert(ids[i], i);
+    std::sort(items.begin(), items.end(), [&](const auto& a, const auto& b) {
+        return position.value(a.id.toUpper()) < position.value(b.id.toUpper());
+    });
+    return items;
 }
 
 std::optional<ClipboardHistoryItem> ClipboardHistoryStore::itemAtIndex(qint64 index)
