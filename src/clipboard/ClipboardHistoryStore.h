@@ -7,6 +7,8 @@
 #include "clipboard/ClipboardHistoryStoreError.h"
 #include "clipboard/ClipboardHistorySync.h"
 #include "clipboard/model/ClipboardHistoryItem.h"
+#include "clipboard/model/ClipboardHistoryLocalSyncDiagnosticsSnapshot.h"
+#include "clipboard/model/ClipboardHistorySyncBackfillResult.h"
 
 #include <QString>
 #include <QStringList>
@@ -92,6 +94,13 @@ public:
     void acknowledgeSyncChange(const QString& recordName);
     void recordSyncFailure(const QString& recordName, const QString& errorDescription);
     QString localDeviceID();
+    std::optional<ClipboardHistoryTag> tagForSyncUpload(const QString& tagID);
+    // Queues every item and tag once per database (the marker "initialCloudSyncBackfillCompleted.v1").
+    ClipboardHistorySyncBackfillResult runInitialSyncBackfillIfNeeded();
+    ClipboardHistorySyncBackfillResult runSyncBackfill();
+    void resetInitialSyncBackfill();
+    // Never fails: without a database, "unknown-device", zero counts and the error's text.
+    ClipboardHistoryLocalSyncDiagnosticsSnapshot localSyncDiagnosticsSnapshot();
 
     // The stored item that a capture of item would merge into by its content signature.
     std::optional<QString> equivalentItemID(const ClipboardHistoryItem& item);
@@ -150,6 +159,7 @@ private:
     void scheduleIndexSlice();
     bool runIndexSlice(Access& access, int rows);
     void sweepOrphanFiles(Access& access);
+    ClipboardHistorySyncBackfillResult backfill(Access& access, bool useMarker);
     // The ids of the query's filter and tag filter, newest first, that pass its search.
     QStringList searchMatches(Access& access, const ClipboardHistoryQuery& query,
                               const ClipboardHistoryParsedSearch& search);

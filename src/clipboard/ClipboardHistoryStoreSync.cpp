@@ -2,6 +2,8 @@
 #include "clipboard/ClipboardHistoryStoreAccess.h"
 #include "foundation/Uuid.h"
 
+#include <QTextBoundaryFinder>
+
 QString toString(ClipboardHistorySyncEntityType type)
 {
     return type == ClipboardHistorySyncEntityType::tag ? QStringLiteral("tag") : QStringLiteral("item");
@@ -166,4 +168,134 @@ QString ClipboardHistoryStore::localDeviceID()
 {
     return perform<QString>(true, [&](Access& access) { return loadOrCreateLocalDeviceID(access); })
         .value_or(QString());
+}
+
+std::optional<ClipboardHistoryTag> ClipboardHistoryStore::tagForSyncUpload(const QString& tagID)
+{
+    return perform<std::optional<ClipboardHistoryTag>>(false, [&](Access& access) { return fetchTag(access, tagID); })
+        .value_or(std::nullopt);
+}
+
+namespace {
+
+const QString storeSyncBackfillMarker = QStringLiteral("initialCloudSyncBackfillCompleted.v1");
+
+qint64 storeSyncOutboxCount(SqliteDatabase& db)
+{
+    const SqliteValue value = db.scalar(QStringLiteral("SELECT COUNT(*) FROM clipboard_history_sync_outbox"));
+    return std::holds_alternative<qint64>(value) ? std::get<qint64>(value) : 0;
+}
+
+}  // namespace
+
+ClipboardHistorySyncBackfillResult ClipboardHistoryStore::backfill(Access& access, bool useMarker)
+{
+    ClipboardHistorySyncBackfillResult result;
+    if (useMarker && syncMetadataValue(access, storeSyncBackfillMarker) == QStringLiteral("1")) {
+        result.pendingOutboxCount = storeSyncOutboxCount(access.db);
+        return result;
+    }
+    for (const ClipboardHistoryItem& item : fetchItems(access, QString(), {}, std::nullopt)) {
+        enqueueItemSyncUpsert(access, item);
+        ++result.itemUpsertCount;
+    }
+    for (const ClipboardHistoryTag& tag : fetchAllTags(access)) {
+        enqueueTagSyncUpsert(access, tag.id);
+        ++result.tagUpsertCount;
+    }
+    if (useMarker) setSyncMetadataValue(access, QStringLiteral("1"), storeSyncBackfillMarker);
+    result.didEnqueue = result.itemUpsertCount > 0 || result.tagUpsertCount > 0;
+    result.pendingOutboxCount = storeSyncOutboxCount(access.db);
+    return result;
+}
+
+ClipboardHistorySyncBackfillResult ClipboardHistoryStore::runInitialSyncBackfillIfNeeded()
+{
+    return perform<ClipboardHistorySyncBackfillResult>(true, [&](Access& access) { return backfill(access, true); })
+        .value_or(ClipboardHistorySyncBackfillResult{});
+}
+
+ClipboardHistorySyncBackfillResult ClipboardHistoryStore::runSyncBackfill()
+{
+    return perform<ClipboardHistorySyncBackfillResult>(true, [&](Access& access) { return backfill(access, false); })
+        .value_or(ClipboardHistorySyncBackfillResult{});
+}
+
+void ClipboardHistoryStore::resetInitialSyncBackfill()
+{
+    performWrite([&](Access& access) {
+        access.db.execute(QStringLiteral("DELETE FROM clipboard_history_sync_metadata WHERE key = ?"),
+                          {storeSyncBackfillMarker});
+        return true;
+    });
+}
+
+ClipboardHistoryLocalSyncDiagnosticsSnapshot ClipboardHistoryStore::localSyncDiagnosticsSnapshot()
+{
+    ClipboardHistoryLocalSyncDiagnosticsSnapshot fallback;
+    fallback.databaseFileName = m_configuration.databasePath
+                                    ? m_configuration.databasePath->section(QLatin1Char('/'), -1)
+                                    : QStringLiteral("unavailable");
+    fallback.localDeviceID = QStringLiteral("unknown-device");
+    if (!m_database) {
+        fallback.latestOutboxError = StoreError::unavailable().description;
+        return fallback;
+    }
+    std::optional<ClipboardHistoryLocalSyncDiagnosticsSnapshot> snapshot;
+    QString failure;
+    m_queue->sync([&] {
+        Access access(*m_database);
+        try {
+            ClipboardHistoryLocalSyncDiagnosticsSnapshot s = fallback;
+            s.totalItemCount = countRows(access, QString(), {});
+            s.favoriteItemCount = countRows(access, QStringLiteral("WHERE is_favorite = 1"), {});
+            const SqliteValue tags = access.db.scalar(QStringLiteral("SELECT COUNT(*) FROM clipboard_history_tags"));
+            s.tagCount = std::holds_alternative<qint64>(tags) ? std::get<qint64>(tags) : 0;
+            SqliteStatement rows =
+                access.db.prepare(QStringLiteral("SELECT entity_type, operation, updated_at, retry_count\n"
+                                                 "FROM clipboard_history_sync_outbox\nORDER BY updated_at ASC"));
+            std::optional<double> oldest;
+            while (rows.step()) {
+                const QString type = rows.isNull(0) ? QString() : rows.text(0);
+                const QString operation = rows.isNull(1) ? QString() : rows.text(1);
+                const double updated = rows.isNull(2) ? 0 : rows.real(2);
+                const qint64 retries = rows.isNull(3) ? 0 : rows.integer(3);
+                ++s.pendingOutboxCount;
+                if (!oldest || updated < *oldest) oldest = updated;
+                if (retries >= 1) {
+                    ++s.retryingOutboxCount;
+                    s.maxRetryCount = std::max(s.maxRetryCount, retries);
+                }
+                const bool upsert = operation == QLatin1String("upsert");
+                const bool remove = operation == QLatin1String("delete");
+                if (type == QLatin1String("item") && upsert) ++s.pendingItemUpsertCount;
+                if (type == QLatin1String("item") && remove) ++s.pendingItemDeleteCount;
+                if (type == QLatin1String("tag") && upsert) ++s.pendingTagUpsertCount;
+                if (type == QLatin1String("tag") && remove) ++s.pendingTagDeleteCount;
+            }
+            rows.reset();
+            SqliteStatement error = access.db.prepare(
+                QStringLiteral("SELECT last_error\nFROM clipboard_history_sync_outbox\n"
+                               "WHERE last_error IS NOT NULL AND last_error != ''\nORDER BY updated_at DESC\nLIMIT 1"));
+            if (error.step() && !error.isNull(0)) {
+                QString text = error.text(0);
+                text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+                QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+                qsizetype cut = text.size();
+                for (int characters = 0; characters < 240; ++characters)
+                    if (finder.toNextBoundary() < 0) break;
+                if (finder.position() > 0 && finder.position() < text.size()) cut = finder.position();
+                s.latestOutboxError = text.left(cut);
+            }
+            error.reset();
+            s.localDeviceID = loadOrCreateLocalDeviceID(access);
+            if (oldest) s.oldestPendingAgeSeconds = std::max<qint64>(0, qint64(access.now - *oldest));
+            snapshot = s;
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+    });
+    if (snapshot) return *snapshot;
+    fallback.latestOutboxError = failure;
+    return fallback;
 }

@@ -331,3 +331,51 @@ TEST_F(ClipboardStoreFixture, EquivalentItemSearchEqualsTheFullScanOnRandomHisto
         EXPECT_TRUE(s.isSignatureIndexComplete());
     }
 }
+
+TEST_F(ClipboardStoreFixture, PasteRecordsBackfillsAndDiagnostics)
+{
+    auto& s = open();
+    const auto item = textItem(QStringLiteral("pasted"), 100);
+    s.recordCapturedItem(item);
+    posted.clear();
+    EXPECT_FALSE(s.recordPaste(Uuid::make(), false, true));
+    EXPECT_TRUE(posted.isEmpty());
+    EXPECT_TRUE(s.recordPaste(item.id, false, true));
+    const auto pasted = *s.item(item.id);
+    EXPECT_EQ(pasted.pasteCount, 1);
+    EXPECT_TRUE(pasted.lastPastedAt);
+    EXPECT_EQ(pasted.updatedAt, 100.0);
+    EXPECT_EQ(posted, QStringList{QStringLiteral("local")});
+
+    s.createTag(QStringLiteral("a"));
+    s.createTag(QStringLiteral("b"));
+    const auto first = s.runInitialSyncBackfillIfNeeded();
+    EXPECT_EQ(first, (ClipboardHistorySyncBackfillResult{true, 1, 2, 3}));
+    EXPECT_EQ(s.runInitialSyncBackfillIfNeeded(), (ClipboardHistorySyncBackfillResult{false, 0, 0, 3}));
+    s.resetInitialSyncBackfill();
+    EXPECT_EQ(s.runInitialSyncBackfillIfNeeded().itemUpsertCount, 1);
+    EXPECT_EQ(s.runSyncBackfill(), (ClipboardHistorySyncBackfillResult{true, 1, 2, 3}));
+
+    const QString recordName = s.pendingSyncChanges(1)[0].recordName;
+    s.recordSyncFailure(recordName, QStringLiteral("line one\r\nline two"));
+    const auto diagnostics = s.localSyncDiagnosticsSnapshot();
+    EXPECT_EQ(diagnostics.databaseFileName, QStringLiteral("history.sqlite3"));
+    EXPECT_EQ(diagnostics.localDeviceID, s.localDeviceID());
+    EXPECT_EQ(diagnostics.totalItemCount, 1);
+    EXPECT_EQ(diagnostics.tagCount, 2);
+    EXPECT_EQ(diagnostics.pendingOutboxCount, 3);
+    EXPECT_EQ(diagnostics.pendingItemUpsertCount, 1);
+    EXPECT_EQ(diagnostics.pendingTagUpsertCount, 2);
+    EXPECT_EQ(diagnostics.retryingOutboxCount, 1);
+    EXPECT_EQ(diagnostics.maxRetryCount, 1);
+    EXPECT_EQ(diagnostics.latestOutboxError, QStringLiteral("line one  line two"));
+    EXPECT_TRUE(diagnostics.oldestPendingAgeSeconds);
+
+    ClipboardHistoryStore::Configuration none;
+    ClipboardHistoryStore without(none);
+    const auto fallback = without.localSyncDiagnosticsSnapshot();
+    EXPECT_EQ(fallback.localDeviceID, QStringLiteral("unknown-device"));
+    EXPECT_EQ(fallback.databaseFileName, QStringLiteral("unavailable"));
+    EXPECT_EQ(fallback.totalItemCount, 0);
+    EXPECT_FALSE(fallback.oldestPendingAgeSeconds);
+}
