@@ -345,7 +345,7 @@ bool ClipboardHistoryStore::pruneToStorageLimit(Access& access)
 {
     const qint64 total = countRows(access, QString(), {});
     const qint64 limit =
-        m_configuration.storageLimit ? std::clamp<qint64>(m_configuration.storageLimit(), 10, 50000) : 100;
+        m_configuration.storageLimit ? m_configuration.storageLimit() : 100;  // kept in 10...50000 by the settings
     const qint64 excess = total - limit;
     if (excess <= 0) return false;
     const QStringList nonFavorites = oldestItemIDs(access, QStringLiteral("WHERE is_favorite = 0"), {}, excess);
