@@ -76,8 +76,9 @@ void createSchemaV1(SqliteDatabase& database)
         "    has_file_content INTEGER NOT NULL DEFAULT 0,\n"
         "    payload BLOB NOT NULL\n"
         ")",
+        // The id completes the history order, so a page is read from the index without sorting.
         "CREATE INDEX IF NOT EXISTS idx_clipboard_history_updated ON clipboard_history_items(updated_at DESC, "
-        "created_at DESC)",
+        "created_at DESC, id ASC)",
         "CREATE INDEX IF NOT EXISTS idx_clipboard_history_favorite ON clipboard_history_items(is_favorite, "
         "updated_at DESC)",
         "CREATE INDEX IF NOT EXISTS idx_clipboard_history_text ON clipboard_history_items(has_searchable_text, "

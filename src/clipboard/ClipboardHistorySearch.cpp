@@ -1,6 +1,7 @@
 #include "clipboard/ClipboardHistorySearch.h"
 
 #include "clipboard/ClipboardHistoryContentInsight.h"
+#include "clipboard/ClipboardHistoryDatabase.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -10,6 +11,7 @@
 #include <unicode/unistr.h>
 
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -193,24 +195,29 @@ QStringList searchCandidateKeys(const QString& document)
     return keys;
 }
 
+quint64 searchCharacterMask(QStringView text)
+{
+    quint64 mask = 0;
+    for (const QChar c : text) mask |= quint64(1) << (c.unicode() & 63);
+    return mask;
+}
+
 bool fuzzySearchMatchesKeys(const QString& normalizedQuery, const QStringList& keys)
 {
     if (normalizedQuery.isEmpty()) return true;
+    const char16_t* query = reinterpret_cast<const char16_t*>(normalizedQuery.utf16());
+    const qsizetype queryLength = normalizedQuery.size();
     for (const QString& key : keys) {
-        if (key.contains(normalizedQuery)) return true;
-        SearchScalars query(normalizedQuery);
-        SearchScalars in(key);
-        char32_t wanted = query.next();
-        bool all = false;
-        while (in.hasNext()) {
-            if (in.next() != wanted) continue;
-            if (!query.hasNext()) {
-                all = true;
-                break;
-            }
-            wanted = query.next();
-        }
-        if (all) return true;
+        const std::u16string_view haystack(reinterpret_cast<const char16_t*>(key.utf16()), size_t(key.size()));
+        if (haystack.find(std::u16string_view(query, size_t(queryLength))) != std::u16string_view::npos) return true;
+        // Every character of the query, in order, not necessarily next to each other. Keys hold
+        // whole scalars, so a surrogate pair only ever matches a surrogate pair.
+        const char16_t* in = reinterpret_cast<const char16_t*>(key.utf16());
+        const char16_t* const end = in + key.size();
+        qsizetype matched = 0;
+        for (; in != end && matched < queryLength; ++in)
+            if (*in == query[matched]) ++matched;
+        if (matched == queryLength) return true;
     }
     return false;
 }
@@ -228,20 +235,30 @@ ClipboardHistorySearchEntry ClipboardHistorySearchEntry::fromItem(const Clipboar
 {
     ClipboardHistorySearchEntry entry;
     entry.keys = searchCandidateKeys(clipboardHistorySearchDocument(item));
+    for (const QString& key : entry.keys) entry.characterMask |= searchCharacterMask(key);
     entry.kind = item.kind;
     entry.isFavorite = item.isFavorite;
     const auto insight = ClipboardHistoryContentInsight::fromItem(item);
     entry.hasHexColor = insight.hexColor.has_value();
     entry.hasTimestamp = insight.timestampDate.has_value();
     entry.hasTags = !item.tags.isEmpty();
+    entry.hasSearchableText = ClipboardHistoryDatabase::hasSearchableText(item);
+    entry.hasFileContent = ClipboardHistoryDatabase::hasFileContent(item);
+    for (const auto& tag : item.tags) entry.tagIDs.insert(tag.id.toUpper());
+    entry.updatedAt = item.updatedAt;
+    entry.createdAt = item.createdAt;
+    entry.id = item.id.toUpper();
     return entry;
 }
 
 bool clipboardHistoryEntryMatches(const ClipboardHistorySearchEntry& entry, const QString& normalizedQuery,
                                   const QSet<ClipboardHistoryTypeSearchFilter>& typeFilters)
 {
-    if (!normalizedQuery.isEmpty() && (entry.keys.isEmpty() || !fuzzySearchMatchesKeys(normalizedQuery, entry.keys)))
-        return false;
+    if (!normalizedQuery.isEmpty()) {
+        const quint64 needed = searchCharacterMask(normalizedQuery);
+        if (entry.keys.isEmpty() || (entry.characterMask & needed) != needed) return false;
+        if (!fuzzySearchMatchesKeys(normalizedQuery, entry.keys)) return false;
+    }
     if (typeFilters.isEmpty()) return true;
     using F = ClipboardHistoryTypeSearchFilter;
     using K = ClipboardHistoryKind;

@@ -49,16 +49,26 @@ QString normalizedSearchKey(const QString& text);
 QStringList searchCandidateKeys(const QString& document);
 // Whether the normalized query is a part, or a subsequence, of one of the keys.
 bool fuzzySearchMatchesKeys(const QString& normalizedQuery, const QStringList& keys);
+// Bit (c mod 64) for every UTF-16 unit c: a query whose bits are not all in a key cannot match it.
+quint64 searchCharacterMask(QStringView text);
 bool fuzzySearchMatches(const QString& searchText, const QString& document);
 
 // What a cached search needs of an item, so that a query never opens a row it does not show.
 struct ClipboardHistorySearchEntry {
     QStringList keys;
+    quint64 characterMask = 0;  // which characters (modulo 64) occur in any key
     ClipboardHistoryKind kind = ClipboardHistoryKind::unknown;
     bool isFavorite = false;
     bool hasHexColor = false;
     bool hasTimestamp = false;
     bool hasTags = false;
+    // What the query's filter and tag filter test, and the history order.
+    bool hasSearchableText = false;
+    bool hasFileContent = false;
+    QSet<QString> tagIDs;
+    double updatedAt = 0;
+    double createdAt = 0;
+    QString id;
     static ClipboardHistorySearchEntry fromItem(const ClipboardHistoryItem& item);
 };
 bool clipboardHistoryEntryMatches(const ClipboardHistorySearchEntry& entry, const QString& normalizedQuery,

@@ -85,8 +85,15 @@ void ClipboardHistoryStore::openDatabase()
     // A tag renamed, reordered or deleted changes the searchable text of every item it is on.
     m_database->addChangeObserver([this](const QSet<QString>& tables) {
         if (!tables.contains(QStringLiteral("clipboard_history_tags"))) return;
-        for (auto it = m_searchEntries.begin(); it != m_searchEntries.end();)
-            it = it->hasTags ? m_searchEntries.erase(it) : std::next(it);
+        for (auto it = m_searchEntries.begin(); it != m_searchEntries.end();) {
+            if (!it->hasTags) {
+                ++it;
+                continue;
+            }
+            m_staleSearchEntries.insert(it.key());
+            it = m_searchEntries.erase(it);
+        }
+        m_searchOrderDirty = true;
     });
     Access access(*m_database);
     try {
@@ -145,8 +152,8 @@ void ClipboardHistoryStore::recordCapturedItem(const ClipboardHistoryItem& item,
             // A row of the same content that no longer opens is re-recorded from this copy, keeping
             // its tags and favourite mark, rather than blocking every copy of that content.
             const QString keyed = keyedContentHash(item.contentHash, access.keys());
-            SqliteStatement damaged = access.db.prepare(QStringLiteral(
-                "SELECT id, is_favorite FROM clipboard_history_items WHERE content_hash = ? OR content_hash = ?"));
+            SqliteStatement damaged = access.db.prepare(
+                QStringLiteral("SELECT id, is_favorite FROM clipboard_history_items WHERE content_hash IN (?, ?)"));
             damaged.bindAll({keyed, item.contentHash});
             QStringList damagedIDs;
             while (damaged.step()) {
@@ -317,9 +324,8 @@ void ClipboardHistoryStore::writeItem(Access& access, const ClipboardHistoryItem
                           {id, tag.id.toUpper(), access.now});
     if (auto entry = indexEntry(access, prepared))
         access.afterCommit([this, entry = *entry] { m_signatureIndex.upsert(entry); });
-    ClipboardHistoryItem searchable = prepared;
-    searchable.tags = tags;
-    rememberSearchEntry(access, searchable);
+    // Made again when a search needs it: a capture pays no folding or transliteration.
+    forgetSearchEntry(access, id);
 }
 
 bool ClipboardHistoryStore::deleteItems(Access& access, const QStringList& itemIDs, bool recordDeletion)
@@ -335,6 +341,8 @@ bool ClipboardHistoryStore::deleteItems(Access& access, const QStringList& itemI
             ClipboardHistoryPayloadCache::removeFiles(id);
             m_signatureIndex.remove(id);
             m_searchEntries.remove(id);
+            m_staleSearchEntries.remove(id);
+            m_searchOrderDirty = true;
         });
         if (recordDeletion && existing) recordItemSyncDeletion(access, *existing);
     }
@@ -355,9 +363,11 @@ bool ClipboardHistoryStore::pruneToStorageLimit(Access& access)
     return deleted;
 }
 
-void ClipboardHistoryStore::rememberSearchEntry(Access& access, const ClipboardHistoryItem& item)
+void ClipboardHistoryStore::forgetSearchEntry(Access& access, const QString& itemID)
 {
-    access.afterCommit([this, id = item.id.toUpper(), entry = ClipboardHistorySearchEntry::fromItem(item)] {
-        m_searchEntries.insert(id, entry);
+    access.afterCommit([this, itemID] {
+        m_searchEntries.remove(itemID);
+        m_staleSearchEntries.insert(itemID);
+        m_searchOrderDirty = true;
     });
 }

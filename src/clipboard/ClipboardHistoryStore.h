@@ -164,7 +164,8 @@ private:
     QStringList searchMatches(Access& access, const ClipboardHistoryQuery& query,
                               const ClipboardHistoryParsedSearch& search);
     QList<ClipboardHistoryItem> fetchItemsByID(Access& access, const QStringList& ids);
-    void rememberSearchEntry(Access& access, const ClipboardHistoryItem& item);
+    void forgetSearchEntry(Access& access, const QString& itemID);
+    void refreshSearchEntries(Access& access);
     std::optional<ClipboardHistorySignatureIndex::Entry> indexEntry(Access& access, const ClipboardHistoryItem& item);
     void outboxUpsert(Access& access, const QString& entityType, const QString& entityID, const QString& recordName,
                       const QString& operation);
@@ -176,5 +177,10 @@ private:
     ClipboardHistorySignatureIndex m_signatureIndex;  // touched only on the queue
     // Per item, what a search matches; in memory only, never on disk. Touched only on the queue.
     QHash<QString, ClipboardHistorySearchEntry> m_searchEntries;
+    // Rows whose entry must be made again (written, or a tag of theirs changed).
+    QSet<QString> m_staleSearchEntries;
+    // Every entry in history order, made again after a change; valid once the build is complete.
+    std::vector<const ClipboardHistorySearchEntry*> m_searchOrder;
+    bool m_searchOrderDirty = true;
     quint64 m_storageLimitObserver = 0;
 };

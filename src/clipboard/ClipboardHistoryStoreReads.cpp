@@ -240,7 +240,10 @@ bool ClipboardHistoryStore::runIndexSlice(Access& access, int rows)
             const ClipboardHistoryItem item =
                 openClipboardHistoryItemPayload(statement.blob(2), statement.text(1), keys);
             entry.rawContentHash = item.contentHash;
-            opened.append(item);
+            ClipboardHistoryItem exact = item;
+            exact.updatedAt = statement.real(3);
+            exact.createdAt = statement.real(4);
+            opened.append(exact);
             if (const auto signature = clipboardHistoryContentSignature(item))
                 entry.digest = Crypto::hmacSha256(keys->contentHashKey(), signature->toUtf8());
         } catch (const std::exception&) {
@@ -250,8 +253,10 @@ bool ClipboardHistoryStore::runIndexSlice(Access& access, int rows)
     }
     statement.reset();
     for (const ClipboardHistoryItem& item : attachTags(access, opened))
-        if (!m_searchEntries.contains(item.id.toUpper()))
+        if (!m_searchEntries.contains(item.id.toUpper()) && !m_staleSearchEntries.contains(item.id.toUpper())) {
             m_searchEntries.insert(item.id.toUpper(), ClipboardHistorySearchEntry::fromItem(item));
+            m_searchOrderDirty = true;
+        }
     if (read < rows) m_signatureIndex.complete = true;
     return !m_signatureIndex.complete;
 }
@@ -326,9 +331,59 @@ qint64 ClipboardHistoryStore::countItems(const ClipboardHistoryQuery& query)
     return perform<qint64>(false, work).value_or(0);
 }
 
+void ClipboardHistoryStore::refreshSearchEntries(Access& access)
+{
+    if (m_staleSearchEntries.isEmpty()) return;
+    const QStringList stale(m_staleSearchEntries.begin(), m_staleSearchEntries.end());
+    m_staleSearchEntries.clear();
+    // Rows that are gone or do not open simply get no entry, as a full read would skip them.
+    for (const ClipboardHistoryItem& item : fetchItemsByID(access, stale))
+        m_searchEntries.insert(item.id.toUpper(), ClipboardHistorySearchEntry::fromItem(item));
+    m_searchOrderDirty = true;
+}
+
 QStringList ClipboardHistoryStore::searchMatches(Access& access, const ClipboardHistoryQuery& query,
                                                  const ClipboardHistoryParsedSearch& search)
 {
+    const QString normalizedQuery = normalizedSearchKey(search.text);
+    QStringList matches;
+    if (m_signatureIndex.complete) {
+        // Warm: every readable row has its entry; filter, order and match without SQL.
+        refreshSearchEntries(access);
+        if (m_searchOrderDirty) {
+            m_searchOrder.clear();
+            m_searchOrder.reserve(size_t(m_searchEntries.size()));
+            for (const auto& entry : std::as_const(m_searchEntries)) m_searchOrder.push_back(&entry);
+            std::sort(m_searchOrder.begin(), m_searchOrder.end(), [](const auto* a, const auto* b) {
+                if (a->updatedAt != b->updatedAt) return a->updatedAt > b->updatedAt;
+                if (a->createdAt != b->createdAt) return a->createdAt > b->createdAt;
+                return a->id < b->id;
+            });
+            m_searchOrderDirty = false;
+        }
+        const QString tagID = query.tagFilter.tagID.toUpper();
+        for (const ClipboardHistorySearchEntry* entry : m_searchOrder) {
+            switch (query.filter) {
+            case ClipboardHistoryQueryFilter::all: break;
+            case ClipboardHistoryQueryFilter::text:
+                if (!entry->hasSearchableText) continue;
+                break;
+            case ClipboardHistoryQueryFilter::files:
+                if (!entry->hasFileContent) continue;
+                break;
+            case ClipboardHistoryQueryFilter::favorites:
+                if (!entry->isFavorite) continue;
+                break;
+            }
+            if (query.tagFilter.kind == ClipboardHistoryTagQueryFilter::Case::tag && !entry->tagIDs.contains(tagID))
+                continue;
+            if (query.tagFilter.kind == ClipboardHistoryTagQueryFilter::Case::untagged && !entry->tagIDs.isEmpty())
+                continue;
+            if (clipboardHistoryEntryMatches(*entry, normalizedQuery, search.typeFilters)) matches << entry->id;
+        }
+        return matches;
+    }
+    // Cold: the rows of the filter from SQL, entries made for those not seen yet.
     const auto [where, arguments] = whereClause(query);
     SqliteStatement statement =
         access.db.prepare(QStringLiteral("SELECT id\nFROM clipboard_history_items\n") + where +
@@ -343,11 +398,11 @@ QStringList ClipboardHistoryStore::searchMatches(Access& access, const Clipboard
         if (!m_searchEntries.contains(id)) missing << id;
     }
     statement.reset();
-    // Rows the background build has not reached yet are opened once now.
-    for (const ClipboardHistoryItem& item : fetchItemsByID(access, missing))
+    for (const ClipboardHistoryItem& item : fetchItemsByID(access, missing)) {
         m_searchEntries.insert(item.id.toUpper(), ClipboardHistorySearchEntry::fromItem(item));
-    const QString normalizedQuery = normalizedSearchKey(search.text);
-    QStringList matches;
+        m_staleSearchEntries.remove(item.id.toUpper());
+    }
+    m_searchOrderDirty = true;
     for (const QString& id : ids) {
         const auto entry = m_searchEntries.constFind(id);
         if (entry != m_searchEntries.constEnd() &&

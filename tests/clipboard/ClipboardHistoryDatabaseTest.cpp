@@ -116,3 +116,17 @@ TEST(ClipboardHistoryDatabase, TagRowsDecodeLeniently)
     EXPECT_FALSE(row(QStringLiteral("SELECT 'not-a-uuid' AS tag_id, 'Work' AS tag_name")));
     EXPECT_FALSE(row(QStringLiteral("SELECT 'E621E1F8-C36C-495A-93FC-0C247A3E6E5F' AS tag_id, NULL AS tag_name")));
 }
+
+// A page of the history is read in index order: no sort of the whole table per page.
+TEST(ClipboardHistoryDatabase, PagesAreReadWithoutSortingTheTable)
+{
+    QTemporaryDir dir;
+    auto db = ClipboardHistoryDatabase::open(dir.filePath(QStringLiteral("p.sqlite3")));
+    auto plan = db->prepare(QStringLiteral("EXPLAIN QUERY PLAN SELECT id, payload, updated_at, created_at\n"
+                                           "FROM clipboard_history_items\n\n"
+                                           "ORDER BY updated_at DESC, created_at DESC, id ASC LIMIT ? OFFSET ?"));
+    QStringList steps;
+    while (plan.step()) steps << plan.text(3);
+    EXPECT_FALSE(steps.join(' ').contains(QStringLiteral("TEMP B-TREE"))) << steps.join(" | ").toStdString();
+    EXPECT_TRUE(steps.join(' ').contains(QStringLiteral("idx_clipboard_history_updated")));
+}

@@ -132,6 +132,7 @@ TEST_F(ClipboardStoreFixture, CachedSearchEqualsTheLiteralSearchOnRandomHistorie
         return ids;
     };
     for (int round = 0; round < 80; ++round) {
+        if (round == 40) s.completeIndexes();  // from here on the warm path answers
         auto item =
             textItem(texts[random.bounded(texts.size())] + QStringLiteral(" %1").arg(random.bounded(5)), 1000 + round);
         if (random.bounded(3) == 0) item.kind = ClipboardHistoryKind::link;
