@@ -1,0 +1,120 @@
+// clipboard_store_bench [items]: records that many new texts (each its own committed, encrypted
+// transaction) into a fresh database, reporting the rate per block of 10,000; then times a
+// one-word search with the search-key cache warm, and a page of 50.
+#include "clipboard/ClipboardHistoryStore.h"
+#include "clipboard/ClipboardTestSupport.h"
+#include "foundation/Uuid.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+QString benchWord(QRandomGenerator& random)
+{
+    static const char* const syllables[] = {"ka", "lo", "mi",  "ne",  "ru",  "ta",  "vo",  "shi", "den", "par",
+                                            "qu", "xe", "bri", "sto", "yan", "fel", "gor", "hu",  "ji",  "won"};
+    QString word;
+    const int count = 2 + random.bounded(3);
+    for (int i = 0; i < count; ++i) word += QLatin1String(syllables[random.bounded(20)]);
+    return word;
+}
+
+double benchPercentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int total = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+    QTemporaryDir home;
+    qputenv("QUIVYX_HOME", home.path().toUtf8());
+    ClipboardTestKeychain installed;
+    KeychainItem material;
+    material.service = clipboardHistoryKeychainService;
+    material.account = clipboardHistoryKeychainAccount;
+    material.accessGroup = QStringLiteral("MX4T7QK2VN.cn.corvane.quivyx.clipboard-history");
+    material.synchronizable = true;
+    material.data = clipboardTestMaterial();
+    installed.keychain.setItems({material});
+
+    ClipboardHistoryStore::Configuration configuration;
+    configuration.databasePath = home.filePath(QStringLiteral("history.sqlite3"));
+    configuration.storageLimit = [total] { return qint64(total); };
+    configuration.autoFavoriteEnabled = [] { return true; };
+    configuration.autoFavoriteThreshold = [] { return qint64(3); };
+    ClipboardHistoryStore store(configuration);
+
+    QRandomGenerator random(42);
+    QElapsedTimer block;
+    block.start();
+    for (int i = 0; i < total; ++i) {
+        QStringList words;
+        const int count = 5 + random.bounded(16);
+        for (int w = 0; w < count; ++w) words << benchWord(random);
+        ClipboardHistoryItem item;
+        item.id = Uuid::make();
+        item.fullText = words.join(QLatin1Char(' ')) + QStringLiteral(" #%1").arg(i);
+        item.contentHash = QStringLiteral("bench-%1").arg(i);
+        item.kind = ClipboardHistoryKind::text;
+        item.preview = item.fullText->left(240);
+        item.typeIdentifiers = {QStringLiteral("public.utf8-plain-text")};
+        item.itemCount = 1;
+        item.byteCount = item.fullText->size();
+        item.createdAt = item.updatedAt = 1.7e9 + i;
+        store.recordCapturedItem(item);
+        if ((i + 1) % 10000 == 0) {
+            std::printf("record %6d..%6d: %8.0f items/s\n", i - 9999, i + 1,
+                        10000.0 / (double(block.nsecsElapsed()) / 1e9));
+            std::fflush(stdout);
+            block.restart();
+        }
+    }
+
+    QElapsedTimer cold;
+    cold.start();
+    store.completeIndexes();  // the background build, run to its end
+    ClipboardHistoryQuery warmup;
+    warmup.searchText = QStringLiteral("kalo");
+    store.countItems(warmup);
+    std::printf("search keys of %d items built in %.0f ms (on the store's queue)\n", total,
+                double(cold.nsecsElapsed()) / 1e6);
+
+    std::vector<double> searches;
+    for (int i = 0; i < 60; ++i) {
+        ClipboardHistoryQuery query;
+        query.searchText = benchWord(random);
+        query.limit = 50;
+        QElapsedTimer timer;
+        timer.start();
+        const auto page = store.fetchPage(query);
+        searches.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (i == 0) std::printf("  first query \"%s\": %lld matches\n", qPrintable(query.searchText), page.totalCount);
+    }
+    std::printf("one-word search over %d items: p50 %.1f ms, p99 %.1f ms\n", total, benchPercentile(searches, 0.5),
+                benchPercentile(searches, 0.99));
+
+    std::vector<double> pages;
+    for (int i = 0; i < 200; ++i) {
+        ClipboardHistoryQuery query;
+        query.limit = 50;
+        query.offset = random.bounded(std::max(1, total - 50));
+        QElapsedTimer timer;
+        timer.start();
+        store.fetchPage(query);
+        pages.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::printf("page of 50: p50 %.2f ms, p99 %.2f ms\n", benchPercentile(pages, 0.5), benchPercentile(pages, 0.99));
+    return 0;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "clipboard/model/ClipboardHistoryItem.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class SqliteDatabase;
+class SqliteStatement;
+
+// The clipboard history's database file: connection set-up, the one schema migration, and how
+// items and tags map onto rows.
+namespace ClipboardHistoryDatabase {
+
+inline const QString schemaMigrationIdentifier = QStringLiteral("clipboardHistoryGRDBV1");
+
+// Opens the file at path (its folder created 0700, the files 0600), sets the connection up and
+// migrates it. Throws SqliteError or ClipboardHistoryStoreError.
+std::unique_ptr<SqliteDatabase> open(const QString& path);
+void prepareConnection(SqliteDatabase& database);
+void applyConnectionPragmas(SqliteDatabase& database);
+void createSchemaV1(SqliteDatabase& database);
+
+// The row flags: text for the text filter, and content for the files filter.
+bool hasSearchableText(const ClipboardHistoryItem& item);
+bool hasFileContent(const ClipboardHistoryItem& item);
+
+// A tag read under the aliases tag_id, tag_name, ... ; none when id or name is unusable.
+std::optional<ClipboardHistoryTag> decodeTagRow(const SqliteStatement& row);
+
+// Whether a uniform type identifier names an image type or PDF.
+bool typeConformsToImage(const QString& typeIdentifier);
+bool typeConformsToPDF(const QString& typeIdentifier);
+
+}  // namespace ClipboardHistoryDatabase

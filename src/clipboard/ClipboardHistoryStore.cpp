@@ -1,0 +1,373 @@
+#include "clipboard/ClipboardHistoryStore.h"
+
+#include "clipboard/ClipboardHistoryContentSignature.h"
+#include "clipboard/ClipboardHistoryDatabase.h"
+#include "clipboard/ClipboardHistoryPayloadCache.h"
+#include "clipboard/ClipboardHistoryStoreAccess.h"
+#include "diagnostics/LogManager.h"
+#include "foundation/Crypto.h"
+#include "foundation/AppGroupContainer.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/Queues.h"
+#include "foundation/Uuid.h"
+#include "settings/PreferencesManager.h"
+#include "settings/PreferencesSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace {
+
+const QString storeLogCategory = QStringLiteral("ClipboardHistoryStore");
+
+void storeLog(const QString& message)
+{
+    LogManager::logDiagnostic(message, storeLogCategory, std::nullopt, true);
+}
+
+}  // namespace
+
+// MARK: - Creation
+
+ClipboardHistoryStore::Configuration ClipboardHistoryStore::Configuration::standard()
+{
+    Configuration configuration;
+    const QUrl url = sharedClipboardHistoryDatabaseURL();
+    if (url.isLocalFile()) configuration.databasePath = url.toLocalFile();
+    configuration.storageLimit = [] {
+        return PreferencesManager::shared().value(Settings::clipboardHistoryStorageLimit);
+    };
+    configuration.autoFavoriteEnabled = [] {
+        return PreferencesManager::shared().value(Settings::clipboardHistoryAutoFavoriteFrequentCopies);
+    };
+    configuration.autoFavoriteThreshold = [] {
+        return PreferencesManager::shared().value(Settings::clipboardHistoryAutoFavoriteCopyThreshold);
+    };
+    return configuration;
+}
+
+ClipboardHistoryStore& ClipboardHistoryStore::shared()
+{
+    static ClipboardHistoryStore* store = new ClipboardHistoryStore(Configuration::standard());
+    return *store;
+}
+
+ClipboardHistoryStore::ClipboardHistoryStore(Configuration configuration)
+    : m_configuration(std::move(configuration)),
+      m_queue(std::make_unique<SerialQueue>(QStringLiteral("com.quivyx.clipboard-history.database")))
+{
+    m_queue->sync([this] { openDatabase(); });
+    m_storageLimitObserver = NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("com.Quivyx.clipboardHistoryStorageLimitDidChange"),
+        [this](const Notification&) { applyStorageLimit(); });
+    if (m_database && m_configuration.buildIndexInBackground) scheduleIndexSlice();
+}
+
+ClipboardHistoryStore::~ClipboardHistoryStore()
+{
+    NotificationCenter::defaultCenter().removeObserver(m_storageLimitObserver);
+    m_queue.reset();  // runs what is queued (index slices) first
+    m_database.reset();
+}
+
+void ClipboardHistoryStore::openDatabase()
+{
+    if (!m_configuration.databasePath) return;
+    try {
+        m_database = ClipboardHistoryDatabase::open(*m_configuration.databasePath);
+    } catch (const std::exception& error) {
+        storeLog(QStringLiteral("STORE open failed: %1").arg(QString::fromUtf8(error.what())));
+        m_database.reset();
+        return;
+    }
+    // A tag renamed, reordered or deleted changes the searchable text of every item it is on.
+    m_database->addChangeObserver([this](const QSet<QString>& tables) {
+        if (!tables.contains(QStringLiteral("clipboard_history_tags"))) return;
+        for (auto it = m_searchEntries.begin(); it != m_searchEntries.end();) {
+            if (!it->hasTags) {
+                ++it;
+                continue;
+            }
+            m_staleSearchEntries.insert(it.key());
+            it = m_searchEntries.erase(it);
+        }
+        m_searchOrderDirty = true;
+    });
+    Access access(*m_database);
+    try {
+        pruneToStorageLimit(access);
+        access.runAfterCommit();
+    } catch (const std::exception&) {
+        // Pruning at opening is best effort; the next capture prunes again.
+    }
+    try {
+        sweepOrphanFiles(access);
+    } catch (const std::exception&) {}
+}
+
+// Cache files whose item row is gone: a crash after a commit and before its file removals, or a
+// capture that was never recorded.
+void ClipboardHistoryStore::sweepOrphanFiles(Access& access)
+{
+    QSet<QString> ids;
+    SqliteStatement statement = access.db.prepare(QStringLiteral("SELECT id FROM clipboard_history_items"));
+    while (statement.step())
+        if (!statement.isNull(0)) ids.insert(statement.text(0).toUpper());
+    const int removed = ClipboardHistoryPayloadCache::removeOrphans(ids);
+    if (removed > 0) storeLog(QStringLiteral("STORE removed %1 orphaned cache files").arg(removed));
+}
+
+// MARK: - Running work
+
+bool ClipboardHistoryStore::performWrite(const std::function<bool(Access&)>& work)
+{
+    return perform<bool>(true, work).value_or(false);
+}
+
+void ClipboardHistoryStore::postHistoryDidChange(ClipboardHistoryChangeSource source)
+{
+    NotificationCenter::defaultCenter().post(clipboardHistoryDidChangeNotification, this,
+                                             {{clipboardHistoryChangeSourceKey, toString(source)}});
+}
+
+// MARK: - Item writes
+
+void ClipboardHistoryStore::recordCapturedItem(const ClipboardHistoryItem& item,
+                                               const std::optional<ClipboardHistorySourceApplication>& source)
+{
+    const bool stored = performWrite([&](Access& access) {
+        std::optional<ClipboardHistoryItem> existing = fetchItemByContentHash(access, item.contentHash);
+        if (!existing) existing = findEquivalentItem(access, item);
+        if (existing) {
+            const QString capturedID = item.id;
+            access.afterCommit([capturedID] { ClipboardHistoryPayloadCache::removeFiles(capturedID); });
+            ClipboardHistoryItem merged = existing->repeatedCopy(access.now, item.operation, source);
+            applyAutoFavorite(merged);
+            writeItem(access, merged);
+            enqueueItemSyncUpsert(access, merged);
+        } else {
+            ClipboardHistoryItem fresh = moveLargeContentToCache(access, item);
+            // A row of the same content that no longer opens is re-recorded from this copy, keeping
+            // its tags and favourite mark, rather than blocking every copy of that content.
+            const QString keyed = keyedContentHash(item.contentHash, access.keys());
+            SqliteStatement damaged = access.db.prepare(
+                QStringLiteral("SELECT id, is_favorite FROM clipboard_history_items WHERE content_hash IN (?, ?)"));
+            damaged.bindAll({keyed, item.contentHash});
+            QStringList damagedIDs;
+            while (damaged.step()) {
+                damagedIDs << damaged.text(0);
+                fresh.isFavorite = fresh.isFavorite || damaged.integer(1) != 0;
+            }
+            for (const QString& damagedID : damagedIDs) {
+                storeLog(QStringLiteral("STORE re-recording unreadable item %1").arg(damagedID));
+                if (fresh.tags.isEmpty()) fresh.tags = fetchTagsForItem(access, damagedID);
+                access.db.execute(QStringLiteral("DELETE FROM clipboard_history_items WHERE id = ?"), {damagedID});
+                access.afterCommit([this, damagedID] { m_signatureIndex.remove(damagedID); });
+            }
+            applyAutoFavorite(fresh);
+            writeItem(access, fresh);
+            enqueueItemSyncUpsert(access, fresh);
+        }
+        pruneToStorageLimit(access);
+        return true;
+    });
+    if (stored) postHistoryDidChange(ClipboardHistoryChangeSource::local);
+}
+
+bool ClipboardHistoryStore::deleteItem(const QString& itemID)
+{
+    const bool deleted = performWrite([&](Access& access) { return deleteItems(access, {itemID.toUpper()}, true); });
+    if (deleted) postHistoryDidChange(ClipboardHistoryChangeSource::local);
+    return deleted;
+}
+
+bool ClipboardHistoryStore::clearHistory(bool includeFavorites)
+{
+    const bool deleted = performWrite([&](Access& access) {
+        if (includeFavorites) {
+            const QStringList ids = oldestItemIDs(access, QString(), {}, std::nullopt);
+            if (ids.isEmpty()) return false;
+            const bool any = deleteItems(access, ids, true);
+            access.afterCommit([] { ClipboardHistoryPayloadCache::removeAll(); });
+            return any;
+        }
+        return deleteItems(access, oldestItemIDs(access, QStringLiteral("WHERE is_favorite = 0"), {}, std::nullopt),
+                           true);
+    });
+    if (deleted) postHistoryDidChange(ClipboardHistoryChangeSource::local);
+    return deleted;
+}
+
+bool ClipboardHistoryStore::toggleFavorite(const QString& itemID)
+{
+    const bool changed = performWrite([&](Access& access) {
+        auto item = fetchItem(access, itemID);
+        if (!item) return false;
+        item->isFavorite = !item->isFavorite;
+        item->updatedAt = access.now;
+        writeItem(access, *item);
+        enqueueItemSyncUpsert(access, *item);
+        return true;
+    });
+    if (changed) postHistoryDidChange(ClipboardHistoryChangeSource::local);
+    return changed;
+}
+
+bool ClipboardHistoryStore::incrementCopyCount(const QString& itemID, bool moveToTop)
+{
+    return performWrite([&](Access& access) {
+        auto item = fetchItem(access, itemID);
+        if (!item) return false;
+        item->copyCount += 1;
+        if (moveToTop) item->updatedAt = access.now;
+        applyAutoFavorite(*item);
+        writeItem(access, *item);
+        enqueueItemSyncUpsert(access, *item);
+        return true;
+    });
+}
+
+bool ClipboardHistoryStore::recordPaste(const QString& itemID, bool moveToTop, bool notify)
+{
+    const bool changed = performWrite([&](Access& access) {
+        auto item = fetchItem(access, itemID);
+        if (!item) return false;
+        item->lastPastedAt = access.now;
+        item->pasteCount += 1;
+        if (moveToTop) item->updatedAt = access.now;
+        writeItem(access, *item);
+        enqueueItemSyncUpsert(access, *item);
+        return true;
+    });
+    if (changed && notify) postHistoryDidChange(ClipboardHistoryChangeSource::local);
+    return changed;
+}
+
+void ClipboardHistoryStore::applyStorageLimit()
+{
+    if (performWrite([&](Access& access) { return pruneToStorageLimit(access); }))
+        postHistoryDidChange(ClipboardHistoryChangeSource::local);
+}
+
+void ClipboardHistoryStore::applyAutoFavorite(ClipboardHistoryItem& item) const
+{
+    if (!m_configuration.autoFavoriteEnabled || !m_configuration.autoFavoriteEnabled()) return;
+    const qint64 threshold =
+        std::clamp<qint64>(m_configuration.autoFavoriteThreshold ? m_configuration.autoFavoriteThreshold() : 3, 2, 99);
+    if (item.copyCount >= threshold) item.isFavorite = true;
+}
+
+ClipboardHistoryItem ClipboardHistoryStore::moveLargeContentToCache(Access& access, const ClipboardHistoryItem& item)
+{
+    ClipboardHistoryItem result = item;
+    if (!result.localFilePaths.isEmpty() && !result.payloads.isEmpty()) {
+        ClipboardHistoryPayloadCache::writePayloads(result.payloads, result.id, access.keys());
+        result = result.withoutPayloads();
+    }
+    if (result.previewImageDataBase64) {
+        ClipboardHistoryPayloadCache::writePreview(
+            *result.previewImageDataBase64, result.previewImageTypeIdentifier.value_or(QStringLiteral("public.image")),
+            result.id, access.keys());
+        result = result.withoutPreviewImageData();
+    }
+    return result;
+}
+
+std::optional<ClipboardHistorySignatureIndex::Entry> ClipboardHistoryStore::indexEntry(Access& access,
+                                                                                       const ClipboardHistoryItem& item)
+{
+    const auto& keys = access.keys();
+    if (!keys) return std::nullopt;
+    ClipboardHistorySignatureIndex::Entry entry;
+    entry.id = item.id.toUpper();
+    entry.rawContentHash = item.contentHash;
+    entry.updatedAt = item.updatedAt;
+    entry.createdAt = item.createdAt;
+    if (const auto signature = clipboardHistoryContentSignature(item))
+        entry.digest = Crypto::hmacSha256(keys->contentHashKey(), signature->toUtf8());
+    return entry;
+}
+
+void ClipboardHistoryStore::writeItem(Access& access, const ClipboardHistoryItem& item)
+{
+    const ClipboardHistoryItem prepared = moveLargeContentToCache(access, item);
+    const QString id = prepared.id.toUpper();
+    const QList<ClipboardHistoryTag> tags =
+        prepared.tags.isEmpty() ? fetchTagsForItem(access, id) : normalizedTagList(prepared.tags);
+    const QString keyed = keyedContentHash(prepared.contentHash, access.keys());
+    ClipboardHistoryItem sealedItem = prepared;
+    sealedItem.tags.clear();
+    const QByteArray payload = sealClipboardHistoryItemPayload(sealedItem, access.keys());
+    access.db.execute(QStringLiteral("INSERT INTO clipboard_history_items (\n"
+                                     "    id, content_hash, kind, created_at, updated_at, is_favorite,\n"
+                                     "    has_searchable_text, has_file_content, payload\n"
+                                     ")\n"
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)\n"
+                                     "ON CONFLICT(id) DO UPDATE SET\n"
+                                     "    content_hash = excluded.content_hash,\n"
+                                     "    kind = excluded.kind,\n"
+                                     "    created_at = excluded.created_at,\n"
+                                     "    updated_at = excluded.updated_at,\n"
+                                     "    is_favorite = excluded.is_favorite,\n"
+                                     "    has_searchable_text = excluded.has_searchable_text,\n"
+                                     "    has_file_content = excluded.has_file_content,\n"
+                                     "    payload = excluded.payload"),
+                      {id, keyed, toString(prepared.kind), prepared.createdAt, prepared.updatedAt,
+                       qint64(prepared.isFavorite), qint64(ClipboardHistoryDatabase::hasSearchableText(prepared)),
+                       qint64(ClipboardHistoryDatabase::hasFileContent(prepared)), payload});
+    access.db.execute(QStringLiteral("DELETE FROM clipboard_history_item_tags WHERE item_id = ?"), {id});
+    for (const ClipboardHistoryTag& tag : tags)
+        access.db.execute(QStringLiteral("INSERT OR IGNORE INTO clipboard_history_item_tags (item_id, tag_id, "
+                                         "created_at) VALUES (?, ?, ?)"),
+                          {id, tag.id.toUpper(), access.now});
+    if (auto entry = indexEntry(access, prepared))
+        access.afterCommit([this, entry = *entry] { m_signatureIndex.upsert(entry); });
+    // Made again when a search needs it: a capture pays no folding or transliteration.
+    forgetSearchEntry(access, id);
+}
+
+bool ClipboardHistoryStore::deleteItems(Access& access, const QStringList& itemIDs, bool recordDeletion)
+{
+    bool any = false;
+    for (const QString& rawID : itemIDs) {
+        const QString id = rawID.toUpper();
+        const std::optional<ClipboardHistoryItem> existing = fetchItem(access, id);
+        access.db.execute(QStringLiteral("DELETE FROM clipboard_history_items WHERE id = ?"), {id});
+        if (access.db.changes() < 1) continue;
+        any = true;
+        access.afterCommit([this, id] {
+            ClipboardHistoryPayloadCache::removeFiles(id);
+            m_signatureIndex.remove(id);
+            m_searchEntries.remove(id);
+            m_staleSearchEntries.remove(id);
+            m_searchOrderDirty = true;
+        });
+        if (recordDeletion && existing) recordItemSyncDeletion(access, *existing);
+    }
+    return any;
+}
+
+bool ClipboardHistoryStore::pruneToStorageLimit(Access& access)
+{
+    const qint64 total = countRows(access, QString(), {});
+    const qint64 limit =
+        m_configuration.storageLimit ? m_configuration.storageLimit() : 100;  // kept in 10...50000 by the settings
+    const qint64 excess = total - limit;
+    if (excess <= 0) return false;
+    const QStringList nonFavorites = oldestItemIDs(access, QStringLiteral("WHERE is_favorite = 0"), {}, excess);
+    bool deleted = deleteItems(access, nonFavorites, true);
+    const qint64 remaining = excess - nonFavorites.size();
+    if (remaining > 0) deleted = deleteItems(access, oldestItemIDs(access, QString(), {}, remaining), true) || deleted;
+    return deleted;
+}
+
+void ClipboardHistoryStore::forgetSearchEntry(Access& access, const QString& itemID)
+{
+    access.afterCommit([this, itemID] {
+        m_searchEntries.remove(itemID);
+        m_staleSearchEntries.insert(itemID);
+        m_searchOrderDirty = true;
+    });
+}

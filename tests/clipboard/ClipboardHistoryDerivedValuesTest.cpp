@@ -1,0 +1,116 @@
+#include "clipboard/ClipboardHistoryCombinedPaste.h"
+#include "clipboard/ClipboardHistoryItemValues.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ClipboardHistoryItem derivedItem(ClipboardHistoryKind kind, std::optional<QString> fullText, QStringList paths = {},
+                                 QStringList urls = {})
+{
+    ClipboardHistoryItem item;
+    item.kind = kind;
+    item.fullText = fullText;
+    item.preview = fullText.value_or(QStringLiteral("Image"));
+    item.localFilePaths = paths;
+    item.remoteURLStrings = urls;
+    return item;
+}
+
+}  // namespace
+
+TEST(ClipboardHistoryDerivedValues, PrimaryAndPasteableTextAndRole)
+{
+    using namespace ClipboardHistoryItemValues;
+    using K = ClipboardHistoryKind;
+    const auto text = derivedItem(K::text, QStringLiteral("  word \n"));
+    EXPECT_EQ(primaryText(text), QStringLiteral("  word \n"));
+    EXPECT_EQ(pasteableText(text), QStringLiteral("word"));
+    EXPECT_EQ(selectionTextRole(text), SelectionTextRole::automatic);
+
+    const auto image = derivedItem(K::image, std::nullopt);
+    EXPECT_EQ(primaryText(image), QStringLiteral("Image"));
+    EXPECT_EQ(pasteableText(image), std::nullopt);
+    EXPECT_FALSE(hasPasteableContent(image));
+
+    const auto files = derivedItem(K::file, std::nullopt, {QStringLiteral("/a"), QStringLiteral("/b")});
+    EXPECT_EQ(primaryText(files), QStringLiteral("/a\n/b"));
+    EXPECT_EQ(pasteableText(files), std::nullopt);
+
+    EXPECT_EQ(primaryText(derivedItem(K::text, QStringLiteral(" "), {}, {QStringLiteral("https://x.y")})),
+              QStringLiteral("https://x.y"));
+    EXPECT_EQ(selectionTextRole(derivedItem(K::mixed, QStringLiteral("w"))), SelectionTextRole::actionable);
+    EXPECT_EQ(selectionTextRole(derivedItem(K::mixed, std::nullopt)), SelectionTextRole::fileReference);
+    EXPECT_EQ(selectionTextRole(derivedItem(K::unknown, std::nullopt, {}, {QStringLiteral("https://h/f.zip")})),
+              SelectionTextRole::fileReference);
+    EXPECT_EQ(selectionTextRole(derivedItem(K::unknown, std::nullopt, {}, {QStringLiteral("https://h/page")})),
+              SelectionTextRole::automatic);
+    EXPECT_FALSE(isEmptyCombinedPasteResult(QStringLiteral(" "), {}));
+    EXPECT_TRUE(isEmptyCombinedPasteResult(std::nullopt, {}));
+}
+
+TEST(ClipboardHistoryCombinedPaste, JoiningFormats)
+{
+    using namespace ClipboardHistoryCombinedPaste;
+    using Format = ClipboardHistoryCombinedPasteFormat;
+    struct Case {
+        QStringList segments;
+        Format format;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{"a", "b"}, Format::none, "ab"},
+        {{"a", "b"}, Format::comma, "a, b"},
+        {{"a\nb", "c"}, Format::bulletList, "- a\nb\n- c"},
+        {{"a", "b", "c"}, Format::numberedList, "1. a\n2. b\n3. c"},
+        {{"x,y", "plain"}, Format::csvRow, "\"x,y\",plain"},
+        {{"say \"hi\"", "b"}, Format::excelRow, "\"say \"\"hi\"\"\"\tb"},
+        {{"a\tb", "c"}, Format::excelColumn, "\"a\tb\"\nc"},
+        {{"l1\nl2", "\\|"}, Format::markdownRow, "| l1<br>l2 | \\\\\\| |"},
+        {{}, Format::markdownRow, "|  |"},
+        {{"a|b", "c"}, Format::markdownTable, "| 1 | 2 |\n| --- | --- |\n| a\\|b | c |"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(joinCombinedPasteSegments(c.segments, c.format), c.expected);
+}
+
+TEST(ClipboardHistoryCombinedPaste, OrderFilesAndOffers)
+{
+    using namespace ClipboardHistoryCombinedPaste;
+    using K = ClipboardHistoryKind;
+    using Order = ClipboardHistoryCombinedPasteOrder;
+    using Mode = ClipboardHistoryMixedCombinedPasteFileMode;
+    const QList<ClipboardHistoryItem> xyz{derivedItem(K::text, QStringLiteral("x")),
+                                          derivedItem(K::text, QStringLiteral("y")),
+                                          derivedItem(K::text, QStringLiteral("z"))};
+    EXPECT_EQ(combinedPasteText(xyz, 2, Order::forward, ClipboardHistoryCombinedPasteFormat::newline),
+              QStringLiteral("y\nx"));
+    EXPECT_EQ(combinedPasteText(xyz, 2, Order::reverse, ClipboardHistoryCombinedPasteFormat::newline),
+              QStringLiteral("x\ny"));
+    EXPECT_EQ(orderedCombinedPasteItems(xyz, 10, Order::reverse).size(), 3);
+    EXPECT_TRUE(orderedCombinedPasteItems(xyz, 0, Order::reverse).isEmpty());
+    EXPECT_EQ(combinedPasteText({}, 3, Order::reverse, ClipboardHistoryCombinedPasteFormat::newline), std::nullopt);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("a b.txt"));
+    QFile(file).open(QIODevice::WriteOnly);
+    const QString gone = dir.filePath(QStringLiteral("gone.txt"));
+    const auto mixed = derivedItem(K::mixed, QStringLiteral("hello"), {file});
+    EXPECT_EQ(combinedPasteItemSegments(mixed, Mode::fileName), (QStringList{"a b.txt", "hello"}));
+    EXPECT_EQ(combinedPasteItemSegments(mixed, Mode::filePath), (QStringList{file, "hello"}));
+    EXPECT_EQ(combinedPasteItemSegments(mixed, Mode::fileResource), (QStringList{"a b.txt", "hello"}));
+    const auto sameFile = derivedItem(K::file, std::nullopt, {file, gone});
+    EXPECT_EQ(collectExistingFileURLs({mixed, sameFile}).size(), 1);
+    EXPECT_EQ(combinedPasteTextSegments({mixed, sameFile}, Mode::fileName).size(), 3);
+    const auto fallback = derivedItem(K::file, QStringLiteral("its text"), {gone});
+    EXPECT_EQ(combinedPasteItemSegments(fallback, Mode::fileName), QStringList{QStringLiteral("its text")});
+
+    EXPECT_FALSE(canOfferCombinedPaste({xyz[0]}, xyz[0]));
+    EXPECT_TRUE(canOfferCombinedPaste({sameFile, xyz[0]}, xyz[0]));
+    EXPECT_TRUE(canOfferCombinedPaste({xyz[0], xyz[1]}, xyz[0]));
+    const auto fileOnly = derivedItem(K::file, std::nullopt, {file});
+    const auto nothing = derivedItem(K::image, std::nullopt);
+    EXPECT_FALSE(canOfferCombinedPaste({fileOnly, nothing}, fileOnly));
+}
