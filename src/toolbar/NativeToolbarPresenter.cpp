@@ -4,6 +4,7 @@
 #include "diagnostics/events/ToolbarDiagnostics.h"
 #include "toolbar/FloatingCloseButtonView.h"
 #include "toolbar/ToolbarMetrics.h"
+#include "toolbar/ToolbarObserver.h"
 #include "toolbar/ToolbarPlacement.h"
 #include "toolbar/ToolbarRootView.h"
 #include "toolbar/ToolbarScreens.h"
@@ -72,6 +73,7 @@ NativeToolbarPresenter::NativeToolbarPresenter() : m_toolbarViewController(std::
 NativeToolbarPresenter::~NativeToolbarPresenter()
 {
     *m_alive = false;
+    m_observer.reset();
     delete m_closeButtonPanel;
     if (m_toolbarPanel) {
         // The panel holds the view controller's root view: give it back before the panel goes.
@@ -95,6 +97,11 @@ void NativeToolbarPresenter::createPanel()
     m_toolbarPanel->glassView()->setGlassBackgroundHidden(true);
     m_toolbarPanel->setHostedContentView(m_toolbarViewController->view());
     m_toolbarPanel->resize(m_toolbarViewController->fittingSize());
+    m_observer = std::make_unique<ToolbarObserver>(m_toolbarPanel);
+    const std::weak_ptr<bool> alive = m_alive;
+    m_observer->onShouldHide = [this, alive] {
+        if (alive.lock() && m_delegate) m_delegate->presenterDidRequestDismiss();
+    };
 }
 
 QRectF NativeToolbarPresenter::panelFrame() const
@@ -134,6 +141,15 @@ void NativeToolbarPresenter::present(const QList<QuivyxActionPtr>& actions, cons
     m_toolbarPanel->glassView()->setConfiguration(shape);
     m_toolbarPanel->resize(vc.fittingSize());
 
+    const bool trusted = isAccessibilityTrusted();
+    m_observer->stopMonitoring();
+    m_observer->selectionFrame = selectionFrame;
+    m_observer->isMouseInsideSafeArea = true;
+    if (trusted)
+        m_observer->startMonitoring();
+    else
+        m_observer->startBasicMonitoring();
+
     const QSizeF size = m_toolbarPanel->size();
     ToolbarDiagnostics::layout(size, selectionFrame, screen, limits.maxWidth, limits.maxHeight);
     const ToolbarPlacement::PanelSettings settings = ToolbarPlacement::readPanelSettings(layoutOrientationOverride);
@@ -145,12 +161,13 @@ void NativeToolbarPresenter::present(const QList<QuivyxActionPtr>& actions, cons
     ToolbarDiagnostics::presentationCompleted(panelFrame(), m_toolbarPanel->isVisible(), acceptsFileDragDrops);
 
     const QList<QRectF> overlayFrames = ocrOverlayInteractiveFrames();
-    if (isAccessibilityTrusted()) {
+    if (trusted) {
         removeCloseButton();
-        m_additionalInteractiveFrames = overlayFrames;
+        m_observer->additionalInteractiveFrames = overlayFrames;
     } else {
         placeCloseButton(settings.orientation, panelFrame(), selectionFrame, screen);
-        m_additionalInteractiveFrames = QList<QRectF>{KitWindows::frameInCocoa(m_closeButtonPanel)} + overlayFrames;
+        m_observer->additionalInteractiveFrames =
+            QList<QRectF>{KitWindows::frameInCocoa(m_closeButtonPanel)} + overlayFrames;
     }
 }
 
@@ -189,7 +206,10 @@ void NativeToolbarPresenter::removeCloseButton()
 
 void NativeToolbarPresenter::dismiss()
 {
-    m_additionalInteractiveFrames.clear();
+    if (m_observer) {
+        m_observer->additionalInteractiveFrames.clear();
+        m_observer->stopMonitoring();
+    }
     if (m_toolbarPanel && m_toolbarPanel->isVisible()) {
         m_toolbarViewController->viewWillDisappear();
         m_toolbarPanel->hide();

@@ -11,6 +11,7 @@
 
 class FloatingCloseButtonView;
 #include "ui/FloatingGlassPanel.h"
+class ToolbarObserver;
 class ToolbarViewController;
 class QWidget;
 
@@ -36,6 +37,13 @@ public:
 
     ToolbarPresenterDelegate* delegate() const override { return m_delegate; }
     void setDelegate(ToolbarPresenterDelegate* delegate) override { m_delegate = delegate; }
+    void setPresentationOptions(bool acceptsFileDragDrops, std::optional<ToolbarOrientation> orientationOverride,
+                                std::optional<ToolbarItemDisplayOptions> displayOptionsOverride) override
+    {
+        this->acceptsFileDragDrops = acceptsFileDragDrops;
+        layoutOrientationOverride = orientationOverride;
+        itemDisplayOptionsOverride = displayOptionsOverride;
+    }
     void present(const QList<QuivyxActionPtr>& actions, const QRectF& selectionFrame) override;
     void dismiss() override;
     bool deliverFileDrop(const FileDragResourcePayload& payload, const std::optional<QPointF>& dropPoint,
@@ -48,12 +56,11 @@ public:
     FloatingGlassPanel* toolbarPanel() const { return m_toolbarPanel; }
     ToolbarViewController* toolbarViewController() const { return m_toolbarViewController.get(); }
     QWidget* closeButtonPanel() const { return m_closeButtonPanel; }
+    ToolbarObserver* observer() const { return m_observer.get(); }
     QRectF lastScreenFrame() const { return m_lastScreenFrame; }
     // The panel's frame in screen coordinates (y up); empty before the first presentation.
     QRectF panelFrame() const;
     bool isPanelVisible() const;
-    // Frames that count as the toolbar for outside-press detection.
-    const QList<QRectF>& additionalInteractiveFrames() const { return m_additionalInteractiveFrames; }
 
 private:
     void createPanel();
@@ -64,8 +71,8 @@ private:
     ToolbarPresenterDelegate* m_delegate = nullptr;
     QPointer<FloatingGlassPanel> m_toolbarPanel;
     std::unique_ptr<ToolbarViewController> m_toolbarViewController;
+    std::unique_ptr<ToolbarObserver> m_observer;
     QPointer<QWidget> m_closeButtonPanel;
     QRectF m_lastScreenFrame;
-    QList<QRectF> m_additionalInteractiveFrames;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

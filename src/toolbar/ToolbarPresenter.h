@@ -3,6 +3,9 @@
 #include "access/FileDragResourcePayload.h"
 #include "actions/QuivyxAction.h"
 
+#include "settings/ToolbarAppearanceTypes.h"
+#include "toolbar/ToolbarItemDisplayOptions.h"
+
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -27,6 +30,10 @@ public:
     virtual ~ToolbarPresenter() = default;
     virtual ToolbarPresenterDelegate* delegate() const = 0;
     virtual void setDelegate(ToolbarPresenterDelegate* delegate) = 0;
+    // Replaced before every presentation, so an override never outlives its toolbar.
+    virtual void setPresentationOptions(bool acceptsFileDragDrops,
+                                        std::optional<ToolbarOrientation> orientationOverride,
+                                        std::optional<ToolbarItemDisplayOptions> displayOptionsOverride) = 0;
     virtual void present(const QList<QuivyxActionPtr>& actions, const QRectF& selectionFrame) = 0;
     virtual void dismiss() = 0;
 };

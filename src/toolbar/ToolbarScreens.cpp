@@ -21,6 +21,11 @@ QRectF cocoaFromGlobal(const QRect& g)
     return QRectF(g.x(), primaryScreenHeight() - g.y() - g.height(), g.width(), g.height());
 }
 
+QPointF cocoaPointFromGlobal(const QPointF& g)
+{
+    return {g.x(), primaryScreenHeight() - g.y()};
+}
+
 QPointF globalOriginFromCocoa(const QPointF& o, double height)
 {
     return {o.x(), primaryScreenHeight() - o.y() - height};

@@ -9,6 +9,7 @@
 // the main screen, y upwards.
 namespace ToolbarScreens {
 QRectF cocoaFromGlobal(const QRect& global);
+QPointF cocoaPointFromGlobal(const QPointF& global);
 QPointF globalOriginFromCocoa(const QPointF& cocoaOrigin, double height);
 // Visible frames of the screens, the main screen first, from the platform layer.
 QList<QRectF> visibleFrames();

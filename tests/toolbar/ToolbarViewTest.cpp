@@ -6,6 +6,7 @@
 #include "toolbar/ToolbarViewController.h"
 #include "ToolbarTestSupport.h"
 
+#include "actions/model/BuiltInActionCloneConfig.h"
 #include "settings/PreferencesKeys.h"
 #include "ui/Appearance.h"
 
@@ -96,6 +97,12 @@ TEST_F(ToolbarViewTest, ClickOpensTheProgressCardOfTheTaskKindFirst)
         opened.append({kind, id});
         order << "card";
     });
+    // A clone of video compression opens the video card, like the action it copies.
+    BuiltInActionCloneConfig clone;
+    clone.id = "com.Quivyx.actions.clone.small-video";
+    clone.sourceActionIdentifier = "com.Quivyx.actions.compress_video";
+    const QList<BuiltInActionCloneConfig> clones{clone};
+    CloneRegistry::setLookup([clones](const QString& id) { return BuiltInActionCloneConfig::find(id, clones); });
     ToolbarViewController vc;
     std::optional<QUuid> clickedInteraction;
     vc.onActionClick = [&](const QString&, const std::optional<QUuid>& interaction) {
@@ -105,11 +112,16 @@ TEST_F(ToolbarViewTest, ClickOpensTheProgressCardOfTheTaskKindFirst)
     vc.handleItemClick("com.Quivyx.actions.compress_video");
     vc.handleItemClick("com.Quivyx.actions.convert_image_format");
     vc.handleItemClick("test.action.0");
+    FileDragResourcePayload payload;
+    payload.localFileURLs = {QUrl::fromLocalFile("/tmp/clip.mov")};
+    vc.handleItemFileDrop("com.Quivyx.actions.clone.small-video", payload, std::nullopt);
     ToolbarProgressPlaceholders::setHandler({});
-    ASSERT_EQ(opened.size(), 2);
+    CloneRegistry::setLookup({});
+    ASSERT_EQ(opened.size(), 3);
     EXPECT_EQ(opened[0].first, CompressionTaskKind::video);
     EXPECT_EQ(opened[1].first, CompressionTaskKind::image);
-    EXPECT_EQ(order, (QStringList{"card", "click", "card", "click", "click"}));
+    EXPECT_EQ(opened[2], std::make_pair(CompressionTaskKind::video, QString("com.Quivyx.actions.clone.small-video")));
+    EXPECT_EQ(order, (QStringList{"card", "click", "card", "click", "click", "card"}));
     EXPECT_TRUE(clickedInteraction && !clickedInteraction->isNull());
 }
 
