@@ -9,6 +9,7 @@
 #include "settings/PreferencesManager.h"
 #include "settings/PreferencesSettings.h"
 #include "toolbar/PluginIconRenderView.h"
+#include "toolbar/PluginIcons.h"
 #include "toolbar/ToolbarHintProviding.h"
 #include "toolbar/ToolbarItemDisplayOptions.h"
 #include "toolbar/ToolbarMetrics.h"
@@ -24,6 +25,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <cmath>
 #include <qcoro/qcorotask.h>
 
@@ -137,12 +139,37 @@ QString MenuItemView::shortcutText() const
 
 void MenuItemView::configureIcon()
 {
-    // Plug-in icons and animated icons are resolved by their own view; a symbol stands in for
-    // anything it cannot show.
-    const BuiltInActionIconSource source = BuiltInActionIconSource::forAction(*m_action);
-    m_iconImageView->setCurrentIconScale(PluginIconRenderView::clampedIconScale(source.iconScale));
-    m_iconImageView->showStaticImage(
-        menuItemSymbol(source.iconName.value_or(m_action->iconName().value_or(kMenuItemFallbackSymbol))), true);
+    std::optional<QString> spec;
+    std::optional<PluginIconType> declaredKind;
+    std::optional<double> scale;
+    const std::shared_ptr<const Plugin> plugin = m_action->plugin();
+    if (plugin) {
+        spec = m_action->iconName();
+        declaredKind = plugin->manifest.iconType;
+    } else {
+        const BuiltInActionIconSource source = BuiltInActionIconSource::forAction(*m_action);
+        if (!source.iconName) {
+            m_iconImageView->showStaticImage(menuItemSymbol(m_action->iconName().value_or(kMenuItemFallbackSymbol)),
+                                             true);
+            return;
+        }
+        spec = source.iconName;
+        declaredKind = source.iconType;
+        scale = source.iconScale;
+    }
+    const std::optional<PluginIcons::Spec> parsed = PluginIcons::parse(spec, declaredKind);
+    if (parsed && parsed->kind == PluginIconType::lottie) {
+        // Animated icons rest on a play symbol until their document is shown.
+        m_iconImageView->showStaticImage(menuItemSymbol(QStringLiteral("play.circle")), true);
+        return;
+    }
+    m_iconImageView->setCurrentIconScale(PluginIconRenderView::clampedIconScale(scale));
+    QPointer<PluginIconRenderView> view = m_iconImageView;
+    const PluginIcons::Image image =
+        PluginIcons::resolve(plugin, spec, declaredKind, [view](const PluginIcons::Image& delivered) {
+            if (view) view->showStaticImage(delivered.image, delivered.isTemplate);
+        });
+    m_iconImageView->showStaticImage(image.image, image.isTemplate);
 }
 
 bool MenuItemView::isPasteAction() const
