@@ -9,6 +9,7 @@
 #include "settings/PreferencesManager.h"
 #include "settings/PreferencesSettings.h"
 #include "toolbar/PluginIconRenderView.h"
+#include "toolbar/AnimatedIconDocument.h"
 #include "toolbar/PluginIcons.h"
 #include "toolbar/ToolbarHintProviding.h"
 #include "toolbar/ToolbarItemDisplayOptions.h"
@@ -26,6 +27,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QRegularExpression>
 #include <cmath>
 #include <qcoro/qcorotask.h>
 
@@ -159,8 +161,19 @@ void MenuItemView::configureIcon()
     }
     const std::optional<PluginIcons::Spec> parsed = PluginIcons::parse(spec, declaredKind);
     if (parsed && parsed->kind == PluginIconType::lottie) {
-        // Animated icons rest on a play symbol until their document is shown.
-        m_iconImageView->showStaticImage(menuItemSymbol(QStringLiteral("play.circle")), true);
+        std::optional<QByteArray> document;
+        if (plugin) {
+            document = AnimatedIconDocument::loadPluginLottieData(plugin, *spec);
+        } else {
+            QString value = *spec;
+            value.remove(QRegularExpression(QStringLiteral("^lottie:"), QRegularExpression::CaseInsensitiveOption));
+            value = value.trimmed();
+            if (value.startsWith(QLatin1String("data:"))) document = PluginIcons::decodeDataURL(value);
+        }
+        const bool autoplay = m_startsLottiePlayback && (iconAnimationIsAutomatic() || m_isHighlighted);
+        const BuiltInActionIconSource source = BuiltInActionIconSource::forAction(*m_action);
+        m_iconImageView->configure(document, plugin ? std::nullopt : source.lottieStillFrame, scale,
+                                   menuItemSymbol(QStringLiteral("play.circle")), m_action->title(), autoplay);
         return;
     }
     m_iconImageView->setCurrentIconScale(PluginIconRenderView::clampedIconScale(scale));
@@ -249,7 +262,18 @@ void MenuItemView::refreshVisualState()
     update();
 }
 
-void MenuItemView::updateIconAnimation() {}
+bool MenuItemView::iconAnimationIsAutomatic()
+{
+    return PreferencesManager::shared().value(Settings::toolbarIconAnimationMode) ==
+           ToolbarIconAnimationMode::automatic;
+}
+
+void MenuItemView::updateIconAnimation()
+{
+    const bool play = m_startsLottiePlayback && (iconAnimationIsAutomatic() || m_isHighlighted);
+    if (m_iconImageView->animationView() && m_iconImageView->isLottieAnimationPlaying() != play)
+        m_iconImageView->setLottiePlaying(play);
+}
 
 bool MenuItemView::event(QEvent* e)
 {

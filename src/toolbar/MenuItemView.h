@@ -52,6 +52,8 @@ public:
                                      bool showShortcut, ToolbarOrientation orientation);
     // Reads the dropped resources out of drag data (file and web URLs).
     static FileDragResourcePayload payloadFromMimeData(const QMimeData* data);
+    // "toolbarIconAnimationMode" is "automatic" (anything else counts as on hover).
+    static bool iconAnimationIsAutomatic();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -258,6 +258,7 @@ std::optional<QByteArray> pluginFileBytes(const Plugin& plugin, const QString& p
             const QString real = file.canonicalFilePath();
             if (!real.startsWith(folder + QLatin1Char('/'))) return std::nullopt;
             QFile f(real);
+            if (f.size() > maximumPluginFileBytes) return std::nullopt;
             if (f.open(QIODevice::ReadOnly)) return f.readAll();
         }
     }

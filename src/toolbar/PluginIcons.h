@@ -49,6 +49,7 @@ bool containsEmoji(const QString& text);
 Image textIconImage(const QString& text);
 // The bytes of a file of the plug-in: inside its unpacked folder only (no absolute path, no ".."
 // out of it, no link leading out), else its package. None when neither has it.
+inline constexpr qint64 maximumPluginFileBytes = 16 * 1024 * 1024;
 std::optional<QByteArray> pluginFileBytes(const Plugin& plugin, const QString& path);
 std::optional<Image> loadFileImage(const Plugin& plugin, const QString& path);
 // Names that could reach another path of the service are refused: "/", "\", "." and ".." parts.
