@@ -60,9 +60,10 @@ QImage pluginIconsDecode(const QByteArray& bytes)
     return svg;
 }
 
+// Drawn for the 16-point icon box at twice its size (sharp on 2x screens); larger views scale up.
 Image symbolImage(const QString& name)
 {
-    return {SymbolImages::image(name, 32, Qt::black), true};
+    return {SymbolImages::image(name, 16, Qt::black), true};
 }
 
 QString pluginIconsEncode(const QString& text)
