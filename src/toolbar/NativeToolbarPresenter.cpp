@@ -221,8 +221,7 @@ bool NativeToolbarPresenter::deliverFileDrop(const FileDragResourcePayload& payl
                                              const std::optional<QPointF>& dropPoint, const QPointF& screenPoint)
 {
     if (!isPanelVisible() || !acceptsFileDragDrops || !panelFrame().contains(screenPoint)) return false;
-    const QRectF frame = panelFrame();
-    // Screen (y up) to the root view's coordinates (y down).
-    const QPointF local(screenPoint.x() - frame.x(), frame.y() + frame.height() - screenPoint.y());
+    const QPointF local =
+        m_toolbarViewController->view()->mapFromGlobal(ToolbarScreens::globalPointFromCocoa(screenPoint));
     return m_toolbarViewController->deliverFileDrop(payload, dropPoint, local);
 }

@@ -12,6 +12,7 @@
 #include "toolbar/MenuItemView.h"
 #include "toolbar/NativeToolbarPresenter.h"
 #include "toolbar/ToolbarRootView.h"
+#include "toolbar/ToolbarScreens.h"
 #include "toolbar/ToolbarViewController.h"
 
 #include <QCoreApplication>
@@ -264,9 +265,8 @@ void ToolbarCoordinator::updateFileDragHover(const QPointF& screenPoint)
 {
     auto* native = dynamic_cast<NativeToolbarPresenter*>(m_currentPresenter.get());
     if (!native || !native->isPanelVisible() || !native->acceptsFileDragDrops) return;
-    const QRectF frame = native->panelFrame();
     ToolbarViewController* vc = native->toolbarViewController();
-    const QPoint local(int(screenPoint.x() - frame.x()), int(frame.y() + frame.height() - screenPoint.y()));
+    const QPoint local = vc->view()->mapFromGlobal(ToolbarScreens::globalPointFromCocoa(screenPoint)).toPoint();
     for (MenuItemView* item : vc->itemViews()) {
         const bool highlighted = item->acceptsFileDrops() && item->rect().contains(item->mapFrom(vc->view(), local));
         if (highlighted == item->isHighlighted()) continue;
@@ -279,8 +279,7 @@ bool ToolbarCoordinator::isFileDropTarget(const QPointF& screenPoint) const
 {
     auto* native = dynamic_cast<NativeToolbarPresenter*>(m_currentPresenter.get());
     if (!native || !native->isPanelVisible() || !native->acceptsFileDragDrops) return false;
-    const QRectF frame = native->panelFrame();
-    if (!frame.contains(screenPoint)) return false;
-    return native->toolbarViewController()->isFileDropTarget(
-        QPointF(screenPoint.x() - frame.x(), frame.y() + frame.height() - screenPoint.y()));
+    if (!native->panelFrame().contains(screenPoint)) return false;
+    ToolbarViewController* vc = native->toolbarViewController();
+    return vc->isFileDropTarget(vc->view()->mapFromGlobal(ToolbarScreens::globalPointFromCocoa(screenPoint)));
 }

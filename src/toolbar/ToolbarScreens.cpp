@@ -26,6 +26,11 @@ QPointF cocoaPointFromGlobal(const QPointF& g)
     return {g.x(), primaryScreenHeight() - g.y()};
 }
 
+QPointF globalPointFromCocoa(const QPointF& c)
+{
+    return {c.x(), primaryScreenHeight() - c.y()};
+}
+
 QPointF globalOriginFromCocoa(const QPointF& o, double height)
 {
     return {o.x(), primaryScreenHeight() - o.y() - height};

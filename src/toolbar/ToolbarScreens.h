@@ -10,6 +10,7 @@
 namespace ToolbarScreens {
 QRectF cocoaFromGlobal(const QRect& global);
 QPointF cocoaPointFromGlobal(const QPointF& global);
+QPointF globalPointFromCocoa(const QPointF& cocoa);
 QPointF globalOriginFromCocoa(const QPointF& cocoaOrigin, double height);
 // Visible frames of the screens, the main screen first, from the platform layer.
 QList<QRectF> visibleFrames();

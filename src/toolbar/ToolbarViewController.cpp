@@ -128,6 +128,7 @@ void ToolbarViewController::installContentView()
 {
     if (m_stackView->parentWidget() == m_contentHostView) return;
     m_contentHostLayout->addWidget(m_stackView, 0, 0);
+    m_stackView->show();
     applyStackOrientation();
 }
 
@@ -221,6 +222,8 @@ void ToolbarViewController::rebuildItemStack()
                 m_itemViews.append(item);
             }
             m_stackLayout->addWidget(row, 0, Qt::AlignHCenter);
+            // Shown now, not when the event loop next runs: the panel is sized to them at once.
+            row->show();
         }
     } else {
         const QList<QList<int>> columns =
@@ -247,6 +250,7 @@ void ToolbarViewController::rebuildItemStack()
                 m_itemViews.append(item);
             }
             m_stackLayout->addWidget(column, 0, Qt::AlignTop);
+            column->show();
         }
     }
     // The root's minimum width: only a vertical toolbar keeps one.
@@ -316,6 +320,11 @@ bool ToolbarViewController::isFileDropTarget(const QPointF& point) const
 
 QSize ToolbarViewController::fittingSize() const
 {
+    // Layouts keep the size hints of their widgets; a rebuild while hidden does not reach them.
+    for (QWidget* w : {m_stackView, m_contentHostView, static_cast<QWidget*>(m_rootView)}) {
+        w->updateGeometry();
+        if (w->layout()) w->layout()->invalidate();
+    }
     m_rootView->layout()->activate();
     QSize size = m_rootView->layout()->totalSizeHint();
     size.setWidth(std::max(size.width(), minimumWidth()));

@@ -1,4 +1,8 @@
+#include "toolbar/FileDragContent.h"
+#include "toolbar/MenuItemView.h"
 #include "toolbar/NativeToolbarPresenter.h"
+#include "toolbar/ToolbarCoordinator.h"
+#include "toolbar/ToolbarScreens.h"
 #include "toolbar/ToolbarObserver.h"
 #include "toolbar/ToolbarViewController.h"
 #include "ToolbarTestSupport.h"
@@ -15,6 +19,12 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+bool waitForCondition(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 100 && !done(); ++i) QCoreApplication::processEvents();
+    return done();
+}
 
 class DismissCounter : public ToolbarPresenterDelegate {
 public:
@@ -60,6 +70,9 @@ TEST_F(ToolbarPresenterTest, PlacesANeverFocusedPanelAboveTheSelection)
     EXPECT_TRUE(panel->windowFlags() & Qt::BypassWindowManagerHint);
     EXPECT_TRUE(panel->testAttribute(Qt::WA_ShowWithoutActivating));
     const QRectF frame = presenter.panelFrame();
+    // Sized to its three items on the first presentation, not to the empty toolbar it began as.
+    EXPECT_EQ(frame.size(), QSizeF(presenter.toolbarViewController()->fittingSize()));
+    EXPECT_GT(frame.width(), 3 * 28);
     // Horizontal, centred on the selection, 10 points above it.
     EXPECT_NEAR(frame.center().x(), selection.center().x(), 1);
     EXPECT_EQ(frame.y(), selection.bottom() + 10);
@@ -80,7 +93,10 @@ TEST_F(ToolbarPresenterTest, WithoutGlobalInputTheCloseButtonCountsAsTheToolbar)
     EXPECT_TRUE(close->windowFlags() & Qt::WindowDoesNotAcceptFocus);
     const QRectF panel = presenter.panelFrame();
     const QRectF button = KitWindows::frameInCocoa(close);
-    EXPECT_EQ(button, QRectF(panel.center().x() - 10, panel.bottom() + 6, 20, 20));
+    // Centred 6 points above the toolbar (within the rounding of window positions to pixels).
+    EXPECT_NEAR(button.center().x(), panel.center().x(), 1);
+    EXPECT_EQ(button.y(), panel.bottom() + 6);
+    EXPECT_EQ(button.size(), QSizeF(20, 20));
     EXPECT_EQ(presenter.observer()->additionalInteractiveFrames, QList<QRectF>{button});
 
     // A press on the button is no press outside; a press elsewhere asks for the dismissal.
@@ -101,6 +117,56 @@ TEST_F(ToolbarPresenterTest, ClicksReachTheDelegate)
     presenter.present(toolbarTestActions(2), QRectF(200, 200, 100, 20));
     presenter.toolbarViewController()->handleItemClick("test.action.1");
     EXPECT_EQ(delegate.selected, QStringList{"test.action.1"});
+}
+
+TEST_F(ToolbarPresenterTest, FileDragsHighlightAndDropOnItemsThatTakeFiles)
+{
+    NativeToolbarPresenter::setAccessibilityTrustedProvider([] { return true; });
+    const QList<QuivyxActionPtr> actions{
+        std::make_shared<ToolbarTestAction>("com.Quivyx.actions.system_share", "Share", "square.and.arrow.up"),
+        std::make_shared<ToolbarTestAction>("test.text.only", "Text only", "textformat.abc")};
+    ToolbarCoordinatorServices services = ToolbarCoordinatorServices::standard();
+    services.fileDragToolbarActions = [&](std::optional<QString>) { return actions; };
+    QList<TextContent> performed;
+    services.perform = [&](QString id, TextContent content, std::optional<QUuid>, bool) -> QCoro::Task<void> {
+        performed << content;
+        co_return;
+    };
+    ToolbarCoordinator coordinator(services);
+    coordinator.show(ToolbarSource::fileDrag(QPointF(260, 230), std::nullopt));
+    auto* native = dynamic_cast<NativeToolbarPresenter*>(coordinator.currentPresenter());
+    ASSERT_TRUE(native && native->isPanelVisible());
+    const QList<MenuItemView*> items = native->toolbarViewController()->itemViews();
+    ASSERT_EQ(items.size(), 2);
+    auto screenPointOf = [](MenuItemView* item) {
+        return ToolbarScreens::cocoaPointFromGlobal(QPointF(item->mapToGlobal(item->rect().center())));
+    };
+    const QPointF overShare = screenPointOf(items[0]), overText = screenPointOf(items[1]);
+
+    coordinator.updateFileDragHover(overShare);
+    EXPECT_TRUE(items[0]->isHighlighted());
+    EXPECT_FALSE(items[1]->isHighlighted());
+    coordinator.updateFileDragHover(overText);
+    EXPECT_FALSE(items[0]->isHighlighted());
+    EXPECT_FALSE(items[1]->isHighlighted());
+    EXPECT_TRUE(coordinator.isFileDropTarget(overShare));
+    EXPECT_FALSE(coordinator.isFileDropTarget(overText));
+    EXPECT_FALSE(coordinator.isFileDropTarget(QPointF(5, 5)));
+
+    FileDragResourcePayload payload;
+    payload.localFileURLs = {QUrl::fromLocalFile("/tmp/a/../b.png"), QUrl::fromLocalFile("/tmp/b.png")};
+    payload.remoteResourceURLs = {QUrl("https://example.org/c.jpg")};
+    EXPECT_FALSE(native->deliverFileDrop(payload, std::nullopt, overText));
+    ASSERT_TRUE(native->deliverFileDrop(payload, std::nullopt, overShare));
+    ASSERT_TRUE(waitForCondition([&] { return !performed.isEmpty(); }));
+    const TextContent& dropped = performed.first();
+    EXPECT_FALSE(native->isPanelVisible());
+    EXPECT_EQ(dropped.selectedFileURLs, QList<QUrl>{QUrl::fromLocalFile("/tmp/b.png")});
+    EXPECT_EQ(dropped.selectedRemoteFileURLs, payload.remoteResourceURLs);
+    EXPECT_EQ(dropped.text, "file:///tmp/b.png\nhttps://example.org/c.jpg");
+    EXPECT_EQ(dropped.textRole, SelectionTextRole::fileReference);
+    EXPECT_EQ(dropped.source, SelectionSource::fileDrag);
+    EXPECT_EQ(dropped.frame, QRectF(260, 230, 1, 1));  // no action point: the trigger point
 }
 
 }  // namespace
