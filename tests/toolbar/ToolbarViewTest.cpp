@@ -4,6 +4,8 @@
 #include "toolbar/ToolbarRootView.h"
 #include "toolbar/ToolbarStableBackgroundView.h"
 #include "toolbar/ToolbarViewController.h"
+#include "toolbar/TooltipManager.h"
+#include "ui/TooltipWindow.h"
 #include "ToolbarTestSupport.h"
 
 #include "actions/model/BuiltInActionCloneConfig.h"
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLayout>
+#include <QEnterEvent>
 #include <QMimeData>
 #include <gtest/gtest.h>
 
@@ -153,6 +156,32 @@ TEST_F(ToolbarViewTest, FileDropsReachOnlyItemsThatTakeFiles)
     const FileDragResourcePayload read = MenuItemView::payloadFromMimeData(&mime);
     EXPECT_EQ(read.localFileURLs, QList<QUrl>{QUrl::fromLocalFile("/tmp/b.txt")});
     EXPECT_EQ(read.remoteResourceURLs, QList<QUrl>{QUrl("https://example.org/c.png")});
+}
+
+TEST_F(ToolbarViewTest, HoverShowsTheTooltipWindowOnlyForIconOnlyItems)
+{
+    QWidget window;
+    window.setGeometry(200, 200, 300, 100);
+    auto* iconOnly = new MenuItemView(toolbarTestActions(1).first(), true, false, false, ToolbarOrientation::horizontal,
+                                      true, false, &window);
+    auto* titled = new MenuItemView(toolbarTestActions(2).last(), true, true, false, ToolbarOrientation::horizontal,
+                                    true, false, &window);
+    titled->move(0, 40);
+    window.show();
+    TooltipManager::shared().orderOut();
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(titled, &enter);
+    EXPECT_TRUE(titled->isHighlighted());
+    EXPECT_FALSE(TooltipManager::shared().tooltipWindow() && TooltipManager::shared().tooltipWindow()->isVisible());
+    QApplication::sendEvent(iconOnly, &enter);
+    ASSERT_TRUE(TooltipManager::shared().tooltipWindow());
+    EXPECT_TRUE(TooltipManager::shared().tooltipWindow()->isVisible());
+    EXPECT_EQ(TooltipManager::shared().tooltipWindow()->text(), "Copy");
+    EXPECT_TRUE(TooltipManager::shared().tooltipWindow()->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(iconOnly, &leave);
+    EXPECT_FALSE(iconOnly->isHighlighted());
+    EXPECT_FALSE(TooltipManager::shared().tooltipWindow()->isVisible());
 }
 
 TEST_F(ToolbarViewTest, BackgroundLayersLetTheMouseThroughAndClampTheirRadius)
