@@ -19,6 +19,7 @@ enum class InputEventType {
     keyDown,
     keyUp,
     flagsChanged,
+    scrollWheel,  // one wheel step (either axis)
 };
 
 // Bit masks of event types for a monitor registration.
@@ -33,6 +34,7 @@ constexpr quint32 leftMouseDragged = bit(InputEventType::leftMouseDragged);
 constexpr quint32 keyDown = bit(InputEventType::keyDown);
 constexpr quint32 keyUp = bit(InputEventType::keyUp);
 constexpr quint32 flagsChanged = bit(InputEventType::flagsChanged);
+constexpr quint32 scrollWheel = bit(InputEventType::scrollWheel);
 constexpr quint32 all = 0xFFFFFFFF;
 }  // namespace InputEventMask
 

@@ -11,6 +11,7 @@ Qt::WindowFlags panelFlags(const FloatingGlassPanel::Options& o)
 {
     Qt::WindowFlags f = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
     if (o.collectionBehavior & FloatingGlassPanel::ignoresCycle) f |= Qt::BypassWindowManagerHint;
+    if (!o.takesFocus) f |= Qt::BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus;
     return f;
 }
 
@@ -29,12 +30,13 @@ FloatingGlassPanel::FloatingGlassPanel(const Options& o)
     : QWidget(nullptr, panelFlags(o)),
       m_contentPlacement(o.contentPlacement),
       m_allowsMainWindow(o.allowsMainWindow),
-      m_movableByWindowBackground(o.movableByWindowBackground)
+      m_movableByWindowBackground(o.movableByWindowBackground),
+      m_takesFocus(o.takesFocus)
 {
     m_rootView = new QWidget;
     m_overlayContentView = new QWidget;
     m_glassView = new AdaptiveGlassEffectView(o.glassConfiguration);
-    setAttribute(Qt::WA_ShowWithoutActivating, (o.styleMask & nonactivatingPanel) != 0);
+    setAttribute(Qt::WA_ShowWithoutActivating, (o.styleMask & nonactivatingPanel) != 0 || !o.takesFocus);
     setMouseTracking(o.acceptsMouseMovedEvents);
     if (!o.contentRect.isEmpty()) setGeometry(o.contentRect);
     KitWindows::applySurfaceShape(this, o.glassConfiguration.cornerRadius);
@@ -125,7 +127,7 @@ bool FloatingGlassPanel::eventFilter(QObject* watched, QEvent* event)
     m_lastPressTimestamp = me->timestamp();
     bool start = false;
     if (first) {
-        activateWindow();
+        if (m_takesFocus) activateWindow();
         if (onUserInteractionBegan) onUserInteractionBegan();
         if (me->button() != Qt::LeftButton) return false;
         m_dragTellsEnd = false;

@@ -9,8 +9,8 @@
 class QMouseEvent;
 
 // A frameless panel floating above other applications, whose content sits on a glass surface.
-// It takes focus when clicked and can be dragged from any place its owner chooses; the drag is
-// ours (moved until the release), so its end is known.
+// It takes focus when clicked (unless made never focused) and can be dragged from any place its owner chooses; the drag
+// is ours (moved until the release), so its end is known.
 class FloatingGlassPanel : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +30,9 @@ public:
         AdaptiveGlassConfiguration glassConfiguration;
         ContentPlacement contentPlacement = ContentPlacement::insideGlass;
         bool allowsMainWindow = false;
+        // False: never focused (override-redirect, shown and clicked without activation), for
+        // panels that float over another application's typing.
+        bool takesFocus = true;
     };
 
     explicit FloatingGlassPanel(const Options& options);
@@ -50,6 +53,7 @@ public:
     QWidget* hostedContentView() const { return m_hostedContentView; }
     bool isDraggingWindow() const { return m_dragging; }
     bool movableByWindowBackground() const { return m_movableByWindowBackground; }
+    bool takesFocus() const { return m_takesFocus; }
 
     virtual void setHostedContentView(QWidget* view);
 
@@ -68,6 +72,7 @@ private:
     ContentPlacement m_contentPlacement;
     bool m_allowsMainWindow;
     bool m_movableByWindowBackground;
+    bool m_takesFocus;
     QWidget* m_rootView = nullptr;
     QWidget* m_overlayContentView = nullptr;
     QPointer<QWidget> m_hostedContentView;

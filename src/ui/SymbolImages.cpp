@@ -59,7 +59,13 @@ const QHash<QString, QString>& table()
                               "pause.fill",
                               "waveform",
                               "waveform.circle.fill",
-                              "video.fill"})
+                              "video.fill",
+                              "puzzlepiece.extension",
+                              "play.circle",
+                              "link",
+                              "text.alignleft",
+                              "textformat.abc",
+                              "doc.on.clipboard"})
             h.insert(QLatin1String(n), QStringLiteral(":/quivyx/symbols/%1.svg").arg(QLatin1String(n)));
         return h;
     }();

@@ -439,31 +439,37 @@ void X11InputMonitor::deliverRaw(const RawEvent& raw)
                 *mac != 90)
                 flags |= KeyCodes::numericPadFlag;
         } else if (raw.type == ButtonPress || raw.type == ButtonRelease) {
-            if (raw.detail >= 4 && raw.detail <= 7) return;  // wheel
-            const int button = raw.detail == 1 ? 0 : raw.detail == 3 ? 1 : raw.detail == 2 ? 2 : raw.detail - 5;
-            event.buttonNumber = button;
-            const bool press = raw.type == ButtonPress;
-            if (press) {
-                const double interval = m_doubleClickMs / 1000.0;
-                const bool same = button == m_lastButton && std::abs(raw.rootX - m_lastPressX) <= kClickDistance &&
-                                  std::abs(raw.rootY - m_lastPressY) <= kClickDistance &&
-                                  quint32(raw.time - m_lastPressTime) <= quint32(interval * 1000);
-                m_clickCount = same ? m_clickCount + 1 : 1;
-                m_lastButton = button;
-                m_lastPressTime = raw.time;
-                m_lastPressX = raw.rootX;
-                m_lastPressY = raw.rootY;
-                m_buttons |= (1u << button);
+            if (raw.detail >= 4 && raw.detail <= 7) {
+                // X reports each wheel step as a press and a release of buttons 4 to 7.
+                if (raw.type == ButtonRelease) return;
+                event.type = InputEventType::scrollWheel;
+                flags = (flags & ~KeyCodes::capsLockFlag) | (m_capsOn ? KeyCodes::capsLockFlag : 0);
             } else {
-                m_buttons &= ~(1u << button);
+                const int button = raw.detail == 1 ? 0 : raw.detail == 3 ? 1 : raw.detail == 2 ? 2 : raw.detail - 5;
+                event.buttonNumber = button;
+                const bool press = raw.type == ButtonPress;
+                if (press) {
+                    const double interval = m_doubleClickMs / 1000.0;
+                    const bool same = button == m_lastButton && std::abs(raw.rootX - m_lastPressX) <= kClickDistance &&
+                                      std::abs(raw.rootY - m_lastPressY) <= kClickDistance &&
+                                      quint32(raw.time - m_lastPressTime) <= quint32(interval * 1000);
+                    m_clickCount = same ? m_clickCount + 1 : 1;
+                    m_lastButton = button;
+                    m_lastPressTime = raw.time;
+                    m_lastPressX = raw.rootX;
+                    m_lastPressY = raw.rootY;
+                    m_buttons |= (1u << button);
+                } else {
+                    m_buttons &= ~(1u << button);
+                }
+                event.clickCount = button == m_lastButton ? m_clickCount : 1;
+                qCDebug(lcInput) << "button" << button << (press ? "down" : "up") << "at" << raw.rootX << raw.rootY
+                                 << "clicks" << event.clickCount;
+                event.type = button == 0   ? (press ? InputEventType::leftMouseDown : InputEventType::leftMouseUp)
+                             : button == 1 ? (press ? InputEventType::rightMouseDown : InputEventType::rightMouseUp)
+                                           : (press ? InputEventType::otherMouseDown : InputEventType::otherMouseUp);
+                flags = (flags & ~KeyCodes::capsLockFlag) | (m_capsOn ? KeyCodes::capsLockFlag : 0);
             }
-            event.clickCount = button == m_lastButton ? m_clickCount : 1;
-            qCDebug(lcInput) << "button" << button << (press ? "down" : "up") << "at" << raw.rootX << raw.rootY
-                             << "clicks" << event.clickCount;
-            event.type = button == 0   ? (press ? InputEventType::leftMouseDown : InputEventType::leftMouseUp)
-                         : button == 1 ? (press ? InputEventType::rightMouseDown : InputEventType::rightMouseUp)
-                                       : (press ? InputEventType::otherMouseDown : InputEventType::otherMouseUp);
-            flags = (flags & ~KeyCodes::capsLockFlag) | (m_capsOn ? KeyCodes::capsLockFlag : 0);
         } else if (raw.type == MotionNotify) {
             event.type = (raw.state & XCB_BUTTON_MASK_1) || (m_buttons & 1) ? InputEventType::leftMouseDragged
                                                                             : InputEventType::mouseMoved;

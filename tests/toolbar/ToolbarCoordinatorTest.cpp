@@ -1,0 +1,227 @@
+#include "toolbar/ToolbarCoordinator.h"
+#include "ToolbarTestSupport.h"
+
+#include "foundation/Scheduler.h"
+#include "settings/PreferencesKeys.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records what the coordinator asks of its presenter.
+class RecordingPresenter : public ToolbarPresenter {
+public:
+    struct Presentation {
+        QStringList actionIDs;
+        QRectF frame;
+        bool acceptsFileDrops = false;
+        std::optional<ToolbarOrientation> orientation;
+        std::optional<ToolbarItemDisplayOptions> display;
+    };
+    QList<Presentation>* presentations = nullptr;
+    QStringList* log = nullptr;
+
+    ToolbarPresenterDelegate* delegate() const override { return m_delegate; }
+    void setDelegate(ToolbarPresenterDelegate* d) override { m_delegate = d; }
+    void setPresentationOptions(bool accepts, std::optional<ToolbarOrientation> orientation,
+                                std::optional<ToolbarItemDisplayOptions> display) override
+    {
+        m_next = {{}, {}, accepts, orientation, display};
+    }
+    void present(const QList<QuivyxActionPtr>& actions, const QRectF& frame) override
+    {
+        m_next.frame = frame;
+        for (const auto& a : actions) m_next.actionIDs << a->identifier();
+        presentations->append(m_next);
+        *log << "present";
+    }
+    void dismiss() override { *log << "dismiss"; }
+
+private:
+    ToolbarPresenterDelegate* m_delegate = nullptr;
+    Presentation m_next;
+};
+
+TextContent selectionWithText(const QString& text, SelectionSource source = SelectionSource::accessibilityAPI)
+{
+    TextContent c;
+    c.text = text;
+    c.source = source;
+    c.frame = QRectF(100, 200, 50, 20);
+    return c;
+}
+
+class ToolbarCoordinatorTest : public ::testing::Test {
+protected:
+    ToolbarCoordinatorTest()
+    {
+        services.contextualActions = [this](TextContent content) -> QCoro::Task<QList<QuivyxActionPtr>> {
+            log << "gather:" + content.text;
+            if (gatherDelay > 0) {
+                auto waiting = Scheduler::shared().sleep(gatherDelay);
+                co_await waiting;
+            }
+            QList<QuivyxActionPtr> answer = actions;  // a copy: the list serves every show
+            co_return answer;
+        };
+        services.fileDragToolbarActions = [this](std::optional<QString>) { return actions; };
+        services.quickPasteToolbarActions = [this](std::optional<QString> bundle) {
+            log << "quickPaste:" + bundle.value_or("none");
+            return actions;
+        };
+        services.readSelectionByCopy = [this](SelectionGestureType,
+                                              bool useCommandC) -> QCoro::Task<std::optional<TextContent>> {
+            log << QStringLiteral("read:%1").arg(useCommandC);
+            co_return useCommandC ? secondRead : std::nullopt;
+        };
+        services.performSynchronously = [this](QString id, TextContent, std::optional<QUuid>, bool) {
+            log << "sync:" + id;
+            return id == "sync.action";
+        };
+        services.perform = [this](QString id, TextContent content, std::optional<QUuid>, bool) -> QCoro::Task<void> {
+            log << "perform:" + id + ":" + content.text;
+            co_return;
+        };
+        services.makeFileDragTextContent = [](QPointF p) {
+            TextContent c;
+            c.frame = QRectF(p, QSizeF(1, 1));
+            c.screenPosition = p;
+            c.source = SelectionSource::fileDrag;
+            return c;
+        };
+        services.makeFileDropTextContent = [](QList<QUrl> local, QList<QUrl>, QPointF p) -> QCoro::Task<TextContent> {
+            TextContent c;
+            c.text = local.value(0).toLocalFile() + QStringLiteral("@%1,%2").arg(p.x()).arg(p.y());
+            co_return c;
+        };
+        services.mouseLocation = [] { return QPointF(7, 7); };
+        services.dismissOCROverlays = [this] { log << "ocr-dismiss"; };
+        services.makePresenter = [this] {
+            auto presenter = std::make_unique<RecordingPresenter>();
+            presenter->presentations = &presentations;
+            presenter->log = &log;
+            return presenter;
+        };
+        actions = toolbarTestActions(2);
+    }
+
+    ScopedVirtualScheduler clock;
+    ToolbarSettingsScope settings;
+    ToolbarCoordinatorServices services;
+    QList<QuivyxActionPtr> actions;
+    double gatherDelay = 0;
+    std::optional<TextContent> secondRead;
+    QList<RecordingPresenter::Presentation> presentations;
+    QStringList log;
+};
+
+TEST_F(ToolbarCoordinatorTest, WaitsTheDelayAndOnlyTheLastOfTwoQuickShowsPresents)
+{
+    settings.set(PreferencesKey::toolbarDelay, 200);
+    ToolbarCoordinator coordinator(services);
+    coordinator.show(ToolbarSource::direct(selectionWithText("first")));
+    clock.scheduler.advance(0.01);
+    coordinator.show(ToolbarSource::direct(selectionWithText("second")));
+    clock.scheduler.advance(0.199);
+    EXPECT_TRUE(presentations.isEmpty());
+    clock.scheduler.advance(0.01);
+    ASSERT_EQ(presentations.size(), 1);
+    EXPECT_EQ(log, (QStringList{"gather:second", "present"}));
+    EXPECT_EQ(coordinator.currentContent()->text, "second");
+
+    // A file-drag toolbar never waits.
+    coordinator.show(ToolbarSource::fileDrag(QPointF(30, 40), std::nullopt));
+    EXPECT_EQ(presentations.size(), 2);
+    EXPECT_TRUE(presentations.last().acceptsFileDrops);
+    EXPECT_EQ(coordinator.currentFileDragActionPoint(), QPointF(30, 40));
+    coordinator.hide();
+    EXPECT_FALSE(coordinator.currentFileDragActionPoint());
+}
+
+TEST_F(ToolbarCoordinatorTest, AHideWhileActionsAreGatheredKeepsTheToolbarAway)
+{
+    gatherDelay = 0.05;
+    ToolbarCoordinator coordinator(services);
+    coordinator.show(ToolbarSource::direct(selectionWithText("late")));
+    clock.scheduler.advance(0.01);
+    coordinator.hide();
+    clock.scheduler.advance(0.1);
+    EXPECT_TRUE(presentations.isEmpty());
+    EXPECT_FALSE(coordinator.currentContent());
+}
+
+TEST_F(ToolbarCoordinatorTest, MenuBarReadsTwiceThenAborts)
+{
+    ToolbarCoordinator coordinator(services);
+    coordinator.show(ToolbarSource::menuBar(SelectionGestureType::click(2, QPointF(5, 5))));
+    // Nothing read: the toolbar is taken down (no presenter yet) and the overlays go too.
+    EXPECT_EQ(log, (QStringList{"read:0", "read:1", "ocr-dismiss"}));
+    EXPECT_TRUE(presentations.isEmpty());
+
+    log.clear();
+    secondRead = selectionWithText("copied");
+    coordinator.show(ToolbarSource::menuBar(SelectionGestureType::click(2, QPointF(5, 5))));
+    EXPECT_EQ(log, (QStringList{"read:0", "read:1", "gather:copied", "present"}));
+}
+
+TEST_F(ToolbarCoordinatorTest, NoFittingActionsTakesAShownToolbarDown)
+{
+    ToolbarCoordinator coordinator(services);
+    coordinator.show(ToolbarSource::direct(selectionWithText("a")));
+    actions.clear();
+    log.clear();
+    coordinator.show(ToolbarSource::direct(selectionWithText("b")));
+    EXPECT_EQ(log, (QStringList{"gather:b", "dismiss", "ocr-dismiss"}));
+    EXPECT_EQ(coordinator.currentContent()->text, "a");
+}
+
+TEST_F(ToolbarCoordinatorTest, SourcesSetTheirFramesAndOverrides)
+{
+    ToolbarCoordinator coordinator(services);
+    coordinator.show(ToolbarSource::direct(selectionWithText("clip", SelectionSource::clipboard)));
+    coordinator.show(ToolbarSource::direct(selectionWithText("plain")));
+    coordinator.show(ToolbarSource::quickPasteActions(QPointF(300, 400), QString("org.example.editor")));
+    ASSERT_EQ(presentations.size(), 3) << log.join(" ").toStdString();
+    EXPECT_EQ(presentations[0].orientation, ToolbarOrientation::vertical);
+    EXPECT_EQ(presentations[0].display, (ToolbarItemDisplayOptions{true, true, false}));
+    EXPECT_FALSE(presentations[1].orientation);
+    EXPECT_FALSE(presentations[1].display);
+    EXPECT_EQ(presentations[2].frame, QRectF(298, 398, 4, 4));
+    EXPECT_TRUE(log.contains("quickPaste:org.example.editor"));
+    const TextContent& quick = *coordinator.currentContent();
+    EXPECT_TRUE(quick.canPaste);
+    EXPECT_FALSE(quick.canCut);
+    EXPECT_EQ(quick.source, SelectionSource::hotkey);
+}
+
+TEST_F(ToolbarCoordinatorTest, ClicksHideFirstThenPerform)
+{
+    ToolbarCoordinator coordinator(services);
+    coordinator.presenterDidSelectAction("test.action.0", std::nullopt);
+    EXPECT_EQ(log, (QStringList{"ocr-dismiss"}));  // nothing shown yet: only the hide
+
+    coordinator.show(ToolbarSource::direct(selectionWithText("text")));
+    log.clear();
+    coordinator.presenterDidSelectAction("sync.action", QUuid::createUuid());
+    coordinator.presenterDidSelectAction("test.action.1", QUuid::createUuid());
+    EXPECT_EQ(log, (QStringList{"dismiss", "ocr-dismiss", "sync:sync.action", "dismiss", "ocr-dismiss",
+                                "sync:test.action.1", "perform:test.action.1:text"}));
+}
+
+TEST_F(ToolbarCoordinatorTest, DropsLandAtTheGivenThenTheActionPoint)
+{
+    ToolbarCoordinator coordinator(services);
+    coordinator.show(ToolbarSource::fileDrag(QPointF(30, 40), QPointF(50, 60)));
+    log.clear();
+    coordinator.presenterDidDropFiles("test.action.0", FileDragResourcePayload{}, std::nullopt, std::nullopt);
+    EXPECT_TRUE(log.isEmpty());  // an empty drop is ignored
+    FileDragResourcePayload payload;
+    payload.localFileURLs = {QUrl::fromLocalFile("/tmp/x.png")};
+    coordinator.presenterDidDropFiles("test.action.0", payload, std::nullopt, std::nullopt);
+    EXPECT_TRUE(log.contains("perform:test.action.0:/tmp/x.png@50,60"));
+    // The hide cleared the action point: the next drop without a point lands at the pointer.
+    coordinator.presenterDidDropFiles("test.action.0", payload, std::nullopt, std::nullopt);
+    EXPECT_TRUE(log.contains("perform:test.action.0:/tmp/x.png@7,7"));
+}
+
+}  // namespace
