@@ -13,7 +13,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-AppDelegate::AppDelegate(QStringList arguments, QObject* parent) : QObject(parent), m_arguments(std::move(arguments)) {}
+AppDelegate::AppDelegate(QStringList arguments, QObject* parent)
+    : QObject(parent),
+      m_arguments(std::move(arguments)),
+      // Read now: after an upgrade replaced the binary, /proc/self/exe names the deleted old one.
+      m_executablePath(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")))
+{}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -75,7 +80,7 @@ void AppDelegate::willTerminate()
     SharedApplicationInstanceLock::shared().release();
     if (shouldRelaunchAfterTermination) {
         // The lock is released: the new instance passes the gate.
-        QProcess::startDetached(QStringLiteral("/proc/self/exe"), m_arguments.mid(1));
+        QProcess::startDetached(m_executablePath, m_arguments.mid(1));
     }
 }
 

@@ -37,6 +37,7 @@ public:
 
 private:
     QStringList m_arguments;
+    QString m_executablePath;
     InstanceHandoff* m_handoff = nullptr;
     int m_exitCode = 0;
     bool m_terminated = false;

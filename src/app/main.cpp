@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/CommandLine.h"
 #include "app/InterfaceLanguage.h"
 #include "app/TerminationSignals.h"
 #include "foundation/AppGroupContainer.h"
@@ -26,13 +27,23 @@ const char* missingDisplay()
 int main(int argc, char** argv)
 {
     TerminationSignals::install();
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+
+    // Help, version and mistakes are answered here: they never reach an instance.
+    const CommandLine commandLine = CommandLine::parse(arguments.mid(1));
+    switch (commandLine.request) {
+    case CommandLine::Request::Help: std::fputs(qPrintable(CommandLine::usage()), stdout); return 0;
+    case CommandLine::Request::Version: std::fputs(qPrintable(CommandLine::versionText()), stdout); return 0;
+    case CommandLine::Request::UsageError:
+        std::fprintf(stderr, "quivyx: %s\n%s", qPrintable(commandLine.error), qPrintable(CommandLine::usage()));
+        return 2;
+    case CommandLine::Request::Launch: break;
+    }
     if (const char* message = missingDisplay()) {
         std::fprintf(stderr, "%s\n", message);
         return 2;
     }
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-
     // The application-group suite first, then the interface language, before any text is made.
     sharedDefaults();
     InterfaceLanguage::applyBeforeApplication();
