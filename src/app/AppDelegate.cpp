@@ -1,32 +1,244 @@
 #include "app/AppDelegate.h"
 
+#include "access/AXManager.h"
+#include "access/AccessibilityManager.h"
+#include "access/ToastPresenter.h"
+#include "actions/ActionEngine.h"
+#include "app/DesktopPlatformBridge.h"
 #include "app/InstanceHandoff.h"
+#include "app/model/ToolbarPresenting.h"
+#include "appconfig/AppConfigManager.h"
+#include "appconfig/AppConfigPreferencesBridge.h"
+#include "core/PlatformBridgeProvider.h"
+#include "diagnostics/DiagnosticRecording.h"
+#include "diagnostics/LogManager.h"
+#include "diagnostics/events/CoreEventDiagnostics.h"
+#include "diagnostics/events/DiagnosticSnapshotEvents.h"
+#include "feedback/CompressionProgressWindowController.h"
+#include "feedback/NotificationManager.h"
 #include "foundation/AppGroupContainer.h"
 #include "foundation/SystemLog.h"
+#include "input/EventMonitor.h"
+#include "platform/Platform.h"
+#include "platform/Workspace.h"
+#include "platform/x11/X11Platform.h"
+#include "settings/PreferencesKeys.h"
+#include "settings/PreferencesManager.h"
+#include "settings/PreferencesPluginConfigurationStorage.h"
+#include "settings/PreferencesSettings.h"
+#include "ui/Appearance.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace {
+const char* const standardRouteCategory = "StandardToolbarRoute";
+
+void appDelegateLog(const QString& message, const char* category)
+{
+    LogManager::logDiagnostic(message, QAnyStringView(category), std::nullopt, true);
+}
+
+std::shared_ptr<void> installDesktopPlatform()
+{
+    auto platform = std::make_shared<X11Platform>();
+    platform->install();
+    return platform;
+}
+}  // namespace
+
 AppDelegate::AppDelegate(QStringList arguments, QObject* parent)
     : QObject(parent),
       m_arguments(std::move(arguments)),
       // Read now: after an upgrade replaced the binary, /proc/self/exe names the deleted old one.
-      m_executablePath(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")))
+      m_executablePath(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))),
+      m_platformInstaller(installDesktopPlatform)
 {}
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate()
+{
+    for (NotificationCenter::Token token : m_observers) NotificationCenter::defaultCenter().removeObserver(token);
+}
 
 bool AppDelegate::didFinishLaunching()
 {
     if (!ensureSingleInstance()) return false;
-    // The rest of the launch sequence (migration, settings, menus, services) follows here.
+    // Everything shared comes after the gate: a second instance creates none of it.
+    if (m_platformInstaller) m_platform = m_platformInstaller();
+
+    PreferencesManager& preferences = PreferencesManager::shared();
+    PreferencesManager::setAppearanceApplier([](std::optional<AppAppearanceMode> mode) {
+        std::optional<Appearance> appearance;
+        if (mode == AppAppearanceMode::light) appearance = Appearance::aqua();
+        if (mode == AppAppearanceMode::dark) appearance = Appearance::darkAqua();
+        AppearanceManager::setApplicationAppearance(appearance);
+    });
+    preferences.applyAppAppearance();
+
+    // The configuration store reads the platform (installed above) and the permission.
+    AppConfigManager::shared().setAccessibilityTrustCheck([] { return AccessibilityManager::shared().isTrusted(); });
+    AppConfigPreferencesBridge::installShared();
+
+    CoreEventDiagnostics::installAppDiagnosticSink();
+    m_bridge = std::make_shared<DesktopPlatformBridge>();
+    QuivyxCore::PlatformBridgeProvider::shared().setBridge(m_bridge);
+    QuivyxCore::ConfigurationStorageProvider::shared().setStorage(
+        std::make_shared<PreferencesPluginConfigurationStorage>(preferences));
+
+    // Desktop notifications need no authorization here.
+    ToastPresenter::install(&NotificationManager::shared());
+
+    AccessibilityManager& accessibility = AccessibilityManager::shared();
+    m_eventMonitor = std::make_unique<EventMonitor>();
+
+    // Runs once this method has returned, after every observer below is in place.
+    QPointer<AppDelegate> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || self->m_terminated) return;
+        CompressionProgressWindowController::shared();
+        self->startServices();
+    });
+
+    registerObservers();
+    if (accessibility.isTrusted()) AXManager::shared().startMouseDownMonitor();
+    m_launched = true;
     return true;
+}
+
+void AppDelegate::registerObservers()
+{
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    QPointer<AppDelegate> self(this);
+    m_observers << center.addObserver(AccessibilityManager::permissionDidChangeNotification,
+                                      [self](const Notification&) {
+                                          if (self) self->applyMasterSwitch();
+                                      });
+    m_observers << center.addObserver(
+        DiagnosticRecording::didChangeNotification,
+        [self](const Notification& notification) {
+            if (self) self->diagnosticRecordingDidChange(notification);
+        },
+        &DiagnosticRecording::shared());
+    m_observers << center.addObserver(SettingsNotification::tarnelStateDidChange, [self](const Notification&) {
+        if (self) self->applyMasterSwitch();
+    });
+    m_observers << center.addObserver(SettingsNotification::appAppearanceModeDidChange,
+                                      [](const Notification&) { PreferencesManager::shared().applyAppAppearance(); });
+}
+
+void AppDelegate::diagnosticRecordingDidChange(const Notification& notification)
+{
+    if (!DiagnosticSnapshotEvents::announcesRecordingStart(notification.userInfo)) return;
+    std::optional<QString> frontmost;
+    if (Workspace* workspace = Platform::current().workspace)
+        if (const auto app = workspace->frontmostApplication()) frontmost = app->bundleIdentifier;
+    DiagnosticSnapshotEvents::ApplicationState state;
+    state.appVersion = DiagnosticSnapshotEvents::applicationVersion();
+    state.build = DiagnosticSnapshotEvents::applicationBuild();
+    state.systemVersion = DiagnosticSnapshotEvents::systemVersion();
+    state.quivyxEnabled = PreferencesManager::shared().value(Settings::isQuivyxEnabled);
+    state.axTrusted = AccessibilityManager::shared().isTrusted();
+    state.frontmostBundle = frontmost;
+    DiagnosticSnapshotEvents::applicationLine(state);
+    if (m_eventMonitor) {
+        DiagnosticSnapshotEvents::EventMonitorState monitor;
+        monitor.axTrusted = state.axTrusted;
+        monitor.paused = m_eventMonitor->isPaused();
+        monitor.mouseDownMonitor = monitor.mouseDraggedMonitor = monitor.mouseUpMonitor = monitor.flagsMonitor =
+            monitor.keyDownMonitor = m_eventMonitor->isRunning();
+        monitor.pendingGesture = m_eventMonitor->pendingGestureResolution().has_value();
+        monitor.pendingOCR = m_eventMonitor->pendingOCRSelectionTrigger().has_value();
+        DiagnosticSnapshotEvents::eventMonitorLine(monitor);
+    }
+    DiagnosticSnapshotEvents::ToolbarCoordinatorState toolbar;
+    toolbar.presenterReady = ToolbarPresenting::registered() != nullptr;
+    toolbar.hasContent = ToolbarPresenting::registered() && ToolbarPresenting::registered()->isVisible();
+    DiagnosticSnapshotEvents::toolbarLine(toolbar);
+    AppConfigManager::shared().logConfigurationSnapshot(frontmost);
+}
+
+void AppDelegate::startServices()
+{
+    if (m_servicesStarted) return;
+    m_servicesStarted = true;
+    ActionEngine& engine = ActionEngine::shared();
+    engine.builtInActions = ActionEngine::makeBuiltInActions();
+    engine.reloadActions();
+    wireEventMonitor();
+    applyMasterSwitch();
+}
+
+void AppDelegate::applyMasterSwitch()
+{
+    if (!m_eventMonitor) return;
+    if (PreferencesManager::shared().value(Settings::isQuivyxEnabled)) {
+        m_eventMonitor->start();
+    } else {
+        m_eventMonitor->stop();
+        if (ToolbarPresenting* toolbar = ToolbarPresenting::registered()) toolbar->hide();
+    }
+}
+
+void AppDelegate::wireEventMonitor()
+{
+    EventMonitor& monitor = *m_eventMonitor;
+    QPointer<AppDelegate> self(this);
+    monitor.shouldProcessEvent = [self](const InputEvent& event) { return self && self->shouldProcessEvent(event); };
+    monitor.onSelectionGestureWillBegin = [self] {
+        if (self) self->selectionGestureWillBegin();
+    };
+    monitor.onSelectionGestureDidResolve = [](const SelectionGestureType&, const InputEvent&) {};
+    monitor.onSelectionTriggerRouteActivated = [](const SelectionGestureType&) {};
+    monitor.onSelectionTriggerShortcutMatched = [](const ShortcutRecord&, const SelectionGestureType&) {};
+    monitor.onInFlightSelectionTriggerCancelled = [] {};
+    monitor.onSelectionGesture = [self](const SelectionGestureType& gesture, const InputEvent&) {
+        if (self) self->selectionGesture(gesture);
+    };
+    monitor.onOCRSelectionGesture = [](const OCRSelectionTriggerActivation&, const SelectionGestureType&,
+                                       const InputEvent&) {};
+    monitor.onQuickTrigger = [](const QuickTriggerConfig&, const SelectionGestureType&, const InputEvent&) {};
+    monitor.onEditableDoubleTapCombinedPasteAction = [](const ClipboardHistoryCombinedPasteAction&,
+                                                        const SelectionGestureType&, const InputEvent&) {};
+    monitor.onQuickPasteToolbarTrigger = [](const SelectionGestureType&, const InputEvent&,
+                                            const std::optional<QuickPasteToolbarFallbackRoute>&) {};
+}
+
+bool AppDelegate::shouldProcessEvent(const InputEvent& event)
+{
+    Workspace* workspace = Platform::current().workspace;
+    const std::optional<RunningApplication> frontmost = workspace ? workspace->frontmostApplication() : std::nullopt;
+    if (!frontmost || !frontmost->bundleIdentifier) return true;
+    PreferencesManager& preferences = PreferencesManager::shared();
+    const bool ocrSlideTrigger = preferences.value(Settings::isQuivyxEnabled) &&
+                                 preferences.value(Settings::isOCRTriggerEnabled) &&
+                                 preferences.value(Settings::isOCRSlideSelectionTriggerEnabled);
+    if (!AppConfigManager::shared().hasActiveSelectionTriggers(frontmost->bundleIdentifier) && !ocrSlideTrigger)
+        return false;
+    return !AXManager::shared().isIgnoredElementAtPoint(event.locationInWindow);
+}
+
+void AppDelegate::selectionGestureWillBegin()
+{
+    if (ToolbarPresenting* toolbar = ToolbarPresenting::registered()) toolbar->hide();
+    m_initialWindowFrameForGesture = AXManager::shared().frontmostWindowFrame();
+}
+
+void AppDelegate::selectionGesture(const SelectionGestureType& gesture)
+{
+    appDelegateLog(QStringLiteral("STANDARD callback received gesture=") + gesture.description(),
+                   standardRouteCategory);
+    if (!ToolbarPresenting::registered()) {
+        appDelegateLog(QStringLiteral("STANDARD skipped reason=noToolbarPresenter"), standardRouteCategory);
+        return;
+    }
 }
 
 bool AppDelegate::ensureSingleInstance()
@@ -76,6 +288,8 @@ void AppDelegate::willTerminate()
 {
     if (m_terminated) return;
     m_terminated = true;
+    // Only what this process started: a second instance started nothing.
+    if (m_eventMonitor) m_eventMonitor->stop();
     if (m_handoff) m_handoff->unregisterService();
     SharedApplicationInstanceLock::shared().release();
     if (shouldRelaunchAfterTermination) {

@@ -1,23 +1,46 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QRectF>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "foundation/NotificationCenter.h"
+#include "input/model/SelectionContext.h"
+
+class DesktopPlatformBridge;
+class EventMonitor;
 class InstanceHandoff;
+struct InputEvent;
+struct SelectionGestureType;
 
 // The application object's delegate: the launch sequence and the termination of the process.
 class AppDelegate : public QObject {
     Q_OBJECT
 
 public:
-    // arguments: the process's command line (argv[0] first).
+    // Creates and installs the desktop's platform services; the handle keeps them alive.
+    using PlatformInstaller = std::function<std::shared_ptr<void>()>;
+
+    // arguments: the process's command line (argv[0] first). Creates nothing shared: a second
+    // instance must leave no trace.
     explicit AppDelegate(QStringList arguments, QObject* parent = nullptr);
     ~AppDelegate() override;
+
+    // The X11 services by default; tests install the fake platform.
+    void setPlatformInstaller(PlatformInstaller installer) { m_platformInstaller = std::move(installer); }
 
     // The launch sequence. False when this process must not go on (another instance runs); the
     // caller then terminates with exitCode().
     bool didFinishLaunching();
-    // The termination sequence; runs for every process that started, also a second instance.
+    // The second half of launching, run from the event loop once didFinishLaunching returned.
+    void startServices();
+    // The termination sequence; runs for every process that started, also a second instance,
+    // and stops only what was started.
     void willTerminate();
 
     // The single-instance gate. False when another instance holds the lock: the command line was
@@ -35,10 +58,36 @@ public:
     // Why the instance lock at `path` cannot be taken, for the message of a failed hand-off.
     static QString lockFailureCause(const QString& path);
 
+    // --- state, for tests ---
+    bool hasLaunched() const { return m_launched; }
+    bool hasStartedServices() const { return m_servicesStarted; }
+    EventMonitor* eventMonitor() const { return m_eventMonitor.get(); }
+    const std::optional<SelectionContext>& lastShownContext() const { return m_lastShownContext; }
+    const std::optional<QRectF>& initialWindowFrameForGesture() const { return m_initialWindowFrameForGesture; }
+
+    // The master switch applied to the gesture monitors (and the status item's look).
+    void applyMasterSwitch();
+
 private:
+    void registerObservers();
+    void wireEventMonitor();
+    bool shouldProcessEvent(const InputEvent& event);
+    void selectionGestureWillBegin();
+    void selectionGesture(const SelectionGestureType& gesture);
+    void diagnosticRecordingDidChange(const Notification& notification);
+
     QStringList m_arguments;
     QString m_executablePath;
+    PlatformInstaller m_platformInstaller;
+    std::shared_ptr<void> m_platform;
     InstanceHandoff* m_handoff = nullptr;
+    std::shared_ptr<DesktopPlatformBridge> m_bridge;
+    std::unique_ptr<EventMonitor> m_eventMonitor;
+    std::optional<SelectionContext> m_lastShownContext;
+    std::optional<QRectF> m_initialWindowFrameForGesture;
+    QList<NotificationCenter::Token> m_observers;
     int m_exitCode = 0;
+    bool m_launched = false;
+    bool m_servicesStarted = false;
     bool m_terminated = false;
 };

@@ -10,6 +10,7 @@
 #include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -40,6 +41,8 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("QUIVYX_TESTING"));
         env.insert(QStringLiteral("QUIVYX_HOME"), home.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/xdg-config"));
         for (auto it = extra.begin(); it != extra.end(); ++it) env.insert(it.key(), it.value());
         p->setProcessEnvironment(env);
         p->start(qEnvironmentVariable("QUIVYX_BINARY"), args);
@@ -96,6 +99,23 @@ protected:
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
     }
 
+    // Every file and folder below the private home, with its size and modification time.
+    QStringList tree() const
+    {
+        QStringList entries;
+        QDirIterator it(home.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            entries << QStringLiteral("%1 %2 %3")
+                           .arg(info.filePath())
+                           .arg(info.size())
+                           .arg(info.lastModified().toMSecsSinceEpoch());
+        }
+        entries.sort();
+        return entries;
+    }
+
     QByteArray readFile(const QString& path) const
     {
         QFile f(path);
@@ -123,6 +143,20 @@ TEST_F(AppProcess, SecondLaunchHandsOverAndExitsAtOnce)
     SharedApplicationInstanceLock lock(sharedInstanceLockFileURL());
     EXPECT_TRUE(lock.acquire());
     EXPECT_TRUE(QFile::exists(sharedInstanceLockFileURL().toLocalFile()));
+}
+
+TEST_F(AppProcess, SecondLaunchLeavesNoTrace)
+{
+    auto first = start({});
+    ASSERT_TRUE(waitForService(*first)) << first->readAllStandardError().toStdString();
+    QThread::msleep(300);  // the first instance's start-up writes settle
+    const QStringList before = tree();
+    ASSERT_FALSE(before.isEmpty());
+    auto second = start({QStringLiteral("notes.txt")});
+    ASSERT_TRUE(second->waitForFinished(10000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(tree().join(QLatin1Char('\n')).toStdString(), before.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(terminate(*first), 0);
 }
 
 TEST_F(AppProcess, HelpVersionAndMistakesNeverReachTheInstance)
@@ -288,7 +322,7 @@ TEST(AppDelegate, RelaunchAfterTheLockIsReleased)
         // argv[0] is not used: the relaunch runs /proc/self/exe, here this test program.
         AppDelegate delegate(
             {QStringLiteral("quivyx"), QStringLiteral("--gtest_filter=AppDelegate.RelaunchedInstance")});
-        ASSERT_TRUE(delegate.didFinishLaunching());
+        ASSERT_TRUE(delegate.ensureSingleInstance());
         EXPECT_GE(SharedApplicationInstanceLock::shared().fileDescriptor, 0);
         delegate.shouldRelaunchAfterTermination = true;
         delegate.willTerminate();
@@ -316,7 +350,7 @@ TEST(AppDelegate, RelaunchAfterUpgradeStep)
     app();
     const QString self = QCoreApplication::applicationFilePath();
     AppDelegate delegate({QStringLiteral("quivyx"), QStringLiteral("--gtest_filter=AppDelegate.RelaunchedInstance")});
-    ASSERT_TRUE(delegate.didFinishLaunching());
+    ASSERT_TRUE(delegate.ensureSingleInstance());
     // The upgrade: a new program takes the binary's place; this one now runs from a deleted file.
     const QString next = self + QStringLiteral(".new");
     {
