@@ -1,15 +1,19 @@
 #include "app/AppDelegate.h"
 
+#include "app/CommandLine.h"
+
 #include "access/AXManager.h"
 #include "access/AccessibilityManager.h"
 #include "access/ToastPresenter.h"
 #include "actions/ActionEngine.h"
 #include "app/DesktopPlatformBridge.h"
 #include "app/InstanceHandoff.h"
+#include "app/StatusItemController.h"
 #include "app/model/ToolbarPresenting.h"
 #include "appconfig/AppConfigManager.h"
 #include "appconfig/AppConfigPreferencesBridge.h"
 #include "core/PlatformBridgeProvider.h"
+#include "diagnostics/BuildInfo.h"
 #include "diagnostics/DiagnosticRecording.h"
 #include "diagnostics/LogManager.h"
 #include "diagnostics/events/CoreEventDiagnostics.h"
@@ -19,6 +23,7 @@
 #include "foundation/AppGroupContainer.h"
 #include "foundation/SystemLog.h"
 #include "input/EventMonitor.h"
+#include "platform/InputMonitor.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 #include "platform/x11/X11Platform.h"
@@ -28,7 +33,10 @@
 #include "settings/PreferencesSettings.h"
 #include "ui/Appearance.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QSystemTrayIcon>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
@@ -99,12 +107,50 @@ bool AppDelegate::didFinishLaunching()
     AccessibilityManager& accessibility = AccessibilityManager::shared();
     m_eventMonitor = std::make_unique<EventMonitor>();
 
-    // Runs once this method has returned, after every observer below is in place.
     QPointer<AppDelegate> self(this);
+    StatusItemController::Actions menuActions;
+    menuActions.about = [] {
+        auto* box = new QMessageBox(QMessageBox::NoIcon, tr("About Quivyx"),
+                                    QStringLiteral("Quivyx %1").arg(QString::fromLatin1(QUIVYX_VERSION_STRING)),
+                                    QMessageBox::Ok);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    };
+    menuActions.openPreferences = [] {
+        if (windowOpeners().preferences)
+            windowOpeners().preferences();
+        else
+            appDelegateLog(QStringLiteral("Preferences requested; no preferences window yet"), "AppDelegate");
+    };
+    menuActions.openGuide = [] {
+        if (windowOpeners().guide)
+            windowOpeners().guide();
+        else
+            appDelegateLog(QStringLiteral("Guide requested; no guide window yet"), "AppDelegate");
+    };
+    menuActions.quit = [] { QCoreApplication::quit(); };
+    m_statusItem = std::make_unique<StatusItemController>(
+        menuActions, m_trayAvailable ? m_trayAvailable : [] { return QSystemTrayIcon::isSystemTrayAvailable(); });
+    m_statusItem->updateAppearance(preferences.value(Settings::isQuivyxEnabled));
+
+    // The Services provider, at every launch whatever the trigger setting says.
+    if (m_handoff)
+        m_handoff->setServiceTextHandler([self](const QString& text) -> std::optional<QString> {
+            return self ? self->processServiceText(text) : std::nullopt;
+        });
+
+    // Runs once this method has returned, after every observer below is in place.
     QTimer::singleShot(0, this, [self] {
         if (!self || self->m_terminated) return;
         CompressionProgressWindowController::shared();
         self->startServices();
+        // A first instance opens what its own command line asked for.
+        const CommandLine line = CommandLine::parse(self->m_arguments.mid(1));
+        self->openFiles(line.files, QDir::currentPath());
+        if (self->m_pendingServiceText) {
+            if (const auto error = self->processServiceText(*std::exchange(self->m_pendingServiceText, std::nullopt)))
+                fprintf(stderr, "quivyx: %s\n", qPrintable(*error));
+        }
     });
 
     registerObservers();
@@ -129,6 +175,9 @@ void AppDelegate::registerObservers()
         &DiagnosticRecording::shared());
     m_observers << center.addObserver(SettingsNotification::tarnelStateDidChange, [self](const Notification&) {
         if (self) self->applyMasterSwitch();
+    });
+    m_observers << center.addObserver(SettingsNotification::triggerSettingsDidChange, [self](const Notification&) {
+        if (self) self->applyTriggerSettings();
     });
     m_observers << center.addObserver(SettingsNotification::appAppearanceModeDidChange,
                                       [](const Notification&) { PreferencesManager::shared().applyAppAppearance(); });
@@ -174,12 +223,103 @@ void AppDelegate::startServices()
     engine.reloadActions();
     wireEventMonitor();
     applyMasterSwitch();
+    applyTriggerSettings();
+}
+
+AppDelegate::WindowOpeners& AppDelegate::windowOpeners()
+{
+    static WindowOpeners openers;
+    return openers;
+}
+
+void AppDelegate::applyTriggerSettings()
+{
+    if (!m_handoff) return;
+    if (!PreferencesManager::shared().value(Settings::isServicesTriggerEnabled)) {
+        m_handoff->setServiceTextHandler({});
+        return;
+    }
+    QPointer<AppDelegate> self(this);
+    m_handoff->setServiceTextHandler([self](const QString& text) -> std::optional<QString> {
+        return self ? self->processServiceText(text) : std::nullopt;
+    });
+}
+
+std::optional<QString> AppDelegate::processServiceText(const QString& text)
+{
+    PreferencesManager& preferences = PreferencesManager::shared();
+    if (!preferences.value(Settings::isQuivyxEnabled) || !preferences.value(Settings::isServicesTriggerEnabled))
+        return std::nullopt;
+    if (text.trimmed().isEmpty()) return QStringLiteral("No text provided.");
+    const Platform& platform = Platform::current();
+    TextContent content;
+    content.text = text;
+    const QPointF mouse = platform.inputMonitor ? platform.inputMonitor->mouseLocation() : QPointF();
+    content.frame = QRectF(mouse, QSizeF(1, 1));
+    if (platform.workspace)
+        if (const auto app = platform.workspace->frontmostApplication()) content.bundleID = app->bundleIdentifier;
+    content.source = SelectionSource::hotkey;
+    content.screenPosition = mouse;
+    // Text handed over by another program has no selection to cut or paste over.
+    content.canCut = content.canPaste = false;
+    if (ToolbarPresenting* toolbar = ToolbarPresenting::registered()) {
+        toolbar->show(content, true);
+    } else {
+        appDelegateLog(QStringLiteral("SERVICES skipped reason=noToolbarPresenter"), standardRouteCategory);
+        const QString line = QStringLiteral("Quivyx: Services text received; no toolbar to show it");
+        qInfo("%s", qPrintable(line));
+        systemLog(line);
+    }
+    return std::nullopt;
+}
+
+QStringList AppDelegate::pluginFilesToOpen(const QStringList& files, const QString& workingDirectory)
+{
+    QStringList accepted;
+    for (const QString& file : files) {
+        const QFileInfo info(QDir(workingDirectory), file);
+        const QString suffix = info.suffix().toLower();
+        if (suffix != QLatin1String("quivyxx") && suffix != QLatin1String("quivyxxs")) continue;
+        // Regular files only: no folders, devices or pipes.
+        const QFileInfo target(info.canonicalFilePath());
+        if (!target.exists() || !target.isFile()) continue;
+        accepted << target.absoluteFilePath();
+    }
+    return accepted;
+}
+
+void AppDelegate::openFiles(const QStringList& files, const QString& workingDirectory)
+{
+    for (const QString& path : pluginFilesToOpen(files, workingDirectory)) {
+        if (windowOpeners().pluginFile)
+            windowOpeners().pluginFile(path);
+        else
+            appDelegateLog(QStringLiteral("Plug-in file opened; no installer yet: ") + path, "AppDelegate");
+    }
+}
+
+void AppDelegate::togglePause()
+{
+    PreferencesManager& preferences = PreferencesManager::shared();
+    const bool wasEnabled = preferences.value(Settings::isQuivyxEnabled);
+    preferences.setValue(Settings::isQuivyxEnabled, !wasEnabled);
+    const QString text = wasEnabled ? tr("Quivyx Paused") : tr("Quivyx Resumed");
+    QMetaObject::invokeMethod(
+        qApp,
+        [text] {
+            NotificationManager::shared().showToast(std::nullopt, text, NotificationManager::AlertStyle::informational,
+                                                    NotificationManager::FeedbackSeverity::info, 2.0,
+                                                    NotificationPosition::topRight);
+        },
+        Qt::QueuedConnection);
 }
 
 void AppDelegate::applyMasterSwitch()
 {
     if (!m_eventMonitor) return;
-    if (PreferencesManager::shared().value(Settings::isQuivyxEnabled)) {
+    const bool enabled = PreferencesManager::shared().value(Settings::isQuivyxEnabled);
+    if (m_statusItem) m_statusItem->updateAppearance(enabled);
+    if (enabled) {
         m_eventMonitor->start();
     } else {
         m_eventMonitor->stop();
@@ -282,6 +422,7 @@ void AppDelegate::handleCommandLine(const QStringList& arguments, const QString&
                              .arg(arguments.join(QStringLiteral(", ")), workingDirectory);
     qInfo("%s", qPrintable(line));
     systemLog(line);
+    openFiles(CommandLine::parse(arguments).files, workingDirectory);
 }
 
 void AppDelegate::willTerminate()
@@ -290,6 +431,7 @@ void AppDelegate::willTerminate()
     m_terminated = true;
     // Only what this process started: a second instance started nothing.
     if (m_eventMonitor) m_eventMonitor->stop();
+    m_statusItem.reset();
     if (m_handoff) m_handoff->unregisterService();
     SharedApplicationInstanceLock::shared().release();
     if (shouldRelaunchAfterTermination) {

@@ -15,6 +15,7 @@
 class DesktopPlatformBridge;
 class EventMonitor;
 class InstanceHandoff;
+class StatusItemController;
 struct InputEvent;
 struct SelectionGestureType;
 
@@ -33,6 +34,20 @@ public:
 
     // The X11 services by default; tests install the fake platform.
     void setPlatformInstaller(PlatformInstaller installer) { m_platformInstaller = std::move(installer); }
+    // Whether a tray host answers; Qt's answer by default.
+    void setTrayAvailability(std::function<bool()> available) { m_trayAvailable = std::move(available); }
+
+    // Windows of later subsystems, registered by them; none: the request is only logged.
+    struct WindowOpeners {
+        std::function<void()> preferences;
+        std::function<void()> guide;
+        // Plug-in files opened with the application (regular files, already resolved).
+        std::function<void(const QString& path)> pluginFile;
+    };
+    static WindowOpeners& windowOpeners();
+
+    // Text given on the command line of the first instance; shown once start-up is done.
+    void setPendingServiceText(const QString& text) { m_pendingServiceText = text; }
 
     // The launch sequence. False when this process must not go on (another instance runs); the
     // caller then terminates with exitCode().
@@ -65,8 +80,20 @@ public:
     const std::optional<SelectionContext>& lastShownContext() const { return m_lastShownContext; }
     const std::optional<QRectF>& initialWindowFrameForGesture() const { return m_initialWindowFrameForGesture; }
 
-    // The master switch applied to the gesture monitors (and the status item's look).
+    // The master switch applied to the gesture monitors and the status item's look.
     void applyMasterSwitch();
+    // The pause shortcut: flips the master switch and says so in a toast.
+    void togglePause();
+    // The trigger settings: the Services provider follows its switch.
+    void applyTriggerSettings();
+    // The Services trigger: the error text to answer, none when the text was taken (or ignored
+    // because the trigger is off).
+    std::optional<QString> processServiceText(const QString& text);
+    // Files of a command line: relative paths against the folder the launch ran in; only regular
+    // files with a plug-in extension are kept.
+    static QStringList pluginFilesToOpen(const QStringList& files, const QString& workingDirectory);
+    void openFiles(const QStringList& files, const QString& workingDirectory);
+    StatusItemController* statusItem() const { return m_statusItem.get(); }
 
 private:
     void registerObservers();
@@ -83,6 +110,9 @@ private:
     InstanceHandoff* m_handoff = nullptr;
     std::shared_ptr<DesktopPlatformBridge> m_bridge;
     std::unique_ptr<EventMonitor> m_eventMonitor;
+    std::unique_ptr<StatusItemController> m_statusItem;
+    std::function<bool()> m_trayAvailable;
+    std::optional<QString> m_pendingServiceText;
     std::optional<SelectionContext> m_lastShownContext;
     std::optional<QRectF> m_initialWindowFrameForGesture;
     QList<NotificationCenter::Token> m_observers;

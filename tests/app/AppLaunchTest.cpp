@@ -2,6 +2,7 @@
 #include "actions/ActionEngine.h"
 #include "app/AppDelegate.h"
 #include "app/DesktopPlatformBridge.h"
+#include "app/StatusItemController.h"
 #include "app/model/ToolbarPresenting.h"
 #include "core/PlatformBridgeProvider.h"
 #include "diagnostics/DiagnosticRecording.h"
@@ -12,6 +13,7 @@
 #include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeInputMonitor.h"
 #include "platform/fake/FakePlatform.h"
+#include "platform/fake/FakeUserNotifications.h"
 #include "platform/fake/FakeWindowServer.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "settings/PreferencesKeys.h"
@@ -21,8 +23,33 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <sys/stat.h>
 
 namespace {
+// The toolbar as the routes see it: what it was asked to show.
+class RecordingToolbar : public ToolbarPresenting {
+public:
+    void show(const TextContent& content, bool directSource) override
+    {
+        shown.append(content);
+        direct.append(directSource);
+    }
+    void hide() override { ++hides; }
+    bool isVisible() const override { return false; }
+
+    QList<TextContent> shown;
+    QList<bool> direct;
+    int hides = 0;
+};
+
 // A fake desktop with a frontmost editor, a virtual clock, and a delegate that installs the fakes.
 class AppLaunch : public ::testing::Test {
 protected:
@@ -36,11 +63,13 @@ protected:
         window.ownerName = QStringLiteral("Editor");
         window.bounds = QRectF(100, 100, 800, 600);
         platform->windowServer().setWindows({window});
+        delegate.setTrayAvailability([this] { return trayAvailable; });
         delegate.setPlatformInstaller([this] {
             platform->install();
             return std::shared_ptr<void>();
         });
         PreferencesManager::shared().setValue(Settings::isQuivyxEnabled, true);
+        PreferencesManager::shared().setValue(Settings::isServicesTriggerEnabled, true);
     }
     void TearDown() override
     {
@@ -58,6 +87,7 @@ protected:
         return messages;
     }
 
+    bool trayAvailable = true;
     VirtualScheduler clock;
     std::unique_ptr<FakePlatform> platform = std::make_unique<FakePlatform>();
     AppDelegate delegate{{QStringLiteral("quivyx")}};
@@ -132,4 +162,143 @@ TEST_F(AppLaunch, SelectionWithoutToolbarTakesTheNoToolbarBranch)
     ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("STANDARD callback received gesture="))) << lines[0].toStdString();
     EXPECT_EQ(lines[1], QStringLiteral("STANDARD skipped reason=noToolbarPresenter"));
+}
+
+TEST_F(AppLaunch, ServicesTextShowsTheToolbarAtThePointer)
+{
+    ASSERT_TRUE(delegate.didFinishLaunching());
+    RecordingToolbar toolbar;
+    ToolbarPresenting::registerPresenter(&toolbar);
+    platform->inputMonitor().setMouseLocation(QPointF(300, 400));
+    struct Case {
+        bool enabled, servicesEnabled;
+        QString text;
+        std::optional<QString> error;
+        bool shown;
+    };
+    const Case cases[] = {
+        {true, true, " two words\n", std::nullopt, true},
+        {true, true, " \n\t", QString("No text provided."), false},
+        {true, true, "", QString("No text provided."), false},
+        // Off: ignored without an error.
+        {false, true, "text", std::nullopt, false},
+        {true, false, "", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        PreferencesManager::shared().setValue(Settings::isQuivyxEnabled, c.enabled);
+        PreferencesManager::shared().setValue(Settings::isServicesTriggerEnabled, c.servicesEnabled);
+        toolbar.shown.clear();
+        EXPECT_EQ(delegate.processServiceText(c.text), c.error);
+        ASSERT_EQ(toolbar.shown.size(), c.shown ? 1 : 0);
+    }
+    PreferencesManager::shared().setValue(Settings::isQuivyxEnabled, true);
+    PreferencesManager::shared().setValue(Settings::isServicesTriggerEnabled, true);
+    ASSERT_EQ(delegate.processServiceText(QStringLiteral(" two words\n")), std::nullopt);
+    ASSERT_EQ(toolbar.shown.size(), 1);
+    const TextContent& content = toolbar.shown.first();
+    EXPECT_EQ(content.text, QStringLiteral(" two words\n"));  // untrimmed
+    EXPECT_EQ(content.source, SelectionSource::hotkey);
+    EXPECT_EQ(content.frame, QRectF(300, 400, 1, 1));
+    EXPECT_EQ(content.screenPosition, QPointF(300, 400));
+    EXPECT_EQ(content.bundleID, QStringLiteral("org.example.Editor"));
+    EXPECT_FALSE(content.canCut);
+    EXPECT_FALSE(content.canPaste);
+    EXPECT_TRUE(toolbar.direct.first());
+    EXPECT_EQ(delegate.lastShownContext(), std::nullopt);
+    ToolbarPresenting::registerPresenter(nullptr);
+}
+
+TEST(AppFiles, OnlyRegularPluginFilesAreOpened)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDir root(dir.path());
+    root.mkpath(QStringLiteral("sub"));
+    root.mkpath(QStringLiteral("folder.quivyxx"));
+    for (const char* name : {"a.quivyxx", "sub/B.QUIVYXXS", "notes.txt"}) {
+        QFile f(root.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root.filePath(QStringLiteral("pipe.quivyxx"))).constData(), 0600), 0);
+    QFile::link(root.filePath(QStringLiteral("a.quivyxx")), root.filePath(QStringLiteral("link.quivyxx")));
+    const QStringList files = {QStringLiteral("a.quivyxx"),    QStringLiteral("sub/B.QUIVYXXS"),
+                               QStringLiteral("notes.txt"),    QStringLiteral("folder.quivyxx"),
+                               QStringLiteral("pipe.quivyxx"), QStringLiteral("missing.quivyxx"),
+                               root.filePath("sub/B.QUIVYXXS")};
+    const QString canonical = QFileInfo(dir.path()).canonicalFilePath();
+    EXPECT_EQ(AppDelegate::pluginFilesToOpen(files, dir.path()),
+              (QStringList{canonical + "/a.quivyxx", canonical + "/sub/B.QUIVYXXS", canonical + "/sub/B.QUIVYXXS"}));
+    // Relative paths follow the launch's folder, not this process's.
+    EXPECT_EQ(AppDelegate::pluginFilesToOpen({QStringLiteral("B.QUIVYXXS")}, root.filePath(QStringLiteral("sub"))),
+              QStringList{canonical + "/sub/B.QUIVYXXS"});
+}
+
+TEST_F(AppLaunch, NoTrayHostIsToldOnceByANotification)
+{
+    trayAvailable = false;
+    ASSERT_TRUE(delegate.didFinishLaunching());
+    const QList<UserNotificationRequest> delivered = platform->notifications().delivered();
+    ASSERT_EQ(delivered.size(), 1);
+    EXPECT_EQ(delivered.first().title, QStringLiteral("Quivyx is running"));
+    EXPECT_TRUE(delegate.statusItem()->toldAboutMissingTray());
+}
+
+TEST_F(AppLaunch, PauseDimsTheIconAndStopsTheGestures)
+{
+    ASSERT_TRUE(delegate.didFinishLaunching());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(platform->notifications().delivered().isEmpty());
+    QSystemTrayIcon* tray = delegate.statusItem()->trayIcon();
+    EXPECT_EQ(tray->toolTip(), QStringLiteral("Quivyx is enabled"));
+    const int running = platform->inputMonitor().monitorCount();
+    delegate.togglePause();
+    EXPECT_FALSE(PreferencesManager::shared().value(Settings::isQuivyxEnabled));
+    EXPECT_EQ(tray->toolTip(), QStringLiteral("Quivyx is paused"));
+    EXPECT_EQ(platform->inputMonitor().monitorCount(), running - 5);
+    delegate.togglePause();
+    EXPECT_EQ(tray->toolTip(), QStringLiteral("Quivyx is enabled"));
+    EXPECT_EQ(platform->inputMonitor().monitorCount(), running);
+}
+
+TEST(StatusItem, PausedIconIsDrawnAtTheReducedOpacity)
+{
+    for (bool dark : {false, true}) {
+        const QImage on = StatusItemController::makeStatusBarIcon(true, dark);
+        const QImage off = StatusItemController::makeStatusBarIcon(false, dark);
+        EXPECT_EQ(on.size(), QSize(36, 36));
+        int maxOn = 0, maxOff = 0;
+        for (int y = 0; y < on.height(); ++y)
+            for (int x = 0; x < on.width(); ++x) {
+                maxOn = std::max(maxOn, qAlpha(on.pixel(x, y)));
+                maxOff = std::max(maxOff, qAlpha(off.pixel(x, y)));
+            }
+        EXPECT_EQ(maxOn, 255);
+        EXPECT_NEAR(maxOff, 255 * StatusItemController::pausedOpacity, 1.5);
+        // Trays do not tint: the glyph is light on a dark panel, dark on a light one.
+        const QColor ink = on.pixelColor(on.width() / 2, on.height() / 2);
+        EXPECT_EQ(ink.lightness() > 128, dark);
+    }
+}
+
+TEST(StatusItem, MenuAndWindowShortcuts)
+{
+    int about = 0, preferences = 0, guide = 0, quit = 0;
+    StatusItemController item({[&] { ++about; }, [&] { ++preferences; }, [&] { ++guide; }, [&] { ++quit; }},
+                              [] { return true; });
+    QStringList titles;
+    for (QAction* action : item.menu()->actions()) titles << (action->isSeparator() ? "-" : action->text());
+    EXPECT_EQ(titles, (QStringList{"About Quivyx", "-", "Preferences...", "Quivyx Guide...", "-", "Quit Quivyx"}));
+    for (QAction* action : item.menu()->actions()) action->trigger();
+    EXPECT_EQ(std::tuple(about, preferences, guide, quit), std::tuple(1, 1, 1, 1));
+
+    // Ctrl+, and Ctrl+Q in a window of ours; other chords pass.
+    QWidget window;
+    QKeyEvent comma(QEvent::KeyPress, Qt::Key_Comma, Qt::ControlModifier);
+    QKeyEvent q(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier);
+    QKeyEvent shiftQ(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::sendEvent(&window, &comma);
+    QCoreApplication::sendEvent(&window, &q);
+    QCoreApplication::sendEvent(&window, &shiftQ);
+    EXPECT_EQ(std::tuple(preferences, quit), std::tuple(2, 2));
 }

@@ -145,6 +145,36 @@ TEST_F(AppProcess, SecondLaunchHandsOverAndExitsAtOnce)
     EXPECT_TRUE(QFile::exists(sharedInstanceLockFileURL().toLocalFile()));
 }
 
+TEST_F(AppProcess, ServiceTextGoesToTheRunningInstance)
+{
+    auto first = start({});
+    ASSERT_TRUE(waitForService(*first)) << first->readAllStandardError().toStdString();
+    struct Case {
+        QStringList arguments;
+        QByteArray input;
+        int exitCode;
+        QByteArray error;
+    };
+    const Case cases[] = {
+        {{"--service-text", "hello world"}, "", 0, ""},
+        {{"--service-text", "-"}, "from a pipe\n", 0, ""},
+        {{"--service-text", " \n "}, "", 1, "quivyx: No text provided.\n"},
+        {{"--service-text", "-"}, "", 1, "quivyx: No text provided.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        auto p = start(c.arguments);
+        p->write(c.input);
+        p->closeWriteChannel();
+        ASSERT_TRUE(p->waitForFinished(10000));
+        EXPECT_EQ(p->exitCode(), c.exitCode);
+        EXPECT_EQ(p->readAllStandardError(), c.error);
+    }
+    EXPECT_EQ(terminate(*first), 0);
+    // Both texts reached the instance, which has no toolbar to show them yet.
+    EXPECT_EQ(first->readAllStandardError().count("Services text received"), 2);
+}
+
 TEST_F(AppProcess, SecondLaunchLeavesNoTrace)
 {
     auto first = start({});
