@@ -6,6 +6,7 @@
 #include "access/AccessibilityManager.h"
 #include "access/ToastPresenter.h"
 #include "actions/ActionEngine.h"
+#include "app/DesktopEntry.h"
 #include "app/DesktopPlatformBridge.h"
 #include "app/InstanceHandoff.h"
 #include "app/StatusItemController.h"
@@ -81,6 +82,9 @@ bool AppDelegate::didFinishLaunching()
     if (!ensureSingleInstance()) return false;
     // Everything shared comes after the gate: a second instance creates none of it.
     if (m_platformInstaller) m_platform = m_platformInstaller();
+    if (!DesktopEntry::install(m_executablePath))
+        systemLogError(
+            QStringLiteral("Quivyx: the desktop entry could not be written below %1").arg(DesktopEntry::dataFolder()));
 
     PreferencesManager& preferences = PreferencesManager::shared();
     PreferencesManager::setAppearanceApplier([](std::optional<AppAppearanceMode> mode) {

@@ -1,6 +1,7 @@
 #include "access/ToastPresenter.h"
 #include "actions/ActionEngine.h"
 #include "app/AppDelegate.h"
+#include "app/DesktopEntry.h"
 #include "app/DesktopPlatformBridge.h"
 #include "app/StatusItemController.h"
 #include "app/model/ToolbarPresenting.h"
@@ -301,4 +302,35 @@ TEST(StatusItem, MenuAndWindowShortcuts)
     QCoreApplication::sendEvent(&window, &q);
     QCoreApplication::sendEvent(&window, &shiftQ);
     EXPECT_EQ(std::tuple(preferences, quit), std::tuple(2, 2));
+}
+
+TEST(DesktopEntry, ExecNamesTheBinaryAsOneArgument)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"/opt/quivyx/bin/quivyx", "/opt/quivyx/bin/quivyx"},
+        {"/home/a b/quivyx", "\"/home/a b/quivyx\""},
+        {"/tmp/q$x/quivyx", "\"/tmp/q\\\\$x/quivyx\""},
+        {"/tmp/back\\slash/quivyx", "\"/tmp/back\\\\\\\\slash/quivyx\""},
+        {"/tmp/100%/quivyx", "/tmp/100%%/quivyx"},
+    };
+    for (const auto& [path, argument] : cases) EXPECT_EQ(DesktopEntry::execArgument(path), argument);
+}
+
+TEST(DesktopEntry, InstallWritesEntryAndGlobs)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(DesktopEntry::install(QStringLiteral("/opt/q/quivyx"), data.path()));
+    QFile entry(data.path() + QStringLiteral("/applications/cn.corvane.quivyx.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QByteArray text = entry.readAll();
+    EXPECT_TRUE(text.contains("\nExec=/opt/q/quivyx %F\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nMimeType=application/x-quivyx-plugin;\n"));
+    QFile mime(data.path() + QStringLiteral("/mime/packages/quivyx.xml"));
+    ASSERT_TRUE(mime.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(mime.readAll().contains("<glob pattern=\"*.quivyxxs\" case-sensitive=\"false\"/>"));
+    // A new binary path replaces the entry.
+    ASSERT_TRUE(DesktopEntry::install(QStringLiteral("/usr/bin/quivyx"), data.path()));
+    entry.close();
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(entry.readAll().contains("\nExec=/usr/bin/quivyx %F\n"));
 }

@@ -182,6 +182,11 @@ TEST_F(AppProcess, SecondLaunchLeavesNoTrace)
     QThread::msleep(300);  // the first instance's start-up writes settle
     const QStringList before = tree();
     ASSERT_FALSE(before.isEmpty());
+    // The first instance wrote its desktop entry with its own path.
+    const QByteArray entry = readFile(home.path() + QStringLiteral("/applications/cn.corvane.quivyx.desktop"));
+    EXPECT_TRUE(entry.contains(
+        "\nExec=" + QFileInfo(qEnvironmentVariable("QUIVYX_BINARY")).canonicalFilePath().toUtf8() + " %F\n"))
+        << entry.toStdString();
     auto second = start({QStringLiteral("notes.txt")});
     ASSERT_TRUE(second->waitForFinished(10000));
     EXPECT_EQ(second->exitCode(), 0);
