@@ -4,6 +4,7 @@
 
 #include "access/AXManager.h"
 #include "access/AccessibilityManager.h"
+#include "access/ClipboardTriggerContent.h"
 #include "access/ToastPresenter.h"
 #include "actions/ActionEngine.h"
 #include "app/DesktopEntry.h"
@@ -25,13 +26,16 @@
 #include "foundation/SystemLog.h"
 #include "input/EventMonitor.h"
 #include "platform/InputMonitor.h"
+#include "platform/Pasteboard.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 #include "platform/x11/X11Platform.h"
 #include "settings/PreferencesKeys.h"
 #include "settings/PreferencesManager.h"
 #include "settings/PreferencesPluginConfigurationStorage.h"
+#include "settings/PreferencesRecordSettings.h"
 #include "settings/PreferencesSettings.h"
+#include "shortcuts/CarbonHotkeyManager.h"
 #include "ui/Appearance.h"
 
 #include <QApplication>
@@ -238,8 +242,20 @@ AppDelegate::WindowOpeners& AppDelegate::windowOpeners()
 
 void AppDelegate::applyTriggerSettings()
 {
+    PreferencesManager& preferences = PreferencesManager::shared();
+    CarbonHotkeyManager& hotkeys = CarbonHotkeyManager::shared();
+    hotkeys.unregisterHotkey(hotkeyIdentifier);
+    if (preferences.value(Settings::isHotkeyTriggerEnabled)) {
+        // Shift+Ctrl+B (Command-Shift-B) when nothing usable is stored.
+        const ShortcutRecord key = preferences.triggerHotkey().value_or(ShortcutRecord(11, 0x120000));
+        QPointer<AppDelegate> self(this);
+        // The manager calls back on the main queue.
+        hotkeys.registerHotkey(hotkeyIdentifier, key.keyCode, key.modifierFlags, [self](quint32 serverTime) {
+            if (self) self->handleHotkeyTrigger(serverTime);
+        });
+    }
     if (!m_handoff) return;
-    if (!PreferencesManager::shared().value(Settings::isServicesTriggerEnabled)) {
+    if (!preferences.value(Settings::isServicesTriggerEnabled)) {
         m_handoff->setServiceTextHandler({});
         return;
     }
@@ -247,6 +263,72 @@ void AppDelegate::applyTriggerSettings()
     m_handoff->setServiceTextHandler([self](const QString& text) -> std::optional<QString> {
         return self ? self->processServiceText(text) : std::nullopt;
     });
+}
+
+namespace {
+TextContent appDelegateTriggerContent(const ClipboardTriggerContent& clip, SelectionSource source,
+                                      const std::optional<QString>& bundleID)
+{
+    const Platform& platform = Platform::current();
+    const QPointF mouse = platform.inputMonitor ? platform.inputMonitor->mouseLocation() : QPointF();
+    TextContent content;
+    content.text = clip.text;
+    if (clip.kind != ClipboardTriggerContent::Kind::text) content.textRole = SelectionTextRole::fileReference;
+    content.selectedFileURLs = clip.fileURLs;
+    content.selectedRemoteFileURLs = clip.remoteFileURLs;
+    content.frame = QRectF(mouse, QSizeF(1, 1));
+    content.bundleID = bundleID;
+    content.source = source;
+    content.screenPosition = mouse;
+    content.canCut = content.canPaste = AccessibilityManager::shared().isTrusted();
+    return content;
+}
+
+std::optional<QString> appDelegateFrontmostBundle()
+{
+    if (Workspace* workspace = Platform::current().workspace)
+        if (const auto app = workspace->frontmostApplication()) return app->bundleIdentifier;
+    return std::nullopt;
+}
+}  // namespace
+
+void AppDelegate::showToolbarFor(const TextContent& content, const QString& route)
+{
+    if (ToolbarPresenting* toolbar = ToolbarPresenting::registered()) {
+        toolbar->show(content, true);
+        return;
+    }
+    appDelegateLog(QStringLiteral("%1 skipped reason=noToolbarPresenter").arg(route), standardRouteCategory);
+}
+
+void AppDelegate::handleHotkeyTrigger(quint32 serverTime)
+{
+    Q_UNUSED(serverTime);
+    if (!PreferencesManager::shared().value(Settings::isQuivyxEnabled)) return;
+    Pasteboard* pasteboard = Platform::current().pasteboard;
+    if (!pasteboard) return;
+    // No copy first: the hot key acts on what the clipboard already holds.
+    const std::optional<ClipboardTriggerContent> clip = ClipboardTriggerContent::fromPasteboard(*pasteboard);
+    if (!clip) return;
+    showToolbarFor(appDelegateTriggerContent(*clip, SelectionSource::hotkey, appDelegateFrontmostBundle()),
+                   QStringLiteral("HOTKEY"));
+}
+
+void AppDelegate::handleClipboardTrigger(const ClipboardTriggerContent& clip,
+                                         const std::optional<QString>& sourceBundleID)
+{
+    PreferencesManager& preferences = PreferencesManager::shared();
+    if (!preferences.value(Settings::isQuivyxEnabled) || !preferences.value(Settings::isClipboardTriggerEnabled))
+        return;
+    const ClipboardTriggerResolution resolution = AppConfigManager::shared().clipboardTriggerResolution(sourceBundleID);
+    const QString decision =
+        resolution.isEnabled ? QStringLiteral("clipboardTriggerReady") : QStringLiteral("clipboardTriggerRejected");
+    appDelegateLog(QStringLiteral("Trigger routing context route=clipboardTrigger reason=%1 %2")
+                       .arg(decision, resolution.diagnosticDescription()),
+                   standardRouteCategory);
+    if (!resolution.isEnabled) return;
+    const std::optional<QString> bundleID = sourceBundleID ? sourceBundleID : appDelegateFrontmostBundle();
+    showToolbarFor(appDelegateTriggerContent(clip, SelectionSource::clipboard, bundleID), QStringLiteral("CLIPBOARD"));
 }
 
 std::optional<QString> AppDelegate::processServiceText(const QString& text)

@@ -16,6 +16,7 @@ class DesktopPlatformBridge;
 class EventMonitor;
 class InstanceHandoff;
 class StatusItemController;
+struct ClipboardTriggerContent;
 struct InputEvent;
 struct SelectionGestureType;
 
@@ -86,6 +87,11 @@ public:
     void togglePause();
     // The trigger settings: the Services provider follows its switch.
     void applyTriggerSettings();
+    // The toolbar hot key: the clipboard's content at the pointer.
+    void handleHotkeyTrigger(quint32 serverTime);
+    // The copy trigger: a copy in another application shows the toolbar for what was copied.
+    void handleClipboardTrigger(const ClipboardTriggerContent& content, const std::optional<QString>& sourceBundleID);
+    static inline const QString hotkeyIdentifier = QStringLiteral("com.Quivyx.trigger.hotkey");
     // The Services trigger: the error text to answer, none when the text was taken (or ignored
     // because the trigger is off).
     std::optional<QString> processServiceText(const QString& text);
@@ -102,6 +108,8 @@ private:
     void selectionGestureWillBegin();
     void selectionGesture(const SelectionGestureType& gesture);
     void diagnosticRecordingDidChange(const Notification& notification);
+    // Shows the toolbar for content read by a trigger, or logs that no toolbar is there yet.
+    void showToolbarFor(const TextContent& content, const QString& route);
 
     QStringList m_arguments;
     QString m_executablePath;

@@ -12,6 +12,8 @@
 #include "foundation/Scheduler.h"
 #include "input/EventMonitor.h"
 #include "platform/fake/FakeAccessibility.h"
+#include "platform/fake/FakeHotKeyCenter.h"
+#include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeInputMonitor.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/fake/FakeUserNotifications.h"
@@ -90,7 +92,13 @@ protected:
 
     bool trayAvailable = true;
     VirtualScheduler clock;
-    std::unique_ptr<FakePlatform> platform = std::make_unique<FakePlatform>();
+    // One fake desktop for the whole run: process-wide services keep the platform they met first.
+    static FakePlatform* sharedPlatform()
+    {
+        static FakePlatform* instance = new FakePlatform;
+        return instance;
+    }
+    FakePlatform* platform = sharedPlatform();
     AppDelegate delegate{{QStringLiteral("quivyx")}};
 };
 }  // namespace
@@ -136,9 +144,10 @@ TEST_F(AppLaunch, MasterSwitchStartsAndStopsTheGestureMonitors)
 TEST_F(AppLaunch, TerminationOfAnInstanceThatNeverLaunchedStopsNothing)
 {
     // No launch: nothing was created, and termination must not create it either.
+    const int monitors = platform->inputMonitor().monitorCount();
     delegate.willTerminate();
     EXPECT_EQ(delegate.eventMonitor(), nullptr);
-    EXPECT_EQ(platform->inputMonitor().monitorCount(), 0);
+    EXPECT_EQ(platform->inputMonitor().monitorCount(), monitors);
 }
 
 TEST_F(AppLaunch, SelectionWithoutToolbarTakesTheNoToolbarBranch)
@@ -238,9 +247,11 @@ TEST(AppFiles, OnlyRegularPluginFilesAreOpened)
 TEST_F(AppLaunch, NoTrayHostIsToldOnceByANotification)
 {
     trayAvailable = false;
+    ASSERT_TRUE(platform->notifications().delivered().isEmpty());
     ASSERT_TRUE(delegate.didFinishLaunching());
     const QList<UserNotificationRequest> delivered = platform->notifications().delivered();
     ASSERT_EQ(delivered.size(), 1);
+    platform->notifications().removeDelivered(delivered.first().identifier);
     EXPECT_EQ(delivered.first().title, QStringLiteral("Quivyx is running"));
     EXPECT_TRUE(delegate.statusItem()->toldAboutMissingTray());
 }
@@ -333,4 +344,35 @@ TEST(DesktopEntry, InstallWritesEntryAndGlobs)
     entry.close();
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     EXPECT_TRUE(entry.readAll().contains("\nExec=/usr/bin/quivyx %F\n"));
+}
+
+TEST_F(AppLaunch, HotKeyShowsTheToolbarForTheClipboard)
+{
+    ASSERT_TRUE(delegate.didFinishLaunching());
+    QCoreApplication::processEvents();
+    RecordingToolbar toolbar;
+    ToolbarPresenting::registerPresenter(&toolbar);
+    // Off by default: the key is not taken.
+    EXPECT_FALSE(platform->hotKeys().isRegistered(11, 0x120000));
+    PreferencesManager::shared().setValue(Settings::isHotkeyTriggerEnabled, true);
+    EXPECT_TRUE(platform->hotKeys().isRegistered(11, 0x120000));
+
+    platform->pasteboard().setExternalString(QStringLiteral("copied words"));
+    platform->inputMonitor().setMouseLocation(QPointF(50, 60));
+    EXPECT_EQ(platform->hotKeys().press(11, 0x120000, 777), 1);
+    clock.runDue();
+    ASSERT_EQ(toolbar.shown.size(), 1);
+    EXPECT_EQ(toolbar.shown.first().text, QStringLiteral("copied words"));
+    EXPECT_EQ(toolbar.shown.first().source, SelectionSource::hotkey);
+    EXPECT_EQ(toolbar.shown.first().frame, QRectF(50, 60, 1, 1));
+
+    // Paused: the key stays but shows nothing.
+    PreferencesManager::shared().setValue(Settings::isQuivyxEnabled, false);
+    platform->hotKeys().press(11, 0x120000);
+    clock.runDue();
+    EXPECT_EQ(toolbar.shown.size(), 1);
+
+    PreferencesManager::shared().setValue(Settings::isHotkeyTriggerEnabled, false);
+    EXPECT_FALSE(platform->hotKeys().isRegistered(11, 0x120000));
+    ToolbarPresenting::registerPresenter(nullptr);
 }
