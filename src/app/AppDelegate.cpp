@@ -9,6 +9,7 @@
 #include "actions/ActionEngine.h"
 #include "app/DesktopEntry.h"
 #include "app/DesktopPlatformBridge.h"
+#include "app/DiagnosticLogsWindow.h"
 #include "app/InstanceHandoff.h"
 #include "app/StatusItemController.h"
 #include "app/model/ToolbarPresenting.h"
@@ -36,6 +37,7 @@
 #include "settings/PreferencesRecordSettings.h"
 #include "settings/PreferencesSettings.h"
 #include "shortcuts/CarbonHotkeyManager.h"
+#include "shortcuts/GlobalShortcutManager.h"
 #include "ui/Appearance.h"
 
 #include <QApplication>
@@ -175,6 +177,9 @@ void AppDelegate::registerObservers()
                                       [self](const Notification&) {
                                           if (self) self->applyMasterSwitch();
                                       });
+    m_observers << center.addObserver(showDeveloperWindowNotification, [self](const Notification&) {
+        if (self) self->showDeveloperWindow();
+    });
     m_observers << center.addObserver(
         DiagnosticRecording::didChangeNotification,
         [self](const Notification& notification) {
@@ -205,6 +210,7 @@ void AppDelegate::diagnosticRecordingDidChange(const Notification& notification)
     state.axTrusted = AccessibilityManager::shared().isTrusted();
     state.frontmostBundle = frontmost;
     DiagnosticSnapshotEvents::applicationLine(state);
+    AppConfigManager::shared().logConfigurationSnapshot(frontmost);
     if (m_eventMonitor) {
         DiagnosticSnapshotEvents::EventMonitorState monitor;
         monitor.axTrusted = state.axTrusted;
@@ -215,11 +221,31 @@ void AppDelegate::diagnosticRecordingDidChange(const Notification& notification)
         monitor.pendingOCR = m_eventMonitor->pendingOCRSelectionTrigger().has_value();
         DiagnosticSnapshotEvents::eventMonitorLine(monitor);
     }
+    const GlobalShortcutManager& shortcuts = GlobalShortcutManager::shared();
+    DiagnosticSnapshotEvents::ShortcutManagerState shortcutState;
+    shortcutState.axTrusted = state.axTrusted;
+    shortcutState.carbonActive = shortcuts.isUsingCarbonBackend();
+    shortcutState.nseventActive = shortcuts.isUsingNSEventBackend();
+    shortcutState.modifierFallback = shortcuts.isModifierPollRunning();
+    for (auto it = shortcuts.registeredShortcuts().cbegin(); it != shortcuts.registeredShortcuts().cend(); ++it)
+        shortcutState.registeredShortcuts.append({it.key(), it.value()});
+    shortcutState.handlerCount = int(shortcutState.registeredShortcuts.size());
+    DiagnosticSnapshotEvents::shortcutLine(shortcutState);
     DiagnosticSnapshotEvents::ToolbarCoordinatorState toolbar;
     toolbar.presenterReady = ToolbarPresenting::registered() != nullptr;
     toolbar.hasContent = ToolbarPresenting::registered() && ToolbarPresenting::registered()->isVisible();
     DiagnosticSnapshotEvents::toolbarLine(toolbar);
-    AppConfigManager::shared().logConfigurationSnapshot(frontmost);
+}
+
+DiagnosticLogsWindow* AppDelegate::developerWindow() const
+{
+    return m_developerWindow;
+}
+
+void AppDelegate::showDeveloperWindow()
+{
+    if (!m_developerWindow) m_developerWindow = new DiagnosticLogsWindow();
+    m_developerWindow->present();
 }
 
 void AppDelegate::startServices()
@@ -518,6 +544,7 @@ void AppDelegate::willTerminate()
     // Only what this process started: a second instance started nothing.
     if (m_eventMonitor) m_eventMonitor->stop();
     m_statusItem.reset();
+    delete m_developerWindow;
     if (m_handoff) m_handoff->unregisterService();
     SharedApplicationInstanceLock::shared().release();
     if (shouldRelaunchAfterTermination) {

@@ -13,6 +13,7 @@
 #include "input/model/SelectionContext.h"
 
 class DesktopPlatformBridge;
+class DiagnosticLogsWindow;
 class EventMonitor;
 class InstanceHandoff;
 class StatusItemController;
@@ -100,6 +101,10 @@ public:
     static QStringList pluginFilesToOpen(const QStringList& files, const QString& workingDirectory);
     void openFiles(const QStringList& files, const QString& workingDirectory);
     StatusItemController* statusItem() const { return m_statusItem.get(); }
+    // Opens (or brings forward) the diagnostic log window.
+    void showDeveloperWindow();
+    DiagnosticLogsWindow* developerWindow() const;
+    static inline const QString showDeveloperWindowNotification = QStringLiteral("showDeveloperWindow");
 
 private:
     void registerObservers();
@@ -119,6 +124,7 @@ private:
     std::shared_ptr<DesktopPlatformBridge> m_bridge;
     std::unique_ptr<EventMonitor> m_eventMonitor;
     std::unique_ptr<StatusItemController> m_statusItem;
+    QPointer<DiagnosticLogsWindow> m_developerWindow;
     std::function<bool()> m_trayAvailable;
     std::optional<QString> m_pendingServiceText;
     std::optional<SelectionContext> m_lastShownContext;

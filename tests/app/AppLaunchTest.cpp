@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/DesktopEntry.h"
 #include "app/DesktopPlatformBridge.h"
+#include "app/DiagnosticLogsWindow.h"
 #include "app/StatusItemController.h"
 #include "app/model/ToolbarPresenting.h"
 #include "core/PlatformBridgeProvider.h"
@@ -375,4 +376,48 @@ TEST_F(AppLaunch, HotKeyShowsTheToolbarForTheClipboard)
     PreferencesManager::shared().setValue(Settings::isHotkeyTriggerEnabled, false);
     EXPECT_FALSE(platform->hotKeys().isRegistered(11, 0x120000));
     ToolbarPresenting::registerPresenter(nullptr);
+}
+
+TEST_F(AppLaunch, RecordingStartWritesTheFiveSnapshotGroupsInOrder)
+{
+    ASSERT_TRUE(delegate.didFinishLaunching());
+    QCoreApplication::processEvents();
+    InMemoryLogStore::shared().clearSynchronously();
+    DiagnosticRecording::shared().start();
+    QStringList groups;
+    for (const LogEntry& entry : InMemoryLogStore::shared().snapshot()) {
+        const QString& m = entry.message;
+        QString group;
+        if (m.startsWith("DIAGNOSTIC-SNAPSHOT appVersion="))
+            group = "application";
+        else if (m.startsWith("CONFIG-SNAPSHOT"))
+            group = "configuration";
+        else if (m.contains(" paused="))
+            group = "eventMonitor";
+        else if (m.contains(" carbonActive="))
+            group = "shortcuts";
+        else if (m.startsWith("DIAGNOSTIC-SNAPSHOT presenterReady="))
+            group = "toolbar";
+        if (!group.isEmpty() && (groups.isEmpty() || groups.last() != group)) groups << group;
+    }
+    EXPECT_EQ(groups, (QStringList{"application", "configuration", "eventMonitor", "shortcuts", "toolbar"}));
+}
+
+TEST_F(AppLaunch, DiagnosticLogWindowIsHiddenOnCloseAndReused)
+{
+    ASSERT_TRUE(delegate.didFinishLaunching());
+    NotificationCenter::defaultCenter().post(AppDelegate::showDeveloperWindowNotification);
+    QPointer<DiagnosticLogsWindow> window = delegate.developerWindow();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Diagnostic Logs"));
+    window->move(120, 140);
+    const QPoint place = window->pos();
+    window->close();
+    EXPECT_TRUE(window);
+    EXPECT_FALSE(window->isVisible());
+    delegate.showDeveloperWindow();
+    EXPECT_EQ(delegate.developerWindow(), window.data());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->pos(), place);
 }
