@@ -26,6 +26,7 @@
 #include "foundation/AppGroupContainer.h"
 #include "foundation/SystemLog.h"
 #include "input/EventMonitor.h"
+#include "input/TextFetcher.h"
 #include "platform/InputMonitor.h"
 #include "platform/Pasteboard.h"
 #include "platform/Platform.h"
@@ -154,6 +155,11 @@ bool AppDelegate::didFinishLaunching()
         if (!self || self->m_terminated) return;
         CompressionProgressWindowController::shared();
         self->startServices();
+        // For the start-up benchmark: the status item and the input monitor are live now.
+        if (qEnvironmentVariableIsSet("QUIVYX_REPORT_READY")) {
+            fputs("Quivyx: ready\n", stderr);
+            fflush(stderr);
+        }
         // A first instance opens what its own command line asked for.
         const CommandLine line = CommandLine::parse(self->m_arguments.mid(1));
         self->openFiles(line.files, QDir::currentPath());
@@ -479,6 +485,7 @@ bool AppDelegate::shouldProcessEvent(const InputEvent& event)
 
 void AppDelegate::selectionGestureWillBegin()
 {
+    ++m_gestureGeneration;
     if (ToolbarPresenting* toolbar = ToolbarPresenting::registered()) toolbar->hide();
     m_initialWindowFrameForGesture = AXManager::shared().frontmostWindowFrame();
 }
@@ -491,6 +498,51 @@ void AppDelegate::selectionGesture(const SelectionGestureType& gesture)
         appDelegateLog(QStringLiteral("STANDARD skipped reason=noToolbarPresenter"), standardRouteCategory);
         return;
     }
+    // A newer gesture replaces the pending one.
+    if (m_pendingRoute) Scheduler::shared().cancel(*m_pendingRoute);
+    const quint64 generation = m_gestureGeneration;
+    QPointer<AppDelegate> self(this);
+    m_pendingRoute = Scheduler::shared().after(selectionDebounceDelay, [self, gesture, generation] {
+        if (!self) return;
+        self->m_pendingRoute.reset();
+        self->runStandardToolbarRoute(gesture, generation);
+    });
+}
+
+QCoro::Task<void> AppDelegate::runStandardToolbarRoute(SelectionGestureType gesture, quint64 generation)
+{
+    QPointer<AppDelegate> self(this);
+    SelectionReader reader = m_selectionReader;
+    if (!reader) {
+        reader = [](SelectionGestureType g) -> QCoro::Task<std::optional<TextContent>> {
+            TextFetcher fetcher;
+            auto fetch = fetcher.fetchCurrentSelection(g);
+            const auto [result, bundleID] = co_await fetch;
+            co_return result.content;
+        };
+    }
+    auto read = reader(gesture);
+    const std::optional<TextContent> content = co_await read;
+    if (!self) co_return;
+    // The read may take long (a copy round trip): a gesture begun meanwhile owns the toolbar now.
+    if (self->m_gestureGeneration != generation) {
+        appDelegateLog(QStringLiteral("STANDARD dropped reason=newerGesture"), standardRouteCategory);
+        co_return;
+    }
+    ToolbarPresenting* toolbar = ToolbarPresenting::registered();
+    if (!content || !content->hasContent()) {
+        appDelegateLog(QStringLiteral("STANDARD skipped reason=noContent"), standardRouteCategory);
+        if (toolbar) toolbar->hide();
+        self->m_lastShownContext.reset();
+        co_return;
+    }
+    if (!toolbar) {
+        appDelegateLog(QStringLiteral("STANDARD skipped reason=noToolbarPresenter"), standardRouteCategory);
+        co_return;
+    }
+    self->m_lastShownContext =
+        SelectionContext{gesture, FetchResult::makeText(*content), content->bundleID, content->screenPosition};
+    toolbar->show(*content, true);
 }
 
 bool AppDelegate::ensureSingleInstance()

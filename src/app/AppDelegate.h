@@ -10,6 +10,11 @@
 #include <optional>
 
 #include "foundation/NotificationCenter.h"
+#include "foundation/Scheduler.h"
+#include "input/model/SelectionGestureType.h"
+#include "input/model/TextContent.h"
+
+#include <qcorotask.h>
 #include "input/model/SelectionContext.h"
 
 class DesktopPlatformBridge;
@@ -19,7 +24,6 @@ class InstanceHandoff;
 class StatusItemController;
 struct ClipboardTriggerContent;
 struct InputEvent;
-struct SelectionGestureType;
 
 // The application object's delegate: the launch sequence and the termination of the process.
 class AppDelegate : public QObject {
@@ -38,6 +42,14 @@ public:
     void setPlatformInstaller(PlatformInstaller installer) { m_platformInstaller = std::move(installer); }
     // Whether a tray host answers; Qt's answer by default.
     void setTrayAvailability(std::function<bool()> available) { m_trayAvailable = std::move(available); }
+
+    // Reads the selection a gesture made (none: nothing to act on). The accessibility read by
+    // default; the copy fallback registers a fuller reader.
+    using SelectionReader = std::function<QCoro::Task<std::optional<TextContent>>(SelectionGestureType gesture)>;
+    void setSelectionReader(SelectionReader reader) { m_selectionReader = std::move(reader); }
+    static constexpr double selectionDebounceDelay = 0.1;
+    // Counts selection gestures: a route that finds a newer one after its read shows nothing.
+    quint64 gestureGeneration() const { return m_gestureGeneration; }
 
     // Windows of later subsystems, registered by them; none: the request is only logged.
     struct WindowOpeners {
@@ -112,6 +124,7 @@ private:
     bool shouldProcessEvent(const InputEvent& event);
     void selectionGestureWillBegin();
     void selectionGesture(const SelectionGestureType& gesture);
+    QCoro::Task<void> runStandardToolbarRoute(SelectionGestureType gesture, quint64 generation);
     void diagnosticRecordingDidChange(const Notification& notification);
     // Shows the toolbar for content read by a trigger, or logs that no toolbar is there yet.
     void showToolbarFor(const TextContent& content, const QString& route);
@@ -127,6 +140,9 @@ private:
     QPointer<DiagnosticLogsWindow> m_developerWindow;
     std::function<bool()> m_trayAvailable;
     std::optional<QString> m_pendingServiceText;
+    SelectionReader m_selectionReader;
+    quint64 m_gestureGeneration = 0;
+    std::optional<Scheduler::Handle> m_pendingRoute;
     std::optional<SelectionContext> m_lastShownContext;
     std::optional<QRectF> m_initialWindowFrameForGesture;
     QList<NotificationCenter::Token> m_observers;

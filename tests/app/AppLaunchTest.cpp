@@ -27,12 +27,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <qcorosignal.h>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 
 #include <sys/stat.h>
@@ -420,4 +422,65 @@ TEST_F(AppLaunch, DiagnosticLogWindowIsHiddenOnCloseAndReused)
     EXPECT_EQ(delegate.developerWindow(), window.data());
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->pos(), place);
+}
+
+TEST_F(AppLaunch, ARouteOvertakenByANewerGestureShowsNoStaleToolbar)
+{
+    ASSERT_TRUE(delegate.didFinishLaunching());
+    QCoreApplication::processEvents();
+    RecordingToolbar toolbar;
+    ToolbarPresenting::registerPresenter(&toolbar);
+    // The read waits until the test lets it finish (a slow copy round trip).
+    // Released by starting it: a zero-interval timer fires on the next turn of the event loop.
+    QTimer gate;
+    gate.setSingleShot(true);
+    gate.setInterval(0);
+    bool gated = false;
+    int reads = 0;
+    delegate.setSelectionReader([&](SelectionGestureType) -> QCoro::Task<std::optional<TextContent>> {
+        ++reads;
+        if (gated) {
+            auto released = qCoro(&gate, &QTimer::timeout);
+            co_await released;
+        }
+        TextContent content;
+        content.text = QStringLiteral("selected words");
+        co_return content;
+    });
+    FakeInputMonitor& input = platform->inputMonitor();
+    auto gesture = [&](double y) {
+        input.modifierDown(55);
+        input.mouseDown(QPointF(200, y), 1, ShortcutRecord::commandFlag);
+        input.mouseDragged(QPointF(300, y), ShortcutRecord::commandFlag);
+        input.mouseUp(QPointF(400, y), 1, ShortcutRecord::commandFlag);
+        input.modifierUp(55);
+    };
+    auto settle = [&] {
+        for (int i = 0; i < 4; ++i) {
+            clock.advance(0.5);
+            QCoreApplication::processEvents();
+        }
+    };
+
+    // Undisturbed: the read's text is shown and remembered.
+    gesture(600);
+    settle();
+    ASSERT_EQ(reads, 1);
+    ASSERT_EQ(toolbar.shown.size(), 1);
+    EXPECT_EQ(toolbar.shown.first().text, QStringLiteral("selected words"));
+    ASSERT_TRUE(delegate.lastShownContext());
+
+    // A newer gesture begins while the read is suspended: the old route shows nothing.
+    gated = true;
+    gesture(600);
+    settle();
+    ASSERT_EQ(reads, 2);
+    DiagnosticRecording::shared().start();
+    input.mouseDown(QPointF(250, 550), 1);
+    gate.start();
+    settle();
+    EXPECT_EQ(toolbar.shown.size(), 1);
+    EXPECT_EQ(logMessages(QStringLiteral("STANDARD dropped")), QStringList{"STANDARD dropped reason=newerGesture"});
+    input.mouseUp(QPointF(250, 550), 1);
+    ToolbarPresenting::registerPresenter(nullptr);
 }
