@@ -65,6 +65,11 @@ void appDelegateLog(const QString& message, const char* category)
 
 std::shared_ptr<void> installDesktopPlatform()
 {
+    // Previews and tests on another Qt platform may have no X server at all.
+    if (!X11Platform::isAvailable()) {
+        systemLogError(QStringLiteral("Quivyx: no X display answers; desktop services are off"));
+        return {};
+    }
     auto platform = std::make_shared<X11Platform>();
     platform->install();
     return platform;

@@ -38,6 +38,7 @@ StatusItemController::StatusItemController(Actions actions, std::function<bool()
         if (reason == QSystemTrayIcon::Trigger) m_menu->popup(QCursor::pos());
     });
     // Qt keeps the icon and shows it once a host appears.
+    updateAppearance(true);
     m_tray->show();
     if (trayAvailable && !trayAvailable()) {
         m_toldAboutMissingTray = true;
