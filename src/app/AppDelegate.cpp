@@ -186,7 +186,7 @@ void AppDelegate::registerObservers()
     QPointer<AppDelegate> self(this);
     m_observers << center.addObserver(AccessibilityManager::permissionDidChangeNotification,
                                       [self](const Notification&) {
-                                          if (self) self->applyMasterSwitch();
+                                          if (self) self->handleAccessibilityChange();
                                       });
     m_observers << center.addObserver(showDeveloperWindowNotification, [self](const Notification&) {
         if (self) self->showDeveloperWindow();
@@ -419,6 +419,18 @@ void AppDelegate::openFiles(const QStringList& files, const QString& workingDire
         else
             appDelegateLog(QStringLiteral("Plug-in file opened; no installer yet: ") + path, "AppDelegate");
     }
+}
+
+void AppDelegate::handleAccessibilityChange()
+{
+    if (!m_eventMonitor) return;
+    if (!AccessibilityManager::shared().isTrusted()) {
+        m_eventMonitor->stop();
+        return;
+    }
+    // The master switch still decides whether gestures are watched.
+    applyMasterSwitch();
+    AXManager::shared().startMouseDownMonitor();
 }
 
 void AppDelegate::togglePause()

@@ -96,6 +96,8 @@ public:
 
     // The master switch applied to the gesture monitors and the status item's look.
     void applyMasterSwitch();
+    // The Accessibility permission changed: the gesture monitors follow it.
+    void handleAccessibilityChange();
     // The pause shortcut: flips the master switch and says so in a toast.
     void togglePause();
     // The trigger settings: the Services provider follows its switch.

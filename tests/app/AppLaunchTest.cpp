@@ -1,3 +1,4 @@
+#include "access/AccessibilityManager.h"
 #include "access/ToastPresenter.h"
 #include "actions/ActionEngine.h"
 #include "app/AppDelegate.h"
@@ -483,4 +484,19 @@ TEST_F(AppLaunch, ARouteOvertakenByANewerGestureShowsNoStaleToolbar)
     EXPECT_EQ(logMessages(QStringLiteral("STANDARD dropped")), QStringList{"STANDARD dropped reason=newerGesture"});
     input.mouseUp(QPointF(250, 550), 1);
     ToolbarPresenting::registerPresenter(nullptr);
+}
+
+TEST_F(AppLaunch, GestureMonitorsFollowTheAccessibilityPermission)
+{
+    ASSERT_TRUE(delegate.didFinishLaunching());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(delegate.eventMonitor()->isRunning());
+    platform->accessibility().setTrusted(false);
+    AccessibilityManager::shared().refreshTrust();
+    clock.runDue();
+    EXPECT_FALSE(delegate.eventMonitor()->isRunning());
+    platform->accessibility().setTrusted(true);
+    AccessibilityManager::shared().refreshTrust();
+    clock.runDue();
+    EXPECT_TRUE(delegate.eventMonitor()->isRunning());
 }
