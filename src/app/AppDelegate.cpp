@@ -1,27 +1,565 @@
 #include "app/AppDelegate.h"
 
+#include "app/CommandLine.h"
+
+#include "access/AXManager.h"
+#include "access/AccessibilityManager.h"
+#include "access/ClipboardTriggerContent.h"
+#include "access/ToastPresenter.h"
+#include "actions/ActionEngine.h"
+#include "app/DesktopEntry.h"
+#include "app/DesktopPlatformBridge.h"
+#include "app/DiagnosticLogsWindow.h"
 #include "app/InstanceHandoff.h"
+#include "app/StatusItemController.h"
+#include "app/model/ToolbarPresenting.h"
+#include "appconfig/AppConfigManager.h"
+#include "appconfig/AppConfigPreferencesBridge.h"
+#include "core/PlatformBridgeProvider.h"
+#include "diagnostics/BuildInfo.h"
+#include "diagnostics/DiagnosticRecording.h"
+#include "diagnostics/LogManager.h"
+#include "diagnostics/events/CoreEventDiagnostics.h"
+#include "diagnostics/events/DiagnosticSnapshotEvents.h"
+#include "feedback/CompressionProgressWindowController.h"
+#include "feedback/NotificationManager.h"
 #include "foundation/AppGroupContainer.h"
 #include "foundation/SystemLog.h"
+#include "input/EventMonitor.h"
+#include "input/TextFetcher.h"
+#include "platform/InputMonitor.h"
+#include "platform/Pasteboard.h"
+#include "platform/Platform.h"
+#include "platform/Workspace.h"
+#include "platform/x11/X11Platform.h"
+#include "settings/PreferencesKeys.h"
+#include "settings/PreferencesManager.h"
+#include "settings/PreferencesPluginConfigurationStorage.h"
+#include "settings/PreferencesRecordSettings.h"
+#include "settings/PreferencesSettings.h"
+#include "shortcuts/CarbonHotkeyManager.h"
+#include "shortcuts/GlobalShortcutManager.h"
+#include "ui/Appearance.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QSystemTrayIcon>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
-AppDelegate::AppDelegate(QStringList arguments, QObject* parent) : QObject(parent), m_arguments(std::move(arguments)) {}
+namespace {
+const char* const standardRouteCategory = "StandardToolbarRoute";
 
-AppDelegate::~AppDelegate() = default;
+void appDelegateLog(const QString& message, const char* category)
+{
+    LogManager::logDiagnostic(message, QAnyStringView(category), std::nullopt, true);
+}
+
+std::shared_ptr<void> installDesktopPlatform()
+{
+    // Previews and tests on another Qt platform may have no X server at all.
+    if (!X11Platform::isAvailable()) {
+        systemLogError(QStringLiteral("Quivyx: no X display answers; desktop services are off"));
+        return {};
+    }
+    auto platform = std::make_shared<X11Platform>();
+    platform->install();
+    return platform;
+}
+}  // namespace
+
+AppDelegate::AppDelegate(QStringList arguments, QObject* parent)
+    : QObject(parent),
+      m_arguments(std::move(arguments)),
+      // Read now: after an upgrade replaced the binary, /proc/self/exe names the deleted old one.
+      m_executablePath(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))),
+      m_platformInstaller(installDesktopPlatform)
+{}
+
+AppDelegate::~AppDelegate()
+{
+    for (NotificationCenter::Token token : m_observers) NotificationCenter::defaultCenter().removeObserver(token);
+}
 
 bool AppDelegate::didFinishLaunching()
 {
     if (!ensureSingleInstance()) return false;
-    // The rest of the launch sequence (migration, settings, menus, services) follows here.
+    // Everything shared comes after the gate: a second instance creates none of it.
+    if (m_platformInstaller) m_platform = m_platformInstaller();
+    if (!DesktopEntry::install(m_executablePath))
+        systemLogError(
+            QStringLiteral("Quivyx: the desktop entry could not be written below %1").arg(DesktopEntry::dataFolder()));
+
+    PreferencesManager& preferences = PreferencesManager::shared();
+    PreferencesManager::setAppearanceApplier([](std::optional<AppAppearanceMode> mode) {
+        std::optional<Appearance> appearance;
+        if (mode == AppAppearanceMode::light) appearance = Appearance::aqua();
+        if (mode == AppAppearanceMode::dark) appearance = Appearance::darkAqua();
+        AppearanceManager::setApplicationAppearance(appearance);
+    });
+    preferences.applyAppAppearance();
+
+    // The configuration store reads the platform (installed above) and the permission.
+    AppConfigManager::shared().setAccessibilityTrustCheck([] { return AccessibilityManager::shared().isTrusted(); });
+    AppConfigPreferencesBridge::installShared();
+
+    CoreEventDiagnostics::installAppDiagnosticSink();
+    m_bridge = std::make_shared<DesktopPlatformBridge>();
+    QuivyxCore::PlatformBridgeProvider::shared().setBridge(m_bridge);
+    QuivyxCore::ConfigurationStorageProvider::shared().setStorage(
+        std::make_shared<PreferencesPluginConfigurationStorage>(preferences));
+
+    // Desktop notifications need no authorization here.
+    ToastPresenter::install(&NotificationManager::shared());
+
+    AccessibilityManager& accessibility = AccessibilityManager::shared();
+    m_eventMonitor = std::make_unique<EventMonitor>();
+
+    QPointer<AppDelegate> self(this);
+    StatusItemController::Actions menuActions;
+    menuActions.about = [] {
+        auto* box = new QMessageBox(QMessageBox::NoIcon, tr("About Quivyx"),
+                                    QStringLiteral("Quivyx %1").arg(QString::fromLatin1(QUIVYX_VERSION_STRING)),
+                                    QMessageBox::Ok);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    };
+    menuActions.openPreferences = [] {
+        if (windowOpeners().preferences)
+            windowOpeners().preferences();
+        else
+            appDelegateLog(QStringLiteral("Preferences requested; no preferences window yet"), "AppDelegate");
+    };
+    menuActions.openGuide = [] {
+        if (windowOpeners().guide)
+            windowOpeners().guide();
+        else
+            appDelegateLog(QStringLiteral("Guide requested; no guide window yet"), "AppDelegate");
+    };
+    menuActions.quit = [] { QCoreApplication::quit(); };
+    m_statusItem = std::make_unique<StatusItemController>(
+        menuActions, m_trayAvailable ? m_trayAvailable : [] { return QSystemTrayIcon::isSystemTrayAvailable(); });
+    m_statusItem->updateAppearance(preferences.value(Settings::isQuivyxEnabled));
+
+    // The Services provider, at every launch whatever the trigger setting says.
+    if (m_handoff)
+        m_handoff->setServiceTextHandler([self](const QString& text) -> std::optional<QString> {
+            return self ? self->processServiceText(text) : std::nullopt;
+        });
+
+    // Runs once this method has returned, after every observer below is in place.
+    QTimer::singleShot(0, this, [self] {
+        if (!self || self->m_terminated) return;
+        CompressionProgressWindowController::shared();
+        self->startServices();
+        // For the start-up benchmark: the status item and the input monitor are live now.
+        if (qEnvironmentVariableIsSet("QUIVYX_REPORT_READY")) {
+            fputs("Quivyx: ready\n", stderr);
+            fflush(stderr);
+        }
+        // A first instance opens what its own command line asked for.
+        const CommandLine line = CommandLine::parse(self->m_arguments.mid(1));
+        self->openFiles(line.files, QDir::currentPath());
+        if (self->m_pendingServiceText) {
+            if (const auto error = self->processServiceText(*std::exchange(self->m_pendingServiceText, std::nullopt)))
+                fprintf(stderr, "quivyx: %s\n", qPrintable(*error));
+        }
+    });
+
+    registerObservers();
+    if (accessibility.isTrusted()) AXManager::shared().startMouseDownMonitor();
+    m_launched = true;
     return true;
+}
+
+void AppDelegate::registerObservers()
+{
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    QPointer<AppDelegate> self(this);
+    m_observers << center.addObserver(AccessibilityManager::permissionDidChangeNotification,
+                                      [self](const Notification&) {
+                                          if (self) self->handleAccessibilityChange();
+                                      });
+    m_observers << center.addObserver(showDeveloperWindowNotification, [self](const Notification&) {
+        if (self) self->showDeveloperWindow();
+    });
+    m_observers << center.addObserver(
+        DiagnosticRecording::didChangeNotification,
+        [self](const Notification& notification) {
+            if (self) self->diagnosticRecordingDidChange(notification);
+        },
+        &DiagnosticRecording::shared());
+    m_observers << center.addObserver(SettingsNotification::tarnelStateDidChange, [self](const Notification&) {
+        if (self) self->applyMasterSwitch();
+    });
+    m_observers << center.addObserver(SettingsNotification::triggerSettingsDidChange, [self](const Notification&) {
+        if (self) self->applyTriggerSettings();
+    });
+    m_observers << center.addObserver(SettingsNotification::appAppearanceModeDidChange,
+                                      [](const Notification&) { PreferencesManager::shared().applyAppAppearance(); });
+}
+
+void AppDelegate::diagnosticRecordingDidChange(const Notification& notification)
+{
+    if (!DiagnosticSnapshotEvents::announcesRecordingStart(notification.userInfo)) return;
+    std::optional<QString> frontmost;
+    if (Workspace* workspace = Platform::current().workspace)
+        if (const auto app = workspace->frontmostApplication()) frontmost = app->bundleIdentifier;
+    DiagnosticSnapshotEvents::ApplicationState state;
+    state.appVersion = DiagnosticSnapshotEvents::applicationVersion();
+    state.build = DiagnosticSnapshotEvents::applicationBuild();
+    state.systemVersion = DiagnosticSnapshotEvents::systemVersion();
+    state.quivyxEnabled = PreferencesManager::shared().value(Settings::isQuivyxEnabled);
+    state.axTrusted = AccessibilityManager::shared().isTrusted();
+    state.frontmostBundle = frontmost;
+    DiagnosticSnapshotEvents::applicationLine(state);
+    AppConfigManager::shared().logConfigurationSnapshot(frontmost);
+    if (m_eventMonitor) {
+        DiagnosticSnapshotEvents::EventMonitorState monitor;
+        monitor.axTrusted = state.axTrusted;
+        monitor.paused = m_eventMonitor->isPaused();
+        monitor.mouseDownMonitor = monitor.mouseDraggedMonitor = monitor.mouseUpMonitor = monitor.flagsMonitor =
+            monitor.keyDownMonitor = m_eventMonitor->isRunning();
+        monitor.pendingGesture = m_eventMonitor->pendingGestureResolution().has_value();
+        monitor.pendingOCR = m_eventMonitor->pendingOCRSelectionTrigger().has_value();
+        DiagnosticSnapshotEvents::eventMonitorLine(monitor);
+    }
+    const GlobalShortcutManager& shortcuts = GlobalShortcutManager::shared();
+    DiagnosticSnapshotEvents::ShortcutManagerState shortcutState;
+    shortcutState.axTrusted = state.axTrusted;
+    shortcutState.carbonActive = shortcuts.isUsingCarbonBackend();
+    shortcutState.nseventActive = shortcuts.isUsingNSEventBackend();
+    shortcutState.modifierFallback = shortcuts.isModifierPollRunning();
+    for (auto it = shortcuts.registeredShortcuts().cbegin(); it != shortcuts.registeredShortcuts().cend(); ++it)
+        shortcutState.registeredShortcuts.append({it.key(), it.value()});
+    shortcutState.handlerCount = int(shortcutState.registeredShortcuts.size());
+    DiagnosticSnapshotEvents::shortcutLine(shortcutState);
+    DiagnosticSnapshotEvents::ToolbarCoordinatorState toolbar;
+    toolbar.presenterReady = ToolbarPresenting::registered() != nullptr;
+    toolbar.hasContent = ToolbarPresenting::registered() && ToolbarPresenting::registered()->isVisible();
+    DiagnosticSnapshotEvents::toolbarLine(toolbar);
+}
+
+DiagnosticLogsWindow* AppDelegate::developerWindow() const
+{
+    return m_developerWindow;
+}
+
+void AppDelegate::showDeveloperWindow()
+{
+    if (!m_developerWindow) m_developerWindow = new DiagnosticLogsWindow();
+    m_developerWindow->present();
+}
+
+void AppDelegate::startServices()
+{
+    if (m_servicesStarted) return;
+    m_servicesStarted = true;
+    ActionEngine& engine = ActionEngine::shared();
+    engine.builtInActions = ActionEngine::makeBuiltInActions();
+    engine.reloadActions();
+    wireEventMonitor();
+    applyMasterSwitch();
+    applyTriggerSettings();
+}
+
+AppDelegate::WindowOpeners& AppDelegate::windowOpeners()
+{
+    static WindowOpeners openers;
+    return openers;
+}
+
+void AppDelegate::applyTriggerSettings()
+{
+    PreferencesManager& preferences = PreferencesManager::shared();
+    CarbonHotkeyManager& hotkeys = CarbonHotkeyManager::shared();
+    hotkeys.unregisterHotkey(hotkeyIdentifier);
+    if (preferences.value(Settings::isHotkeyTriggerEnabled)) {
+        // Shift+Ctrl+B (Command-Shift-B) when nothing usable is stored.
+        const ShortcutRecord key = preferences.triggerHotkey().value_or(ShortcutRecord(11, 0x120000));
+        QPointer<AppDelegate> self(this);
+        // The manager calls back on the main queue.
+        hotkeys.registerHotkey(hotkeyIdentifier, key.keyCode, key.modifierFlags, [self](quint32 serverTime) {
+            if (self) self->handleHotkeyTrigger(serverTime);
+        });
+    }
+    if (!m_handoff) return;
+    if (!preferences.value(Settings::isServicesTriggerEnabled)) {
+        m_handoff->setServiceTextHandler({});
+        return;
+    }
+    QPointer<AppDelegate> self(this);
+    m_handoff->setServiceTextHandler([self](const QString& text) -> std::optional<QString> {
+        return self ? self->processServiceText(text) : std::nullopt;
+    });
+}
+
+namespace {
+TextContent appDelegateTriggerContent(const ClipboardTriggerContent& clip, SelectionSource source,
+                                      const std::optional<QString>& bundleID)
+{
+    const Platform& platform = Platform::current();
+    const QPointF mouse = platform.inputMonitor ? platform.inputMonitor->mouseLocation() : QPointF();
+    TextContent content;
+    content.text = clip.text;
+    if (clip.kind != ClipboardTriggerContent::Kind::text) content.textRole = SelectionTextRole::fileReference;
+    content.selectedFileURLs = clip.fileURLs;
+    content.selectedRemoteFileURLs = clip.remoteFileURLs;
+    content.frame = QRectF(mouse, QSizeF(1, 1));
+    content.bundleID = bundleID;
+    content.source = source;
+    content.screenPosition = mouse;
+    content.canCut = content.canPaste = AccessibilityManager::shared().isTrusted();
+    return content;
+}
+
+std::optional<QString> appDelegateFrontmostBundle()
+{
+    if (Workspace* workspace = Platform::current().workspace)
+        if (const auto app = workspace->frontmostApplication()) return app->bundleIdentifier;
+    return std::nullopt;
+}
+}  // namespace
+
+void AppDelegate::showToolbarFor(const TextContent& content, const QString& route)
+{
+    if (ToolbarPresenting* toolbar = ToolbarPresenting::registered()) {
+        toolbar->show(content, true);
+        return;
+    }
+    appDelegateLog(QStringLiteral("%1 skipped reason=noToolbarPresenter").arg(route), standardRouteCategory);
+}
+
+void AppDelegate::handleHotkeyTrigger(quint32 serverTime)
+{
+    Q_UNUSED(serverTime);
+    if (!PreferencesManager::shared().value(Settings::isQuivyxEnabled)) return;
+    Pasteboard* pasteboard = Platform::current().pasteboard;
+    if (!pasteboard) return;
+    // No copy first: the hot key acts on what the clipboard already holds.
+    const std::optional<ClipboardTriggerContent> clip = ClipboardTriggerContent::fromPasteboard(*pasteboard);
+    if (!clip) return;
+    showToolbarFor(appDelegateTriggerContent(*clip, SelectionSource::hotkey, appDelegateFrontmostBundle()),
+                   QStringLiteral("HOTKEY"));
+}
+
+void AppDelegate::handleClipboardTrigger(const ClipboardTriggerContent& clip,
+                                         const std::optional<QString>& sourceBundleID)
+{
+    PreferencesManager& preferences = PreferencesManager::shared();
+    if (!preferences.value(Settings::isQuivyxEnabled) || !preferences.value(Settings::isClipboardTriggerEnabled))
+        return;
+    const ClipboardTriggerResolution resolution = AppConfigManager::shared().clipboardTriggerResolution(sourceBundleID);
+    const QString decision =
+        resolution.isEnabled ? QStringLiteral("clipboardTriggerReady") : QStringLiteral("clipboardTriggerRejected");
+    appDelegateLog(QStringLiteral("Trigger routing context route=clipboardTrigger reason=%1 %2")
+                       .arg(decision, resolution.diagnosticDescription()),
+                   standardRouteCategory);
+    if (!resolution.isEnabled) return;
+    const std::optional<QString> bundleID = sourceBundleID ? sourceBundleID : appDelegateFrontmostBundle();
+    showToolbarFor(appDelegateTriggerContent(clip, SelectionSource::clipboard, bundleID), QStringLiteral("CLIPBOARD"));
+}
+
+std::optional<QString> AppDelegate::processServiceText(const QString& text)
+{
+    PreferencesManager& preferences = PreferencesManager::shared();
+    if (!preferences.value(Settings::isQuivyxEnabled) || !preferences.value(Settings::isServicesTriggerEnabled))
+        return std::nullopt;
+    if (text.trimmed().isEmpty()) return QStringLiteral("No text provided.");
+    const Platform& platform = Platform::current();
+    TextContent content;
+    content.text = text;
+    const QPointF mouse = platform.inputMonitor ? platform.inputMonitor->mouseLocation() : QPointF();
+    content.frame = QRectF(mouse, QSizeF(1, 1));
+    if (platform.workspace)
+        if (const auto app = platform.workspace->frontmostApplication()) content.bundleID = app->bundleIdentifier;
+    content.source = SelectionSource::hotkey;
+    content.screenPosition = mouse;
+    // Text handed over by another program has no selection to cut or paste over.
+    content.canCut = content.canPaste = false;
+    if (ToolbarPresenting* toolbar = ToolbarPresenting::registered()) {
+        toolbar->show(content, true);
+    } else {
+        appDelegateLog(QStringLiteral("SERVICES skipped reason=noToolbarPresenter"), standardRouteCategory);
+        const QString line = QStringLiteral("Quivyx: Services text received; no toolbar to show it");
+        qInfo("%s", qPrintable(line));
+        systemLog(line);
+    }
+    return std::nullopt;
+}
+
+QStringList AppDelegate::pluginFilesToOpen(const QStringList& files, const QString& workingDirectory)
+{
+    QStringList accepted;
+    for (const QString& file : files) {
+        const QFileInfo info(QDir(workingDirectory), file);
+        const QString suffix = info.suffix().toLower();
+        if (suffix != QLatin1String("quivyxx") && suffix != QLatin1String("quivyxxs")) continue;
+        // Regular files only: no folders, devices or pipes.
+        const QFileInfo target(info.canonicalFilePath());
+        if (!target.exists() || !target.isFile()) continue;
+        accepted << target.absoluteFilePath();
+    }
+    return accepted;
+}
+
+void AppDelegate::openFiles(const QStringList& files, const QString& workingDirectory)
+{
+    for (const QString& path : pluginFilesToOpen(files, workingDirectory)) {
+        if (windowOpeners().pluginFile)
+            windowOpeners().pluginFile(path);
+        else
+            appDelegateLog(QStringLiteral("Plug-in file opened; no installer yet: ") + path, "AppDelegate");
+    }
+}
+
+void AppDelegate::handleAccessibilityChange()
+{
+    if (!m_eventMonitor) return;
+    if (!AccessibilityManager::shared().isTrusted()) {
+        m_eventMonitor->stop();
+        return;
+    }
+    // The master switch still decides whether gestures are watched.
+    applyMasterSwitch();
+    AXManager::shared().startMouseDownMonitor();
+}
+
+void AppDelegate::togglePause()
+{
+    PreferencesManager& preferences = PreferencesManager::shared();
+    const bool wasEnabled = preferences.value(Settings::isQuivyxEnabled);
+    preferences.setValue(Settings::isQuivyxEnabled, !wasEnabled);
+    const QString text = wasEnabled ? tr("Quivyx Paused") : tr("Quivyx Resumed");
+    QMetaObject::invokeMethod(
+        qApp,
+        [text] {
+            NotificationManager::shared().showToast(std::nullopt, text, NotificationManager::AlertStyle::informational,
+                                                    NotificationManager::FeedbackSeverity::info, 2.0,
+                                                    NotificationPosition::topRight);
+        },
+        Qt::QueuedConnection);
+}
+
+void AppDelegate::applyMasterSwitch()
+{
+    if (!m_eventMonitor) return;
+    const bool enabled = PreferencesManager::shared().value(Settings::isQuivyxEnabled);
+    if (m_statusItem) m_statusItem->updateAppearance(enabled);
+    if (enabled) {
+        m_eventMonitor->start();
+    } else {
+        m_eventMonitor->stop();
+        if (ToolbarPresenting* toolbar = ToolbarPresenting::registered()) toolbar->hide();
+    }
+}
+
+void AppDelegate::wireEventMonitor()
+{
+    EventMonitor& monitor = *m_eventMonitor;
+    QPointer<AppDelegate> self(this);
+    monitor.shouldProcessEvent = [self](const InputEvent& event) { return self && self->shouldProcessEvent(event); };
+    monitor.onSelectionGestureWillBegin = [self] {
+        if (self) self->selectionGestureWillBegin();
+    };
+    monitor.onSelectionGestureDidResolve = [](const SelectionGestureType&, const InputEvent&) {};
+    monitor.onSelectionTriggerRouteActivated = [](const SelectionGestureType&) {};
+    monitor.onSelectionTriggerShortcutMatched = [](const ShortcutRecord&, const SelectionGestureType&) {};
+    monitor.onInFlightSelectionTriggerCancelled = [] {};
+    monitor.onSelectionGesture = [self](const SelectionGestureType& gesture, const InputEvent&) {
+        if (self) self->selectionGesture(gesture);
+    };
+    monitor.onOCRSelectionGesture = [](const OCRSelectionTriggerActivation&, const SelectionGestureType&,
+                                       const InputEvent&) {};
+    monitor.onQuickTrigger = [](const QuickTriggerConfig&, const SelectionGestureType&, const InputEvent&) {};
+    monitor.onEditableDoubleTapCombinedPasteAction = [](const ClipboardHistoryCombinedPasteAction&,
+                                                        const SelectionGestureType&, const InputEvent&) {};
+    monitor.onQuickPasteToolbarTrigger = [](const SelectionGestureType&, const InputEvent&,
+                                            const std::optional<QuickPasteToolbarFallbackRoute>&) {};
+}
+
+bool AppDelegate::shouldProcessEvent(const InputEvent& event)
+{
+    Workspace* workspace = Platform::current().workspace;
+    const std::optional<RunningApplication> frontmost = workspace ? workspace->frontmostApplication() : std::nullopt;
+    if (!frontmost || !frontmost->bundleIdentifier) return true;
+    PreferencesManager& preferences = PreferencesManager::shared();
+    const bool ocrSlideTrigger = preferences.value(Settings::isQuivyxEnabled) &&
+                                 preferences.value(Settings::isOCRTriggerEnabled) &&
+                                 preferences.value(Settings::isOCRSlideSelectionTriggerEnabled);
+    if (!AppConfigManager::shared().hasActiveSelectionTriggers(frontmost->bundleIdentifier) && !ocrSlideTrigger)
+        return false;
+    return !AXManager::shared().isIgnoredElementAtPoint(event.locationInWindow);
+}
+
+void AppDelegate::selectionGestureWillBegin()
+{
+    ++m_gestureGeneration;
+    if (ToolbarPresenting* toolbar = ToolbarPresenting::registered()) toolbar->hide();
+    m_initialWindowFrameForGesture = AXManager::shared().frontmostWindowFrame();
+}
+
+void AppDelegate::selectionGesture(const SelectionGestureType& gesture)
+{
+    appDelegateLog(QStringLiteral("STANDARD callback received gesture=") + gesture.description(),
+                   standardRouteCategory);
+    if (!ToolbarPresenting::registered()) {
+        appDelegateLog(QStringLiteral("STANDARD skipped reason=noToolbarPresenter"), standardRouteCategory);
+        return;
+    }
+    // A newer gesture replaces the pending one.
+    if (m_pendingRoute) Scheduler::shared().cancel(*m_pendingRoute);
+    const quint64 generation = m_gestureGeneration;
+    QPointer<AppDelegate> self(this);
+    m_pendingRoute = Scheduler::shared().after(selectionDebounceDelay, [self, gesture, generation] {
+        if (!self) return;
+        self->m_pendingRoute.reset();
+        self->runStandardToolbarRoute(gesture, generation);
+    });
+}
+
+QCoro::Task<void> AppDelegate::runStandardToolbarRoute(SelectionGestureType gesture, quint64 generation)
+{
+    QPointer<AppDelegate> self(this);
+    SelectionReader reader = m_selectionReader;
+    if (!reader) {
+        reader = [](SelectionGestureType g) -> QCoro::Task<std::optional<TextContent>> {
+            TextFetcher fetcher;
+            auto fetch = fetcher.fetchCurrentSelection(g);
+            const auto [result, bundleID] = co_await fetch;
+            co_return result.content;
+        };
+    }
+    auto read = reader(gesture);
+    const std::optional<TextContent> content = co_await read;
+    if (!self) co_return;
+    // The read may take long (a copy round trip): a gesture begun meanwhile owns the toolbar now.
+    if (self->m_gestureGeneration != generation) {
+        appDelegateLog(QStringLiteral("STANDARD dropped reason=newerGesture"), standardRouteCategory);
+        co_return;
+    }
+    ToolbarPresenting* toolbar = ToolbarPresenting::registered();
+    if (!content || !content->hasContent()) {
+        appDelegateLog(QStringLiteral("STANDARD skipped reason=noContent"), standardRouteCategory);
+        if (toolbar) toolbar->hide();
+        self->m_lastShownContext.reset();
+        co_return;
+    }
+    if (!toolbar) {
+        appDelegateLog(QStringLiteral("STANDARD skipped reason=noToolbarPresenter"), standardRouteCategory);
+        co_return;
+    }
+    self->m_lastShownContext =
+        SelectionContext{gesture, FetchResult::makeText(*content), content->bundleID, content->screenPosition};
+    toolbar->show(*content, true);
 }
 
 bool AppDelegate::ensureSingleInstance()
@@ -65,17 +603,22 @@ void AppDelegate::handleCommandLine(const QStringList& arguments, const QString&
                              .arg(arguments.join(QStringLiteral(", ")), workingDirectory);
     qInfo("%s", qPrintable(line));
     systemLog(line);
+    openFiles(CommandLine::parse(arguments).files, workingDirectory);
 }
 
 void AppDelegate::willTerminate()
 {
     if (m_terminated) return;
     m_terminated = true;
+    // Only what this process started: a second instance started nothing.
+    if (m_eventMonitor) m_eventMonitor->stop();
+    m_statusItem.reset();
+    delete m_developerWindow;
     if (m_handoff) m_handoff->unregisterService();
     SharedApplicationInstanceLock::shared().release();
     if (shouldRelaunchAfterTermination) {
         // The lock is released: the new instance passes the gate.
-        QProcess::startDetached(QStringLiteral("/proc/self/exe"), m_arguments.mid(1));
+        QProcess::startDetached(m_executablePath, m_arguments.mid(1));
     }
 }
 

@@ -1,23 +1,75 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QRectF>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "foundation/NotificationCenter.h"
+#include "foundation/Scheduler.h"
+#include "input/model/SelectionGestureType.h"
+#include "input/model/TextContent.h"
+
+#include <qcorotask.h>
+#include "input/model/SelectionContext.h"
+
+class DesktopPlatformBridge;
+class DiagnosticLogsWindow;
+class EventMonitor;
 class InstanceHandoff;
+class StatusItemController;
+struct ClipboardTriggerContent;
+struct InputEvent;
 
 // The application object's delegate: the launch sequence and the termination of the process.
 class AppDelegate : public QObject {
     Q_OBJECT
 
 public:
-    // arguments: the process's command line (argv[0] first).
+    // Creates and installs the desktop's platform services; the handle keeps them alive.
+    using PlatformInstaller = std::function<std::shared_ptr<void>()>;
+
+    // arguments: the process's command line (argv[0] first). Creates nothing shared: a second
+    // instance must leave no trace.
     explicit AppDelegate(QStringList arguments, QObject* parent = nullptr);
     ~AppDelegate() override;
+
+    // The X11 services by default; tests install the fake platform.
+    void setPlatformInstaller(PlatformInstaller installer) { m_platformInstaller = std::move(installer); }
+    // Whether a tray host answers; Qt's answer by default.
+    void setTrayAvailability(std::function<bool()> available) { m_trayAvailable = std::move(available); }
+
+    // Reads the selection a gesture made (none: nothing to act on). The accessibility read by
+    // default; the copy fallback registers a fuller reader.
+    using SelectionReader = std::function<QCoro::Task<std::optional<TextContent>>(SelectionGestureType gesture)>;
+    void setSelectionReader(SelectionReader reader) { m_selectionReader = std::move(reader); }
+    static constexpr double selectionDebounceDelay = 0.1;
+    // Counts selection gestures: a route that finds a newer one after its read shows nothing.
+    quint64 gestureGeneration() const { return m_gestureGeneration; }
+
+    // Windows of later subsystems, registered by them; none: the request is only logged.
+    struct WindowOpeners {
+        std::function<void()> preferences;
+        std::function<void()> guide;
+        // Plug-in files opened with the application (regular files, already resolved).
+        std::function<void(const QString& path)> pluginFile;
+    };
+    static WindowOpeners& windowOpeners();
+
+    // Text given on the command line of the first instance; shown once start-up is done.
+    void setPendingServiceText(const QString& text) { m_pendingServiceText = text; }
 
     // The launch sequence. False when this process must not go on (another instance runs); the
     // caller then terminates with exitCode().
     bool didFinishLaunching();
-    // The termination sequence; runs for every process that started, also a second instance.
+    // The second half of launching, run from the event loop once didFinishLaunching returned.
+    void startServices();
+    // The termination sequence; runs for every process that started, also a second instance,
+    // and stops only what was started.
     void willTerminate();
 
     // The single-instance gate. False when another instance holds the lock: the command line was
@@ -35,9 +87,69 @@ public:
     // Why the instance lock at `path` cannot be taken, for the message of a failed hand-off.
     static QString lockFailureCause(const QString& path);
 
+    // --- state, for tests ---
+    bool hasLaunched() const { return m_launched; }
+    bool hasStartedServices() const { return m_servicesStarted; }
+    EventMonitor* eventMonitor() const { return m_eventMonitor.get(); }
+    const std::optional<SelectionContext>& lastShownContext() const { return m_lastShownContext; }
+    const std::optional<QRectF>& initialWindowFrameForGesture() const { return m_initialWindowFrameForGesture; }
+
+    // The master switch applied to the gesture monitors and the status item's look.
+    void applyMasterSwitch();
+    // The Accessibility permission changed: the gesture monitors follow it.
+    void handleAccessibilityChange();
+    // The pause shortcut: flips the master switch and says so in a toast.
+    void togglePause();
+    // The trigger settings: the Services provider follows its switch.
+    void applyTriggerSettings();
+    // The toolbar hot key: the clipboard's content at the pointer.
+    void handleHotkeyTrigger(quint32 serverTime);
+    // The copy trigger: a copy in another application shows the toolbar for what was copied.
+    void handleClipboardTrigger(const ClipboardTriggerContent& content, const std::optional<QString>& sourceBundleID);
+    static inline const QString hotkeyIdentifier = QStringLiteral("com.Quivyx.trigger.hotkey");
+    // The Services trigger: the error text to answer, none when the text was taken (or ignored
+    // because the trigger is off).
+    std::optional<QString> processServiceText(const QString& text);
+    // Files of a command line: relative paths against the folder the launch ran in; only regular
+    // files with a plug-in extension are kept.
+    static QStringList pluginFilesToOpen(const QStringList& files, const QString& workingDirectory);
+    void openFiles(const QStringList& files, const QString& workingDirectory);
+    StatusItemController* statusItem() const { return m_statusItem.get(); }
+    // Opens (or brings forward) the diagnostic log window.
+    void showDeveloperWindow();
+    DiagnosticLogsWindow* developerWindow() const;
+    static inline const QString showDeveloperWindowNotification = QStringLiteral("showDeveloperWindow");
+
 private:
+    void registerObservers();
+    void wireEventMonitor();
+    bool shouldProcessEvent(const InputEvent& event);
+    void selectionGestureWillBegin();
+    void selectionGesture(const SelectionGestureType& gesture);
+    QCoro::Task<void> runStandardToolbarRoute(SelectionGestureType gesture, quint64 generation);
+    void diagnosticRecordingDidChange(const Notification& notification);
+    // Shows the toolbar for content read by a trigger, or logs that no toolbar is there yet.
+    void showToolbarFor(const TextContent& content, const QString& route);
+
     QStringList m_arguments;
+    QString m_executablePath;
+    PlatformInstaller m_platformInstaller;
+    std::shared_ptr<void> m_platform;
     InstanceHandoff* m_handoff = nullptr;
+    std::shared_ptr<DesktopPlatformBridge> m_bridge;
+    std::unique_ptr<EventMonitor> m_eventMonitor;
+    std::unique_ptr<StatusItemController> m_statusItem;
+    QPointer<DiagnosticLogsWindow> m_developerWindow;
+    std::function<bool()> m_trayAvailable;
+    std::optional<QString> m_pendingServiceText;
+    SelectionReader m_selectionReader;
+    quint64 m_gestureGeneration = 0;
+    std::optional<Scheduler::Handle> m_pendingRoute;
+    std::optional<SelectionContext> m_lastShownContext;
+    std::optional<QRectF> m_initialWindowFrameForGesture;
+    QList<NotificationCenter::Token> m_observers;
     int m_exitCode = 0;
+    bool m_launched = false;
+    bool m_servicesStarted = false;
     bool m_terminated = false;
 };

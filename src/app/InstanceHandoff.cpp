@@ -11,6 +11,7 @@
 const QString InstanceHandoff::serviceName = QStringLiteral("org.quivyx.Quivyx");
 const QString InstanceHandoff::objectPath = QStringLiteral("/org/quivyx/Quivyx");
 const QString InstanceHandoff::interfaceName = QStringLiteral("org.quivyx.Quivyx");
+const QString InstanceHandoff::serviceErrorName = QStringLiteral("org.quivyx.Quivyx.Error.Failed");
 
 InstanceHandoff::InstanceHandoff(QObject* parent) : QObject(parent) {}
 
@@ -68,16 +69,48 @@ std::optional<QString> InstanceHandoff::forward(const QStringList& arguments, co
     return std::nullopt;
 }
 
+bool InstanceHandoff::callerIsSameUser()
+{
+    if (!calledFromDBus()) return true;
+    QDBusConnectionInterface* bus = connection().interface();
+    const QDBusReply<uint> uid = bus ? bus->serviceUid(message().service()) : QDBusReply<uint>();
+    if (uid.isValid() && uid.value() == uint(::getuid())) return true;
+    sendErrorReply(QDBusError::AccessDenied, QStringLiteral("Only the same user may hand over a command line."));
+    return false;
+}
+
 void InstanceHandoff::HandleCommandLine(const QStringList& arguments, const QString& workingDirectory)
 {
-    if (calledFromDBus()) {
-        QDBusConnectionInterface* bus = connection().interface();
-        const QDBusReply<uint> uid = bus ? bus->serviceUid(message().service()) : QDBusReply<uint>();
-        if (!uid.isValid() || uid.value() != uint(::getuid())) {
-            sendErrorReply(QDBusError::AccessDenied,
-                           QStringLiteral("Only the same user may hand over a command line."));
-            return;
-        }
-    }
+    if (!callerIsSameUser()) return;
     if (m_handler) m_handler(arguments, workingDirectory);
+}
+
+void InstanceHandoff::ProcessServiceText(const QString& text)
+{
+    if (!callerIsSameUser()) return;
+    if (!m_serviceTextHandler) {
+        if (calledFromDBus())
+            sendErrorReply(QDBusError::UnknownMethod, QStringLiteral("Quivyx offers no Services text right now."));
+        return;
+    }
+    const std::optional<QString> error = m_serviceTextHandler(text);
+    if (error && calledFromDBus()) sendErrorReply(serviceErrorName, *error);
+}
+
+InstanceHandoff::ServiceTextResult InstanceHandoff::sendServiceText(const QString& text, int timeoutMs)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return {ServiceTextOutcome::noInstance,
+                QStringLiteral("the session D-Bus is not reachable (%1)").arg(bus.lastError().message())};
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, QStringLiteral("ProcessServiceText"));
+    call << text;
+    call.setAutoStartService(false);
+    const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
+    if (reply.type() != QDBusMessage::ErrorMessage) return {ServiceTextOutcome::done, {}};
+    if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+        reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+        return {ServiceTextOutcome::noInstance, reply.errorMessage()};
+    return {ServiceTextOutcome::failed, reply.errorMessage()};
 }

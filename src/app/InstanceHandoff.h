@@ -19,6 +19,21 @@ public:
     static const QString interfaceName;  // "org.quivyx.Quivyx"
 
     using CommandLineHandler = std::function<void(const QStringList& arguments, const QString& workingDirectory)>;
+    // Answers the error text to send back, none on success.
+    using ServiceTextHandler = std::function<std::optional<QString>(const QString& text)>;
+    static const QString serviceErrorName;  // "org.quivyx.Quivyx.Error.Failed"
+
+    // The Services provider: the method answers only while one is set (none: unknown method).
+    void setServiceTextHandler(ServiceTextHandler handler) { m_serviceTextHandler = std::move(handler); }
+    bool hasServiceTextHandler() const { return bool(m_serviceTextHandler); }
+
+    enum class ServiceTextOutcome { done, failed, noInstance };
+    struct ServiceTextResult {
+        ServiceTextOutcome outcome;
+        QString message;  // failed: the instance's error text, or why it could not be asked
+    };
+    // Hands a text to the Services method of the running instance and waits for its answer.
+    static ServiceTextResult sendServiceText(const QString& text, int timeoutMs = 10000);
 
     explicit InstanceHandoff(QObject* parent = nullptr);
     ~InstanceHandoff() override;
@@ -35,8 +50,13 @@ public:
 public Q_SLOTS:
     // Only callers of the same user are served.
     Q_SCRIPTABLE void HandleCommandLine(const QStringList& arguments, const QString& workingDirectory);
+    // The Services trigger: shows the toolbar for the text at the pointer. Same checks as above.
+    Q_SCRIPTABLE void ProcessServiceText(const QString& text);
 
 private:
+    bool callerIsSameUser();
+
     CommandLineHandler m_handler;
+    ServiceTextHandler m_serviceTextHandler;
     bool m_registered = false;
 };

@@ -1,10 +1,13 @@
 #include "app/AppDelegate.h"
+#include "app/CommandLine.h"
+#include "app/InstanceHandoff.h"
 #include "app/InterfaceLanguage.h"
 #include "app/TerminationSignals.h"
 #include "foundation/AppGroupContainer.h"
 #include "foundation/UserDefaults.h"
 
 #include <QApplication>
+#include <QFile>
 
 #include <cstdio>
 #include <vector>
@@ -26,13 +29,23 @@ const char* missingDisplay()
 int main(int argc, char** argv)
 {
     TerminationSignals::install();
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+
+    // Help, version and mistakes are answered here: they never reach an instance.
+    const CommandLine commandLine = CommandLine::parse(arguments.mid(1));
+    switch (commandLine.request) {
+    case CommandLine::Request::Help: std::fputs(qPrintable(CommandLine::usage()), stdout); return 0;
+    case CommandLine::Request::Version: std::fputs(qPrintable(CommandLine::versionText()), stdout); return 0;
+    case CommandLine::Request::UsageError:
+        std::fprintf(stderr, "quivyx: %s\n%s", qPrintable(commandLine.error), qPrintable(CommandLine::usage()));
+        return 2;
+    case CommandLine::Request::Launch: break;
+    }
     if (const char* message = missingDisplay()) {
         std::fprintf(stderr, "%s\n", message);
         return 2;
     }
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-
     // The application-group suite first, then the interface language, before any text is made.
     sharedDefaults();
     InterfaceLanguage::applyBeforeApplication();
@@ -56,7 +69,25 @@ int main(int argc, char** argv)
     // Closing the last window never quits: the application lives in the tray.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // Text for the Services trigger goes to the running instance, which answers; without one,
+    // this process becomes the instance and shows the text once it has started.
+    std::optional<QString> serviceText = commandLine.serviceText;
+    if (serviceText == QLatin1String("-")) {
+        QFile input;
+        input.open(stdin, QIODevice::ReadOnly);
+        serviceText = QString::fromUtf8(input.readAll());
+    }
+    if (serviceText) {
+        const InstanceHandoff::ServiceTextResult result = InstanceHandoff::sendServiceText(*serviceText);
+        if (result.outcome == InstanceHandoff::ServiceTextOutcome::done) return 0;
+        if (result.outcome == InstanceHandoff::ServiceTextOutcome::failed) {
+            std::fprintf(stderr, "quivyx: %s\n", qPrintable(result.message));
+            return 1;
+        }
+    }
+
     AppDelegate delegate(arguments);
+    if (serviceText) delegate.setPendingServiceText(*serviceText);
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &app,
                      [] { QCoreApplication::quit(); });

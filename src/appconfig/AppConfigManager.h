@@ -88,6 +88,11 @@ public:
 
     static AppConfigManager& shared();
     explicit AppConfigManager(Environment environment);
+    // The permission check of the configuration snapshot, supplied by the application at launch.
+    void setAccessibilityTrustCheck(std::function<bool()> check)
+    {
+        m_environment.isAccessibilityTrusted = std::move(check);
+    }
     AppConfigManager(const AppConfigManager&) = delete;
     AppConfigManager& operator=(const AppConfigManager&) = delete;
 

@@ -10,12 +10,15 @@
 #include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <csignal>
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 QCoreApplication& app()
@@ -38,6 +41,8 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("QUIVYX_TESTING"));
         env.insert(QStringLiteral("QUIVYX_HOME"), home.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/xdg-config"));
         for (auto it = extra.begin(); it != extra.end(); ++it) env.insert(it.key(), it.value());
         p->setProcessEnvironment(env);
         p->start(qEnvironmentVariable("QUIVYX_BINARY"), args);
@@ -94,6 +99,23 @@ protected:
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
     }
 
+    // Every file and folder below the private home, with its size and modification time.
+    QStringList tree() const
+    {
+        QStringList entries;
+        QDirIterator it(home.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            entries << QStringLiteral("%1 %2 %3")
+                           .arg(info.filePath())
+                           .arg(info.size())
+                           .arg(info.lastModified().toMSecsSinceEpoch());
+        }
+        entries.sort();
+        return entries;
+    }
+
     QByteArray readFile(const QString& path) const
     {
         QFile f(path);
@@ -106,21 +128,102 @@ protected:
 
 TEST_F(AppProcess, SecondLaunchHandsOverAndExitsAtOnce)
 {
-    auto first = start({QStringLiteral("--first")});
+    auto first = start({});
     ASSERT_TRUE(waitForService(*first)) << first->readAllStandardError().toStdString();
 
-    auto second = start({QStringLiteral("--open"), QStringLiteral("notes.txt")});
+    auto second = start({QStringLiteral("notes.txt"), QStringLiteral("--"), QStringLiteral("-odd.quivyxx")});
     ASSERT_TRUE(second->waitForFinished(10000));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
 
     EXPECT_EQ(terminate(*first), 0);
-    EXPECT_TRUE(first->readAllStandardError().contains("[--open, notes.txt]"));
+    EXPECT_TRUE(first->readAllStandardError().contains("[notes.txt, --, -odd.quivyxx]"));
     EXPECT_FALSE(serviceRegistered());
     // The lock went with the first instance; its file stays.
     SharedApplicationInstanceLock lock(sharedInstanceLockFileURL());
     EXPECT_TRUE(lock.acquire());
     EXPECT_TRUE(QFile::exists(sharedInstanceLockFileURL().toLocalFile()));
+}
+
+TEST_F(AppProcess, ServiceTextGoesToTheRunningInstance)
+{
+    auto first = start({});
+    ASSERT_TRUE(waitForService(*first)) << first->readAllStandardError().toStdString();
+    struct Case {
+        QStringList arguments;
+        QByteArray input;
+        int exitCode;
+        QByteArray error;
+    };
+    const Case cases[] = {
+        {{"--service-text", "hello world"}, "", 0, ""},
+        {{"--service-text", "-"}, "from a pipe\n", 0, ""},
+        {{"--service-text", " \n "}, "", 1, "quivyx: No text provided.\n"},
+        {{"--service-text", "-"}, "", 1, "quivyx: No text provided.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        auto p = start(c.arguments);
+        p->write(c.input);
+        p->closeWriteChannel();
+        ASSERT_TRUE(p->waitForFinished(10000));
+        EXPECT_EQ(p->exitCode(), c.exitCode);
+        EXPECT_EQ(p->readAllStandardError(), c.error);
+    }
+    EXPECT_EQ(terminate(*first), 0);
+    // Both texts reached the instance, which has no toolbar to show them yet.
+    EXPECT_EQ(first->readAllStandardError().count("Services text received"), 2);
+}
+
+TEST_F(AppProcess, SecondLaunchLeavesNoTrace)
+{
+    auto first = start({});
+    ASSERT_TRUE(waitForService(*first)) << first->readAllStandardError().toStdString();
+    QThread::msleep(300);  // the first instance's start-up writes settle
+    const QStringList before = tree();
+    ASSERT_FALSE(before.isEmpty());
+    // The first instance wrote its desktop entry with its own path.
+    const QByteArray entry = readFile(home.path() + QStringLiteral("/applications/cn.corvane.quivyx.desktop"));
+    EXPECT_TRUE(entry.contains(
+        "\nExec=" + QFileInfo(qEnvironmentVariable("QUIVYX_BINARY")).canonicalFilePath().toUtf8() + " %F\n"))
+        << entry.toStdString();
+    auto second = start({QStringLiteral("notes.txt")});
+    ASSERT_TRUE(second->waitForFinished(10000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(tree().join(QLatin1Char('\n')).toStdString(), before.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(terminate(*first), 0);
+}
+
+TEST_F(AppProcess, HelpVersionAndMistakesNeverReachTheInstance)
+{
+    auto first = start({});
+    ASSERT_TRUE(waitForService(*first)) << first->readAllStandardError().toStdString();
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        QByteArray stdoutStart, stderrStart;
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "Usage: quivyx [OPTION]... [FILE]...\n", ""},
+        {{"x.quivyxx", "-h"}, 0, "Usage: quivyx", ""},
+        {{"--version"}, 0, "Quivyx 0.1.0 (", ""},
+        {{"--bogus"}, 2, "", "quivyx: unknown option --bogus\nUsage: quivyx"},
+        {{"--service-text"}, 2, "", "quivyx: --service-text needs a text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        // Answered without a display too.
+        auto p = start(c.arguments, {{"DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}});
+        ASSERT_TRUE(p->waitForFinished(10000));
+        EXPECT_EQ(p->exitCode(), c.exitCode);
+        const QByteArray out = p->readAllStandardOutput(), err = p->readAllStandardError();
+        EXPECT_TRUE(out.startsWith(c.stdoutStart)) << out.toStdString();
+        EXPECT_TRUE(err.startsWith(c.stderrStart)) << err.toStdString();
+        if (c.stdoutStart.isEmpty()) EXPECT_EQ(out, QByteArray());
+        if (c.stderrStart.isEmpty()) EXPECT_EQ(err, QByteArray());
+    }
+    EXPECT_EQ(terminate(*first), 0);
+    EXPECT_FALSE(first->readAllStandardError().contains("handed over"));
 }
 
 TEST_F(AppProcess, InterruptEndsCleanlyAndReleasesTheLock)
@@ -254,7 +357,7 @@ TEST(AppDelegate, RelaunchAfterTheLockIsReleased)
         // argv[0] is not used: the relaunch runs /proc/self/exe, here this test program.
         AppDelegate delegate(
             {QStringLiteral("quivyx"), QStringLiteral("--gtest_filter=AppDelegate.RelaunchedInstance")});
-        ASSERT_TRUE(delegate.didFinishLaunching());
+        ASSERT_TRUE(delegate.ensureSingleInstance());
         EXPECT_GE(SharedApplicationInstanceLock::shared().fileDescriptor, 0);
         delegate.shouldRelaunchAfterTermination = true;
         delegate.willTerminate();
@@ -272,4 +375,60 @@ TEST(AppDelegate, RelaunchAfterTheLockIsReleased)
         QThread::msleep(20);
     }
     EXPECT_EQ(result, QByteArray("acquired"));
+}
+
+// Run by the upgrade test as the old binary: starts, is replaced by a new version, relaunches.
+TEST(AppDelegate, RelaunchAfterUpgradeStep)
+{
+    const QString marker = qEnvironmentVariable("QUIVYX_UPGRADE_MARKER");
+    if (marker.isEmpty()) GTEST_SKIP() << "only run by the upgrade test";
+    app();
+    const QString self = QCoreApplication::applicationFilePath();
+    AppDelegate delegate({QStringLiteral("quivyx"), QStringLiteral("--gtest_filter=AppDelegate.RelaunchedInstance")});
+    ASSERT_TRUE(delegate.ensureSingleInstance());
+    // The upgrade: a new program takes the binary's place; this one now runs from a deleted file.
+    const QString next = self + QStringLiteral(".new");
+    {
+        QFile script(next);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf upgraded > \"$QUIVYX_RELAUNCH_MARKER\"\n");
+    }
+    QFile::setPermissions(next, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_EQ(::rename(QFile::encodeName(next).constData(), QFile::encodeName(self).constData()), 0);
+    delegate.shouldRelaunchAfterTermination = true;
+    delegate.willTerminate();
+}
+
+TEST(AppDelegate, RelaunchStartsTheUpgradedBinary)
+{
+    app();
+    // A link of this test program in a folder of its own (a copy when links are refused).
+    QTemporaryDir folder(QCoreApplication::applicationDirPath() + QStringLiteral("/upgrade-XXXXXX"));
+    ASSERT_TRUE(folder.isValid());
+    const QString old = folder.path() + QStringLiteral("/quivyx");
+    if (::link(QFile::encodeName(QCoreApplication::applicationFilePath()).constData(),
+               QFile::encodeName(old).constData()) != 0)
+        ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), old));
+    const QString marker = folder.path() + QStringLiteral("/relaunched");
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QUIVYX_TESTING"));
+    env.insert(QStringLiteral("QUIVYX_HOME"), folder.path());
+    env.insert(QStringLiteral("QUIVYX_UPGRADE_MARKER"), marker);
+    env.insert(QStringLiteral("QUIVYX_RELAUNCH_MARKER"), marker);
+    p.setProcessEnvironment(env);
+    p.start(old, {QStringLiteral("--gtest_filter=AppDelegate.RelaunchAfterUpgradeStep")});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
+
+    QDeadlineTimer deadline(20000);
+    QByteArray result;
+    while (!deadline.hasExpired()) {
+        QFile f(marker);
+        if (f.open(QIODevice::ReadOnly) && !(result = f.readAll()).isEmpty()) break;
+        QThread::msleep(20);
+    }
+    // Only the new program writes this.
+    EXPECT_EQ(result, QByteArray("upgraded"));
 }

@@ -1,0 +1,110 @@
+// Start to ready: from the process start until quivyx reports its status item and input monitor
+// live (median of fresh starts, each with an empty private home, so every start writes its
+// settings, entry and configuration files anew). Idle: resident memory after 10 s, and the CPU
+// time used over the following 10 s while nothing happens.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+QProcessEnvironment startupBenchEnvironment(const QString& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QUIVYX_TESTING"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("QUIVYX_HOME"), home);
+    env.insert(QStringLiteral("QUIVYX_REPORT_READY"), QStringLiteral("1"));
+    return env;
+}
+
+bool startupBenchWaitReady(QProcess& p, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    QByteArray err;
+    while (t.elapsed() < timeoutMs) {
+        if (!p.waitForReadyRead(50) && p.state() != QProcess::Running) return false;
+        err += p.readAllStandardError();
+        if (err.contains("Quivyx: ready")) return true;
+    }
+    return false;
+}
+
+void startupBenchStop(QProcess& p)
+{
+    ::kill(pid_t(p.processId()), SIGTERM);
+    if (!p.waitForFinished(10000)) p.kill();
+    p.waitForFinished();
+}
+
+// utime + stime of the process, in clock ticks.
+long long startupBenchCpuTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.value(11).toLongLong() + fields.value(12).toLongLong();  // fields 14 and 15
+}
+
+long long startupBenchRssKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+    std::vector<double> startMs;
+    for (int i = 0; i < runs; ++i) {
+        QTemporaryDir home;
+        QProcess p;
+        p.setProcessEnvironment(startupBenchEnvironment(home.path()));
+        QElapsedTimer t;
+        t.start();
+        p.start(QStringLiteral(QUIVYX_BINARY), {});
+        if (!startupBenchWaitReady(p, 20000)) {
+            std::fprintf(stderr, "run %d: quivyx did not report ready\n", i);
+            return 1;
+        }
+        startMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        startupBenchStop(p);
+    }
+    std::sort(startMs.begin(), startMs.end());
+    std::printf("start to ready: median %.1f ms, min %.1f ms, max %.1f ms (%d starts)\n", startMs[startMs.size() / 2],
+                startMs.front(), startMs.back(), runs);
+
+    QTemporaryDir home;
+    QProcess p;
+    p.setProcessEnvironment(startupBenchEnvironment(home.path()));
+    p.start(QStringLiteral(QUIVYX_BINARY), {});
+    if (!startupBenchWaitReady(p, 20000)) return 1;
+    QThread::sleep(10);
+    const long long rss = startupBenchRssKiB(p.processId());
+    const long long before = startupBenchCpuTicks(p.processId());
+    QElapsedTimer window;
+    window.start();
+    QThread::sleep(10);
+    const long long after = startupBenchCpuTicks(p.processId());
+    const double seconds = double(window.nsecsElapsed()) / 1e9;
+    const double cpuPercent = 100.0 * double(after - before) / double(sysconf(_SC_CLK_TCK)) / seconds;
+    std::printf("idle after 10 s: resident %.1f MB; CPU over the next %.0f s: %.3f %%\n", double(rss) / 1024.0, seconds,
+                cpuPercent);
+    startupBenchStop(p);
+    return 0;
+}

@@ -1,0 +1,502 @@
+#include "access/AccessibilityManager.h"
+#include "access/ToastPresenter.h"
+#include "actions/ActionEngine.h"
+#include "app/AppDelegate.h"
+#include "app/DesktopEntry.h"
+#include "app/DesktopPlatformBridge.h"
+#include "app/DiagnosticLogsWindow.h"
+#include "app/StatusItemController.h"
+#include "app/model/ToolbarPresenting.h"
+#include "core/PlatformBridgeProvider.h"
+#include "diagnostics/DiagnosticRecording.h"
+#include "diagnostics/InMemoryLogStore.h"
+#include "feedback/NotificationManager.h"
+#include "foundation/Scheduler.h"
+#include "input/EventMonitor.h"
+#include "platform/fake/FakeAccessibility.h"
+#include "platform/fake/FakeHotKeyCenter.h"
+#include "platform/fake/FakePasteboard.h"
+#include "platform/fake/FakeInputMonitor.h"
+#include "platform/fake/FakePlatform.h"
+#include "platform/fake/FakeUserNotifications.h"
+#include "platform/fake/FakeWindowServer.h"
+#include "platform/fake/FakeWorkspace.h"
+#include "settings/PreferencesKeys.h"
+#include "settings/PreferencesManager.h"
+#include "settings/PreferencesSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <qcorosignal.h>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <sys/stat.h>
+
+namespace {
+// The toolbar as the routes see it: what it was asked to show.
+class RecordingToolbar : public ToolbarPresenting {
+public:
+    void show(const TextContent& content, bool directSource) override
+    {
+        shown.append(content);
+        direct.append(directSource);
+    }
+    void hide() override { ++hides; }
+    bool isVisible() const override { return false; }
+
+    QList<TextContent> shown;
+    QList<bool> direct;
+    int hides = 0;
+};
+
+// A fake desktop with a frontmost editor, a virtual clock, and a delegate that installs the fakes.
+class AppLaunch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Scheduler::install(&clock);
+        platform->workspace().setApplications({FakeWorkspace::makeApplication(100, "org.example.Editor", "Editor")});
+        platform->workspace().setFrontmost(100, false);
+        WindowInfo window;
+        window.ownerPID = 100;
+        window.ownerName = QStringLiteral("Editor");
+        window.bounds = QRectF(100, 100, 800, 600);
+        platform->windowServer().setWindows({window});
+        delegate.setTrayAvailability([this] { return trayAvailable; });
+        delegate.setPlatformInstaller([this] {
+            platform->install();
+            return std::shared_ptr<void>();
+        });
+        PreferencesManager::shared().setValue(Settings::isQuivyxEnabled, true);
+        PreferencesManager::shared().setValue(Settings::isServicesTriggerEnabled, true);
+    }
+    void TearDown() override
+    {
+        delegate.willTerminate();
+        DiagnosticRecording::shared().stop();
+        Scheduler::install(nullptr);
+    }
+
+    // Recorded messages that begin with the prefix.
+    static QStringList logMessages(const QString& prefix)
+    {
+        QStringList messages;
+        for (const LogEntry& entry : InMemoryLogStore::shared().snapshot())
+            if (entry.message.startsWith(prefix)) messages << entry.message;
+        return messages;
+    }
+
+    bool trayAvailable = true;
+    VirtualScheduler clock;
+    // One fake desktop for the whole run: process-wide services keep the platform they met first.
+    static FakePlatform* sharedPlatform()
+    {
+        static FakePlatform* instance = new FakePlatform;
+        return instance;
+    }
+    FakePlatform* platform = sharedPlatform();
+    AppDelegate delegate{{QStringLiteral("quivyx")}};
+};
+}  // namespace
+
+TEST_F(AppLaunch, LaunchRegistersHostServicesAndStartsFromTheEventLoop)
+{
+    DiagnosticRecording::shared().start();
+    ASSERT_TRUE(delegate.didFinishLaunching());
+
+    EXPECT_EQ(&ToastPresenter::shared(), static_cast<ToastPresenter*>(&NotificationManager::shared()));
+    EXPECT_NE(dynamic_cast<DesktopPlatformBridge*>(QuivyxCore::PlatformBridgeProvider::shared().bridge().get()),
+              nullptr);
+    EXPECT_NE(QuivyxCore::ConfigurationStorageProvider::shared().storage(), nullptr);
+    // The core bridge's registration reached the application's log sink.
+    EXPECT_EQ(logMessages(QStringLiteral("CORE event=")), QStringList{QStringLiteral("CORE event=C01")});
+
+    // Trusted: the accessibility layer's mouse-down monitor is in place at once.
+    EXPECT_EQ(platform->inputMonitor().monitorCount(), 1);
+    // Services start only once the event loop runs, after every observer is in place.
+    EXPECT_FALSE(delegate.hasStartedServices());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(delegate.hasStartedServices());
+    EXPECT_EQ(ActionEngine::shared().builtInActions.size(), 18);
+    EXPECT_EQ(platform->inputMonitor().monitorCount(), 1 + 5);
+
+    // Termination stops the gesture monitors.
+    delegate.willTerminate();
+    EXPECT_EQ(platform->inputMonitor().monitorCount(), 1);
+}
+
+TEST_F(AppLaunch, MasterSwitchStartsAndStopsTheGestureMonitors)
+{
+    PreferencesManager::shared().setValue(Settings::isQuivyxEnabled, false);
+    ASSERT_TRUE(delegate.didFinishLaunching());
+    QCoreApplication::processEvents();
+    const int others = platform->inputMonitor().monitorCount();
+    PreferencesManager::shared().setValue(Settings::isQuivyxEnabled, true);
+    EXPECT_EQ(platform->inputMonitor().monitorCount(), others + 5);
+    PreferencesManager::shared().setValue(Settings::isQuivyxEnabled, false);
+    EXPECT_EQ(platform->inputMonitor().monitorCount(), others);
+}
+
+TEST_F(AppLaunch, TerminationOfAnInstanceThatNeverLaunchedStopsNothing)
+{
+    // No launch: nothing was created, and termination must not create it either.
+    const int monitors = platform->inputMonitor().monitorCount();
+    delegate.willTerminate();
+    EXPECT_EQ(delegate.eventMonitor(), nullptr);
+    EXPECT_EQ(platform->inputMonitor().monitorCount(), monitors);
+}
+
+TEST_F(AppLaunch, SelectionWithoutToolbarTakesTheNoToolbarBranch)
+{
+    ASSERT_EQ(ToolbarPresenting::registered(), nullptr);
+    ASSERT_TRUE(delegate.didFinishLaunching());
+    QCoreApplication::processEvents();
+    DiagnosticRecording::shared().start();
+    // The default selection gesture: a drag to the right with the left Ctrl (Command) key held.
+    FakeInputMonitor& input = platform->inputMonitor();
+    input.modifierDown(55);
+    input.mouseDown(QPointF(200, 600), 1, ShortcutRecord::commandFlag);
+    input.mouseDragged(QPointF(300, 600), ShortcutRecord::commandFlag);
+    input.mouseUp(QPointF(400, 600), 1, ShortcutRecord::commandFlag);
+    input.modifierUp(55);
+    // The gesture waits for a follow-up shortcut before it resolves.
+    for (int i = 0; i < 4; ++i) {
+        clock.advance(0.5);
+        QCoreApplication::processEvents();
+    }
+    const QStringList lines = logMessages(QStringLiteral("STANDARD "));
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("STANDARD callback received gesture="))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("STANDARD skipped reason=noToolbarPresenter"));
+}
+
+TEST_F(AppLaunch, ServicesTextShowsTheToolbarAtThePointer)
+{
+    ASSERT_TRUE(delegate.didFinishLaunching());
+    RecordingToolbar toolbar;
+    ToolbarPresenting::registerPresenter(&toolbar);
+    platform->inputMonitor().setMouseLocation(QPointF(300, 400));
+    struct Case {
+        bool enabled, servicesEnabled;
+        QString text;
+        std::optional<QString> error;
+        bool shown;
+    };
+    const Case cases[] = {
+        {true, true, " two words\n", std::nullopt, true},
+        {true, true, " \n\t", QString("No text provided."), false},
+        {true, true, "", QString("No text provided."), false},
+        // Off: ignored without an error.
+        {false, true, "text", std::nullopt, false},
+        {true, false, "", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        PreferencesManager::shared().setValue(Settings::isQuivyxEnabled, c.enabled);
+        PreferencesManager::shared().setValue(Settings::isServicesTriggerEnabled, c.servicesEnabled);
+        toolbar.shown.clear();
+        EXPECT_EQ(delegate.processServiceText(c.text), c.error);
+        ASSERT_EQ(toolbar.shown.size(), c.shown ? 1 : 0);
+    }
+    PreferencesManager::shared().setValue(Settings::isQuivyxEnabled, true);
+    PreferencesManager::shared().setValue(Settings::isServicesTriggerEnabled, true);
+    ASSERT_EQ(delegate.processServiceText(QStringLiteral(" two words\n")), std::nullopt);
+    ASSERT_EQ(toolbar.shown.size(), 1);
+    const TextContent& content = toolbar.shown.first();
+    EXPECT_EQ(content.text, QStringLiteral(" two words\n"));  // untrimmed
+    EXPECT_EQ(content.source, SelectionSource::hotkey);
+    EXPECT_EQ(content.frame, QRectF(300, 400, 1, 1));
+    EXPECT_EQ(content.screenPosition, QPointF(300, 400));
+    EXPECT_EQ(content.bundleID, QStringLiteral("org.example.Editor"));
+    EXPECT_FALSE(content.canCut);
+    EXPECT_FALSE(content.canPaste);
+    EXPECT_TRUE(toolbar.direct.first());
+    EXPECT_EQ(delegate.lastShownContext(), std::nullopt);
+    ToolbarPresenting::registerPresenter(nullptr);
+}
+
+TEST(AppFiles, OnlyRegularPluginFilesAreOpened)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDir root(dir.path());
+    root.mkpath(QStringLiteral("sub"));
+    root.mkpath(QStringLiteral("folder.quivyxx"));
+    for (const char* name : {"a.quivyxx", "sub/B.QUIVYXXS", "notes.txt"}) {
+        QFile f(root.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root.filePath(QStringLiteral("pipe.quivyxx"))).constData(), 0600), 0);
+    QFile::link(root.filePath(QStringLiteral("a.quivyxx")), root.filePath(QStringLiteral("link.quivyxx")));
+    const QStringList files = {QStringLiteral("a.quivyxx"),    QStringLiteral("sub/B.QUIVYXXS"),
+                               QStringLiteral("notes.txt"),    QStringLiteral("folder.quivyxx"),
+                               QStringLiteral("pipe.quivyxx"), QStringLiteral("missing.quivyxx"),
+                               root.filePath("sub/B.QUIVYXXS")};
+    const QString canonical = QFileInfo(dir.path()).canonicalFilePath();
+    EXPECT_EQ(AppDelegate::pluginFilesToOpen(files, dir.path()),
+              (QStringList{canonical + "/a.quivyxx", canonical + "/sub/B.QUIVYXXS", canonical + "/sub/B.QUIVYXXS"}));
+    // Relative paths follow the launch's folder, not this process's.
+    EXPECT_EQ(AppDelegate::pluginFilesToOpen({QStringLiteral("B.QUIVYXXS")}, root.filePath(QStringLiteral("sub"))),
+              QStringList{canonical + "/sub/B.QUIVYXXS"});
+}
+
+TEST_F(AppLaunch, NoTrayHostIsToldOnceByANotification)
+{
+    trayAvailable = false;
+    ASSERT_TRUE(platform->notifications().delivered().isEmpty());
+    ASSERT_TRUE(delegate.didFinishLaunching());
+    const QList<UserNotificationRequest> delivered = platform->notifications().delivered();
+    ASSERT_EQ(delivered.size(), 1);
+    platform->notifications().removeDelivered(delivered.first().identifier);
+    EXPECT_EQ(delivered.first().title, QStringLiteral("Quivyx is running"));
+    EXPECT_TRUE(delegate.statusItem()->toldAboutMissingTray());
+}
+
+TEST_F(AppLaunch, PauseDimsTheIconAndStopsTheGestures)
+{
+    ASSERT_TRUE(delegate.didFinishLaunching());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(platform->notifications().delivered().isEmpty());
+    QSystemTrayIcon* tray = delegate.statusItem()->trayIcon();
+    EXPECT_EQ(tray->toolTip(), QStringLiteral("Quivyx is enabled"));
+    const int running = platform->inputMonitor().monitorCount();
+    delegate.togglePause();
+    EXPECT_FALSE(PreferencesManager::shared().value(Settings::isQuivyxEnabled));
+    EXPECT_EQ(tray->toolTip(), QStringLiteral("Quivyx is paused"));
+    EXPECT_EQ(platform->inputMonitor().monitorCount(), running - 5);
+    delegate.togglePause();
+    EXPECT_EQ(tray->toolTip(), QStringLiteral("Quivyx is enabled"));
+    EXPECT_EQ(platform->inputMonitor().monitorCount(), running);
+}
+
+TEST(StatusItem, PausedIconIsDrawnAtTheReducedOpacity)
+{
+    for (bool dark : {false, true}) {
+        const QImage on = StatusItemController::makeStatusBarIcon(true, dark);
+        const QImage off = StatusItemController::makeStatusBarIcon(false, dark);
+        EXPECT_EQ(on.size(), QSize(36, 36));
+        int maxOn = 0, maxOff = 0;
+        for (int y = 0; y < on.height(); ++y)
+            for (int x = 0; x < on.width(); ++x) {
+                maxOn = std::max(maxOn, qAlpha(on.pixel(x, y)));
+                maxOff = std::max(maxOff, qAlpha(off.pixel(x, y)));
+            }
+        EXPECT_EQ(maxOn, 255);
+        EXPECT_NEAR(maxOff, 255 * StatusItemController::pausedOpacity, 1.5);
+        // Trays do not tint: the glyph is light on a dark panel, dark on a light one.
+        const QColor ink = on.pixelColor(on.width() / 2, on.height() / 2);
+        EXPECT_EQ(ink.lightness() > 128, dark);
+    }
+}
+
+TEST(StatusItem, MenuAndWindowShortcuts)
+{
+    int about = 0, preferences = 0, guide = 0, quit = 0;
+    StatusItemController item({[&] { ++about; }, [&] { ++preferences; }, [&] { ++guide; }, [&] { ++quit; }},
+                              [] { return true; });
+    QStringList titles;
+    for (QAction* action : item.menu()->actions()) titles << (action->isSeparator() ? "-" : action->text());
+    EXPECT_EQ(titles, (QStringList{"About Quivyx", "-", "Preferences...", "Quivyx Guide...", "-", "Quit Quivyx"}));
+    for (QAction* action : item.menu()->actions()) action->trigger();
+    EXPECT_EQ(std::tuple(about, preferences, guide, quit), std::tuple(1, 1, 1, 1));
+
+    // Ctrl+, and Ctrl+Q in a window of ours; other chords pass.
+    QWidget window;
+    QKeyEvent comma(QEvent::KeyPress, Qt::Key_Comma, Qt::ControlModifier);
+    QKeyEvent q(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier);
+    QKeyEvent shiftQ(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::sendEvent(&window, &comma);
+    QCoreApplication::sendEvent(&window, &q);
+    QCoreApplication::sendEvent(&window, &shiftQ);
+    EXPECT_EQ(std::tuple(preferences, quit), std::tuple(2, 2));
+}
+
+TEST(DesktopEntry, ExecNamesTheBinaryAsOneArgument)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"/opt/quivyx/bin/quivyx", "/opt/quivyx/bin/quivyx"},
+        {"/home/a b/quivyx", "\"/home/a b/quivyx\""},
+        {"/tmp/q$x/quivyx", "\"/tmp/q\\\\$x/quivyx\""},
+        {"/tmp/back\\slash/quivyx", "\"/tmp/back\\\\\\\\slash/quivyx\""},
+        {"/tmp/100%/quivyx", "/tmp/100%%/quivyx"},
+    };
+    for (const auto& [path, argument] : cases) EXPECT_EQ(DesktopEntry::execArgument(path), argument);
+}
+
+TEST(DesktopEntry, InstallWritesEntryAndGlobs)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(DesktopEntry::install(QStringLiteral("/opt/q/quivyx"), data.path()));
+    QFile entry(data.path() + QStringLiteral("/applications/cn.corvane.quivyx.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QByteArray text = entry.readAll();
+    EXPECT_TRUE(text.contains("\nExec=/opt/q/quivyx %F\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nMimeType=application/x-quivyx-plugin;\n"));
+    QFile mime(data.path() + QStringLiteral("/mime/packages/quivyx.xml"));
+    ASSERT_TRUE(mime.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(mime.readAll().contains("<glob pattern=\"*.quivyxxs\" case-sensitive=\"false\"/>"));
+    // A new binary path replaces the entry.
+    ASSERT_TRUE(DesktopEntry::install(QStringLiteral("/usr/bin/quivyx"), data.path()));
+    entry.close();
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(entry.readAll().contains("\nExec=/usr/bin/quivyx %F\n"));
+}
+
+TEST_F(AppLaunch, HotKeyShowsTheToolbarForTheClipboard)
+{
+    ASSERT_TRUE(delegate.didFinishLaunching());
+    QCoreApplication::processEvents();
+    RecordingToolbar toolbar;
+    ToolbarPresenting::registerPresenter(&toolbar);
+    // Off by default: the key is not taken.
+    EXPECT_FALSE(platform->hotKeys().isRegistered(11, 0x120000));
+    PreferencesManager::shared().setValue(Settings::isHotkeyTriggerEnabled, true);
+    EXPECT_TRUE(platform->hotKeys().isRegistered(11, 0x120000));
+
+    platform->pasteboard().setExternalString(QStringLiteral("copied words"));
+    platform->inputMonitor().setMouseLocation(QPointF(50, 60));
+    EXPECT_EQ(platform->hotKeys().press(11, 0x120000, 777), 1);
+    clock.runDue();
+    ASSERT_EQ(toolbar.shown.size(), 1);
+    EXPECT_EQ(toolbar.shown.first().text, QStringLiteral("copied words"));
+    EXPECT_EQ(toolbar.shown.first().source, SelectionSource::hotkey);
+    EXPECT_EQ(toolbar.shown.first().frame, QRectF(50, 60, 1, 1));
+
+    // Paused: the key stays but shows nothing.
+    PreferencesManager::shared().setValue(Settings::isQuivyxEnabled, false);
+    platform->hotKeys().press(11, 0x120000);
+    clock.runDue();
+    EXPECT_EQ(toolbar.shown.size(), 1);
+
+    PreferencesManager::shared().setValue(Settings::isHotkeyTriggerEnabled, false);
+    EXPECT_FALSE(platform->hotKeys().isRegistered(11, 0x120000));
+    ToolbarPresenting::registerPresenter(nullptr);
+}
+
+TEST_F(AppLaunch, RecordingStartWritesTheFiveSnapshotGroupsInOrder)
+{
+    ASSERT_TRUE(delegate.didFinishLaunching());
+    QCoreApplication::processEvents();
+    InMemoryLogStore::shared().clearSynchronously();
+    DiagnosticRecording::shared().start();
+    QStringList groups;
+    for (const LogEntry& entry : InMemoryLogStore::shared().snapshot()) {
+        const QString& m = entry.message;
+        QString group;
+        if (m.startsWith("DIAGNOSTIC-SNAPSHOT appVersion="))
+            group = "application";
+        else if (m.startsWith("CONFIG-SNAPSHOT"))
+            group = "configuration";
+        else if (m.contains(" paused="))
+            group = "eventMonitor";
+        else if (m.contains(" carbonActive="))
+            group = "shortcuts";
+        else if (m.startsWith("DIAGNOSTIC-SNAPSHOT presenterReady="))
+            group = "toolbar";
+        if (!group.isEmpty() && (groups.isEmpty() || groups.last() != group)) groups << group;
+    }
+    EXPECT_EQ(groups, (QStringList{"application", "configuration", "eventMonitor", "shortcuts", "toolbar"}));
+}
+
+TEST_F(AppLaunch, DiagnosticLogWindowIsHiddenOnCloseAndReused)
+{
+    ASSERT_TRUE(delegate.didFinishLaunching());
+    NotificationCenter::defaultCenter().post(AppDelegate::showDeveloperWindowNotification);
+    QPointer<DiagnosticLogsWindow> window = delegate.developerWindow();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Diagnostic Logs"));
+    window->move(120, 140);
+    const QPoint place = window->pos();
+    window->close();
+    EXPECT_TRUE(window);
+    EXPECT_FALSE(window->isVisible());
+    delegate.showDeveloperWindow();
+    EXPECT_EQ(delegate.developerWindow(), window.data());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->pos(), place);
+}
+
+TEST_F(AppLaunch, ARouteOvertakenByANewerGestureShowsNoStaleToolbar)
+{
+    ASSERT_TRUE(delegate.didFinishLaunching());
+    QCoreApplication::processEvents();
+    RecordingToolbar toolbar;
+    ToolbarPresenting::registerPresenter(&toolbar);
+    // The read waits until the test lets it finish (a slow copy round trip).
+    // Released by starting it: a zero-interval timer fires on the next turn of the event loop.
+    QTimer gate;
+    gate.setSingleShot(true);
+    gate.setInterval(0);
+    bool gated = false;
+    int reads = 0;
+    delegate.setSelectionReader([&](SelectionGestureType) -> QCoro::Task<std::optional<TextContent>> {
+        ++reads;
+        if (gated) {
+            auto released = qCoro(&gate, &QTimer::timeout);
+            co_await released;
+        }
+        TextContent content;
+        content.text = QStringLiteral("selected words");
+        co_return content;
+    });
+    FakeInputMonitor& input = platform->inputMonitor();
+    auto gesture = [&](double y) {
+        input.modifierDown(55);
+        input.mouseDown(QPointF(200, y), 1, ShortcutRecord::commandFlag);
+        input.mouseDragged(QPointF(300, y), ShortcutRecord::commandFlag);
+        input.mouseUp(QPointF(400, y), 1, ShortcutRecord::commandFlag);
+        input.modifierUp(55);
+    };
+    auto settle = [&] {
+        for (int i = 0; i < 4; ++i) {
+            clock.advance(0.5);
+            QCoreApplication::processEvents();
+        }
+    };
+
+    // Undisturbed: the read's text is shown and remembered.
+    gesture(600);
+    settle();
+    ASSERT_EQ(reads, 1);
+    ASSERT_EQ(toolbar.shown.size(), 1);
+    EXPECT_EQ(toolbar.shown.first().text, QStringLiteral("selected words"));
+    ASSERT_TRUE(delegate.lastShownContext());
+
+    // A newer gesture begins while the read is suspended: the old route shows nothing.
+    gated = true;
+    gesture(600);
+    settle();
+    ASSERT_EQ(reads, 2);
+    DiagnosticRecording::shared().start();
+    input.mouseDown(QPointF(250, 550), 1);
+    gate.start();
+    settle();
+    EXPECT_EQ(toolbar.shown.size(), 1);
+    EXPECT_EQ(logMessages(QStringLiteral("STANDARD dropped")), QStringList{"STANDARD dropped reason=newerGesture"});
+    input.mouseUp(QPointF(250, 550), 1);
+    ToolbarPresenting::registerPresenter(nullptr);
+}
+
+TEST_F(AppLaunch, GestureMonitorsFollowTheAccessibilityPermission)
+{
+    ASSERT_TRUE(delegate.didFinishLaunching());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(delegate.eventMonitor()->isRunning());
+    platform->accessibility().setTrusted(false);
+    AccessibilityManager::shared().refreshTrust();
+    clock.runDue();
+    EXPECT_FALSE(delegate.eventMonitor()->isRunning());
+    platform->accessibility().setTrusted(true);
+    AccessibilityManager::shared().refreshTrust();
+    clock.runDue();
+    EXPECT_TRUE(delegate.eventMonitor()->isRunning());
+}
