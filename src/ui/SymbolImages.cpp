@@ -59,7 +59,11 @@ const QHash<QString, QString>& table()
                               "pause.fill",
                               "waveform",
                               "waveform.circle.fill",
-                              "video.fill"})
+                              "video.fill",
+                              "message",
+                              "clock.arrow.circlepath",
+                              "paperplane",
+                              "bubble.left.and.bubble.right"})
             h.insert(QLatin1String(n), QStringLiteral(":/quivyx/symbols/%1.svg").arg(QLatin1String(n)));
         return h;
     }();
