@@ -23,6 +23,7 @@
 #include "ui/SymbolImages.h"
 
 #include <QLabel>
+#include <QScrollBar>
 #include <QPainter>
 #include <QPainterPath>
 #include <QLocale>
@@ -176,6 +177,8 @@ AIResponseBubbleController::~AIResponseBubbleController()
     systemPromptField->onEndEditing = {};
     systemPromptField->onTextChanged = {};
     backgroundView->onResize = {};
+    m_configurationCoordinator.reset();
+    m_directResponseRefreshCoordinator.reset();
     m_transcript.reset();
     m_panel.reset();
 }
@@ -405,6 +408,12 @@ void AIResponseBubbleController::setupResponseSection()
         self->updateSubmitState();
         self->updateWindowSize(false);
     };
+    QObject::connect(responseScrollView->verticalScrollBar(), &QScrollBar::valueChanged, responseScrollView, [self] {
+        if (self) self->responseScrollBoundsDidChange();
+    });
+    QObject::connect(responseJumpToLatestButton, &QAbstractButton::clicked, responseJumpToLatestButton, [self] {
+        if (self) self->handleJumpToLatestResponse();
+    });
     responseTextView->onEndEditing = [self] {
         if (!self || self->responseTextView->isReadOnly()) return;
         self->captureViewState(true, true);
@@ -575,6 +584,8 @@ void AIResponseBubbleController::resetForNewRequest(const AIResponseBubbleConfig
 {
     typingToken = QUuid::createUuid();
     isStreamingResponseText = false;
+    cancelPendingDirectResponseRefresh();
+    if (m_configurationCoordinator) m_configurationCoordinator->cancel();
     isUserResizingWindow = false;
     applyMainContentFillMode(naturalWindowHeight(baseResponseHeight, baseUserPromptHeight));
     dropResponseDisplay();
@@ -603,6 +614,8 @@ void AIResponseBubbleController::closeBubble(bool notify)
     if (m_windowMonitors) m_windowMonitors->remove();
     typingToken = QUuid::createUuid();
     isStreamingResponseText = false;
+    cancelPendingDirectResponseRefresh();
+    if (m_configurationCoordinator) m_configurationCoordinator->cancel();
     isUserResizingWindow = false;
     if (m_transcript) {
         m_transcript->frameCommitScheduler().cancel();
@@ -632,16 +645,30 @@ void AIResponseBubbleController::finishClose(bool notify)
     if (onDidClose) onDidClose();
 }
 
+AIResponseBubbleEventDispatcher& AIResponseBubbleController::eventDispatcher()
+{
+    if (!m_eventDispatcher) {
+        m_eventDispatcher = std::make_unique<AIResponseBubbleEventDispatcher>();
+        QPointer<AIResponseBubbleController> self(this);
+        m_eventDispatcher->snapshotProvider = [self](bool sync, bool includeResponseText) {
+            return self ? self->captureViewState(sync, includeResponseText) : AIResponseBubbleViewStateSnapshot{};
+        };
+        m_eventDispatcher->eventSink = [self](const QVariantMap& event) {
+            if (self && self->onEvent) self->onEvent(event);
+        };
+    }
+    return *m_eventDispatcher;
+}
+
 void AIResponseBubbleController::emitConfigChangedEvent()
 {
-    AIResponseBubbleViewStateSnapshot snapshot = captureViewState(true, false);
-    sendEvent(snapshot.configChangedEvent(configuration.promptVisible, configuration.userPromptVisible,
-                                          configuration.width, configuration.height));
+    eventDispatcher().sendConfigChangedEvent(configuration.promptVisible, configuration.userPromptVisible,
+                                             configuration.width, configuration.height);
 }
 
 void AIResponseBubbleController::sendEvent(const QVariantMap& event)
 {
-    if (onEvent) onEvent(event);
+    eventDispatcher().eventSink(event);
 }
 
 AIResponseBubbleViewStateSnapshot AIResponseBubbleController::captureViewState(bool sync, bool includeResponseText)

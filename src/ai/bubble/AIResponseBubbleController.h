@@ -4,6 +4,9 @@
 #include "ai/model/AIResponseBubbleConfiguration.h"
 #include "ai/model/AIResponseBubbleDisplayTextLayout.h"
 #include "ai/model/AIResponseBubbleViewStateSnapshot.h"
+#include "ai/bubble/AIResponseBubbleConfigurationCoordinator.h"
+#include "ai/bubble/AIResponseBubbleDirectResponseRefreshCoordinator.h"
+#include "ai/bubble/AIResponseBubbleEventDispatcher.h"
 
 #include <QObject>
 #include <QPointF>
@@ -53,6 +56,15 @@ public:
     void emitConfigChangedEvent();
     void focusFollowUpComposerIfNeeded();
     bool hasClosed() const { return m_hasClosed; }
+
+    // A plug-in's partial update: built off the main thread, streaming text coalesced.
+    void applyUpdate(const AIResponseBubbleUpdate& update);
+    void applyConfigurationResult(const AIResponseBubbleConfigurationCoordinator::Result& result);
+    void applyIncrementalResponse(const AIResponseBubbleConfiguration& previous, bool animate);
+    void applyDirectResponseRefreshResult(const AIResponseBubbleDirectResponseRefreshCoordinator::Result& result);
+    AIResponseBubbleConfigurationCoordinator& configurationCoordinator();
+    AIResponseBubbleDirectResponseRefreshCoordinator& directResponseRefreshCoordinator();
+    AIResponseBubbleEventDispatcher& eventDispatcher();
 
     // Configuration application and poster mode.
     void applyConfiguration(bool animate);
@@ -296,6 +308,7 @@ private:
     void typeNextChunk(QUuid token, std::shared_ptr<const QStringList> chunks, int index, QString finalText,
                        AIResponseBubbleState finalState, QString finalStatus);
     void responseScrollBoundsDidChange();
+    void scrollFollowUp();
     void finishClose(bool notify);
     double measureTextBox(AIResponseBubbleInsetTextView* view, AIResponseBubbleTextScrollView* scroll,
                           double fallbackWidth, double minimumHeight);
@@ -307,6 +320,9 @@ private:
     std::unique_ptr<AIResponseBubblePanel> m_panel;
     std::unique_ptr<AIResponseBubbleChatTranscriptCoordinator> m_transcript;
     std::unique_ptr<AIResponseBubbleWindowMonitorCoordinator> m_windowMonitors;
+    std::unique_ptr<AIResponseBubbleConfigurationCoordinator> m_configurationCoordinator;
+    std::unique_ptr<AIResponseBubbleDirectResponseRefreshCoordinator> m_directResponseRefreshCoordinator;
+    std::unique_ptr<AIResponseBubbleEventDispatcher> m_eventDispatcher;
     QPointer<QWidget> m_posterPreviewWindow;
     bool m_hasClosed = false;
     bool m_systemPromptFocused = false;

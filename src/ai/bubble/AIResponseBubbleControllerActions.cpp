@@ -269,12 +269,13 @@ void AIResponseBubbleController::handleShowHistory()
         onShowHistory(historyButton);
         return;
     }
-    sendEvent(snapshot.actionEvent(QStringLiteral("showHistory")));
+    (void)snapshot;
+    eventDispatcher().sendActionEvent(QStringLiteral("showHistory"));
 }
 
 void AIResponseBubbleController::handleSubmit()
 {
-    sendEvent(captureViewState(true, true).actionEvent(QStringLiteral("submit")));
+    eventDispatcher().sendActionEvent(QStringLiteral("submit"));
 }
 
 void AIResponseBubbleController::handleRegenerate()
@@ -288,7 +289,7 @@ void AIResponseBubbleController::handleRegenerate()
     applyStatusBadge(AIResponseBubbleState::generating,
                      AIResponseBubbleDefaults::status(AIResponseBubbleState::generating));
     updateWindowSize(false);
-    sendEvent(captureViewState(true, true).actionEvent(QStringLiteral("regenerate")));
+    eventDispatcher().sendActionEvent(QStringLiteral("regenerate"));
 }
 
 void AIResponseBubbleController::revealFollowUpComposer()
@@ -365,7 +366,7 @@ void AIResponseBubbleController::handleFollowUpSubmit()
     updateFollowUpToggle();
     updateFollowUpSendButton();
     updateWindowSize(false);
-    sendEvent(captureViewState(true, true).followUpEvent(*text, historyPrompt));
+    eventDispatcher().sendFollowUpEvent(*text, historyPrompt);
     followUpTextView->setFocus(Qt::OtherFocusReason);
     updateFollowUpPlaceholder();
 }
@@ -444,5 +445,5 @@ void AIResponseBubbleController::handlePosterShare(QWidget* sender)
     captureViewState(true, true);
     posterTimestamp = posterTimestampText(Scheduler::shared().now());
     presentPosterPreview();
-    sendEvent(captureViewState(true, true).actionEvent(QStringLiteral("previewPoster")));
+    eventDispatcher().sendActionEvent(QStringLiteral("previewPoster"));
 }
