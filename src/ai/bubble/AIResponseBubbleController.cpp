@@ -8,6 +8,7 @@
 #include "ai/bubble/AIResponseBubblePaddedTextField.h"
 #include "ai/bubble/AIResponseBubblePalette.h"
 #include "ai/bubble/AIResponseBubblePanel.h"
+#include "ai/bubble/AIResponseBubblePosterPreviewController.h"
 #include "ai/bubble/AIResponseBubbleStatusBadgeView.h"
 #include "ai/bubble/AIResponseBubbleTextButton.h"
 #include "ai/bubble/AIResponseBubbleTextScrollView.h"
@@ -37,11 +38,8 @@ void bubbleRegisterEnglish()
     static std::once_flag once;
     std::call_once(once, [] {
         AIResponseBubbleDefaults::registerEnglish();
+        AIResponseBubblePoster::registerEnglish();
         Localization::addEnglish({
-            {"AIBubble_Poster_GeneratedAt", "GENERATED AT"},
-            {"AIBubble_Poster_MadeWith_Prefix", "Made with"},
-            {"AIBubble_Poster_Brand", "Quivyx"},
-            {"AIBubble_Poster_MadeWith_Suffix", "AI"},
             {"AIBubble_Tooltip_Regenerate", "Regenerate"},
             {"AIBubble_Response_JumpToLatest", "Jump to latest"},
             {"AIBubble_Tooltip_SendFollowUp", "Send follow-up"},
@@ -177,6 +175,7 @@ AIResponseBubbleController::~AIResponseBubbleController()
     systemPromptField->onEndEditing = {};
     systemPromptField->onTextChanged = {};
     backgroundView->onResize = {};
+    m_posterPreview.reset();
     m_configurationCoordinator.reset();
     m_directResponseRefreshCoordinator.reset();
     m_transcript.reset();
@@ -592,6 +591,7 @@ void AIResponseBubbleController::resetForNewRequest(const AIResponseBubbleConfig
     hideJumpToLatestButton();
     posterRestorePromptVisibility.reset();
     posterRestoreUserPromptVisibility.reset();
+    closePosterPreview();
     isPosterModeApplied = false;
     isFollowUpComposerRevealed = false;
     isHistoryTranscriptVisible = false;
@@ -622,6 +622,7 @@ void AIResponseBubbleController::closeBubble(bool notify)
         m_transcript->pendingScrollToBottom = false;
         m_transcript->pendingRenderContext.reset();
     }
+    closePosterPreview();
     dropResponseDisplay();
     hideJumpToLatestButton();
     if (m_panel && m_panel->isVisible()) {

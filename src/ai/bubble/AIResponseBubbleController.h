@@ -7,6 +7,7 @@
 #include "ai/bubble/AIResponseBubbleConfigurationCoordinator.h"
 #include "ai/bubble/AIResponseBubbleDirectResponseRefreshCoordinator.h"
 #include "ai/bubble/AIResponseBubbleEventDispatcher.h"
+#include "ai/bubble/AIResponseBubblePoster.h"
 
 #include <QObject>
 #include <QPointF>
@@ -29,6 +30,7 @@ class AIResponseBubbleChatTranscriptListView;
 class AIResponseBubbleChatTranscriptCoordinator;
 class AIResponseBubbleWindowMonitorCoordinator;
 class AdaptiveGlassEffectView;
+class AIResponseBubblePosterPreviewController;
 class CustomSegmentedControl;
 class LayerWidget;
 class QLabel;
@@ -286,6 +288,10 @@ public:
     void sharePosterImage(QWidget* anchor);
     void presentPosterPreview();
     std::optional<QByteArray> renderPosterPNGData();
+    AIResponseBubblePosterContent posterContent() const;
+    AIResponseBubblePoster::Screen posterScreen() const;
+    AIResponseBubblePosterPreviewController* posterPreviewController() const;
+    void closePosterPreview();
     // A text toast at the top right for two seconds, posted on the main queue.
     static void postNotice(const QString& message);
 
@@ -323,7 +329,7 @@ private:
     std::unique_ptr<AIResponseBubbleConfigurationCoordinator> m_configurationCoordinator;
     std::unique_ptr<AIResponseBubbleDirectResponseRefreshCoordinator> m_directResponseRefreshCoordinator;
     std::unique_ptr<AIResponseBubbleEventDispatcher> m_eventDispatcher;
-    QPointer<QWidget> m_posterPreviewWindow;
+    std::unique_ptr<AIResponseBubblePosterPreviewController> m_posterPreview;
     bool m_hasClosed = false;
     bool m_systemPromptFocused = false;
     bool m_responseVisible = false;

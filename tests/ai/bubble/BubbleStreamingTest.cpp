@@ -71,7 +71,6 @@ TEST(BubbleFrameCommits, ABurstCommitsOnceOnTheFirstFrameAfterItsDelay)
     EXPECT_EQ(commits, 1);
 }
 
-namespace {
 class BubbleStreamTest : public BubbleTest {
 protected:
     // Lets builds on the coordinators' threads finish and their results arrive.
@@ -90,6 +89,7 @@ protected:
     }
 };
 
+namespace {
 // Big enough for every case: CJK, emoji with skin tones and a family sequence.
 QString streamText(int graphemes)
 {
