@@ -9,6 +9,7 @@
 #include "ai/bubble/AIResponseBubblePalette.h"
 #include "ai/bubble/AIResponseBubblePanel.h"
 #include "ai/bubble/AIResponseBubblePosterPreviewController.h"
+#include "ai/bubble/AIResponseBubbleResizeCoordinator.h"
 #include "ai/bubble/AIResponseBubbleStatusBadgeView.h"
 #include "ai/bubble/AIResponseBubbleTextButton.h"
 #include "ai/bubble/AIResponseBubbleTextScrollView.h"
@@ -142,6 +143,15 @@ AIResponseBubbleController::AIResponseBubbleController(const AIResponseBubbleCon
     m_panel->onActivationChange = [self] {
         if (self) self->refreshGlass();
     };
+    m_panel->onLiveResizeBegan = [self] {
+        if (self && !self->m_hasClosed) self->beginLiveResize();
+    };
+    m_panel->onLiveResize = [self] {
+        if (self && !self->m_hasClosed) self->liveResizeFrameChanged();
+    };
+    m_panel->onLiveResizeEnded = [self] {
+        if (self && !self->m_hasClosed) self->endLiveResize();
+    };
     posterTimestamp = posterTimestampText(Scheduler::shared().now());
     buildViews();
     chatTranscriptCoordinator().onDidRender = [self] {
@@ -176,6 +186,7 @@ AIResponseBubbleController::~AIResponseBubbleController()
     systemPromptField->onTextChanged = {};
     backgroundView->onResize = {};
     m_posterPreview.reset();
+    m_resize.reset();
     m_configurationCoordinator.reset();
     m_directResponseRefreshCoordinator.reset();
     m_transcript.reset();
@@ -585,6 +596,7 @@ void AIResponseBubbleController::resetForNewRequest(const AIResponseBubbleConfig
     isStreamingResponseText = false;
     cancelPendingDirectResponseRefresh();
     if (m_configurationCoordinator) m_configurationCoordinator->cancel();
+    if (m_resize) m_resize->resetInteraction();
     isUserResizingWindow = false;
     applyMainContentFillMode(naturalWindowHeight(baseResponseHeight, baseUserPromptHeight));
     dropResponseDisplay();
@@ -616,6 +628,7 @@ void AIResponseBubbleController::closeBubble(bool notify)
     isStreamingResponseText = false;
     cancelPendingDirectResponseRefresh();
     if (m_configurationCoordinator) m_configurationCoordinator->cancel();
+    if (m_resize) m_resize->resetInteraction();
     isUserResizingWindow = false;
     if (m_transcript) {
         m_transcript->frameCommitScheduler().cancel();

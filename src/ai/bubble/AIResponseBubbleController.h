@@ -8,6 +8,7 @@
 #include "ai/bubble/AIResponseBubbleDirectResponseRefreshCoordinator.h"
 #include "ai/bubble/AIResponseBubbleEventDispatcher.h"
 #include "ai/bubble/AIResponseBubblePoster.h"
+#include "ai/model/AIResponseBubbleResizeEdges.h"
 
 #include <QObject>
 #include <QPointF>
@@ -31,6 +32,7 @@ class AIResponseBubbleChatTranscriptCoordinator;
 class AIResponseBubbleWindowMonitorCoordinator;
 class AdaptiveGlassEffectView;
 class AIResponseBubblePosterPreviewController;
+class AIResponseBubbleResizeCoordinator;
 class CustomSegmentedControl;
 class LayerWidget;
 class QLabel;
@@ -156,6 +158,12 @@ public:
     double minimumInteractiveWindowHeight() const;
     double maximumWindowHeight() const;
     double posterEffectiveWidth();
+    double resolvePosterWidthForResize(AIResponseBubbleResizeEdges edges, double height, double width);
+    // Live resize from the window's edge zones.
+    AIResponseBubbleResizeCoordinator& resizeCoordinator();
+    void beginLiveResize();
+    void liveResizeFrameChanged();
+    void endLiveResize();
     double measuredPosterHeight(double width);
     // Lays the sections out in the window from the current heights and visibilities.
     void layoutContent();
@@ -330,6 +338,7 @@ private:
     std::unique_ptr<AIResponseBubbleDirectResponseRefreshCoordinator> m_directResponseRefreshCoordinator;
     std::unique_ptr<AIResponseBubbleEventDispatcher> m_eventDispatcher;
     std::unique_ptr<AIResponseBubblePosterPreviewController> m_posterPreview;
+    std::unique_ptr<AIResponseBubbleResizeCoordinator> m_resize;
     bool m_hasClosed = false;
     bool m_systemPromptFocused = false;
     bool m_responseVisible = false;
