@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 AIResponseBubbleDisplayTextView::AIResponseBubbleDisplayTextView(QWidget* parent) : QWidget(parent)
@@ -85,14 +86,18 @@ void AIResponseBubbleDisplayTextView::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void AIResponseBubbleDisplayTextView::paintEvent(QPaintEvent*)
+void AIResponseBubbleDisplayTextView::paintEvent(QPaintEvent* event)
 {
     if (!textLayout || !textLayout->frame) return;
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setPen(textColor);
     QPointF origin = textLayout->textFrameOrigin;
+    // A long answer is mostly scrolled away: draw only the paragraphs in the exposed area.
+    const QRectF exposed = event->rect();
     for (const auto& paragraph : textLayout->frame->paragraphs) {
+        QRectF bounds = paragraph.layout->boundingRect().translated(origin + QPointF(0, paragraph.top));
+        if (bounds.bottom() < exposed.top() - 1 || bounds.top() > exposed.bottom() + 1) continue;
         QVector<QTextLayout::FormatRange> selections;
         if (m_selection.first >= 0 && m_selection.second > 0) {
             qsizetype s = std::max(m_selection.first, paragraph.start);

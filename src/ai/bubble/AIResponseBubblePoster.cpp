@@ -11,6 +11,7 @@
 #include "ui/SymbolImages.h"
 
 #include <QBuffer>
+#include <QImageWriter>
 #include <QFileInfo>
 #include <QUuid>
 #include <QFontMetricsF>
@@ -65,6 +66,27 @@ private:
     Kind m_kind;
 };
 
+// A plain label's wrapped height, as the label itself measures it.
+int posterWrappedHeight(const QString& text, const QFont& font, double width)
+{
+    return QFontMetrics(font)
+        .boundingRect(QRect(0, 0, int(std::floor(width)), 1 << 24), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+                      text)
+        .height();
+}
+
+int posterLineHeight(double size, QFont::Weight weight)
+{
+    return QFontMetrics(aiBubbleFont(size, weight)).height();
+}
+
+double posterCardHeight(Kind kind, const QString& text, double cardWidth)
+{
+    double badge = std::max(12, posterLineHeight(10, QFont::DemiBold));
+    QFont font = kind == Kind::prompt ? aiBubbleFont(14, QFont::Medium) : aiBubbleFont(15, QFont::Normal);
+    return 14 + badge + 8 + posterWrappedHeight(text, font, cardWidth - 36) + 14;
+}
+
 QLabel* posterLabel(QWidget* parent, const QString& text, double size, QFont::Weight weight, const QColor& color,
                     bool wraps, double width)
 {
@@ -77,9 +99,10 @@ QLabel* posterLabel(QWidget* parent, const QString& text, double size, QFont::We
     label->setTextFormat(Qt::PlainText);
     if (wraps) {
         label->setFixedWidth(int(std::floor(width)));
-        label->setFixedHeight(label->heightForWidth(int(std::floor(width))));
+        label->setFixedHeight(posterWrappedHeight(text, label->font(), width));
     } else {
         label->adjustSize();
+        label->setFixedHeight(QFontMetrics(label->font()).height());
     }
     return label;
 }
@@ -228,17 +251,32 @@ std::unique_ptr<QWidget> makePosterView(const AIResponseBubblePosterContent& con
     return root;
 }
 
+double posterHeight(const AIResponseBubblePosterContent& content, double width)
+{
+    registerEnglish();
+    double y = 24 + 34 + 14;
+    if (auto system = content.systemPrompt.trimmed(); !system.isEmpty())
+        y += posterWrappedHeight(system, aiBubbleFont(10, QFont::DemiBold), width - 60) + 12;
+    if (auto prompt = content.userPrompt.trimmed(); !prompt.isEmpty())
+        y += posterCardHeight(Kind::prompt, prompt, width - 60) + 14;
+    if (auto answer = content.responseText.trimmed(); !answer.isEmpty())
+        y += posterCardHeight(Kind::response, answer, width - 60) + 20;
+    double meta = posterLineHeight(8, QFont::DemiBold) + 3 + posterLineHeight(12, QFont::Medium);
+    y += std::max(meta, double(posterLineHeight(14, QFont::DemiBold))) + 16;
+    return std::ceil(std::max(y, 280.0));
+}
+
 std::unique_ptr<QWidget> makeFittedPosterView(const AIResponseBubblePosterContent& content, const Screen& screen)
 {
     double w = std::max(content.baseWidth, 380.0);
     double limit = std::max(screen.frame.height(), 220.0);
-    auto poster = makePosterView(content, w);
-    if (poster->height() <= limit) return poster;
+    // Trial widths are measured, not built: only the chosen poster becomes views.
+    if (posterHeight(content, w) <= limit) return makePosterView(content, w);
     std::vector<double> steps =
         AIResponseBubblePosterWidth::widthSteps(w, std::max(w, std::max(screen.visibleFrame.width() - 120, 620.0)));
     double chosen = steps.back();
     for (size_t i = 1; i < steps.size(); ++i) {
-        if (makePosterView(content, steps[i])->height() <= limit) {
+        if (posterHeight(content, steps[i]) <= limit) {
             chosen = steps[i];
             break;
         }
@@ -272,22 +310,27 @@ std::optional<QByteArray> posterPNGData(QWidget* view, double radius, double pix
     source.setDevicePixelRatio(ratio);
     source.fill(Qt::transparent);
     view->render(&source, QPoint(), QRegion(), QWidget::DrawChildren);
-    QImage rounded(pixels, QImage::Format_ARGB32_Premultiplied);
-    if (rounded.isNull()) return std::nullopt;
-    rounded.setDevicePixelRatio(ratio);
-    rounded.fill(Qt::transparent);
     {
-        QPainter p(&rounded);
+        // Only the four corners lie outside the rounded card: clear what is outside the arcs.
+        QPainter p(&source);
         p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(0, 0, size.width(), size.height()), radius, radius);
-        p.setClipPath(clip);
-        p.drawImage(QRectF(0, 0, size.width(), size.height()), source);
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        QPainterPath outside;
+        outside.addRect(QRectF(0, 0, size.width(), size.height()));
+        QPainterPath card;
+        card.addRoundedRect(QRectF(0, 0, size.width(), size.height()), radius, radius);
+        outside = outside.subtracted(card);
+        p.fillPath(outside, Qt::black);
     }
+    const QImage& rounded = source;
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!rounded.save(&buffer, "PNG")) return std::nullopt;
+    // A light deflate: the poster is mostly flat colour, so the file stays small while encoding
+    // takes a fraction of the default level's time.
+    QImageWriter writer(&buffer, "PNG");
+    writer.setQuality(80);
+    if (!writer.write(rounded)) return std::nullopt;
     return bytes;
 }
 }  // namespace AIResponseBubblePoster

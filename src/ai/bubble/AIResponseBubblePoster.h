@@ -30,6 +30,8 @@ struct Screen {
 
 // Laid out, never shown; its height is at least 280.
 std::unique_ptr<QWidget> makePosterView(const AIResponseBubblePosterContent& content, double width);
+// The height makePosterView gives at the width, without building views.
+double posterHeight(const AIResponseBubblePosterContent& content, double width);
 // Widened in 40-point steps until it fits the screen's height (the widest when none does).
 std::unique_ptr<QWidget> makeFittedPosterView(const AIResponseBubblePosterContent& content, const Screen& screen);
 std::unique_ptr<QWidget> makePreviewPosterView(const AIResponseBubblePosterContent& content, const Screen& screen);

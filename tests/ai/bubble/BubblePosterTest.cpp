@@ -49,6 +49,12 @@ TEST(BubblePosterRendering, PngHasTransparentRoundedCornersAndTheLayoutsBounds)
         EXPECT_EQ(qAlpha(image.pixel(corner)), 0) << corner.x() << "," << corner.y();
     EXPECT_EQ(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 255);
 
+    // The measured height is the height of the built poster (trial widths are only measured).
+    for (double width : {380.0, 420.0, 700.0})
+        for (const auto& c : {posterContent("A short answer."), posterContent(QString("word ").repeated(400)),
+                              AIResponseBubblePosterContent{"T", "Be brief and kind.", "", "x", "t", 380}})
+            EXPECT_EQ(Poster::posterHeight(c, width), Poster::makePosterView(c, width)->height()) << width;
+
     // Nothing to show: header and footer only, never below 280; narrow widths grow to 380.
     auto empty = Poster::makePosterView({"Title", " ", " \n", "", "t", 300}, 380);
     EXPECT_EQ(empty->height(), 280);
