@@ -685,7 +685,8 @@ void AIResponseBubbleController::setResponseText(const QString& incoming)
         }
         return;
     }
-    responseTextView->setString(text);
+    responseTextView->setFormattedString(text,
+                                         richTextFormats(parseRichTextEntities(text), responseDisplayTextStyle()));
     responseBadgeView->setVisible(badge);
     if (!configuration.posterMode) scrollResponseToBottom(true);
 }

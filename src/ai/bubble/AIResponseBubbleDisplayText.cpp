@@ -83,6 +83,14 @@ AIResponseBubbleRichText parseRichTextEntities(const QString& text)
     return rich;
 }
 
+QList<QTextLayout::FormatRange> richTextFormats(const AIResponseBubbleRichText& rich,
+                                                const AIResponseBubbleDisplayTextStyle& style)
+{
+    QList<QTextLayout::FormatRange> formats;
+    for (const auto& e : rich.entities) formats.append({int(e.start), int(e.length), displayTextFormat(e.kind, style)});
+    return formats;
+}
+
 qsizetype AIResponseBubbleTextFrame::offsetAt(QPointF point) const
 {
     if (paragraphs.empty()) return 0;

@@ -22,6 +22,10 @@ struct AIResponseBubbleRichText {
     quint64 entityHash = 0;
 };
 AIResponseBubbleRichText parseRichTextEntities(const QString& text);
+// The character formats of the entities for a style (code in a fixed font on a tint, links
+// underlined in the accent, quotes dimmed and italic).
+QList<QTextLayout::FormatRange> richTextFormats(const AIResponseBubbleRichText& rich,
+                                                const AIResponseBubbleDisplayTextStyle& style);
 
 // The laid-out paragraphs of a display text, one QTextLayout per line of the text.
 struct AIResponseBubbleTextFrame {

@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <cmath>
 
@@ -28,6 +29,23 @@ void AIResponseBubbleInsetTextView::setString(const QString& text)
     if (toPlainText() == text) return;
     m_settingText = true;
     setPlainText(text);
+    m_settingText = false;
+}
+
+void AIResponseBubbleInsetTextView::setFormattedString(const QString& text,
+                                                       const QList<QTextLayout::FormatRange>& formats)
+{
+    m_settingText = true;
+    if (toPlainText() != text) setPlainText(text);
+    QTextCursor cursor(document());
+    cursor.select(QTextCursor::Document);
+    cursor.setCharFormat(QTextCharFormat());
+    for (const auto& range : formats) {
+        if (range.start < 0 || range.start + range.length > text.size()) continue;
+        cursor.setPosition(range.start);
+        cursor.setPosition(range.start + range.length, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(range.format);
+    }
     m_settingText = false;
 }
 

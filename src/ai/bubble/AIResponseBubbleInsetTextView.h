@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTextEdit>
+#include <QTextLayout>
 #include <functional>
 
 // A plain-text editor with insets around its text and no scroller of its own: it is sized to
@@ -24,6 +25,8 @@ public:
 
     QString string() const { return toPlainText(); }
     void setString(const QString& text);
+    // The text with character formats over ranges (UTF-16 start, length); no change is reported.
+    void setFormattedString(const QString& text, const QList<QTextLayout::FormatRange>& formats);
     bool hasMarkedText() const { return m_hasMarkedText; }
     bool isEditable() const { return !isReadOnly(); }
     void setEditable(bool editable) { setReadOnly(!editable); }

@@ -8,6 +8,8 @@
 #include "ui/CustomSegmentedControl.h"
 
 #include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 const QString kAnswer =
@@ -326,4 +328,24 @@ TEST_F(BubbleTest, ResetForANewRequestKeepsThePlaceAndDropsThePosterState)
     EXPECT_FALSE(b.configuration.promptVisible);
     EXPECT_EQ(b.responseTextCache, "");
     EXPECT_TRUE(b.toolbarSection->isVisibleTo(b.window()));
+}
+
+TEST_F(BubbleTest, FinishedAnswersShowCodeLinksAndQuotes)
+{
+    const QString text = QStringLiteral("Run `make` then see https://example.com/a.\n> quoted line\nplain");
+    auto& b = make({{"state", "ready"}, {"text", text}});
+    QTextDocument* doc = b.responseTextView->document();
+    auto formatAt = [doc](int position) {
+        QTextCursor cursor(doc);
+        cursor.setPosition(position + 1);
+        return cursor.charFormat();
+    };
+    EXPECT_TRUE(formatAt(text.indexOf("https")).fontUnderline());
+    EXPECT_FALSE(formatAt(text.indexOf("https") - 2).fontUnderline());
+    EXPECT_TRUE(formatAt(text.indexOf("quoted")).fontItalic());
+    EXPECT_FALSE(formatAt(text.indexOf("plain")).fontItalic());
+    EXPECT_TRUE(formatAt(text.indexOf("make")).font().fixedPitch() ||
+                formatAt(text.indexOf("make")).background().style() != Qt::NoBrush);
+    EXPECT_EQ(b.responseTextView->toPlainText(), text);
+    EXPECT_EQ(b.configuration.text, text);  // formatting is no edit
 }
