@@ -65,7 +65,11 @@ const QHash<QString, QString>& table()
                               "link",
                               "text.alignleft",
                               "textformat.abc",
-                              "doc.on.clipboard"})
+                              "doc.on.clipboard",
+                              "message",
+                              "clock.arrow.circlepath",
+                              "paperplane",
+                              "bubble.left.and.bubble.right"})
             h.insert(QLatin1String(n), QStringLiteral(":/quivyx/symbols/%1.svg").arg(QLatin1String(n)));
         return h;
     }();

@@ -1,0 +1,111 @@
+// End to end on the Xvfb desktop with openbox: the bubble takes the keyboard when shown, Escape
+// typed by xdotool leaves poster mode, and a click on the desktop closes an unpinned bubble and
+// leaves a pinned one open.
+#include "ai/bubble/AIResponseBubbleController.h"
+#include "ai/bubble/AIResponseBubblePanel.h"
+#include "platform/InputMonitor.h"
+#include "platform/Platform.h"
+#include "platform/x11/X11InputMonitor.h"
+#include "platform/x11/X11Platform.h"
+#include "ui/Appearance.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+bool waitUntil(const std::function<bool()>& condition, double seconds = 10.0)
+{
+    QDeadlineTimer deadline(qint64(seconds * 1000));
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+void xdotool(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    waitUntil([&] { return p.state() == QProcess::NotRunning; }, 15);
+}
+
+class BubbleX11Test : public ::testing::Test {
+protected:
+    BubbleX11Test() { platform.install(); }
+
+    AIResponseBubbleController& show(const QVariantMap& options)
+    {
+        auto config = AIResponseBubbleConfiguration::fromOptions(options, QStringLiteral("Rewrite"), false);
+        bubble = std::make_unique<AIResponseBubbleController>(config, QPointF(200, 300));
+        bubble->onEvent = [this](const QVariantMap& e) { events << e.value(QStringLiteral("type")).toString(); };
+        bubble->onDidClose = [this] { ++closed; };
+        bubble->showBubble();
+        return *bubble;
+    }
+    // A click on the bare desktop, far from the bubble (a new place each time: xdotool's --sync
+    // waits for the pointer to move).
+    void clickDesktop()
+    {
+        clicks += 10;
+        xdotool({"mousemove", "--sync", QString::number(760 + clicks), "560", "click", "1"});
+    }
+    int clicks = 0;
+
+    X11Platform platform;
+    std::unique_ptr<AIResponseBubbleController> bubble;
+    QStringList events;
+    int closed = 0;
+};
+}  // namespace
+
+TEST_F(BubbleX11Test, ShownBubbleTakesTheKeyboardAndEscapeLeavesPosterMode)
+{
+    auto& b = show({{"state", "ready"}, {"text", "An answer"}, {"posterMode", true}, {"pinned", true}});
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == b.window(); }))
+        << "the bubble did not become the active window";
+    ASSERT_TRUE(b.configuration.posterMode);
+    xdotool({"key", "--clearmodifiers", "Escape"});
+    EXPECT_TRUE(waitUntil([&] { return !b.configuration.posterMode; }));
+    EXPECT_TRUE(b.window()->isVisible());
+    EXPECT_EQ(closed, 0);
+}
+
+TEST_F(BubbleX11Test, DesktopClicksCloseOnlyAnUnpinnedBubble)
+{
+    auto& b = show({{"state", "ready"}, {"text", "An answer"}, {"pinned", true}});
+    ASSERT_TRUE(waitUntil([&] { return b.window()->isVisible(); }));
+    // The global monitor records on its own connection once it has started.
+    ASSERT_TRUE(waitUntil([&] { return !platform.inputMonitor().backend().isEmpty(); }));
+    QThread::msleep(200);
+    clickDesktop();
+    waitUntil([] { return false; }, 0.8);
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(b.window()->isVisible());
+
+    b.togglePin();
+    AIResponseBubbleConfiguration::storePinnedPreference(true);
+    clickDesktop();
+    EXPECT_TRUE(waitUntil([&] { return closed == 1; }));
+    EXPECT_EQ(events, QStringList{"closed"});
+    EXPECT_FALSE(b.window()->isVisible());
+}
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("QUIVYX_HOME", home.path().toUtf8());
+    QApplication app(argc, argv);
+    UiAnimations::setEnabled(false);
+    ::testing::InitGoogleTest(&argc, argv);
+    if (!X11Platform::isAvailable()) {
+        fprintf(stderr, "no X display\n");
+        return 1;
+    }
+    return RUN_ALL_TESTS();
+}
