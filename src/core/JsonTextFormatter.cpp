@@ -1,6 +1,7 @@
 #include "core/JsonTextFormatter.h"
 
 #include <algorithm>
+#include <list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,42 @@ struct ParseError {
     QString message;
 };
 
+// Formatted text as a list of pieces: an object writes its members in key order once all are read,
+// and splicing each member's pieces in costs nothing, where copying its text into the enclosing
+// object's would copy a deep value once for every object around it (cubic in the depth when pretty).
+class FormattedText {
+public:
+    FormattedText& operator+=(char c)
+    {
+        m_pieces.back() += c;
+        return *this;
+    }
+    FormattedText& operator+=(const char* text)
+    {
+        m_pieces.back() += text;
+        return *this;
+    }
+    void append(const char* text, size_t length) { m_pieces.back().append(text, length); }
+    void append(size_t count, char c) { m_pieces.back().append(count, c); }
+    void splice(FormattedText& other)
+    {
+        m_pieces.splice(m_pieces.end(), other.m_pieces);
+        m_pieces.emplace_back();
+    }
+    std::string joined() const
+    {
+        size_t size = 0;
+        for (const std::string& piece : m_pieces) size += piece.size();
+        std::string text;
+        text.reserve(size);
+        for (const std::string& piece : m_pieces) text += piece;
+        return text;
+    }
+
+private:
+    std::list<std::string> m_pieces{1};
+};
+
 class Formatter {
 public:
     Formatter(const QByteArray& input, bool pretty, bool write)
@@ -21,12 +58,12 @@ public:
 
     std::string run()
     {
-        std::string out;
+        FormattedText out;
         skipWhitespace();
         value(out, 0);
         skipWhitespace();
         if (m_pos != m_size) fail("Garbage at end");
-        return out;
+        return out.joined();
     }
 
 private:
@@ -47,14 +84,14 @@ private:
         }
     }
 
-    void newline(std::string& out, int level) const
+    void newline(FormattedText& out, int level) const
     {
         if (!m_pretty) return;
         out += '\n';
         out.append(size_t(level) * 2, ' ');
     }
 
-    void value(std::string& out, int depth)
+    void value(FormattedText& out, int depth)
     {
         if (atEnd()) fail("Unexpected end of file");
         switch (peek()) {
@@ -72,7 +109,7 @@ private:
         }
     }
 
-    void literal(std::string& out, const char* word)
+    void literal(FormattedText& out, const char* word)
     {
         const qsizetype length = qsizetype(std::char_traits<char>::length(word));
         if (m_size - m_pos < length || std::char_traits<char>::compare(m_data + m_pos, word, size_t(length)) != 0)
@@ -83,7 +120,7 @@ private:
 
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-    void number(std::string& out)
+    void number(FormattedText& out)
     {
         const qsizetype start = m_pos;
         if (!atEnd() && peek() == '-') ++m_pos;
@@ -198,7 +235,7 @@ private:
 
     // UTF-16 back to UTF-8 with JSON escapes. A lone surrogate is written as its three-byte
     // form, which is not UTF-8: the caller's check turns that into a failure.
-    static void writeString(std::string& out, const std::u16string& text)
+    static void writeString(FormattedText& out, const std::u16string& text)
     {
         out += '"';
         for (size_t i = 0; i < text.size(); ++i) {
@@ -243,7 +280,7 @@ private:
         out += '"';
     }
 
-    void array(std::string& out, int depth)
+    void array(FormattedText& out, int depth)
     {
         if (depth > maximumDepth) fail("Too many nested arrays or dictionaries");
         ++m_pos;  // [
@@ -280,12 +317,12 @@ private:
     }
 
     // Members are formatted one by one and written in key order; a repeated key keeps its last value.
-    void object(std::string& out, int depth)
+    void object(FormattedText& out, int depth)
     {
         if (depth > maximumDepth) fail("Too many nested arrays or dictionaries");
         ++m_pos;  // {
         skipWhitespace();
-        std::vector<std::pair<std::u16string, std::string>> members;
+        std::vector<std::pair<std::u16string, FormattedText>> members;
         if (!atEnd() && peek() == '}') {
             ++m_pos;
         } else {
@@ -297,7 +334,7 @@ private:
                 if (atEnd() || peek() != ':') fail("Expected ':' after key in object");
                 ++m_pos;
                 skipWhitespace();
-                std::string formatted;
+                FormattedText formatted;
                 value(formatted, depth);
                 if (m_emit) members.emplace_back(std::move(key), std::move(formatted));
                 skipWhitespace();
@@ -326,7 +363,7 @@ private:
             newline(out, depth);
             writeString(out, members[i].first);
             out += m_pretty ? " : " : ":";
-            out += members[i].second;
+            out.splice(members[i].second);
         }
         if (!members.empty()) newline(out, depth - 1);
         out += '}';

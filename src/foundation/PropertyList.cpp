@@ -116,7 +116,19 @@ PropertyList PropertyList::fromDictionary(Dictionary entries)
 {
     PropertyList p;
     p.m_type = Type::dictionary;
-    for (Entry& entry : entries) p.insert(entry.key, std::move(entry.value));
+    // The readers build every dictionary here: an index of the keys keeps a large one linear.
+    QHash<QString, size_t> positions;
+    positions.reserve(qsizetype(entries.size()));
+    p.m_dictionary.reserve(entries.size());
+    for (Entry& entry : entries) {
+        const auto found = positions.constFind(entry.key);
+        if (found != positions.constEnd()) {
+            p.m_dictionary[*found].value = std::move(entry.value);
+            continue;
+        }
+        positions.insert(entry.key, p.m_dictionary.size());
+        p.m_dictionary.push_back(std::move(entry));
+    }
     return p;
 }
 

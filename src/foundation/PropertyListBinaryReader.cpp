@@ -58,8 +58,15 @@ private:
         return v;
     }
 
+    // Every object read costs one call. Without shared containers each object is reached through
+    // its own reference, which takes at least a byte of input: more objects than input bytes means
+    // containers that hold each other several times over, which can expand without bound.
     bool charge(qint64 bytes)
     {
+        if (++m_objects > m_data.size()) {
+            failure(QStringLiteral("shared references expand past the limit of one object per input byte"));
+            return false;
+        }
         m_decoded += objectCost + bytes;
         if (m_decoded > m_limits.maxDecodedBytes) {
             failure(QStringLiteral("decoded size exceeds the limit"));
@@ -216,7 +223,7 @@ private:
 
     std::optional<PropertyList> readDictionary(quint64 pos, quint64 count, int depth)
     {
-        PropertyList dictionary = PropertyList::fromDictionary();
+        PropertyList::Dictionary entries;
         const quint64 valuesPos = pos + count * quint64(m_refSize);
         for (quint64 i = 0; i < count; ++i) {
             quint64 keyRef, valueRef;
@@ -228,9 +235,9 @@ private:
             if (!key->isString()) return failure(QStringLiteral("dictionary key is not a string"));
             std::optional<PropertyList> value = readObject(valueRef, depth + 1);
             if (!value) return std::nullopt;
-            dictionary.insert(key->m_string, std::move(*value));
+            entries.push_back(PropertyList::Entry{key->m_string, std::move(*value)});
         }
-        return dictionary;
+        return PropertyList::fromDictionary(std::move(entries));
     }
 
     const QByteArray& m_data;
@@ -241,6 +248,7 @@ private:
     quint64 m_tableOffset = 0;
     quint64 m_objectsEnd = 0;
     qint64 m_decoded = 0;
+    qint64 m_objects = 0;
     std::unordered_set<quint64> m_inProgress;
     QString m_error;
 };

@@ -204,18 +204,18 @@ private:
 
     std::optional<PropertyList> readDictionary(int depth)
     {
-        PropertyList dictionary = PropertyList::fromDictionary();
+        PropertyList::Dictionary entries;
         while (true) {
             if (!skipSpace()) return std::nullopt;
             if (m_pos < m_text.size() && m_text[m_pos] == QLatin1Char('}')) {
                 ++m_pos;
-                return dictionary;
+                return PropertyList::fromDictionary(std::move(entries));
             }
             const std::optional<QString> key = readString();
             if (!key || !expect('=')) return std::nullopt;
             std::optional<PropertyList> value = readValue(depth + 1);
             if (!value || !expect(';')) return std::nullopt;
-            dictionary.insert(*key, std::move(*value));
+            entries.push_back(PropertyList::Entry{*key, std::move(*value)});
         }
     }
 

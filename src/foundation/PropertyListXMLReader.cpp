@@ -152,7 +152,7 @@ private:
 
     std::optional<PropertyList> readDictionary(int depth)
     {
-        PropertyList dictionary = PropertyList::fromDictionary();
+        PropertyList::Dictionary entries;
         while (nextChild()) {
             if (m_xml.name() != QLatin1String("key")) return failure(QStringLiteral("dictionary value without a key"));
             const std::optional<QString> key = text();
@@ -160,10 +160,10 @@ private:
             if (!nextChild()) return failure(QStringLiteral("dictionary key without a value"));
             std::optional<PropertyList> value = readValue(depth + 1);
             if (!value) return std::nullopt;
-            dictionary.insert(*key, std::move(*value));
+            entries.push_back(PropertyList::Entry{*key, std::move(*value)});
         }
         if (m_xml.hasError() || !m_error.isEmpty()) return std::nullopt;
-        return dictionary;
+        return PropertyList::fromDictionary(std::move(entries));
     }
 
     std::optional<PropertyList> parseInteger(const QString& text)

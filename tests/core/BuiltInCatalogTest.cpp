@@ -5,6 +5,7 @@
 #include "core/BuiltInActionID.h"
 #include "core/BuiltInExecutor.h"
 #include "core/BuiltInTransforms.h"
+#include "core/JsonTextFormatter.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,28 @@ TEST(CoreBuiltInCatalog, FormatJSON)
                     .startsWith(QStringLiteral("ERROR Invalid input: Invalid JSON near character")));
     const QString shallow = QString(500, QLatin1Char('[')) + QString(500, QLatin1Char(']'));
     EXPECT_EQ(run(BuiltInTransforms::formatJSON, ActionInput::text(shallow), context(compact)), shallow);
+}
+
+// The deepest objects allowed, each with a key that sorts before the nested one, pretty: every
+// level is in key order and written once, in place (copying each level's text into the one around
+// it took seconds here).
+TEST(CoreBuiltInCatalog, FormatJSONDeepObjects)
+{
+    const int depth = JsonTextFormatter::maximumDepth;
+    QString in, expected;
+    for (int level = 1; level <= depth; ++level) {
+        const QString indent(2 * level, QLatin1Char(' '));
+        in += QStringLiteral("{\"b\":");
+        expected += QStringLiteral("{\n") + indent + QStringLiteral("\"a\" : ") + QString::number(level) +
+                    QStringLiteral(",\n") + indent + QStringLiteral("\"b\" : ");
+    }
+    in += QLatin1Char('1');
+    expected += QLatin1Char('1');
+    for (int level = depth; level >= 1; --level) {
+        in += QStringLiteral(",\"a\":") + QString::number(level) + QLatin1Char('}');
+        expected += QLatin1Char('\n') + QString(2 * (level - 1), QLatin1Char(' ')) + QLatin1Char('}');
+    }
+    EXPECT_EQ(run(BuiltInTransforms::formatJSON, ActionInput::text(in)), expected);
 }
 
 TEST(CoreBuiltInCatalog, Base64)

@@ -345,6 +345,60 @@ TEST(PropertyList, DefaultLimitStopsExpansion)
     EXPECT_TRUE(error.contains(QLatin1String("limit")));
 }
 
+// Containers that hold each other twice over grow exponentially; the reader refuses more objects
+// than the input has bytes, long before the size limit, and still reads what shares a little.
+TEST(PropertyList, SharedReferencesExpandNoFurtherThanTheInput)
+{
+    // 2^20 objects (about 120 MiB decoded, inside the default limit) from 160 bytes.
+    QList<QByteArray> doubling;
+    for (int i = 0; i < 19; ++i) doubling << (QByteArray(1, char(0xA2)) + ref(quint64(i + 1)) + ref(quint64(i + 1)));
+    doubling << QByteArray(1, char(0xA0));
+    QString error;
+    EXPECT_FALSE(P::read(craft(doubling), &error));
+    EXPECT_TRUE(error.contains(QLatin1String("one object per input byte"))) << error.toStdString();
+
+    // One array in three places; one string in a thousand.
+    const std::optional<P> three =
+        P::read(craft({QByteArray("\xA3\x01\x01\x01", 4), QByteArray("\xA1\x02", 2), QByteArray(1, char(0x09))}));
+    const P inner = array({P::fromBool(true)});
+    EXPECT_EQ(three, std::optional<P>(array({inner, inner, inner})));
+    QByteArray thousand("\xAF\x11\x03\xE8", 4);
+    for (int i = 0; i < 1000; ++i) thousand += ref(1, 2);
+    const std::optional<P> strings = P::read(craft({thousand, QByteArray("\x51x", 2)}, 2));
+    ASSERT_TRUE(strings);
+    EXPECT_EQ(strings->toStringList(), QStringList(1000, QStringLiteral("x")));
+}
+
+// Every reader builds a large dictionary in linear time (one that looked each key up among the
+// keys before it took minutes here), and a repeated key still replaces the first one's value.
+TEST(PropertyList, LargeDictionariesReadInEveryForm)
+{
+    const int count = 40000;
+    P::Dictionary entries;
+    QByteArray xml("<plist><dict>"), openStep("{");
+    for (int i = 0; i < count; ++i) {
+        const QByteArray key = "key" + QByteArray::number(i), value = QByteArray::number(i);
+        entries.push_back({QString::fromLatin1(key), P::fromString(QString::fromLatin1(value))});
+        xml += "<key>" + key + "</key><string>" + value + "</string>";
+        openStep += key + " = " + value + ";";
+    }
+    xml += "<key>key0</key><string>last</string></dict></plist>";
+    openStep += "key0 = last; }";
+    entries.push_back({QStringLiteral("key0"), P::fromString(QStringLiteral("last"))});
+    const P expected = P::fromDictionary(entries);
+    ASSERT_EQ(expected.toDictionary().size(), size_t(count));
+    EXPECT_EQ(expected.toDictionary().front().value, P::fromString(QStringLiteral("last")));
+    const std::optional<QByteArray> binary = expected.toBinary();
+    ASSERT_TRUE(binary);
+    for (const QByteArray& data : {*binary, xml, openStep}) {
+        const std::optional<P> value = P::read(data);
+        ASSERT_TRUE(value) << data.left(16).toStdString();
+        EXPECT_EQ(value->toDictionary().size(), size_t(count));
+        EXPECT_EQ(*value, expected);
+        EXPECT_EQ(value->toDictionary().front().key, QStringLiteral("key0"));
+    }
+}
+
 TEST(PropertyList, ReadsLenientXMLForms)
 {
     // A bare value without <plist>, comments, whitespace around numbers, short dates, special reals.
