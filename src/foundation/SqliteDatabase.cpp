@@ -362,10 +362,12 @@ void SqliteMigrator::migrate(SqliteDatabase& database) const
     database.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS quivyx_migrations (identifier TEXT NOT NULL PRIMARY KEY)"));
     const QStringList applied = appliedIdentifiers(database);
-    for (const auto& [identifier, body] : m_migrations) {
+    // Not a structured binding: clang 14 cannot capture one in the lambda.
+    for (const auto& migration : m_migrations) {
+        const auto& identifier = migration.first;
         if (applied.contains(identifier)) continue;
         database.write([&] {
-            body(database);
+            migration.second(database);
             database.execute(QStringLiteral("INSERT INTO quivyx_migrations (identifier) VALUES (?)"), {identifier});
         });
     }
