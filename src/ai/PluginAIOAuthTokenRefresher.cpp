@@ -4,6 +4,7 @@
 #include "ai/model/PluginAIOAuthCoding.h"
 #include "ai/model/PluginAIProviderHTTPErrorPayload.h"
 #include "foundation/Localization.h"
+#include "foundation/Queues.h"
 #include "foundation/Scheduler.h"
 #include "foundation/SystemLog.h"
 #include "settings/KeychainHelper.h"
@@ -200,6 +201,14 @@ PluginAIProviderRuntimeCredential PluginAIOAuthTokenRefresher::refreshOAuthCrede
 
 HttpResponse PluginAIOAuthTokenRefresher::performTokenRequestSynchronously(const HttpRequest& request)
 {
-    QCoro::Task<HttpResponse> task = HttpClient::shared().send(request);
-    return QCoro::waitFor(task);
+    // The exchange runs on a thread of its own while the caller blocks: an event loop spun on the
+    // refresh queue would let the next queued refresh run in the middle of this one.
+    static SerialQueue requestQueue(QStringLiteral("com.quivyx.ai-provider-refresh.request"));
+    std::optional<HttpResponse> response;
+    requestQueue.sync([&] {
+        QCoro::Task<HttpResponse> task = HttpClient::shared().send(request);
+        response = QCoro::waitFor(task);
+    });
+    if (!response) throw PluginAIProxyError(localized("AI provider credential refresh did not complete."));
+    return *response;
 }
