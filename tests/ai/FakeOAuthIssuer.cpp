@@ -63,6 +63,10 @@ FakeOAuthIssuer::FakeOAuthIssuer()
                         if (buffer->size() < headEnd + 4 + length) return;
                         const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
                         const QByteArray body = buffer->mid(headEnd + 4, length);
+                        {
+                            std::lock_guard lock(m_mutex);
+                            m_lastHead = buffer->left(headEnd);
+                        }
                         buffer->clear();
                         const Reply reply = handle(
                             requestLine.value(0),
@@ -158,7 +162,20 @@ FakeOAuthIssuer::Reply FakeOAuthIssuer::handle(const QByteArray& method, const Q
         back.setQuery(answer);
         return {302, back.toEncoded()};
     }
-    return {404, "{}"};
+    std::lock_guard lock(m_mutex);
+    return m_routes.value(path, Reply{404, "{}"});
+}
+
+void FakeOAuthIssuer::setRoute(const QString& path, Reply reply)
+{
+    std::lock_guard lock(m_mutex);
+    m_routes.insert(path, std::move(reply));
+}
+
+QByteArray FakeOAuthIssuer::lastRequestHead() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastHead;
 }
 
 FakeOAuthIssuer::Reply FakeOAuthIssuer::tokenReply(const QByteArray& body)

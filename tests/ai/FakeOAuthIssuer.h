@@ -42,6 +42,11 @@ public:
     // Token lifetime ("expires_in") of issued access tokens, as JSON.
     void setExpiresIn(const QByteArray& json);
 
+    // Any other path answers this (GET or POST).
+    void setRoute(const QString& path, Reply reply);
+    // The last request's headers, lower-cased names, "name: value" lines.
+    QByteArray lastRequestHead() const;
+
     // What the authorize page saw last.
     QString lastState() const;
 
@@ -60,6 +65,8 @@ private:
     bool m_rotates = true;
     QByteArray m_expiresIn = "3600";
     QString m_lastState;
+    QHash<QString, Reply> m_routes;
+    QByteArray m_lastHead;
     QList<QByteArray> m_bodies;
     std::atomic<int> m_tokenRequests{0};
     int m_serial = 0;
