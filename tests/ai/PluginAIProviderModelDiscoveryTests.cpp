@@ -152,3 +152,96 @@ TEST_F(ModelDiscovery, CodexFallsBackAndRevokedLoginsInvalidate)
 }
 
 }  // namespace
+
+#include "ai/PluginAIImageGenerationModels.h"
+#include "ai/PluginAIModelValidation.h"
+
+namespace {
+
+class ValidationImages : public PluginAIImageGenerationModels {
+public:
+    bool resolvesImageModel(const std::optional<QString>& provider, const QString& model) const override
+    {
+        return model.compare(QStringLiteral("dall-e-3"), Qt::CaseInsensitive) == 0 &&
+               (!provider || *provider == QLatin1String("openai"));
+    }
+};
+
+class ModelValidation : public ModelDiscovery {
+protected:
+    ValidationImages images;
+    PluginAIModelValidation validation{*f.registry, discovery, images};
+
+    QString failure(const std::function<void()>& fn)
+    {
+        try {
+            fn();
+        } catch (const PluginAIProxyError& error) {
+            return error.message;
+        }
+        return QString();
+    }
+};
+
+TEST_F(ModelValidation, AllowedProvidersResolveAliasesAndAccountKeys)
+{
+    const auto& codex = f.builtIn("codex");
+    const std::pair<QStringList, bool> cases[] = {
+        {{" ", ""}, true}, {{"OpenAI"}, false}, {{"gpt-codex"}, true}, {{"openai-codex"}, true}, {{"-"}, false}};
+    for (const auto& [allowed, passes] : cases)
+        EXPECT_EQ(failure([&] { validation.validateProviderAllowed(codex, &allowed); }).isEmpty(), passes)
+            << allowed.join(',').toStdString();
+    EXPECT_EQ(failure([&] { validation.validateProviderAllowed(codex, nullptr); }), QString());
+    EXPECT_EQ(failure([&] {
+                  const QStringList onlyOpenAI{"OpenAI"};
+                  validation.validateProviderAllowed(codex, &onlyOpenAI);
+              }),
+              QStringLiteral("Unsupported AI provider 'OpenAI Codex'."));
+    EXPECT_EQ(validation.canonicalProviderIdentifier(QStringLiteral("   ")), std::nullopt);
+    EXPECT_EQ(validation.canonicalProviderIdentifier(QStringLiteral("Claude")), QStringLiteral("anthropic"));
+    EXPECT_EQ(validation.canonicalProviderIdentifier(QStringLiteral("unheard-of")), QStringLiteral("unheard-of"));
+}
+
+TEST_F(ModelValidation, ModelsForUseCasesAndUsableAccounts)
+{
+    discovery.storeModels({{"img-1", "Img", {C::image}, {"text"}, {}, {}}}, "deepseek");
+    EXPECT_EQ(
+        validation.modelSummariesForUseCase(QStringLiteral("deepseek"), PluginAIUseCase::textGeneration, {}).size(), 1);
+    EXPECT_TRUE(
+        validation.modelSummariesForUseCase(QStringLiteral("deepseek"), PluginAIUseCase::speechToText, {}).isEmpty());
+    discovery.storeModels({{"gpt-4o", "a", {C::text}, {}, {}, {}},
+                           {"other", "GPT 4o", {C::text}, {}, {}, {}},
+                           {"o3", "o3", {C::text}, {}, {}, {}}},
+                          "openai");
+    EXPECT_EQ(validation.modelSummariesForUseCase(QStringLiteral("openai"), PluginAIUseCase::textGeneration, {"GPT-4o"})
+                  .size(),
+              2);
+
+    ASSERT_TRUE(f.store->saveCredential(apiKeyRecord("openai", "k")));
+    auto off = apiKeyRecord("deepseek", "k");
+    off.isEnabled = false;
+    ASSERT_TRUE(f.store->saveCredential(off));
+    const auto usable = validation.usableProviderAccounts(PluginAIUseCase::textGeneration, {});
+    ASSERT_EQ(usable.size(), 1);
+    EXPECT_EQ(usable[0].identifier, QStringLiteral("openai"));
+    EXPECT_TRUE(validation.usableProviderAccounts(PluginAIUseCase::textGeneration, {"anthropic"}).isEmpty());
+}
+
+TEST_F(ModelValidation, ModelMustServeTheUseCase)
+{
+    discovery.storeModels({{"whisper-1", "whisper-1", {C::speechToText}, {"audio"}, {}, {}}}, "openai");
+    const auto check = [&](const char* model, PluginAIUseCase useCase, const char* provider = "openai") {
+        return failure([&] { validation.validateModelForUseCase(model, provider, useCase, "ai.chat"); });
+    };
+    EXPECT_EQ(check("  ", PluginAIUseCase::imageGeneration), QString());
+    EXPECT_EQ(check("whisper-1", PluginAIUseCase::textGeneration),
+              QStringLiteral("ai.chat requires a text generation model. 'whisper-1' is classified as Speech to Text."));
+    EXPECT_EQ(check("unlisted", PluginAIUseCase::textGeneration), QString());
+    EXPECT_EQ(check("dall-e-3", PluginAIUseCase::imageGeneration), QString());
+    EXPECT_EQ(check("gpt-4o", PluginAIUseCase::imageGeneration),
+              QStringLiteral("ai.chat requires an image-generation model for openai."));
+    EXPECT_EQ(check("DALL-E-3", PluginAIUseCase::vision, "deepseek"),
+              QStringLiteral("ai.chat requires a vision model, but 'DALL-E-3' is an image-generation model."));
+}
+
+}  // namespace
