@@ -141,6 +141,10 @@ QString FakeOAuthIssuer::lastState() const
 FakeOAuthIssuer::Reply FakeOAuthIssuer::handle(const QByteArray& method, const QUrl& target, const QByteArray& body)
 {
     const QString path = target.path();
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_routes.contains(path)) return m_routes.value(path);
+    }
     if (method == "POST" && path == QLatin1String("/oauth/token")) return tokenReply(body);
     if (method == "GET" && path == QLatin1String("/.well-known/openid-configuration")) {
         const QByteArray base = url(QString()).toString().toUtf8();
@@ -162,8 +166,7 @@ FakeOAuthIssuer::Reply FakeOAuthIssuer::handle(const QByteArray& method, const Q
         back.setQuery(answer);
         return {302, back.toEncoded()};
     }
-    std::lock_guard lock(m_mutex);
-    return m_routes.value(path, Reply{404, "{}"});
+    return {404, "{}"};
 }
 
 void FakeOAuthIssuer::setRoute(const QString& path, Reply reply)
