@@ -4,6 +4,8 @@
 #include "ai/model/PluginAIOAuthCoding.h"
 #include "ai/model/PluginAIProxyError.h"
 #include "foundation/Localization.h"
+
+#include <QSet>
 #include "foundation/Scheduler.h"
 #include "foundation/SystemLog.h"
 #include "foundation/Text.h"
@@ -90,6 +92,20 @@ std::optional<PluginAIProviderStoredCredential> PluginAIProviderCredentialStore:
     if (!text) text = m_keychain.readString(KeychainHelper::aiProviderService, account, true);
     if (!text) return std::nullopt;
     return decodeStoredText(*text, providerIdentifier);
+}
+
+QHash<QString, PluginAIProviderStoredCredential> PluginAIProviderCredentialStore::loadAllCredentials() const
+{
+    QHash<QString, PluginAIProviderStoredCredential> records;
+    QSet<QString> seen;  // as in loadCredential, a device-only item hides the synchronizable one
+    for (bool synchronizable : {false, true})
+        for (const auto& item : m_keychain.allAIProviderCredentials(synchronizable)) {
+            if (seen.contains(item.providerIdentifier)) continue;
+            seen.insert(item.providerIdentifier);
+            if (auto record = decodeStoredText(item.value, item.providerIdentifier))
+                records.insert(item.providerIdentifier, *record);
+        }
+    return records;
 }
 
 bool PluginAIProviderCredentialStore::saveCredential(const PluginAIProviderStoredCredential& record)

@@ -6,6 +6,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/Queues.h"
 
+#include <QHash>
 #include <QString>
 
 #include <atomic>
@@ -37,6 +38,9 @@ public:
     // legacy bare secret; a JSON object that does not decode is a damaged record: no record, logged,
     // and left in place.
     std::optional<PluginAIProviderStoredCredential> loadCredential(const QString& providerIdentifier) const;
+    // Every stored account's record from two listings (device-only wins), keyed by keyring account:
+    // what a whole account list needs, read at once instead of two queries per account.
+    QHash<QString, PluginAIProviderStoredCredential> loadAllCredentials() const;
     bool saveCredential(const PluginAIProviderStoredCredential& record);
     std::optional<QString> storedSecret(const QString& providerIdentifier) const;
     bool invalidateOAuthCredential(const QString& providerIdentifier, const QString& displayName,

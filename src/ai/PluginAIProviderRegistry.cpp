@@ -3,6 +3,7 @@
 #include "ai/PluginAIProviderCredentialStore.h"
 #include "ai/model/BuiltInProviderProfiles.h"
 #include "foundation/Scheduler.h"
+#include "settings/KeychainHelper.h"
 
 #include <QSet>
 
@@ -124,7 +125,12 @@ QList<QVariantMap> PluginAIProviderRegistry::scriptProfileDictionaries(const QSt
 
 PluginAIProviderAccountSummary PluginAIProviderRegistry::accountSummary(const PluginAIProviderProfile& profile) const
 {
-    const auto stored = m_store.loadCredential(profile.credentialProviderIdentifier);
+    return summaryOf(profile, m_store.loadCredential(profile.credentialProviderIdentifier));
+}
+
+PluginAIProviderAccountSummary PluginAIProviderRegistry::summaryOf(
+    const PluginAIProviderProfile& profile, const std::optional<PluginAIProviderStoredCredential>& stored)
+{
     const PluginAIProviderProfile effective = profile.applyingStoredCredential(stored);
     PluginAIProviderAccountSummary summary;
     summary.identifier = profile.credentialProviderIdentifier;
@@ -151,13 +157,18 @@ PluginAIProviderAccountSummary PluginAIProviderRegistry::accountSummary(const Pl
 
 QList<PluginAIProviderAccountSummary> PluginAIProviderRegistry::accountSummaries() const
 {
+    // One listing for all accounts; a record listed under the account decodes as that account.
+    const auto records = m_store.loadAllCredentials();
     QList<PluginAIProviderAccountSummary> summaries;
     QSet<QString> seen;
     for (const auto& profile : m_profiles) {
         const QString key = normalizeIdentifierKey(profile.credentialProviderIdentifier);
         if (seen.contains(key)) continue;
         seen.insert(key);
-        summaries.append(accountSummary(profile));
+        const auto record = records.constFind(normalizeAIProviderIdentifier(profile.credentialProviderIdentifier));
+        summaries.append(summaryOf(profile, record == records.constEnd()
+                                                ? std::nullopt
+                                                : std::optional<PluginAIProviderStoredCredential>(*record)));
     }
     return summaries;
 }

@@ -36,6 +36,8 @@ public:
 
 private:
     PluginAIProviderProfile withStoredCredential(const PluginAIProviderProfile& profile) const;
+    static PluginAIProviderAccountSummary summaryOf(const PluginAIProviderProfile& profile,
+                                                    const std::optional<PluginAIProviderStoredCredential>& stored);
 
     QList<PluginAIProviderProfile> m_profiles;
     PluginAIProviderCredentialStore& m_store;
