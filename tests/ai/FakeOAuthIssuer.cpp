@@ -3,6 +3,7 @@
 #include "foundation/Crypto.h"
 
 #include <QCryptographicHash>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrlQuery>
@@ -35,58 +36,84 @@ QByteArray issuerStatusText(int status)
 
 FakeOAuthIssuer::FakeOAuthIssuer()
 {
+    listen(nullptr, nullptr);
+}
+
+FakeOAuthIssuer::FakeOAuthIssuer(const QSslCertificate& certificate, const QSslKey& key)
+{
+    listen(&certificate, &key);
+}
+
+void FakeOAuthIssuer::listen(const QSslCertificate* certificate, const QSslKey* key)
+{
+    m_tls = certificate != nullptr;
     m_thread.start();
     QObject* anchor = new QObject;
     anchor->moveToThread(&m_thread);
     QMetaObject::invokeMethod(
         anchor,
-        [this, anchor] {
-            m_server = new QTcpServer(anchor);
+        [this, anchor, certificate, key] {
+            if (certificate) {
+                auto* tls = new QSslServer(anchor);
+                QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+                configuration.setLocalCertificate(*certificate);
+                configuration.setPrivateKey(*key);
+                configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+                tls->setSslConfiguration(configuration);
+                m_server = tls;
+                QObject::connect(tls, &QTcpServer::pendingConnectionAvailable, tls, [this] {
+                    while (QTcpSocket* socket = m_server->nextPendingConnection()) serve(socket);
+                });
+            } else {
+                m_server = new QTcpServer(anchor);
+                QObject::connect(m_server, &QTcpServer::newConnection, m_server, [this] {
+                    while (QTcpSocket* socket = m_server->nextPendingConnection()) serve(socket);
+                });
+            }
             m_server->listen(QHostAddress::LocalHost, 0);
             m_port = m_server->serverPort();
-            QObject::connect(m_server, &QTcpServer::newConnection, m_server, [this] {
-                while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-                    auto* buffer = new QByteArray;
-                    QObject::connect(socket, &QTcpSocket::disconnected, socket, [socket, buffer] {
-                        delete buffer;
-                        socket->deleteLater();
-                    });
-                    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
-                        buffer->append(socket->readAll());
-                        const qsizetype headEnd = buffer->indexOf("\r\n\r\n");
-                        if (headEnd < 0) return;
-                        const QList<QByteArray> lines = buffer->left(headEnd).split('\n');
-                        qsizetype length = 0;
-                        for (const QByteArray& line : lines)
-                            if (line.toLower().startsWith("content-length:"))
-                                length = line.mid(15).trimmed().toLongLong();
-                        if (buffer->size() < headEnd + 4 + length) return;
-                        const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
-                        const QByteArray body = buffer->mid(headEnd + 4, length);
-                        {
-                            std::lock_guard lock(m_mutex);
-                            m_lastHead = buffer->left(headEnd);
-                        }
-                        buffer->clear();
-                        const Reply reply = handle(
-                            requestLine.value(0),
-                            QUrl(QStringLiteral("http://127.0.0.1") + QString::fromLatin1(requestLine.value(1))), body);
-                        QByteArray response = "HTTP/1.1 " + QByteArray::number(reply.status) + " " +
-                                              issuerStatusText(reply.status) + "\r\n";
-                        if (reply.status == 302)
-                            response += "Location: " + reply.body + "\r\nContent-Length: 0\r\n";
-                        else
-                            response += "Content-Type: application/json\r\nContent-Length: " +
-                                        QByteArray::number(reply.body.size()) + "\r\n";
-                        response += "Connection: close\r\n\r\n";
-                        if (reply.status != 302) response += reply.body;
-                        socket->write(response);
-                        socket->disconnectFromHost();
-                    });
-                }
-            });
         },
         Qt::BlockingQueuedConnection);
+}
+
+void FakeOAuthIssuer::serve(QTcpSocket* socket)
+{
+    auto* buffer = new QByteArray;
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, [socket, buffer] {
+        delete buffer;
+        socket->deleteLater();
+    });
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+        buffer->append(socket->readAll());
+        const qsizetype headEnd = buffer->indexOf("\r\n\r\n");
+        if (headEnd < 0) return;
+        const QList<QByteArray> lines = buffer->left(headEnd).split('\n');
+        qsizetype length = 0;
+        for (const QByteArray& line : lines)
+            if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
+        if (buffer->size() < headEnd + 4 + length) return;
+        const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+        const QByteArray body = buffer->mid(headEnd + 4, length);
+        {
+            std::lock_guard lock(m_mutex);
+            m_lastHead = buffer->left(headEnd);
+        }
+        buffer->clear();
+        const Reply reply =
+            handle(requestLine.value(0),
+                   QUrl(QStringLiteral("http://127.0.0.1") + QString::fromLatin1(requestLine.value(1))), body);
+        QByteArray response =
+            "HTTP/1.1 " + QByteArray::number(reply.status) + " " + issuerStatusText(reply.status) + "\r\n";
+        if (reply.status == 302)
+            response += "Location: " + reply.body + "\r\nContent-Length: 0\r\n";
+        else
+            response +=
+                "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+        response += "Connection: close\r\n\r\n";
+        if (reply.status != 302) response += reply.body;
+        socket->write(response);
+        socket->disconnectFromHost();
+    });
 }
 
 FakeOAuthIssuer::~FakeOAuthIssuer()
@@ -99,6 +126,7 @@ FakeOAuthIssuer::~FakeOAuthIssuer()
 
 QUrl FakeOAuthIssuer::url(const QString& path) const
 {
+    if (m_tls) return QUrl(QStringLiteral("https://localhost:%1%2").arg(m_port).arg(path));
     return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path));
 }
 

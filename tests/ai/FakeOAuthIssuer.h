@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QString>
 #include <QThread>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QUrl>
 
 #include <atomic>
@@ -26,6 +28,8 @@ public:
     };
 
     FakeOAuthIssuer();
+    // Over TLS with this identity (URLs then name https://localhost).
+    FakeOAuthIssuer(const QSslCertificate& certificate, const QSslKey& key);
     ~FakeOAuthIssuer();
 
     QUrl url(const QString& path) const;
@@ -54,7 +58,11 @@ private:
     Reply handle(const QByteArray& method, const QUrl& target, const QByteArray& body);
     Reply tokenReply(const QByteArray& body);
 
+    void listen(const QSslCertificate* certificate, const QSslKey* key);
+    void serve(class QTcpSocket* socket);
+
     QThread m_thread;
+    bool m_tls = false;
     QTcpServer* m_server = nullptr;
     quint16 m_port = 0;
     mutable std::mutex m_mutex;

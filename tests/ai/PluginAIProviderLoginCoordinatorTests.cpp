@@ -1,11 +1,13 @@
 #include "AITestSupport.h"
 #include "FakeOAuthIssuer.h"
+#include "TestCertificateAuthority.h"
 
 #include "ai/PluginAIProviderLoginCoordinator.h"
 #include "ai/model/PluginAIProxyError.h"
 #include "platform/fake/FakeWorkspace.h"
 
 #include <QTcpServer>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QUrlQuery>
 
@@ -18,9 +20,15 @@ namespace {
 // A plain GET over a socket, without following redirects; the Location header or the status line.
 QByteArray loginBrowserGet(const QUrl& url)
 {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, quint16(url.port()));
-    if (!socket.waitForConnected(5000)) return {};
+    QSslSocket socket;
+    if (url.scheme() == QLatin1String("https")) {
+        socket.setPeerVerifyMode(QSslSocket::VerifyNone);
+        socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), quint16(url.port()));
+        if (!socket.waitForEncrypted(5000)) return {};
+    } else {
+        socket.connectToHost(QHostAddress::LocalHost, quint16(url.port()));
+        if (!socket.waitForConnected(5000)) return {};
+    }
     socket.write("GET " + url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority) + " HTTP/1.1\r\nHost: x\r\n\r\n");
     QByteArray answer;
     while (socket.waitForReadyRead(5000)) answer += socket.readAll();
@@ -30,12 +38,9 @@ QByteArray loginBrowserGet(const QUrl& url)
 }
 
 // The authorize page answers at once with its redirect; the browser follows it to our loopback
-// server (localhost there means 127.0.0.1 here). https issuer URLs are reached over plain http.
-QByteArray loginBrowserFollow(QUrl authorize, const FakeOAuthIssuer& issuer)
+// server (localhost there means 127.0.0.1 here).
+QByteArray loginBrowserFollow(const QUrl& authorize)
 {
-    authorize.setScheme("http");
-    authorize.setHost("127.0.0.1");
-    authorize.setPort(issuer.port());
     const QUrl redirect(QString::fromLatin1(loginBrowserGet(authorize)));
     return loginBrowserGet(redirect);
 }
@@ -106,7 +111,7 @@ protected:
         coordinator = std::make_unique<PluginAIProviderLoginCoordinator>(*f.store, settings);
         codex = f.builtIn("codex");
         codex.oauthAuthorizeURLString = issuer.url("/oauth/authorize").toString() + "?stale=1";
-        workspace.browse = [this](const QUrl& url) { return loginBrowserFollow(url, issuer); };
+        workspace.browse = [](const QUrl& url) { return loginBrowserFollow(url); };
     }
     void TearDown() override { Platform::install(previous); }
     QString loginError(const PluginAIProviderProfile& profile,
@@ -241,28 +246,106 @@ TEST_F(SignIn, XAIDiscoveryEndpointsMustBeHttpsOnTheProvidersHosts)
     }
 }
 
-// Without a progress sheet nobody would open the page: the flow opens it itself.
-TEST_F(SignIn, XAISignInWithoutASheetStillOpensTheBrowser)
+class RecordingSheet : public PluginAIProviderOAuthLoginProgressControlling {
+public:
+    void updateAuthorizationURL(const QUrl& url) override
+    {
+        steps.append("url");
+        authorizationURL = url;
+    }
+    void showReadyForBrowserLogin() override
+    {
+        steps.append("ready");
+        // The user clicks Open Login.
+        if (workspace) workspace->openURL(authorizationURL);
+    }
+    void showAuthorizationReceived() override { steps.append("received"); }
+    void showConnected() override { steps.append("connected"); }
+    void applyProgressState(const QString& title, const QString& detail, const std::optional<QString>& symbol,
+                            bool finished) override
+    {
+        steps.append(title + "|" + detail + "|" + symbol.value_or("") + "|" + (finished ? "done" : ""));
+    }
+    QStringList steps;
+    QUrl authorizationURL;
+    Workspace* workspace = nullptr;
+};
+
+class SheetPresenter : public FakePresenter {
+public:
+    std::shared_ptr<PluginAIProviderOAuthLoginProgressControlling> presentProgressSheet(const QString&) override
+    {
+        return sheet;
+    }
+    std::shared_ptr<RecordingSheet> sheet = std::make_shared<RecordingSheet>();
+};
+
+// xAI discovers its endpoints over HTTPS; the issuer's certificate comes from a test authority.
+class XAISignIn : public SignIn {
+protected:
+    void SetUp() override
+    {
+        SignIn::SetUp();
+        ASSERT_TRUE(authority.ok) << "openssl could not make the test authority";
+        authority.trust();
+        tlsIssuer = std::make_unique<FakeOAuthIssuer>(authority.certificate, authority.key);
+        settings.xaiIssuerHost = QStringLiteral("localhost");
+        coordinator = std::make_unique<PluginAIProviderLoginCoordinator>(*f.store, settings);
+        xai = f.builtIn("xai-oauth");
+        xai.oauthRedirectURIString = QStringLiteral("http://LOCALHOST:%1/callback").arg(loginFreePort());
+        xai.oauthDiscoveryURLString = tlsIssuer->url("/.well-known/openid-configuration").toString();
+    }
+    TestCertificateAuthority authority;
+    std::unique_ptr<FakeOAuthIssuer> tlsIssuer;
+    PluginAIProviderProfile xai;
+};
+
+TEST_F(XAISignIn, SignsInThroughTheSheetsOpenLogin)
 {
-    settings.xaiIssuerHost = QStringLiteral("localhost");
-    coordinator = std::make_unique<PluginAIProviderLoginCoordinator>(*f.store, settings);
-    auto xai = f.builtIn("xai-oauth");
-    const quint16 redirectPort = loginFreePort();
-    xai.oauthRedirectURIString = QStringLiteral("http://LOCALHOST:%1/callback").arg(redirectPort);
-    xai.oauthDiscoveryURLString = issuer.url("/.well-known/openid-configuration").toString();
-    issuer.setRoute("/.well-known/openid-configuration",
-                    {200, "{\"authorization_endpoint\":\"https://localhost:" + QByteArray::number(issuer.port()) +
-                              "/oauth/authorize\",\"token_endpoint\":\"https://localhost:1/oauth/token\"}"});
-    // The token endpoint refuses the connection: the flow got past the browser and the callback.
-    const QString failure = loginError(xai);
-    ASSERT_EQ(workspace.opened.size(), 1);
-    const QUrlQuery query(workspace.opened[0]);
+    SheetPresenter presenter;
+    presenter.sheet->workspace = &workspace;
+    EXPECT_EQ(loginError(xai, &presenter), QString());
+    EXPECT_EQ(presenter.sheet->steps, (QStringList{"url", "ready", "received", "connected"}));
+    const QUrlQuery query(presenter.sheet->authorizationURL);
     EXPECT_EQ(query.queryItems().size(), 10);
     EXPECT_EQ(query.queryItemValue("state").size(), 43);
     EXPECT_EQ(query.queryItemValue("nonce").size(), 43);
-    EXPECT_EQ(query.queryItemValue("plan"), QStringLiteral("generic"));
-    EXPECT_NE(failure, QStringLiteral("OAuth callback timed out. Return to Quivyx and try reconnecting."));
-    EXPECT_FALSE(failure.isEmpty());
+    const QUrlQuery exchange(QString::fromUtf8(tlsIssuer->tokenRequestBodies().last()));
+    EXPECT_EQ(exchange.queryItemValue("code_challenge_method"), QStringLiteral("S256"));
+    EXPECT_TRUE(exchange.hasQueryItem("code_challenge"));
+    const auto record = f.store->loadCredential("xai-oauth");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->tokenEndpoint, tlsIssuer->url("/oauth/token").toString());
+    EXPECT_EQ(record->source, QStringLiteral("oauth-pkce-loopback"));
+}
+
+// Without a progress sheet nobody would open the page: the flow opens it itself.
+TEST_F(XAISignIn, WithoutASheetTheFlowOpensTheBrowserItself)
+{
+    EXPECT_EQ(loginError(xai), QString());
+    ASSERT_EQ(workspace.opened.size(), 1);
+    EXPECT_TRUE(f.store->loadCredential("xai-oauth"));
+}
+
+TEST_F(XAISignIn, FailuresTurnTheSheetIntoItsFailedState)
+{
+    tlsIssuer->setRoute(
+        "/.well-known/openid-configuration",
+        {200, R"({"authorization_endpoint":"http://localhost/a","token_endpoint":"https://localhost/t"})"});
+    SheetPresenter presenter;
+    EXPECT_EQ(loginError(xai, &presenter),
+              QStringLiteral("xAI OAuth discovery returned an invalid authorization_endpoint."));
+    EXPECT_EQ(presenter.sheet->steps,
+              QStringList{"Connection failed|xAI OAuth discovery returned an invalid authorization_endpoint.|!|done"});
+
+    tlsIssuer->setRoute("/.well-known/openid-configuration",
+                        {200, "{\"authorization_endpoint\":\"" + tlsIssuer->url("/oauth/authorize").toEncoded() +
+                                  "\",\"token_endpoint\":\"" + tlsIssuer->url("/oauth/token").toEncoded() + "\"}"});
+    xai.oauthRedirectURIString = QStringLiteral("http://127.0.0.1/callback");
+    SheetPresenter noPort;
+    EXPECT_EQ(loginError(xai, &noPort), QStringLiteral("xAI Login login does not have a loopback redirect URI."));
+    EXPECT_EQ(noPort.sheet->steps.value(0), QStringLiteral("url"));
+    EXPECT_TRUE(noPort.sheet->steps.last().startsWith("Connection failed|"));
 }
 
 }  // namespace
