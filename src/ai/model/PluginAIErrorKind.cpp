@@ -60,6 +60,13 @@ bool stringContainsAny(const QString& text, const QStringList& needles)
     return false;
 }
 
+bool stringContainsAny(const QString& text, std::initializer_list<const char*> needles)
+{
+    for (const char* needle : needles)
+        if (text.contains(QLatin1String(needle), Qt::CaseSensitive)) return true;
+    return false;
+}
+
 namespace PluginAIErrorKinds {
 
 QString toString(PluginAIErrorKind kind)

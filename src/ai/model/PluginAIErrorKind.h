@@ -8,6 +8,7 @@
 
 #include <array>
 #include <exception>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
@@ -62,3 +63,5 @@ PluginAIErrorKind classifyTransportError(const std::exception& error);
 
 // Plain, case-sensitive substring test; the first hit in list order ends the search.
 bool stringContainsAny(const QString& text, const QStringList& needles);
+// The same over literal words, without building a list for every call.
+bool stringContainsAny(const QString& text, std::initializer_list<const char*> needles);

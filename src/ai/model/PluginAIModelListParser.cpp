@@ -142,9 +142,9 @@ std::optional<ParsedEntry> parseModelEntry(const Json& entry, bool codexAccount)
 {
     if (!entry.is_object()) return std::nullopt;
     std::optional<QString> id;
-    const auto idKeys = codexAccount ? std::initializer_list<const char*>{"slug", "id", "name"}
-                                     : std::initializer_list<const char*>{"id", "name", "slug"};
-    for (const char* key : idKeys)
+    static const char* const codexIdKeys[] = {"slug", "id", "name"};
+    static const char* const otherIdKeys[] = {"id", "name", "slug"};
+    for (const char* key : codexAccount ? codexIdKeys : otherIdKeys)
         if ((id = modelListText(entry, key))) break;
     if (!id) return std::nullopt;
     std::optional<QString> name;
