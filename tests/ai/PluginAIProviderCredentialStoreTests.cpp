@@ -92,11 +92,17 @@ TEST(PluginAIProviderCredentialStoreTest, SaveFollowsTheCloudSyncRule)
         ASSERT_EQ(recorder.names(), QStringList{PluginAIProviderNotifications::credentialsDidChange});
         EXPECT_EQ(recorder.posted[0].userInfo.value("providerIdentifier").toString(), QStringLiteral("deepseek"));
     }
+    // A locked keyring: writes answer false, reads find no record, nothing is announced.
     AIStoreFixture failing;
+    ASSERT_TRUE(failing.store->saveCredential(apiKeyRecord("deepseek", "k")));
     failing.fakeKeychain.setFailure(KeychainStatus::interactionNotAllowed);
     AINotificationRecorder recorder;
-    EXPECT_FALSE(failing.store->saveCredential(apiKeyRecord("deepseek", "k")));
+    EXPECT_FALSE(failing.store->saveCredential(apiKeyRecord("deepseek", "k2")));
+    EXPECT_EQ(failing.store->loadCredential("deepseek"), std::nullopt);
+    EXPECT_TRUE(failing.registry->configuredAccountSummaries().isEmpty());
     EXPECT_TRUE(recorder.posted.isEmpty());
+    failing.fakeKeychain.setFailure(KeychainStatus::success);
+    EXPECT_EQ(failing.store->loadCredential("deepseek")->apiKey, QStringLiteral("k"));
 }
 
 TEST(PluginAIProviderCredentialStoreTest, InvalidationMarksOAuthOnly)
