@@ -3,6 +3,7 @@
 #include "app/InstanceHandoff.h"
 #include "app/InterfaceLanguage.h"
 #include "app/TerminationSignals.h"
+#include "app/ToolbarCoordinatorPresenting.h"
 #include "foundation/AppGroupContainer.h"
 #include "foundation/UserDefaults.h"
 
@@ -96,7 +97,10 @@ int main(int argc, char** argv)
         delegate.willTerminate();
         return delegate.exitCode();
     }
+    // The floating toolbar takes the routes' content from here on.
+    ToolbarCoordinatorPresenting::installStandard();
     const int status = app.exec();
+    ToolbarCoordinatorPresenting::uninstallStandard();
     delegate.willTerminate();
     UserDefaults::standard().synchronize();
     sharedDefaults().synchronize();

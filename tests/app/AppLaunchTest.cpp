@@ -6,6 +6,7 @@
 #include "app/DesktopPlatformBridge.h"
 #include "app/DiagnosticLogsWindow.h"
 #include "app/StatusItemController.h"
+#include "app/ToolbarCoordinatorPresenting.h"
 #include "app/model/ToolbarPresenting.h"
 #include "core/PlatformBridgeProvider.h"
 #include "diagnostics/DiagnosticRecording.h"
@@ -21,6 +22,7 @@
 #include "platform/fake/FakeUserNotifications.h"
 #include "platform/fake/FakeWindowServer.h"
 #include "platform/fake/FakeWorkspace.h"
+#include "toolbar/ToolbarCoordinator.h"
 #include "settings/PreferencesKeys.h"
 #include "settings/PreferencesManager.h"
 #include "settings/PreferencesSettings.h"
@@ -499,4 +501,30 @@ TEST_F(AppLaunch, GestureMonitorsFollowTheAccessibilityPermission)
     AccessibilityManager::shared().refreshTrust();
     clock.runDue();
     EXPECT_TRUE(delegate.eventMonitor()->isRunning());
+}
+
+TEST_F(AppLaunch, ServicesTextReachesTheFloatingToolbar)
+{
+    ASSERT_TRUE(delegate.didFinishLaunching());
+    QCoreApplication::processEvents();  // services start from the event loop: the built-in actions
+    ToolbarCoordinatorPresenting::installStandard();
+    auto* toolbar = dynamic_cast<ToolbarCoordinatorPresenting*>(ToolbarPresenting::registered());
+    ASSERT_NE(toolbar, nullptr);
+    platform->inputMonitor().setMouseLocation(QPointF(300, 400));
+    ASSERT_EQ(delegate.processServiceText(QStringLiteral("two words")), std::nullopt);
+    for (int i = 0; i < 20 && !toolbar->isVisible(); ++i) {
+        clock.advance(0.05);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(toolbar->isVisible());
+    ASSERT_TRUE(toolbar->coordinator().currentContent());
+    EXPECT_EQ(toolbar->coordinator().currentContent()->text, QStringLiteral("two words"));
+    toolbar->hide();
+    for (int i = 0; i < 20 && toolbar->isVisible(); ++i) {
+        clock.advance(0.05);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(toolbar->isVisible());
+    ToolbarCoordinatorPresenting::uninstallStandard();
+    EXPECT_EQ(ToolbarPresenting::registered(), nullptr);
 }
