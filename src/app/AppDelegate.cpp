@@ -386,6 +386,7 @@ std::optional<QString> AppDelegate::processServiceText(const QString& text)
     // Text handed over by another program has no selection to cut or paste over.
     content.canCut = content.canPaste = false;
     if (ToolbarPresenting* toolbar = ToolbarPresenting::registered()) {
+        qInfo("Quivyx: Services text received; shown in the toolbar");
         toolbar->show(content, true);
     } else {
         appDelegateLog(QStringLiteral("SERVICES skipped reason=noToolbarPresenter"), standardRouteCategory);

@@ -171,8 +171,8 @@ TEST_F(AppProcess, ServiceTextGoesToTheRunningInstance)
         EXPECT_EQ(p->readAllStandardError(), c.error);
     }
     EXPECT_EQ(terminate(*first), 0);
-    // Both texts reached the instance, which has no toolbar to show them yet.
-    EXPECT_EQ(first->readAllStandardError().count("Services text received"), 2);
+    // Both texts reached the instance's toolbar.
+    EXPECT_EQ(first->readAllStandardError().count("Services text received; shown in the toolbar"), 2);
 }
 
 TEST_F(AppProcess, SecondLaunchLeavesNoTrace)
