@@ -1,6 +1,7 @@
 #include "clipboard/ClipboardHistoryRestore.h"
 
 #include "access/PasteboardReading.h"
+#include "clipboard/ClipboardHistoryItemValues.h"
 #include "clipboard/ClipboardHistoryKeys.h"
 #include "clipboard/ClipboardHistoryPayloadCache.h"
 #include "files/FolderBookmark.h"
@@ -81,29 +82,15 @@ const QStringList& transientMarkerTypes()
     return types;
 }
 
+// The same values as the history's own item values.
 QString pasteText(const ClipboardHistoryItem& item)
 {
-    if (item.fullText && !item.fullText->trimmed().isEmpty()) return *item.fullText;
-    if (!item.remoteURLStrings.isEmpty()) return item.remoteURLStrings.join(QLatin1Char('\n'));
-    if (!item.localFilePaths.isEmpty()) return item.localFilePaths.join(QLatin1Char('\n'));
-    return item.preview;
+    return ClipboardHistoryItemValues::primaryText(item);
 }
 
 std::optional<QString> plainPasteText(const ClipboardHistoryItem& item)
 {
-    const QString text = pasteText(item).trimmed();
-    if (text.isEmpty()) return std::nullopt;
-    switch (item.kind) {
-    case ClipboardHistoryKind::file:
-    case ClipboardHistoryKind::remoteFile:
-    case ClipboardHistoryKind::image:
-    case ClipboardHistoryKind::pdf: {
-        const QString own = item.fullText.value_or(QString()).trimmed();
-        if (own.isEmpty()) return std::nullopt;
-        return own;
-    }
-    default: return text;
-    }
+    return ClipboardHistoryItemValues::pasteableText(item);
 }
 
 WriteResult writeFileURLs(Pasteboard& pasteboard, const QList<QUrl>& urls, const QStringList& bookmarks)

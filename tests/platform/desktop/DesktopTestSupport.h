@@ -38,6 +38,15 @@ inline QString runTool(const QString& program, const QStringList& arguments)
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
+// Runs a tool to its end while our event loop keeps going (it may talk to our own windows).
+inline QString runToolProcessingEvents(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    waitUntil([&] { return process.state() == QProcess::NotRunning; }, 15);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
 inline QString xdotool(const QStringList& arguments)
 {
     return runTool(QStringLiteral("xdotool"), arguments);

@@ -2,6 +2,7 @@
 // without taking the focus; the xterm keeps receiving typed keys, and a click on a toolbar item
 // reaches the toolbar while the focus stays where it was.
 #include "foundation/TestSupport.h"
+#include "platform/desktop/DesktopTestSupport.h"
 #include "platform/Platform.h"
 #include "platform/WindowServer.h"
 #include "platform/x11/X11Platform.h"
@@ -20,23 +21,9 @@
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& condition, double seconds = 10.0)
-{
-    QDeadlineTimer deadline(qint64(seconds * 1000));
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
-}
-
 QByteArray run(const QString& program, const QStringList& args)
 {
-    QProcess p;
-    p.start(program, args);
-    waitUntil([&] { return p.state() == QProcess::NotRunning; }, 15);
-    return p.readAllStandardOutput().trimmed();
+    return runToolProcessingEvents(program, args).toUtf8();
 }
 
 class Recorder : public ToolbarPresenterDelegate {

@@ -5,6 +5,7 @@
 #include "ai/bubble/AIResponseBubblePanel.h"
 #include "platform/InputMonitor.h"
 #include "platform/Platform.h"
+#include "platform/desktop/DesktopTestSupport.h"
 #include "platform/x11/X11InputMonitor.h"
 #include "platform/x11/X11Platform.h"
 #include "ui/Appearance.h"
@@ -17,22 +18,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-bool waitUntil(const std::function<bool()>& condition, double seconds = 10.0)
+void xdotoolProcessingEvents(const QStringList& args)
 {
-    QDeadlineTimer deadline(qint64(seconds * 1000));
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
-}
-
-void xdotool(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    waitUntil([&] { return p.state() == QProcess::NotRunning; }, 15);
+    runToolProcessingEvents(QStringLiteral("xdotool"), args);
 }
 
 class BubbleX11Test : public ::testing::Test {
@@ -53,7 +41,7 @@ protected:
     void clickDesktop()
     {
         clicks += 10;
-        xdotool({"mousemove", "--sync", QString::number(760 + clicks), "560", "click", "1"});
+        xdotoolProcessingEvents({"mousemove", "--sync", QString::number(760 + clicks), "560", "click", "1"});
     }
     int clicks = 0;
 
@@ -70,7 +58,7 @@ TEST_F(BubbleX11Test, ShownBubbleTakesTheKeyboardAndEscapeLeavesPosterMode)
     ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == b.window(); }))
         << "the bubble did not become the active window";
     ASSERT_TRUE(b.configuration.posterMode);
-    xdotool({"key", "--clearmodifiers", "Escape"});
+    xdotoolProcessingEvents({"key", "--clearmodifiers", "Escape"});
     EXPECT_TRUE(waitUntil([&] { return !b.configuration.posterMode; }));
     EXPECT_TRUE(b.window()->isVisible());
     EXPECT_EQ(closed, 0);
