@@ -280,8 +280,13 @@ TEST_F(ClipboardStoreFixture, OutboxKeepsOneEntryPerRecordWithTheLatestOperation
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM clipboard_history_sync_tombstones")), 0);
     s.acknowledgeSyncChange(recordName);
     EXPECT_TRUE(s.pendingSyncChanges(10).isEmpty());
-    EXPECT_EQ(s.localDeviceID(), s.localDeviceID());
-    EXPECT_TRUE(Uuid::isValid(s.localDeviceID()));
+    // The device's identity is made once and kept in the sync metadata.
+    const QString deviceID = s.localDeviceID();
+    EXPECT_TRUE(Uuid::isValid(deviceID));
+    auto db = side();
+    EXPECT_EQ(std::get<QString>(db->scalar(
+                  QStringLiteral("SELECT value FROM clipboard_history_sync_metadata WHERE key = 'localDeviceID'"))),
+              deviceID);
 }
 
 // The in-memory signature index answers exactly as reading the whole history newest first does,
