@@ -80,6 +80,12 @@ AdaptiveGlassConfiguration imageToastGlass(AdaptiveGlassSurfaceKind kind, double
     return c;
 }
 
+// Names the controller's window watchers (they have no meta-object of their own to be found by).
+QString imageToastWatcherName()
+{
+    return QStringLiteral("imageToastWindowWatcher");
+}
+
 // Closes the window's controller's session when the window closes.
 class ImageToastCloseWatcher : public QObject {
 public:
@@ -166,6 +172,9 @@ ImageToastController::ImageToastController(const QImage& image, const std::optio
 
 ImageToastController::~ImageToastController()
 {
+    // The window's last events (deactivation while it goes) must not reach a controller that is
+    // itself going: its watchers go first.
+    qDeleteAll(findChildren<QObject*>(imageToastWatcherName(), Qt::FindDirectChildrenOnly));
     delete m_panel.data();
 }
 
@@ -401,6 +410,7 @@ void ImageToastController::buildWindow()
 
     m_panel->setHostedContentView(root);
     auto* watcher = new ImageToastCloseWatcher(this, nullptr);
+    watcher->setObjectName(imageToastWatcherName());
     QPointer<ImageToastController> self(this);
     watcher->m_onClose = [self] {
         if (!self || self->m_closedNotified) return;

@@ -59,15 +59,16 @@ MenuItemView::MenuItemView(QuivyxActionPtr action, bool showIcon, bool showText,
                            QWidget* parent)
     : QWidget(parent),
       m_action(std::move(action)),
-      m_iconImageView(new PluginIconRenderView),
-      m_labelTextField(new QLabel),
+      // Owned from the start: a part the layout leaves out (a hidden icon or hint) is still freed.
+      m_iconImageView(new PluginIconRenderView(this)),
+      m_labelTextField(new QLabel(this)),
       m_showIcon(showIcon),
       m_showText(showText),
       m_showShortcut(showShortcut),
       m_layoutOrientation(layoutOrientation),
       m_startsLottiePlayback(startsLottiePlayback),
       m_acceptsFileDrops(acceptsFileDrops),
-      m_shortcutLabel(new QLabel)
+      m_shortcutLabel(new QLabel(this))
 {
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

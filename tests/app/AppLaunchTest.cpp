@@ -433,18 +433,16 @@ TEST_F(AppLaunch, ARouteOvertakenByANewerGestureShowsNoStaleToolbar)
     QCoreApplication::processEvents();
     RecordingToolbar toolbar;
     ToolbarPresenting::registerPresenter(&toolbar);
-    // The read waits until the test lets it finish (a slow copy round trip).
-    // Released by starting it: a zero-interval timer fires on the next turn of the event loop.
-    QTimer gate;
-    gate.setSingleShot(true);
-    gate.setInterval(0);
+    // The read waits until the test lets it finish (a slow copy round trip), looking again at every
+    // tick of the virtual clock.
+    bool released = false;
     bool gated = false;
     int reads = 0;
     delegate.setSelectionReader([&](SelectionGestureType) -> QCoro::Task<std::optional<TextContent>> {
         ++reads;
-        if (gated) {
-            auto released = qCoro(&gate, &QTimer::timeout);
-            co_await released;
+        while (gated && !released) {
+            auto tick = Scheduler::shared().sleep(0.1);
+            co_await tick;
         }
         TextContent content;
         content.text = QStringLiteral("selected words");
@@ -480,7 +478,7 @@ TEST_F(AppLaunch, ARouteOvertakenByANewerGestureShowsNoStaleToolbar)
     ASSERT_EQ(reads, 2);
     DiagnosticRecording::shared().start();
     input.mouseDown(QPointF(250, 550), 1);
-    gate.start();
+    released = true;
     settle();
     EXPECT_EQ(toolbar.shown.size(), 1);
     EXPECT_EQ(logMessages(QStringLiteral("STANDARD dropped")), QStringList{"STANDARD dropped reason=newerGesture"});

@@ -179,8 +179,14 @@ TEST_F(AppProcess, SecondLaunchLeavesNoTrace)
 {
     auto first = start({});
     ASSERT_TRUE(waitForService(*first)) << first->readAllStandardError().toStdString();
-    QThread::msleep(300);  // the first instance's start-up writes settle
-    const QStringList before = tree();
+    // The first instance's start-up writes settle: the tree stays the same for half a second.
+    QStringList before = tree();
+    for (int i = 0; i < 60; ++i) {
+        QThread::msleep(500);
+        const QStringList now = tree();
+        if (now == before && !now.filter(QStringLiteral("cn.corvane.quivyx.desktop")).isEmpty()) break;
+        before = now;
+    }
     ASSERT_FALSE(before.isEmpty());
     // The first instance wrote its desktop entry with its own path.
     const QByteArray entry = readFile(home.path() + QStringLiteral("/applications/cn.corvane.quivyx.desktop"));

@@ -226,7 +226,8 @@ TEST_F(BubbleTest, SystemPromptEditsTellThePluginOnlyWhenEditingEnds)
     EXPECT_TRUE(events.isEmpty());
     EXPECT_GT(b.systemPromptHeightConstraint, before);
     b.systemPromptField->editor()->clearFocus();
-    QApplication::sendEvent(b.systemPromptField->editor(), new QFocusEvent(QEvent::FocusOut));
+    QFocusEvent focusOut(QEvent::FocusOut);
+    QApplication::sendEvent(b.systemPromptField->editor(), &focusOut);
     ASSERT_FALSE(events.isEmpty());
     EXPECT_EQ(events.last().value("type"), "configChanged");
     EXPECT_TRUE(events.last().value("systemPrompt").toString().endsWith("again and again"));
