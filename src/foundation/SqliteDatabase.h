@@ -112,29 +112,13 @@ public:
     template <class F>
     auto write(F&& work) -> decltype(work())
     {
-        Transaction transaction(*this, true);
-        if constexpr (std::is_void_v<decltype(work())>) {
-            work();
-            transaction.commit();
-        } else {
-            auto result = work();
-            transaction.commit();
-            return result;
-        }
+        return inTransaction(true, std::forward<F>(work));
     }
     // Runs work in a read transaction (one consistent snapshot).
     template <class F>
     auto read(F&& work) -> decltype(work())
     {
-        Transaction transaction(*this, false);
-        if constexpr (std::is_void_v<decltype(work())>) {
-            work();
-            transaction.commit();
-        } else {
-            auto result = work();
-            transaction.commit();
-            return result;
-        }
+        return inTransaction(false, std::forward<F>(work));
     }
 
     // Change observation: after each commit (of a transaction or of a single statement), every
@@ -157,6 +141,21 @@ private:
         QString m_savepoint;
         bool m_done = false;
     };
+
+    // Commits when work returns, rolls back when it throws.
+    template <class F>
+    auto inTransaction(bool writes, F&& work) -> decltype(work())
+    {
+        Transaction transaction(*this, writes);
+        if constexpr (std::is_void_v<decltype(work())>) {
+            work();
+            transaction.commit();
+        } else {
+            auto result = work();
+            transaction.commit();
+            return result;
+        }
+    }
 
     SqliteDatabase() = default;
     [[noreturn]] void fail(int resultCode) const;

@@ -199,7 +199,10 @@ protected:
     {
         CompressionTaskSlot slot = co_await scheduler.acquire(kind);
         ++holding;
-        while (!release) co_await Scheduler::shared().sleep(0.1);
+        while (!release) {
+            auto tick = Scheduler::shared().sleep(0.1);
+            co_await tick;
+        }
         --holding;
     }
     void run(double seconds)
@@ -286,7 +289,10 @@ TEST_F(FileTaskSchedulerTest, ASlotGoesBackWhenTheWorkThrows)
     bool failNow = false;
     auto failing = [&]() -> QCoro::Task<void> {
         CompressionTaskSlot slot = co_await scheduler.acquire(CompressionTaskKind::fileOperation);
-        while (!failNow) co_await Scheduler::shared().sleep(0.1);
+        while (!failNow) {
+            auto tick = Scheduler::shared().sleep(0.1);
+            co_await tick;
+        }
         throw std::runtime_error("disk gone");
     };
     auto failed = [&]() -> QCoro::Task<bool> {

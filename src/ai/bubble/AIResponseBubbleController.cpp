@@ -113,6 +113,20 @@ QWidget* bubbleArea(QWidget* parent)
     w->setProperty("aiBubbleDragArea", true);
     return w;
 }
+
+// A text view for a scroll view: its insets, then its container laid out, then its font.
+AIResponseBubbleInsetTextView* bubbleInsetTextView(double horizontal, double top, double bottom, double fontSize,
+                                                   bool centresVertically = false)
+{
+    auto* view = new AIResponseBubbleInsetTextView;
+    view->contentHorizontalInset = horizontal;
+    view->contentTopInset = top;
+    view->contentBottomInset = bottom;
+    view->verticallyCentersContentWhenPossible = centresVertically;
+    view->refreshTextContainerLayout();
+    view->setFont(aiBubbleFont(fontSize, QFont::Medium));
+    return view;
+}
 }  // namespace
 
 QString AIResponseBubbleController::posterTimestampText(const QDateTime& time)
@@ -327,12 +341,7 @@ void AIResponseBubbleController::setupUserPromptSection()
     userPromptContainer = bubbleGlass(14, userPromptSection);
     QWidget* host = userPromptContainer->contentHostView();
     userPromptScrollView = new AIResponseBubbleTextScrollView(host);
-    userPromptTextView = new AIResponseBubbleInsetTextView;
-    userPromptTextView->contentHorizontalInset = 13;
-    userPromptTextView->contentTopInset = 10;
-    userPromptTextView->contentBottomInset = 14;
-    userPromptTextView->refreshTextContainerLayout();
-    userPromptTextView->setFont(aiBubbleFont(13, QFont::Medium));
+    userPromptTextView = bubbleInsetTextView(13, 10, 14, 13);
     userPromptScrollView->setDocumentView(userPromptTextView);
     userPromptDisplayView = new AIResponseBubbleDisplayTextView(userPromptScrollView);
     userPromptDisplayView->hide();
@@ -380,12 +389,7 @@ void AIResponseBubbleController::setupResponseSection()
     responseContainer = bubbleGlass(16, responseSection);
     QWidget* host = responseContainer->contentHostView();
     responseScrollView = new AIResponseBubbleTextScrollView(host);
-    responseTextView = new AIResponseBubbleInsetTextView;
-    responseTextView->contentHorizontalInset = 14;
-    responseTextView->contentTopInset = 13;
-    responseTextView->contentBottomInset = 11;
-    responseTextView->refreshTextContainerLayout();
-    responseTextView->setFont(aiBubbleFont(14, QFont::Medium));
+    responseTextView = bubbleInsetTextView(14, 13, 11, 14);
     responseTextView->setEditable(false);
     responseScrollView->setDocumentView(responseTextView);
     double width = std::max(configuration.width - 36, 200.0);
@@ -437,13 +441,7 @@ void AIResponseBubbleController::setupFollowUpComposer()
     followUpContainer = bubbleGlass(14, followUpSection);
     QWidget* host = followUpContainer->contentHostView();
     followUpScrollView = new AIResponseBubbleTextScrollView(host);
-    followUpTextView = new AIResponseBubbleInsetTextView;
-    followUpTextView->contentHorizontalInset = 13;
-    followUpTextView->contentTopInset = 10;
-    followUpTextView->contentBottomInset = 6;
-    followUpTextView->verticallyCentersContentWhenPossible = true;
-    followUpTextView->refreshTextContainerLayout();
-    followUpTextView->setFont(aiBubbleFont(13, QFont::Medium));
+    followUpTextView = bubbleInsetTextView(13, 10, 6, 13, true);
     followUpScrollView->setDocumentView(followUpTextView);
     followUpPlaceholderLabel = bubbleLabel(host, AIResponseBubbleDefaults::followUpPlaceholder(), 13, QFont::Medium);
     followUpSendButton = new AIResponseBubbleIconButton(QStringLiteral("paperplane"),
