@@ -1,0 +1,392 @@
+#include "ai/model/PluginAICodexSSECollector.h"
+
+#include "ai/model/PluginAIJSONValues.h"
+#include "foundation/Text.h"
+
+#include <QUtf8StringView>
+
+namespace {
+constexpr int sseShapeSampleLimit = 8;
+constexpr int sseMalformedSampleLimit = 4;
+constexpr int ssePrefixScalars = 240;
+constexpr int sseShapeKeyLimit = 12;
+
+bool sseIsLineBreak(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+bool sseIsAsciiSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+QByteArrayView sseStripLineBreaks(QByteArrayView line)
+{
+    while (!line.isEmpty() && sseIsLineBreak(line.front())) line = line.sliced(1);
+    while (!line.isEmpty() && sseIsLineBreak(line.back())) line.chop(1);
+    return line;
+}
+
+// White space and line breaks at both ends; other Unicode spaces are left to the slow path.
+QByteArray sseTrimmed(const QByteArray& bytes)
+{
+    QByteArrayView view(bytes);
+    while (!view.isEmpty() && sseIsAsciiSpace(view.front())) view = view.sliced(1);
+    while (!view.isEmpty() && sseIsAsciiSpace(view.back())) view.chop(1);
+    if (!view.isEmpty() && (uchar(view.front()) >= 0x80 || uchar(view.back()) >= 0x80) &&
+        QUtf8StringView(view).isValidUtf8())
+        return QString::fromUtf8(view).trimmed().toUtf8();
+    return view.toByteArray();
+}
+
+bool sseBlank(QByteArrayView line)
+{
+    for (const char c : line)
+        if (!sseIsAsciiSpace(c)) return sseTrimmed(line.toByteArray()).isEmpty();
+    return true;
+}
+
+int sseCharacters(const QString& text)
+{
+    return Text::graphemeCount(text);
+}
+}  // namespace
+
+void PluginAICodexSSECollector::consumeLine(QByteArrayView rawLine)
+{
+    const QByteArrayView line = sseStripLineBreaks(rawLine);
+    if (sseBlank(line)) {
+        flushEvent();
+        return;
+    }
+    if (line.startsWith("event:")) {
+        const QString name = QString::fromUtf8(line.sliced(6)).trimmed();
+        if (!m_dataLines.isEmpty()) flushEvent();
+        m_eventName = name;
+        return;
+    }
+    if (line.startsWith("data:")) m_dataLines.append(line.sliced(5).toByteArray());
+}
+
+void PluginAICodexSSECollector::flushEvent()
+{
+    if (m_dataLines.isEmpty()) {
+        m_eventName.reset();
+        return;
+    }
+    const std::optional<QString> name = std::exchange(m_eventName, std::nullopt);
+    const QByteArray payload = sseTrimmed(m_dataLines.size() == 1 ? m_dataLines.front() : m_dataLines.join('\n'));
+    m_dataLines.clear();
+    if (payload.isEmpty()) return;
+    if (payload == "[DONE]") {
+        ++m_doneSentinelCount;
+        return;
+    }
+    if (!QUtf8StringView(payload).isValidUtf8()) {
+        recordMalformedPayload(payload, name, QStringLiteral("non-utf8"));
+        return;
+    }
+    auto decoded = parseProviderJSON(payload, true);
+    if (!decoded) {
+        QString reason = QStringLiteral("nesting deeper than %1 levels").arg(pluginAIMaximumJSONDepth);
+        try {
+            [[maybe_unused]] const Json checked = Json::parse(payload.begin(), payload.end());
+        } catch (const std::exception& error) {
+            reason = QString::fromUtf8(error.what());
+        }
+        recordMalformedPayload(payload, name, QStringLiteral("json-error:") + reason);
+        return;
+    }
+    if (decoded->is_object()) {
+        handleEvent(*decoded, name);
+        return;
+    }
+    if (decoded->is_array() && !decoded->empty()) {
+        bool allObjects = true;
+        for (const auto& element : *decoded) allObjects = allObjects && element.is_object();
+        if (allObjects) {
+            for (const auto& element : *decoded) handleEvent(element, name);
+            return;
+        }
+    }
+    if (decoded->is_string()) {
+        const std::string& inner = decoded->get_ref<const std::string&>();
+        if (auto object = parseProviderJSON(QByteArrayView(inner.data(), qsizetype(inner.size())), true);
+            object && object->is_object()) {
+            handleEvent(*object, name);
+            return;
+        }
+    }
+    recordMalformedPayload(payload, name, QStringLiteral("json-non-object:") + describeJSONShape(*decoded, 0));
+}
+
+void PluginAICodexSSECollector::recordMalformedPayload(QByteArrayView payload, const std::optional<QString>& eventName,
+                                                       const QString& reason)
+{
+    ++m_malformedPayloadCount;
+    if (m_malformedPayloadSamples.size() >= sseMalformedSampleLimit) return;
+    const QString text = QString::fromUtf8(payload);
+    m_malformedPayloadSamples.append(
+        QStringLiteral("event=") + eventName.value_or(QStringLiteral("<none>")) + QStringLiteral(" reason=") + reason +
+        QStringLiteral(" chars=") + QString::number(sseCharacters(text)) + QStringLiteral(" utf8Bytes=") +
+        QString::number(payload.size()) + QStringLiteral(" prefix=") + escapedPayloadPrefix(text));
+}
+
+void PluginAICodexSSECollector::handleEvent(const Json& payload, const std::optional<QString>& sseEventName)
+{
+    m_lastJSON = payload;
+    QString type;
+    if (auto t = trimmedNonEmptyString(payload, "type"))
+        type = *t;
+    else if (auto e = trimmedNonEmptyString(payload, "event"))
+        type = *e;
+    else if (sseEventName)
+        type = *sseEventName;
+    else
+        type = QStringLiteral("<none>");
+    recordEvent(type, payload);
+    if (type == QLatin1String("error")) m_streamErrorMessage = sseErrorEventMessage(payload);
+
+    const bool textDelta =
+        type.contains(QLatin1String("output_text.delta")) || type.contains(QLatin1String("text.delta"));
+    if (textDelta) {
+        if (const Json* delta = jsonMember(payload, "delta");
+            delta && delta->is_string() && !delta->get_ref<const std::string&>().empty())
+            m_outputTextParts.append(jsonText(*delta));
+    }
+    if (type.contains(QLatin1String("output_text.done")) || type.contains(QLatin1String("text.done"))) {
+        if (auto text = trimmedNonEmptyString(payload, "text"); text && m_outputTextParts.isEmpty())
+            appendDoneTexts({*text});
+    }
+    if (type.contains(QLatin1String("output_item.done"))) {
+        const Json* item = jsonMember(payload, "item");
+        if (!item || !item->is_object()) item = jsonMember(payload, "output_item");
+        if (item && item->is_object()) recordOutputItem(*item);
+    }
+    if (type.contains(QLatin1String("content_part.done"))) {
+        const Json* part = jsonMember(payload, "part");
+        if (!part) part = jsonMember(payload, "content_part");
+        if (part) appendDoneTexts(extractOutputTexts(*part));
+    }
+    const Json* response = jsonMember(payload, "response");
+    const Json& completion = response && response->is_object() ? *response : payload;
+    if (!isTerminalResponseEvent(type) && trimmedNonEmptyString(completion, "status") != QLatin1String("completed"))
+        return;
+    m_completedResponse = completion;
+    if (auto text = trimmedNonEmptyString(completion, "output_text"); text && m_outputTextParts.isEmpty())
+        m_outputTextParts.append(*text);
+}
+
+void PluginAICodexSSECollector::recordEvent(const QString& type, const Json& payload)
+{
+    ++m_eventCounts[type];
+    if (m_payloadShapeSamples.size() >= sseShapeSampleLimit) return;
+    m_payloadShapeSamples.append(QStringLiteral("event=") + type + QStringLiteral(" keys=") +
+                                 sortedKeysDescription(&payload) + QStringLiteral(" shape=") +
+                                 describeJSONShape(payload, 0));
+}
+
+void PluginAICodexSSECollector::appendDoneTexts(const QStringList& texts)
+{
+    if (!m_outputTextParts.isEmpty()) return;
+    for (const QString& text : texts) {
+        if (text.isEmpty() || m_outputTextDoneSignatures.contains(text)) continue;
+        m_outputTextDoneSignatures.insert(text);
+        m_outputTextDoneParts.append(text);
+    }
+}
+
+void PluginAICodexSSECollector::recordOutputItem(const Json& item)
+{
+    auto id = trimmedNonEmptyString(item, "id");
+    if (!id) id = trimmedNonEmptyString(item, "call_id");
+    if (id) {
+        if (m_outputItemIDs.contains(*id)) return;
+        m_outputItemIDs.insert(*id);
+    }
+    m_outputItems.append(item);
+    appendDoneTexts(extractOutputTexts(item));
+}
+
+QStringList PluginAICodexSSECollector::extractOutputTexts(const Json& value)
+{
+    QStringList texts;
+    if (value.is_array()) {
+        for (const auto& element : value) texts += extractOutputTexts(element);
+        return texts;
+    }
+    if (!value.is_object()) return texts;
+    const QString type = trimmedNonEmptyString(value, "type").value_or(QString()).toLower();
+    if (type == QLatin1String("function_call") || type == QLatin1String("custom_tool_call")) return texts;
+    if (auto text = trimmedNonEmptyString(value, "text")) texts.append(*text);
+    if (auto text = trimmedNonEmptyString(value, "output_text")) texts.append(*text);
+    for (const char* key : {"content", "items", "summary", "part", "item"})
+        if (const Json* nested = jsonMember(value, key)) texts += extractOutputTexts(*nested);
+    return texts;
+}
+
+std::optional<QString> PluginAICodexSSECollector::outputItemsText() const
+{
+    QStringList texts;
+    for (const Json& item : m_outputItems) texts += extractOutputTexts(item);
+    const QString joined = texts.join(QString()).trimmed();
+    if (joined.isEmpty()) return std::nullopt;
+    return joined;
+}
+
+std::optional<QString> PluginAICodexSSECollector::resultText() const
+{
+    if (!m_outputTextParts.isEmpty()) {
+        QString joined = m_outputTextParts.join(QString());
+        if (!joined.isEmpty()) return joined;
+    }
+    if (!m_outputTextDoneParts.isEmpty()) {
+        QString joined = m_outputTextDoneParts.join(QString());
+        if (!joined.isEmpty()) return joined;
+    }
+    if (auto text = outputItemsText()) return text;
+    if (m_completedResponse) return trimmedNonEmptyString(*m_completedResponse, "output_text");
+    return std::nullopt;
+}
+
+std::optional<Json> PluginAICodexSSECollector::finalResponse() const
+{
+    const std::optional<QString> text = resultText();
+    auto itemsArray = [this] {
+        Json items = Json::array();
+        for (const Json& item : m_outputItems) items.push_back(item);
+        return items;
+    };
+    if (m_completedResponse) {
+        Json copy = *m_completedResponse;
+        if (!m_outputItems.isEmpty()) copy["output"] = itemsArray();
+        if (text && !trimmedNonEmptyString(copy, "output_text")) copy["output_text"] = text->toStdString();
+        return copy;
+    }
+    if (!m_outputItems.isEmpty()) {
+        Json result{{"status", "completed"}, {"output", itemsArray()}};
+        if (text) result["output_text"] = text->toStdString();
+        return result;
+    }
+    if (text) return Json{{"status", "completed"}, {"output_text", text->toStdString()}};
+    return m_lastJSON;
+}
+
+QString PluginAICodexSSECollector::describeJSONShape(const Json& value, int depth)
+{
+    if (depth > 1) return describeJSONScalar(value);
+    if (value.is_object()) {
+        QStringList keys;
+        for (auto it = value.begin(); it != value.end() && keys.size() < sseShapeKeyLimit; ++it)
+            keys.append(QString::fromStdString(it.key()));
+        return QStringLiteral("object(keys=") + keys.join(QLatin1Char(',')) +
+               (value.size() > size_t(sseShapeKeyLimit) ? QStringLiteral(",...") : QString()) + QLatin1Char(')');
+    }
+    if (value.is_array())
+        return QStringLiteral("array(count=") + QString::number(value.size()) + QStringLiteral(",first=") +
+               (value.empty() ? QStringLiteral("empty") : describeJSONShape(value.front(), depth + 1)) +
+               QLatin1Char(')');
+    return describeJSONScalar(value);
+}
+
+QString PluginAICodexSSECollector::describeJSONScalar(const Json& value)
+{
+    if (value.is_string()) return QStringLiteral("string(len=%1)").arg(sseCharacters(jsonText(value)));
+    if (value.is_boolean()) return QStringLiteral("bool");
+    if (value.is_number()) return QStringLiteral("number");
+    if (value.is_null()) return QStringLiteral("null");
+    return QString::fromLatin1(value.type_name());
+}
+
+QString PluginAICodexSSECollector::sortedKeysDescription(const Json* dictionary)
+{
+    if (!dictionary || !dictionary->is_object() || dictionary->empty()) return QStringLiteral("<none>");
+    QStringList keys;
+    for (auto it = dictionary->begin(); it != dictionary->end(); ++it) keys.append(QString::fromStdString(it.key()));
+    return keys.join(QLatin1Char(','));
+}
+
+QString PluginAICodexSSECollector::escapedPayloadPrefix(const QString& text)
+{
+    QString result;
+    int scalars = 0;
+    bool more = false;
+    for (const char32_t scalar : QStringView(text).toUcs4()) {
+        if (scalars == ssePrefixScalars) {
+            more = true;
+            break;
+        }
+        ++scalars;
+        if (scalar == '\t')
+            result += QLatin1String("\\t");
+        else if (scalar == '\n')
+            result += QLatin1String("\\n");
+        else if (scalar == '\r')
+            result += QLatin1String("\\r");
+        else if (scalar >= 0x20 && scalar <= 0x7E)
+            result += QChar(char16_t(scalar));
+        else
+            result += QStringLiteral("\\u{") + QString::number(uint(scalar), 16) + QLatin1Char('}');
+    }
+    if (more) result += QLatin1String("...");
+    return result;
+}
+
+bool PluginAICodexSSECollector::isTerminalResponseEvent(const QString& type)
+{
+    for (const char* marker :
+         {"response.completed", "response.done", "response.incomplete", "response.failed", "response.cancelled"})
+        if (type.contains(QLatin1String(marker))) return true;
+    return false;
+}
+
+QString PluginAICodexSSECollector::sseErrorEventMessage(const Json& payload)
+{
+    if (const Json* error = jsonMember(payload, "error"); error && error->is_object()) {
+        const auto em = trimmedNonEmptyString(*error, "message");
+        const auto ec = trimmedNonEmptyString(*error, "code");
+        if (ec) return em ? *ec + QStringLiteral(": ") + *em : *ec;
+        if (em) return *em;
+    }
+    const auto m = trimmedNonEmptyString(payload, "message");
+    const auto c = trimmedNonEmptyString(payload, "code");
+    if (c) return m ? *c + QStringLiteral(": ") + *m : *c;
+    if (m) return *m;
+    return QStringLiteral("SSE stream emitted an error event.");
+}
+
+QString PluginAICodexSSECollector::diagnosticSummary() const
+{
+    QStringList counts;
+    for (auto it = m_eventCounts.constBegin(); it != m_eventCounts.constEnd(); ++it)
+        counts.append(it.key() + QLatin1Char('=') + QString::number(it.value()));
+    auto charsOf = [](const QStringList& parts) {
+        qint64 sum = 0;
+        for (const QString& part : parts) sum += sseCharacters(part);
+        return sum;
+    };
+    const auto itemsText = outputItemsText();
+    const auto text = resultText();
+    const auto final = finalResponse();
+    auto keysOf = [](const std::optional<Json>& value) {
+        return value ? sortedKeysDescription(&*value) : QStringLiteral("<none>");
+    };
+    return QStringLiteral("eventCounts=") +
+           (counts.isEmpty() ? QStringLiteral("<none>") : counts.join(QLatin1Char(','))) +
+           QStringLiteral("\nmalformedPayloads=") + QString::number(m_malformedPayloadCount) +
+           QStringLiteral("\ndoneSentinels=") + QString::number(m_doneSentinelCount) +
+           QStringLiteral("\ntextDeltaChars=") + QString::number(charsOf(m_outputTextParts)) +
+           QStringLiteral("\ntextDoneChars=") + QString::number(charsOf(m_outputTextDoneParts)) +
+           QStringLiteral("\noutputItemCount=") + QString::number(m_outputItems.size()) +
+           QStringLiteral("\noutputItemTextChars=") + QString::number(itemsText ? sseCharacters(*itemsText) : 0) +
+           QStringLiteral("\ncompletedResponseKeys=") + keysOf(m_completedResponse) +
+           QStringLiteral("\nlastJSONKeys=") + keysOf(m_lastJSON) + QStringLiteral("\nfinalJSONKeys=") + keysOf(final) +
+           QStringLiteral("\noutputTextChars=") + QString::number(text ? sseCharacters(*text) : 0) +
+           QStringLiteral("\npayloadShapes=") +
+           (m_payloadShapeSamples.isEmpty() ? QStringLiteral("<none>")
+                                            : m_payloadShapeSamples.join(QStringLiteral(" | "))) +
+           QStringLiteral("\nmalformedPayloadSamples=") +
+           (m_malformedPayloadSamples.isEmpty() ? QStringLiteral("<none>")
+                                                : m_malformedPayloadSamples.join(QStringLiteral(" | ")));
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "foundation/Json.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Gathers a Responses server-sent event stream, line by line, into the answer text, the output
+// items, the completed response and an error message, with counters and bounded samples that
+// describe the stream for developers. Never fails; one stream, one task.
+class PluginAICodexSSECollector {
+public:
+    // One line of the stream, UTF-8, with or without its terminator.
+    void consumeLine(QByteArrayView line);
+    void consumeLine(const QString& line) { consumeLine(QByteArrayView(line.toUtf8())); }
+    void flushEvent();
+
+    std::optional<QString> resultText() const;
+    std::optional<Json> finalResponse() const;
+    QString diagnosticSummary() const;
+    const std::optional<QString>& streamErrorMessage() const { return m_streamErrorMessage; }
+
+    const std::optional<Json>& completedResponse() const { return m_completedResponse; }
+    const QStringList& outputTextParts() const { return m_outputTextParts; }
+    const QStringList& outputTextDoneParts() const { return m_outputTextDoneParts; }
+    const QList<Json>& outputItems() const { return m_outputItems; }
+    const QMap<QString, int>& eventCounts() const { return m_eventCounts; }
+    const QStringList& payloadShapeSamples() const { return m_payloadShapeSamples; }
+    const QStringList& malformedPayloadSamples() const { return m_malformedPayloadSamples; }
+    int malformedPayloadCount() const { return m_malformedPayloadCount; }
+    int doneSentinelCount() const { return m_doneSentinelCount; }
+
+    static QStringList extractOutputTexts(const Json& value);
+    static QString describeJSONShape(const Json& value, int depth);
+    static QString describeJSONScalar(const Json& value);
+    static QString sortedKeysDescription(const Json* dictionary);
+    static QString escapedPayloadPrefix(const QString& text);
+    static bool isTerminalResponseEvent(const QString& type);
+    static QString sseErrorEventMessage(const Json& payload);
+
+private:
+    void handleEvent(const Json& payload, const std::optional<QString>& sseEventName);
+    void recordEvent(const QString& type, const Json& payload);
+    void recordMalformedPayload(QByteArrayView payload, const std::optional<QString>& eventName, const QString& reason);
+    void appendDoneTexts(const QStringList& texts);
+    void recordOutputItem(const Json& item);
+    std::optional<QString> outputItemsText() const;
+
+    std::optional<QString> m_eventName;
+    QList<QByteArray> m_dataLines;
+    std::optional<Json> m_completedResponse;
+    std::optional<Json> m_lastJSON;
+    QStringList m_outputTextParts;
+    QStringList m_outputTextDoneParts;
+    QSet<QString> m_outputTextDoneSignatures;
+    QList<Json> m_outputItems;
+    QSet<QString> m_outputItemIDs;
+    QMap<QString, int> m_eventCounts;
+    QStringList m_payloadShapeSamples;
+    QStringList m_malformedPayloadSamples;
+    int m_malformedPayloadCount = 0;
+    int m_doneSentinelCount = 0;
+    std::optional<QString> m_streamErrorMessage;
+};
