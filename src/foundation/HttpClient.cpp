@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
 #include <coroutine>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,32 @@ bool sameOrigin(const QUrl& a, const QUrl& b)
            a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
            a.port(a.scheme() == QLatin1String("https") ? 443 : 80) ==
                b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+HttpError::Cause causeOf(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyNotFoundError: return HttpError::Cause::cannotFindHost;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyTimeoutError: return HttpError::Cause::cannotConnectToHost;
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::UnknownNetworkError: return HttpError::Cause::connectionLost;
+    case QNetworkReply::SslHandshakeFailedError: return HttpError::Cause::secureConnectionFailed;
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError: return HttpError::Cause::notConnected;
+    default: return HttpError::Cause::other;
+    }
+}
+
+// Failures of the connection itself, as opposed to the HTTP status Qt also reports as an error.
+bool isConnectionFailure(QNetworkReply::NetworkError error)
+{
+    return (error > QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError) ||
+           error == QNetworkReply::ProtocolFailure;
 }
 
 // One exchange, shared by the awaiting coroutine, the network thread and the deadline.
@@ -108,7 +135,18 @@ struct HttpClient::Private {
         request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
         request.setTransferTimeout(int(exchange->request.timeoutSeconds * 1000));
-        for (const auto& [name, value] : exchange->request.headers) request.setRawHeader(name, value);
+        // setRawHeader replaces: a header added twice is sent once with both values.
+        QList<std::pair<QByteArray, QByteArray>> joined;
+        for (const auto& [name, value] : exchange->request.headers) {
+            auto same = std::find_if(joined.begin(), joined.end(), [&name](const auto& entry) {
+                return entry.first.compare(name, Qt::CaseInsensitive) == 0;
+            });
+            if (same == joined.end())
+                joined.append({name, value});
+            else
+                same->second += ", " + value;
+        }
+        for (const auto& [name, value] : joined) request.setRawHeader(name, value);
         QNetworkReply* reply = manager->sendCustomRequest(request, exchange->request.method, exchange->request.body);
         exchange->reply = reply;
 
@@ -178,7 +216,13 @@ struct HttpClient::Private {
                     exchange->error = std::make_exception_ptr(
                         HttpError(HttpError::timedOut, QStringLiteral("The request timed out.")));
                 } else if (reply->error() != QNetworkReply::NoError && exchange->response.statusCode == 0) {
-                    exchange->error = std::make_exception_ptr(HttpError(HttpError::transport, reply->errorString()));
+                    exchange->error = std::make_exception_ptr(
+                        HttpError(HttpError::transport, reply->errorString(), 0, causeOf(reply->error())));
+                } else if (isConnectionFailure(reply->error())) {
+                    const HttpResponse& response = exchange->response;
+                    exchange->error = std::make_exception_ptr(HttpError(HttpError::transport, reply->errorString(),
+                                                                        response.receivedBytes, causeOf(reply->error()),
+                                                                        response.statusCode));
                 }
             }
             reply->deleteLater();

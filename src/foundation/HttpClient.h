@@ -38,19 +38,38 @@ struct HttpResponse {
 class HttpError : public QuivyxError {
 public:
     enum Kind { transport = 1, timedOut, cancelled, insecure, redirectRefused, tooLarge };
-    HttpError(Kind kind, QString description, qint64 receivedBytes = 0)
+    // Why a transport failure happened, as far as the network stack tells: the causes that mean
+    // "no usable connection" apart from the rest (protocol and content failures).
+    enum class Cause {
+        unspecified,
+        notConnected,
+        cannotFindHost,
+        cannotConnectToHost,
+        connectionLost,
+        secureConnectionFailed,
+        other
+    };
+    HttpError(Kind kind, QString description, qint64 receivedBytes = 0, Cause cause = Cause::unspecified,
+              int statusCode = 0)
         : QuivyxError(QStringLiteral("HttpClient"), kind, std::move(description)),
           kind(kind),
-          receivedBytes(receivedBytes)
+          receivedBytes(receivedBytes),
+          cause(cause),
+          statusCode(statusCode)
     {}
     Kind kind;
     qint64 receivedBytes;
+    Cause cause;
+    // The status of the response head when the failure came after it (a body cut short or too large).
+    int statusCode;
 };
 
 // URL loading for the whole system: one network thread with its own event loop, no cookies, no
 // cache, redirects only within the same origin (and never from https to http), plain http only
 // to loopback, IP literals and ".local" hosts, a total deadline reported as a time-out, and a cap
-// on the body. The awaiting coroutine resumes on its own thread.
+// on the body. Headers of one name are sent once, their values joined with ", ". A body cut short
+// after the head fails as a transport error that keeps the status. The awaiting coroutine resumes
+// on its own thread.
 class HttpClient {
 public:
     // Receives the body piece by piece on the network thread, with the response head; returns

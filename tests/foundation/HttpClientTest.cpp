@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 #include "foundation/HttpClient.h"
+#include "foundation/HttpLineSplitter.h"
 #include "foundation/Scheduler.h"
 
 namespace {
@@ -18,7 +19,7 @@ public:
             while (QTcpSocket* socket = server.nextPendingConnection()) {
                 ++connections;
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, hold] {
-                    socket->readAll();
+                    received += socket->readAll();
                     if (hold) return;
                     socket->write(this->response);
                     socket->disconnectFromHost();
@@ -32,6 +33,7 @@ public:
     }
     QTcpServer server;
     QByteArray response;
+    QByteArray received;
     int connections = 0;
 };
 
@@ -101,4 +103,53 @@ TEST(HttpClient, TheWholeExchangeHasADeadline)
         error = e;
     }
     EXPECT_EQ(error.kind, HttpError::timedOut);
+}
+
+TEST(HttpClient, JoinsRepeatedHeadersAndKeepsTheStatusOfACutBody)
+{
+    testApp();
+    RawServer server("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc");
+    HttpRequest request;
+    request.url = server.url();
+    request.headers = {{"X-Tag", "a"}, {"x-tag", "b"}, {"Other", "c"}};
+    const HttpError cut = failure(request);
+    EXPECT_EQ(cut.kind, HttpError::transport);
+    EXPECT_EQ(cut.cause, HttpError::Cause::connectionLost);
+    EXPECT_EQ(cut.statusCode, 200);
+    EXPECT_TRUE(server.received.contains("\r\nX-Tag: a, b\r\n")) << server.received.toStdString();
+    EXPECT_EQ(server.received.count("x-tag"), 0);
+
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost);
+    request.url = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort()));
+    closed.close();
+    const HttpError refused = failure(request);
+    EXPECT_EQ(refused.kind, HttpError::transport);
+    EXPECT_EQ(refused.cause, HttpError::Cause::cannotConnectToHost);
+    EXPECT_EQ(refused.statusCode, 0);
+}
+
+TEST(HttpLineSplitter, SplitsOnLfCrAndCrLfAcrossEveryChunkBoundary)
+{
+    const QByteArray stream = "a\r\nb\rc\n\r\n\xc3\xa9\rlast";
+    const QList<QByteArray> expected{"a", "b", "c", "", "\xc3\xa9", "last"};
+    for (qsizetype size = 1; size <= stream.size(); ++size) {
+        HttpLineSplitter splitter;
+        QList<QByteArray> lines;
+        auto collect = [&lines](QByteArrayView line) { lines.append(line.toByteArray()); };
+        for (qsizetype at = 0; at < stream.size(); at += size)
+            splitter.feed(QByteArrayView(stream).sliced(at, std::min(size, stream.size() - at)), collect);
+        splitter.finish(collect);
+        EXPECT_EQ(lines, expected) << "chunk size " << size;
+    }
+    HttpLineSplitter bounded(4);
+    auto ignore = [](QByteArrayView) {};
+    bounded.feed("abcd\n", ignore);
+    bounded.feed("ab", ignore);
+    try {
+        bounded.feed("cde\n", ignore);
+        ADD_FAILURE() << "a five-byte line passed a four-byte bound";
+    } catch (const HttpError& error) {
+        EXPECT_EQ(error.kind, HttpError::tooLarge);
+    }
 }

@@ -160,8 +160,11 @@ PluginAIErrorKind classifyTransportError(const std::exception& error)
     if (const auto* httpError = dynamic_cast<const HttpError*>(&error)) {
         switch (httpError->kind) {
         case HttpError::timedOut: return PluginAIErrorKind::timeout;
-        // No connection, unknown host, refused, dropped, TLS failures and plain http to a remote host.
+        // No connection, unknown host, refused, dropped, TLS failures and plain http to a remote host;
+        // protocol and content failures are not the network's.
         case HttpError::transport:
+            return httpError->cause == HttpError::Cause::other ? PluginAIErrorKind::unknown
+                                                               : PluginAIErrorKind::network;
         case HttpError::insecure: return PluginAIErrorKind::network;
         case HttpError::cancelled:
         case HttpError::redirectRefused:

@@ -138,6 +138,14 @@ TEST(PluginAIProxyErrorTest, TransportErrorsReachScriptsClassified)
               PluginAIErrorKind::timeout);
     EXPECT_EQ(PluginAIErrorKinds::classifyTransportError(HttpError(HttpError::transport, "host not found")),
               PluginAIErrorKind::network);
+    for (auto cause :
+         {HttpError::Cause::cannotFindHost, HttpError::Cause::cannotConnectToHost, HttpError::Cause::connectionLost,
+          HttpError::Cause::secureConnectionFailed, HttpError::Cause::notConnected})
+        EXPECT_EQ(PluginAIErrorKinds::classifyTransportError(HttpError(HttpError::transport, "t", 0, cause)),
+                  PluginAIErrorKind::network);
+    EXPECT_EQ(PluginAIErrorKinds::classifyTransportError(
+                  HttpError(HttpError::transport, "protocol", 0, HttpError::Cause::other)),
+              PluginAIErrorKind::unknown);
     EXPECT_EQ(PluginAIErrorKinds::classifyTransportError(PluginAIProxyError("x", {}, PluginAIErrorKind::safety)),
               PluginAIErrorKind::safety);
 
