@@ -134,17 +134,17 @@ struct HttpClient::Private {
         request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
         request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-        request.setTransferTimeout(int(exchange->request.timeoutSeconds * 1000));
+        request.setTransferTimeout(int(exchange->request.timeoutSeconds * 1000));  // bounded in send()
         // setRawHeader replaces: a header added twice is sent once with both values.
         QList<std::pair<QByteArray, QByteArray>> joined;
-        for (const auto& [name, value] : exchange->request.headers) {
-            auto same = std::find_if(joined.begin(), joined.end(), [&name](const auto& entry) {
-                return entry.first.compare(name, Qt::CaseInsensitive) == 0;
+        for (const auto& header : exchange->request.headers) {
+            auto same = std::find_if(joined.begin(), joined.end(), [&header](const auto& entry) {
+                return entry.first.compare(header.first, Qt::CaseInsensitive) == 0;
             });
             if (same == joined.end())
-                joined.append({name, value});
+                joined.append(header);
             else
-                same->second += ", " + value;
+                same->second += ", " + header.second;
         }
         for (const auto& [name, value] : joined) request.setRawHeader(name, value);
         QNetworkReply* reply = manager->sendCustomRequest(request, exchange->request.method, exchange->request.body);
@@ -181,7 +181,8 @@ struct HttpClient::Private {
             const qint64 limit = exchange->request.maximumBytes;
             const auto expected = exchange->response.expectedLength;
             if (limit >= 0 && expected && *expected > limit)
-                fail(HttpError(HttpError::tooLarge, QStringLiteral("The response is too large."), *expected));
+                fail(HttpError(HttpError::tooLarge, QStringLiteral("The response is too large."), *expected,
+                               HttpError::Cause::unspecified, exchange->response.statusCode));
         });
         QObject::connect(reply, &QNetworkReply::readyRead, reply, [exchange, reply, fail] {
             if (exchange->abortReason) return;
@@ -191,7 +192,7 @@ struct HttpClient::Private {
             const qint64 limit = exchange->request.maximumBytes;
             if (limit >= 0 && response.receivedBytes > limit) {
                 fail(HttpError(HttpError::tooLarge, QStringLiteral("The response is too large."),
-                               response.receivedBytes));
+                               response.receivedBytes, HttpError::Cause::unspecified, response.statusCode));
                 return;
             }
             if (!exchange->consumer) {
@@ -252,6 +253,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, BodyConsumer con
     const QString scheme = request.url.scheme().toLower();
     if (scheme != QLatin1String("https") && !(scheme == QLatin1String("http") && allowsPlainHttp(request.url)))
         throw HttpError(HttpError::insecure, QStringLiteral("Only https URLs can be loaded from this host."));
+    // A script's timeout may be anything: not a number or past a day counts as a day.
+    if (!(request.timeoutSeconds <= 86400)) request.timeoutSeconds = 86400;
     auto exchange = std::make_shared<Exchange>();
     exchange->request = std::move(request);
     exchange->consumer = std::move(consumer);
