@@ -7,8 +7,8 @@
 
 #include <optional>
 
-// The image-generation models the validations consult. The chat proxy fills it; until then it
-// knows no models.
+// The image-generation models the validations consult (PluginAIImageGenerationRegistry in the
+// application; this base knows no models).
 class PluginAIImageGenerationModels {
 public:
     virtual ~PluginAIImageGenerationModels() = default;

@@ -53,6 +53,8 @@ PluginAIProviderModelDiscovery::Entries PluginAIProviderModelDiscovery::loadCach
 {
     const QByteArray data = m_defaults.dataForKey(cacheKey);
     if (data.isEmpty()) return {};
+    // Every chat request reads the cache: decode the document again only when it changed.
+    if (m_decodedCacheData && *m_decodedCacheData == data) return m_decodedCacheEntries;
     Entries entries;
     try {
         const Json document = JsonCoding::parseOrThrow(data);
@@ -76,6 +78,8 @@ PluginAIProviderModelDiscovery::Entries PluginAIProviderModelDiscovery::loadCach
         }
         return {};
     }
+    m_decodedCacheData = data;
+    m_decodedCacheEntries = entries;
     return entries;
 }
 

@@ -67,6 +67,9 @@ private:
     UserDefaults& m_defaults;
     PluginAIProviderRegistry& m_registry;
     PluginAIProviderCredentialStore& m_store;
+    // The last document decoded and what it gave (cache queue only).
+    std::optional<QByteArray> m_decodedCacheData;
+    Entries m_decodedCacheEntries;
     std::unique_ptr<SerialQueue> m_resolveQueue;
     std::unique_ptr<SerialQueue> m_cacheQueue;
 };

@@ -457,3 +457,28 @@ TEST_F(ChatProxy, ImageModelsComeFromTheAccountsCachedList)
         QStringLiteral("ai.chat requires a text generation model, but 'gpt-image-1' is an image-generation model."));
     EXPECT_EQ(provider.requests().size(), 0);
 }
+
+TEST_F(ChatProxy, PreparationReadsTimeoutModelAndStreamingAccept)
+{
+    savePluginKey("openai_api_key", "sk-plugin");
+    const QVariantMap plugin = with(userHello, {{"authMode", "plugin"}});
+    const std::pair<QVariant, double> timeouts[] = {
+        {"30", 30}, {" 2.5 ", 2.5}, {"abc", 120}, {QVariant(), 120}, {45, 45}};
+    for (const auto& [timeout, seconds] : timeouts) {
+        const auto context = proxy->prepareChatRequest(chatPlugin, with(plugin, {{"timeout", timeout}}), false);
+        EXPECT_EQ(context.request.timeoutSeconds, seconds) << timeout.toString().toStdString();
+    }
+    const auto blankModel = proxy->prepareChatRequest(chatPlugin, with(plugin, {{"model", "  "}}), false);
+    EXPECT_EQ(blankModel.model, registry->profileForNameOrAlias(QStringLiteral("openai"))->defaultModel);
+
+    // A streamed Chat Completions request still accepts JSON; a streamed Responses request, events.
+    const auto streamed = proxy->prepareChatRequest(chatPlugin, plugin, true);
+    EXPECT_EQ(Json::parse(streamed.request.body.toStdString())["stream"], true);
+    EXPECT_TRUE(streamed.request.headers.contains(std::pair<QByteArray, QByteArray>("Accept", "application/json")));
+    EXPECT_TRUE(streamed.isStreaming);
+    EXPECT_EQ(consent.asked.last().apiSurface, QStringLiteral("ai.chatStream"));
+    saveCodexLogin("a0");
+    const auto codex = proxy->prepareChatRequest(chatPlugin, with(userHello, {{"provider", "codex"}}), false);
+    EXPECT_TRUE(codex.request.headers.contains(std::pair<QByteArray, QByteArray>("Accept", "text/event-stream")));
+    EXPECT_FALSE(codex.isStreaming);
+}

@@ -42,8 +42,11 @@ QByteArray sseTrimmed(const QByteArray& bytes)
 
 bool sseBlank(QByteArrayView line)
 {
-    for (const char c : line)
-        if (!sseIsAsciiSpace(c)) return sseTrimmed(line.toByteArray()).isEmpty();
+    for (const char c : line) {
+        if (sseIsAsciiSpace(c)) continue;
+        // Only a line of Unicode spaces is blank beyond ASCII.
+        return uchar(c) >= 0x80 && sseTrimmed(line.toByteArray()).isEmpty();
+    }
     return true;
 }
 
@@ -99,7 +102,7 @@ void PluginAICodexSSECollector::flushEvent()
         return;
     }
     if (decoded->is_object()) {
-        handleEvent(*decoded, name);
+        handleEvent(std::move(*decoded), name);
         return;
     }
     if (decoded->is_array() && !decoded->empty()) {
@@ -114,7 +117,7 @@ void PluginAICodexSSECollector::flushEvent()
         const std::string& inner = decoded->get_ref<const std::string&>();
         if (auto object = parseProviderJSON(QByteArrayView(inner.data(), qsizetype(inner.size())), true);
             object && object->is_object()) {
-            handleEvent(*object, name);
+            handleEvent(std::move(*object), name);
             return;
         }
     }
@@ -133,9 +136,14 @@ void PluginAICodexSSECollector::recordMalformedPayload(QByteArrayView payload, c
         QString::number(payload.size()) + QStringLiteral(" prefix=") + escapedPayloadPrefix(text));
 }
 
-void PluginAICodexSSECollector::handleEvent(const Json& payload, const std::optional<QString>& sseEventName)
+void PluginAICodexSSECollector::handleEvent(Json payload, const std::optional<QString>& sseEventName)
 {
-    m_lastJSON = payload;
+    handleEventPayload(payload, sseEventName);
+    m_lastJSON = std::move(payload);
+}
+
+void PluginAICodexSSECollector::handleEventPayload(const Json& payload, const std::optional<QString>& sseEventName)
+{
     QString type;
     if (auto t = trimmedNonEmptyString(payload, "type"))
         type = *t;
@@ -153,7 +161,7 @@ void PluginAICodexSSECollector::handleEvent(const Json& payload, const std::opti
     if (textDelta) {
         if (const Json* delta = jsonMember(payload, "delta");
             delta && delta->is_string() && !delta->get_ref<const std::string&>().empty())
-            m_outputTextParts.append(jsonText(*delta));
+            appendOutputText(jsonText(*delta));
     }
     if (type.contains(QLatin1String("output_text.done")) || type.contains(QLatin1String("text.done"))) {
         if (auto text = trimmedNonEmptyString(payload, "text"); text && m_outputTextParts.isEmpty())
@@ -175,7 +183,13 @@ void PluginAICodexSSECollector::handleEvent(const Json& payload, const std::opti
         return;
     m_completedResponse = completion;
     if (auto text = trimmedNonEmptyString(completion, "output_text"); text && m_outputTextParts.isEmpty())
-        m_outputTextParts.append(*text);
+        appendOutputText(*text);
+}
+
+void PluginAICodexSSECollector::appendOutputText(const QString& text)
+{
+    m_outputTextParts.append(text);
+    m_joinedOutputText.reset();
 }
 
 void PluginAICodexSSECollector::recordEvent(const QString& type, const Json& payload)
@@ -238,8 +252,8 @@ std::optional<QString> PluginAICodexSSECollector::outputItemsText() const
 std::optional<QString> PluginAICodexSSECollector::resultText() const
 {
     if (!m_outputTextParts.isEmpty()) {
-        QString joined = m_outputTextParts.join(QString());
-        if (!joined.isEmpty()) return joined;
+        if (!m_joinedOutputText) m_joinedOutputText = m_outputTextParts.join(QString());
+        if (!m_joinedOutputText->isEmpty()) return *m_joinedOutputText;
     }
     if (!m_outputTextDoneParts.isEmpty()) {
         QString joined = m_outputTextDoneParts.join(QString());

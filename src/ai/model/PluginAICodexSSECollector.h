@@ -46,10 +46,12 @@ public:
     static QString sseErrorEventMessage(const Json& payload);
 
 private:
-    void handleEvent(const Json& payload, const std::optional<QString>& sseEventName);
+    void handleEvent(Json payload, const std::optional<QString>& sseEventName);
+    void handleEventPayload(const Json& payload, const std::optional<QString>& sseEventName);
     void recordEvent(const QString& type, const Json& payload);
     void recordMalformedPayload(QByteArrayView payload, const std::optional<QString>& eventName, const QString& reason);
     void appendDoneTexts(const QStringList& texts);
+    void appendOutputText(const QString& text);
     void recordOutputItem(const Json& item);
     std::optional<QString> outputItemsText() const;
 
@@ -58,6 +60,7 @@ private:
     std::optional<Json> m_completedResponse;
     std::optional<Json> m_lastJSON;
     QStringList m_outputTextParts;
+    mutable std::optional<QString> m_joinedOutputText;  // the parts joined, made once when read
     QStringList m_outputTextDoneParts;
     QSet<QString> m_outputTextDoneSignatures;
     QList<Json> m_outputItems;
