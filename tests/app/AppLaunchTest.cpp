@@ -438,7 +438,8 @@ TEST_F(AppLaunch, ARouteOvertakenByANewerGestureShowsNoStaleToolbar)
     bool released = false;
     bool gated = false;
     int reads = 0;
-    delegate.setSelectionReader([&](SelectionGestureType) -> QCoro::Task<std::optional<TextContent>> {
+    AppDelegate::SelectionReaders readers;
+    readers.preliminary = [&](SelectionGestureType) -> QCoro::Task<std::pair<FetchResult, std::optional<QString>>> {
         ++reads;
         while (gated && !released) {
             auto tick = Scheduler::shared().sleep(0.1);
@@ -446,8 +447,12 @@ TEST_F(AppLaunch, ARouteOvertakenByANewerGestureShowsNoStaleToolbar)
         }
         TextContent content;
         content.text = QStringLiteral("selected words");
-        co_return content;
-    });
+        co_return std::make_pair(FetchResult::makeText(content), QStringLiteral("org.example.Editor"));
+    };
+    readers.copy = [](SelectionGestureType, bool) -> QCoro::Task<std::optional<TextContent>> {
+        co_return std::nullopt;
+    };
+    delegate.setSelectionReaders(readers);
     FakeInputMonitor& input = platform->inputMonitor();
     auto gesture = [&](double y) {
         input.modifierDown(55);
