@@ -268,6 +268,7 @@ void AppDelegate::startServices()
     engine.reloadActions();
     wireEventMonitor();
     applyMasterSwitch();
+    registerGlobalShortcuts();
     applyTriggerSettings();
 }
 
@@ -477,7 +478,10 @@ void AppDelegate::wireEventMonitor()
     monitor.onSelectionTriggerRouteActivated = [](const SelectionGestureType&) {};
     monitor.onSelectionTriggerShortcutMatched = [self](const ShortcutRecord& shortcut,
                                                        const SelectionGestureType& gesture) {
-        if (self) self->armSelectionTriggerFastPath(shortcut, gesture);
+        if (!self) return;
+        self->armSelectionTriggerFastPath(shortcut, gesture);
+        GlobalShortcutManager::shared().deferShortcutForSelectionTrigger(
+            shortcut, QStringLiteral("selection gesture %1 claimed follow-up shortcut").arg(gesture.description()));
     };
     monitor.onInFlightSelectionTriggerCancelled = [self] {
         if (!self) return;

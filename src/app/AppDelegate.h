@@ -122,6 +122,27 @@ public:
     // The last resolved gesture, for shortcuts pressed right after it.
     void captureShortcutSelectionGesture(const SelectionGestureType& gesture);
     std::optional<ShortcutSelectionGestureCapture> recentShortcutSelectionGesture();
+    // Routes of the global shortcuts that other subsystems provide; until one registers, its
+    // shortcut is only logged.
+    struct ShortcutRoutes {
+        std::function<void()> cancelPendingClipboardTrigger;
+        std::function<void()> translate;
+        std::function<void()> showClipboardHistory;
+        std::function<void()> ocrTrigger;
+        std::function<void(const QString& pageIdentifier)> openPreferencePage;
+        std::function<void(const QString& actionIdentifier)> actionShortcut;
+        std::function<void(const QString& pluginIdentifier)> pluginExtensionShortcut;
+    };
+    static ShortcutRoutes& shortcutRoutes();
+    // The preferences window's pages, in page order; each gets a shortcut registration.
+    static const QStringList& preferencePageIdentifiers();
+    // Fills the shortcut manager's handler table and starts its backends.
+    void registerGlobalShortcuts();
+    void registerExtensionShortcuts();
+    void registerPreferenceMenuItemShortcuts();
+    void registerPluginExtensionShortcuts();
+    // Every shortcut or trigger that acts wins over a copy-triggered toolbar still waiting.
+    void cancelPendingClipboardTrigger();
     // One routing line with the application's trigger configuration.
     static void logTriggerRoutingContext(const QString& route, const std::optional<QString>& bundleID,
                                          const QString& reason, const QString& detail = {});
@@ -165,6 +186,7 @@ private:
                                                                   SelectionGestureType gesture);
     QCoro::Task<std::optional<TextContent>> fetchPasteboardSelection(SelectionGestureType gesture);
     QCoro::Task<std::optional<TextContent>> readSelectionByCopy(SelectionGestureType gesture, bool useCommandC);
+    void runShortcutRoute(const QString& identifier, const std::function<void()>& route);
     void diagnosticRecordingDidChange(const Notification& notification);
     // Shows the toolbar for content read by a trigger, or logs that no toolbar is there yet.
     void showToolbarFor(const TextContent& content, const QString& route);

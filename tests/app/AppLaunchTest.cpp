@@ -128,11 +128,13 @@ TEST_F(AppLaunch, LaunchRegistersHostServicesAndStartsFromTheEventLoop)
     QCoreApplication::processEvents();
     EXPECT_TRUE(delegate.hasStartedServices());
     EXPECT_EQ(ActionEngine::shared().builtInActions.size(), 18);
-    EXPECT_EQ(platform->inputMonitor().monitorCount(), 1 + 5);
+    // The mouse-down monitor, the five gesture monitors and the shortcut manager's key and
+    // modifier monitors (trusted: its key-event backend runs).
+    EXPECT_EQ(platform->inputMonitor().monitorCount(), 1 + 5 + 2);
 
     // Termination stops the gesture monitors.
     delegate.willTerminate();
-    EXPECT_EQ(platform->inputMonitor().monitorCount(), 1);
+    EXPECT_EQ(platform->inputMonitor().monitorCount(), 1 + 2);
 }
 
 TEST_F(AppLaunch, MasterSwitchStartsAndStopsTheGestureMonitors)
