@@ -369,6 +369,21 @@ TEST_F(StandardRoute, AWindowMovedDuringTheGestureStopsTheRoute)
     platform->workspace().setFrontmost(100, false);
 }
 
+TEST_F(StandardRoute, SandboxedEditionCopiesByKeyAndSkipsTheWindowChecks)
+{
+    qputenv("APP_SANDBOX_CONTAINER_ID", "test");
+    platform->inputMonitor().setMouseLocation(QPointF(300, 300));
+    delegate.eventMonitor()->onSelectionGestureWillBegin();
+    setWindowFrame(QRectF(140, 100, 800, 600));
+    viaMenu = text(QStringLiteral("by menu"));
+    viaKey = text(QStringLiteral("by key"));
+    route(routeDrag);
+    qunsetenv("APP_SANDBOX_CONTAINER_ID");
+    EXPECT_EQ(copies, QList<bool>{true});
+    ASSERT_EQ(toolbar.shown.size(), 1);
+    EXPECT_EQ(toolbar.shown.first().text, QStringLiteral("by key"));
+}
+
 TEST_F(StandardRoute, RecheckForTheApplicationThatOwnsTheSelection)
 {
     AppConfig locked = makeAllDisabledAppConfig(QStringLiteral("org.example.Locked"), QStringLiteral("Locked"), true);
