@@ -122,6 +122,15 @@ public:
     // The last resolved gesture, for shortcuts pressed right after it.
     void captureShortcutSelectionGesture(const SelectionGestureType& gesture);
     std::optional<ShortcutSelectionGestureCapture> recentShortcutSelectionGesture();
+    // The selection sources of shortcut handlers, all stamped as hot-key content. What the
+    // clipboard holds, at the point (empty text when it holds nothing usable).
+    static TextContent shortcutPasteboardContent(QPointF point);
+    static TextContent shortcutContentAtPoint(const TextContent& content, QPointF point);
+    // The text of the mouse selection resolved at most 1.2 s ago, read no earlier than 0.05 s after it.
+    QCoro::Task<std::optional<TextContent>> recentGestureSelection();
+    static constexpr double shortcutSelectionSettleDelay = 0.05;
+    // That selection, else a copy at the pointer; none without the Accessibility permission.
+    QCoro::Task<std::optional<TextContent>> shortcutTextSelection(QPointF pointer);
     // Routes of the global shortcuts that other subsystems provide; until one registers, its
     // shortcut is only logged.
     struct ShortcutRoutes {
@@ -186,6 +195,8 @@ private:
                                                                   SelectionGestureType gesture);
     QCoro::Task<std::optional<TextContent>> fetchPasteboardSelection(SelectionGestureType gesture);
     QCoro::Task<std::optional<TextContent>> readSelectionByCopy(SelectionGestureType gesture, bool useCommandC);
+    static QCoro::Task<std::pair<FetchResult, std::optional<QString>>> defaultPreliminaryRead(
+        SelectionGestureType gesture);
     void runShortcutRoute(const QString& identifier, const std::function<void()>& route);
     void diagnosticRecordingDidChange(const Notification& notification);
     // Shows the toolbar for content read by a trigger, or logs that no toolbar is there yet.

@@ -185,8 +185,8 @@ QCoro::Task<void> AppDelegate::runStandardToolbarRoute(SelectionGestureType gest
     }
 
     const double fetchStart = Scheduler::shared().uptime();
-    auto preliminaryRead = m_selectionReaders.preliminary ? m_selectionReaders.preliminary(gesture)
-                                                          : TextFetcher().fetchCurrentSelection(gesture);
+    auto preliminaryRead =
+        m_selectionReaders.preliminary ? m_selectionReaders.preliminary(gesture) : defaultPreliminaryRead(gesture);
     const auto [preliminary, fetchedBundle] = co_await preliminaryRead;
     if (!self) co_return;
     routesLog(routesSelectionCategory, [&] {
@@ -293,6 +293,14 @@ QCoro::Task<void> AppDelegate::runStandardToolbarRoute(SelectionGestureType gest
     routesLog(routesStandardCategory, [&] {
         return QStringLiteral("STANDARD toolbar show requested target=direct totalMs=") + routesMillis(routeStart);
     });
+}
+
+QCoro::Task<std::pair<FetchResult, std::optional<QString>>> AppDelegate::defaultPreliminaryRead(
+    SelectionGestureType gesture)
+{
+    TextFetcher fetcher;
+    auto read = fetcher.fetchCurrentSelection(gesture);
+    co_return co_await read;
 }
 
 QCoro::Task<std::optional<TextContent>> AppDelegate::readSelectionByCopy(SelectionGestureType gesture, bool useCommandC)

@@ -1,3 +1,4 @@
+#include "access/AccessibilityManager.h"
 #include "app/AppDelegate.h"
 #include "app/model/StandardRouteRules.h"
 #include "app/model/ToolbarPresenting.h"
@@ -8,7 +9,9 @@
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
 #include "platform/InputMonitor.h"
+#include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeInputMonitor.h"
+#include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/fake/FakeWindowServer.h"
 #include "platform/fake/FakeWorkspace.h"
@@ -506,5 +509,86 @@ TEST_F(StandardRoute, CapturedGestureServesShortcutsForOnePointTwoSeconds)
     EXPECT_EQ(capture->sourceBundleID, QStringLiteral("org.example.Editor"));
     clock.advance(0.4);  // 1.5 s after the capture
     EXPECT_FALSE(delegate.recentShortcutSelectionGesture());
+}
+
+// --- the selections of shortcut handlers ---
+
+TEST_F(StandardRoute, ShortcutReadsTheSelectionJustMadeOnceItSettled)
+{
+    viaMenu = text(QStringLiteral("copied words"));
+    const SelectionGestureType drag = SelectionGestureType::drag({200, 400}, {400, 410});
+    delegate.eventMonitor()->onSelectionGestureDidResolve(drag, mouseUpAt(drag.endPoint));
+    clock.advance(0.01);
+    std::optional<std::optional<TextContent>> result;
+    auto read = [&]() -> QCoro::Task<void> {
+        auto selection = delegate.shortcutTextSelection(QPointF(900, 900));
+        result = co_await selection;
+    };
+    auto running = read();
+    clock.advance(0.035);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(preliminaryReads, 0);
+    clock.advance(0.01);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(*result);
+    EXPECT_EQ(preliminaryReads, 1);
+    EXPECT_EQ((*result)->text, QStringLiteral("copied words"));
+    EXPECT_EQ((*result)->source, SelectionSource::hotkey);
+    EXPECT_EQ((*result)->screenPosition, QPointF(400, 410));
+}
+
+TEST_F(StandardRoute, ShortcutAfterTheCaptureExpiredCopiesAtThePointer)
+{
+    viaKey = text(QStringLiteral("under the pointer"));
+    const SelectionGestureType drag = SelectionGestureType::drag({200, 400}, {400, 410});
+    delegate.eventMonitor()->onSelectionGestureDidResolve(drag, mouseUpAt(drag.endPoint));
+    clock.advance(1.5);
+    std::optional<std::optional<TextContent>> result;
+    auto read = [&]() -> QCoro::Task<void> {
+        auto selection = delegate.shortcutTextSelection(QPointF(900, 900));
+        result = co_await selection;
+    };
+    auto running = read();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(result && *result);
+    EXPECT_EQ(preliminaryReads, 0);
+    EXPECT_EQ(copies, QList<bool>{true});
+    EXPECT_EQ((*result)->text, QStringLiteral("under the pointer"));
+    EXPECT_EQ((*result)->screenPosition, QPointF(900, 900));
+    EXPECT_FALSE(delegate.recentShortcutSelectionGesture());
+
+    // Without the permission nothing is read at all.
+    copies.clear();
+    platform->accessibility().setTrusted(false);
+    AccessibilityManager::shared().refreshTrust();
+    clock.runDue();
+    ASSERT_FALSE(AccessibilityManager::shared().isTrusted());
+    result.reset();
+    auto untrusted = read();
+    QCoreApplication::processEvents();
+    platform->accessibility().setTrusted(true);
+    AccessibilityManager::shared().refreshTrust();
+    clock.runDue();
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(*result);
+    EXPECT_TRUE(copies.isEmpty());
+}
+
+TEST_F(StandardRoute, ShortcutPasteboardContentAtThePointer)
+{
+    platform->pasteboard().setExternalString(QStringLiteral("https://example.com/a.pdf"));
+    const TextContent links = AppDelegate::shortcutPasteboardContent(QPointF(30, 40));
+    EXPECT_EQ(links.textRole, SelectionTextRole::fileReference);
+    EXPECT_EQ(links.selectedRemoteFileURLs, QList<QUrl>{QUrl("https://example.com/a.pdf")});
+    EXPECT_EQ(links.source, SelectionSource::hotkey);
+    EXPECT_EQ(links.frame, QRectF(30, 40, 1, 1));
+    EXPECT_EQ(links.bundleID, QStringLiteral("org.example.Editor"));
+    EXPECT_TRUE(links.canCut);
+
+    platform->pasteboard().setExternalItems({});
+    const TextContent empty = AppDelegate::shortcutPasteboardContent(QPointF(30, 40));
+    EXPECT_EQ(empty.text, QString());
+    EXPECT_EQ(empty.screenPosition, QPointF(30, 40));
 }
 }  // namespace
