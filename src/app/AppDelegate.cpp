@@ -268,6 +268,7 @@ void AppDelegate::startServices()
     engine.reloadActions();
     wireEventMonitor();
     applyMasterSwitch();
+    registerGlobalShortcuts();
     applyTriggerSettings();
 }
 
@@ -471,12 +472,24 @@ void AppDelegate::wireEventMonitor()
     monitor.onSelectionGestureWillBegin = [self] {
         if (self) self->selectionGestureWillBegin();
     };
-    monitor.onSelectionGestureDidResolve = [](const SelectionGestureType&, const InputEvent&) {};
+    monitor.onSelectionGestureDidResolve = [self](const SelectionGestureType& gesture, const InputEvent&) {
+        if (self) self->captureShortcutSelectionGesture(gesture);
+    };
     monitor.onSelectionTriggerRouteActivated = [](const SelectionGestureType&) {};
-    monitor.onSelectionTriggerShortcutMatched = [](const ShortcutRecord&, const SelectionGestureType&) {};
-    monitor.onInFlightSelectionTriggerCancelled = [] {};
-    monitor.onSelectionGesture = [self](const SelectionGestureType& gesture, const InputEvent&) {
-        if (self) self->selectionGesture(gesture);
+    monitor.onSelectionTriggerShortcutMatched = [self](const ShortcutRecord& shortcut,
+                                                       const SelectionGestureType& gesture) {
+        if (!self) return;
+        self->armSelectionTriggerFastPath(shortcut, gesture);
+        GlobalShortcutManager::shared().deferShortcutForSelectionTrigger(
+            shortcut, QStringLiteral("selection gesture %1 claimed follow-up shortcut").arg(gesture.description()));
+    };
+    monitor.onInFlightSelectionTriggerCancelled = [self] {
+        if (!self) return;
+        self->m_selectionDebouncer.cancel();
+        self->clearSelectionTriggerFastPath(QStringLiteral("in-flight modifier press became a key combination"));
+    };
+    monitor.onSelectionGesture = [self](const SelectionGestureType& gesture, const InputEvent& mouseUp) {
+        if (self) self->selectionGesture(gesture, mouseUp);
     };
     monitor.onOCRSelectionGesture = [](const OCRSelectionTriggerActivation&, const SelectionGestureType&,
                                        const InputEvent&) {};
@@ -499,68 +512,6 @@ bool AppDelegate::shouldProcessEvent(const InputEvent& event)
     if (!AppConfigManager::shared().hasActiveSelectionTriggers(frontmost->bundleIdentifier) && !ocrSlideTrigger)
         return false;
     return !AXManager::shared().isIgnoredElementAtPoint(event.locationInWindow);
-}
-
-void AppDelegate::selectionGestureWillBegin()
-{
-    ++m_gestureGeneration;
-    if (ToolbarPresenting* toolbar = ToolbarPresenting::registered()) toolbar->hide();
-    m_initialWindowFrameForGesture = AXManager::shared().frontmostWindowFrame();
-}
-
-void AppDelegate::selectionGesture(const SelectionGestureType& gesture)
-{
-    appDelegateLog(QStringLiteral("STANDARD callback received gesture=") + gesture.description(),
-                   standardRouteCategory);
-    if (!ToolbarPresenting::registered()) {
-        appDelegateLog(QStringLiteral("STANDARD skipped reason=noToolbarPresenter"), standardRouteCategory);
-        return;
-    }
-    // A newer gesture replaces the pending one.
-    if (m_pendingRoute) Scheduler::shared().cancel(*m_pendingRoute);
-    const quint64 generation = m_gestureGeneration;
-    QPointer<AppDelegate> self(this);
-    m_pendingRoute = Scheduler::shared().after(selectionDebounceDelay, [self, gesture, generation] {
-        if (!self) return;
-        self->m_pendingRoute.reset();
-        self->runStandardToolbarRoute(gesture, generation);
-    });
-}
-
-QCoro::Task<void> AppDelegate::runStandardToolbarRoute(SelectionGestureType gesture, quint64 generation)
-{
-    QPointer<AppDelegate> self(this);
-    SelectionReader reader = m_selectionReader;
-    if (!reader) {
-        reader = [](SelectionGestureType g) -> QCoro::Task<std::optional<TextContent>> {
-            TextFetcher fetcher;
-            auto fetch = fetcher.fetchCurrentSelection(g);
-            const auto [result, bundleID] = co_await fetch;
-            co_return result.content;
-        };
-    }
-    auto read = reader(gesture);
-    const std::optional<TextContent> content = co_await read;
-    if (!self) co_return;
-    // The read may take long (a copy round trip): a gesture begun meanwhile owns the toolbar now.
-    if (self->m_gestureGeneration != generation) {
-        appDelegateLog(QStringLiteral("STANDARD dropped reason=newerGesture"), standardRouteCategory);
-        co_return;
-    }
-    ToolbarPresenting* toolbar = ToolbarPresenting::registered();
-    if (!content || !content->hasContent()) {
-        appDelegateLog(QStringLiteral("STANDARD skipped reason=noContent"), standardRouteCategory);
-        if (toolbar) toolbar->hide();
-        self->m_lastShownContext.reset();
-        co_return;
-    }
-    if (!toolbar) {
-        appDelegateLog(QStringLiteral("STANDARD skipped reason=noToolbarPresenter"), standardRouteCategory);
-        co_return;
-    }
-    self->m_lastShownContext =
-        SelectionContext{gesture, FetchResult::makeText(*content), content->bundleID, content->screenPosition};
-    toolbar->show(*content, true);
 }
 
 bool AppDelegate::ensureSingleInstance()

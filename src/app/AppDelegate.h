@@ -16,6 +16,9 @@
 
 #include <qcorotask.h>
 #include "input/model/SelectionContext.h"
+#include "app/model/SelectionTriggerShortcutFastPath.h"
+#include "input/model/FetchResult.h"
+#include "settings/Debouncer.h"
 
 class DesktopPlatformBridge;
 class DiagnosticLogsWindow;
@@ -43,10 +46,20 @@ public:
     // Whether a tray host answers; Qt's answer by default.
     void setTrayAvailability(std::function<bool()> available) { m_trayAvailable = std::move(available); }
 
-    // Reads the selection a gesture made (none: nothing to act on). The accessibility read by
-    // default; the copy fallback registers a fuller reader.
-    using SelectionReader = std::function<QCoro::Task<std::optional<TextContent>>(SelectionGestureType gesture)>;
-    void setSelectionReader(SelectionReader reader) { m_selectionReader = std::move(reader); }
+    // How the standard route reads a selection; absent members take the accessibility read and
+    // the shared copy fallback.
+    struct SelectionReaders {
+        // What the focused element has selected, with the frontmost application's bundle identifier.
+        std::function<QCoro::Task<std::pair<FetchResult, std::optional<QString>>>(SelectionGestureType gesture)>
+            preliminary;
+        // Copies the selection through the Edit menu, or with the copy keystroke; none when nothing
+        // usable came (or another copy runs).
+        std::function<QCoro::Task<std::optional<TextContent>>(SelectionGestureType gesture, bool useCommandC)> copy;
+    };
+    void setSelectionReaders(SelectionReaders readers) { m_selectionReaders = std::move(readers); }
+    // The text selected in the visible text-recognition result window under the gesture; registered
+    // by that window, none until then.
+    static std::function<std::optional<TextContent>(const SelectionGestureType&)>& ocrResultWindowSelection();
     static constexpr double selectionDebounceDelay = 0.1;
     // Counts selection gestures: a route that finds a newer one after its read shows nothing.
     quint64 gestureGeneration() const { return m_gestureGeneration; }
@@ -94,6 +107,55 @@ public:
     const std::optional<SelectionContext>& lastShownContext() const { return m_lastShownContext; }
     const std::optional<QRectF>& initialWindowFrameForGesture() const { return m_initialWindowFrameForGesture; }
 
+    // The standard toolbar route of a finished gesture: window checks, debounce, the two-stage
+    // read, the configuration re-check and the guards, then the toolbar.
+    void showStandardToolbar(const SelectionGestureType& gesture, const InputEvent& mouseUp);
+    // A selection-trigger shortcut pressed with a gesture: the next route settles faster.
+    void armSelectionTriggerFastPath(const ShortcutRecord& shortcut, const SelectionGestureType& gesture);
+    std::optional<SelectionTriggerShortcutFastPath> consumeSelectionTriggerFastPath(const SelectionGestureType& gesture,
+                                                                                    const QString& route);
+    void clearSelectionTriggerFastPath(const QString& reason);
+    const std::optional<SelectionTriggerShortcutFastPath>& selectionTriggerShortcutFastPath() const
+    {
+        return m_selectionTriggerShortcutFastPath;
+    }
+    // The last resolved gesture, for shortcuts pressed right after it.
+    void captureShortcutSelectionGesture(const SelectionGestureType& gesture);
+    std::optional<ShortcutSelectionGestureCapture> recentShortcutSelectionGesture();
+    // The selection sources of shortcut handlers, all stamped as hot-key content. What the
+    // clipboard holds, at the point (empty text when it holds nothing usable).
+    static TextContent shortcutPasteboardContent(QPointF point);
+    static TextContent shortcutContentAtPoint(const TextContent& content, QPointF point);
+    // The text of the mouse selection resolved at most 1.2 s ago, read no earlier than 0.05 s after it.
+    QCoro::Task<std::optional<TextContent>> recentGestureSelection();
+    static constexpr double shortcutSelectionSettleDelay = 0.05;
+    // That selection, else a copy at the pointer; none without the Accessibility permission.
+    QCoro::Task<std::optional<TextContent>> shortcutTextSelection(QPointF pointer);
+    // Routes of the global shortcuts that other subsystems provide; until one registers, its
+    // shortcut is only logged.
+    struct ShortcutRoutes {
+        std::function<void()> cancelPendingClipboardTrigger;
+        std::function<void()> translate;
+        std::function<void()> showClipboardHistory;
+        std::function<void()> ocrTrigger;
+        std::function<void(const QString& pageIdentifier)> openPreferencePage;
+        std::function<void(const QString& actionIdentifier)> actionShortcut;
+        std::function<void(const QString& pluginIdentifier)> pluginExtensionShortcut;
+    };
+    static ShortcutRoutes& shortcutRoutes();
+    // The preferences window's pages, in page order; each gets a shortcut registration.
+    static const QStringList& preferencePageIdentifiers();
+    // Fills the shortcut manager's handler table and starts its backends.
+    void registerGlobalShortcuts();
+    void registerExtensionShortcuts();
+    void registerPreferenceMenuItemShortcuts();
+    void registerPluginExtensionShortcuts();
+    // Every shortcut or trigger that acts wins over a copy-triggered toolbar still waiting.
+    void cancelPendingClipboardTrigger();
+    // One routing line with the application's trigger configuration.
+    static void logTriggerRoutingContext(const QString& route, const std::optional<QString>& bundleID,
+                                         const QString& reason, const QString& detail = {});
+
     // The master switch applied to the gesture monitors and the status item's look.
     void applyMasterSwitch();
     // The Accessibility permission changed: the gesture monitors follow it.
@@ -125,8 +187,17 @@ private:
     void wireEventMonitor();
     bool shouldProcessEvent(const InputEvent& event);
     void selectionGestureWillBegin();
-    void selectionGesture(const SelectionGestureType& gesture);
-    QCoro::Task<void> runStandardToolbarRoute(SelectionGestureType gesture, quint64 generation);
+    void selectionGesture(const SelectionGestureType& gesture, const InputEvent& mouseUp);
+    QCoro::Task<void> runStandardToolbarRoute(SelectionGestureType gesture, QPointF mouseUp,
+                                              std::optional<SelectionTriggerShortcutFastPath> fastPath,
+                                              double routeStart, quint64 generation);
+    QCoro::Task<std::optional<TextContent>> resolveFinalSelection(FetchResult preliminary,
+                                                                  SelectionGestureType gesture);
+    QCoro::Task<std::optional<TextContent>> fetchPasteboardSelection(SelectionGestureType gesture);
+    QCoro::Task<std::optional<TextContent>> readSelectionByCopy(SelectionGestureType gesture, bool useCommandC);
+    static QCoro::Task<std::pair<FetchResult, std::optional<QString>>> defaultPreliminaryRead(
+        SelectionGestureType gesture);
+    void runShortcutRoute(const QString& identifier, const std::function<void()>& route);
     void diagnosticRecordingDidChange(const Notification& notification);
     // Shows the toolbar for content read by a trigger, or logs that no toolbar is there yet.
     void showToolbarFor(const TextContent& content, const QString& route);
@@ -142,11 +213,14 @@ private:
     QPointer<DiagnosticLogsWindow> m_developerWindow;
     std::function<bool()> m_trayAvailable;
     std::optional<QString> m_pendingServiceText;
-    SelectionReader m_selectionReader;
+    SelectionReaders m_selectionReaders;
     quint64 m_gestureGeneration = 0;
-    std::optional<Scheduler::Handle> m_pendingRoute;
+    Debouncer m_selectionDebouncer{selectionDebounceDelay};
+    std::optional<SelectionTriggerShortcutFastPath> m_selectionTriggerShortcutFastPath;
+    std::optional<ShortcutSelectionGestureCapture> m_shortcutSelectionGestureCapture;
     std::optional<SelectionContext> m_lastShownContext;
     std::optional<QRectF> m_initialWindowFrameForGesture;
+    std::optional<QPointF> m_gesturePressPoint;
     QList<NotificationCenter::Token> m_observers;
     int m_exitCode = 0;
     bool m_launched = false;

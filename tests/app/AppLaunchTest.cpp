@@ -128,11 +128,13 @@ TEST_F(AppLaunch, LaunchRegistersHostServicesAndStartsFromTheEventLoop)
     QCoreApplication::processEvents();
     EXPECT_TRUE(delegate.hasStartedServices());
     EXPECT_EQ(ActionEngine::shared().builtInActions.size(), 18);
-    EXPECT_EQ(platform->inputMonitor().monitorCount(), 1 + 5);
+    // The mouse-down monitor, the five gesture monitors and the shortcut manager's key and
+    // modifier monitors (trusted: its key-event backend runs).
+    EXPECT_EQ(platform->inputMonitor().monitorCount(), 1 + 5 + 2);
 
     // Termination stops the gesture monitors.
     delegate.willTerminate();
-    EXPECT_EQ(platform->inputMonitor().monitorCount(), 1);
+    EXPECT_EQ(platform->inputMonitor().monitorCount(), 1 + 2);
 }
 
 TEST_F(AppLaunch, MasterSwitchStartsAndStopsTheGestureMonitors)
@@ -438,7 +440,8 @@ TEST_F(AppLaunch, ARouteOvertakenByANewerGestureShowsNoStaleToolbar)
     bool released = false;
     bool gated = false;
     int reads = 0;
-    delegate.setSelectionReader([&](SelectionGestureType) -> QCoro::Task<std::optional<TextContent>> {
+    AppDelegate::SelectionReaders readers;
+    readers.preliminary = [&](SelectionGestureType) -> QCoro::Task<std::pair<FetchResult, std::optional<QString>>> {
         ++reads;
         while (gated && !released) {
             auto tick = Scheduler::shared().sleep(0.1);
@@ -446,8 +449,12 @@ TEST_F(AppLaunch, ARouteOvertakenByANewerGestureShowsNoStaleToolbar)
         }
         TextContent content;
         content.text = QStringLiteral("selected words");
-        co_return content;
-    });
+        co_return std::make_pair(FetchResult::makeText(content), QStringLiteral("org.example.Editor"));
+    };
+    readers.copy = [](SelectionGestureType, bool) -> QCoro::Task<std::optional<TextContent>> {
+        co_return std::nullopt;
+    };
+    delegate.setSelectionReaders(readers);
     FakeInputMonitor& input = platform->inputMonitor();
     auto gesture = [&](double y) {
         input.modifierDown(55);

@@ -3,6 +3,11 @@
 #include "input/model/SelectionGestureType.h"
 #include "settings/ShortcutRecord.h"
 
+#include <QPointF>
+#include <QString>
+
+#include <optional>
+
 // An armed selection-trigger shortcut fast path: a shortcut pressed during a selection gesture
 // lets the next route settle faster. It lives for 2 s.
 struct SelectionTriggerShortcutFastPath {
@@ -17,4 +22,17 @@ struct SelectionTriggerShortcutFastPath {
 
     // Consumed when now is not later than armedAt + lifetime.
     bool isExpired(double now) const { return now > armedAt + lifetime; }
+};
+
+// A resolved selection gesture kept for a moment, so a shortcut pressed right after it acts on
+// that selection although the shortcut carries no gesture of its own.
+struct ShortcutSelectionGestureCapture {
+    static constexpr double lifetime = 1.2;
+
+    SelectionGestureType gesture;
+    double capturedAt = 0;  // wall-clock seconds
+    std::optional<QString> sourceBundleID;
+    QPointF screenPosition;  // the click's location or the drag's end point
+
+    bool isFresh(double now) const { return now - capturedAt <= lifetime; }
 };

@@ -1,0 +1,198 @@
+// The application delegate's global shortcut handlers: which route runs for each recorded shortcut.
+#include "app/AppDelegate.h"
+
+#include "access/AccessibilityManager.h"
+#include "actions/ActionEngine.h"
+#include "actions/QuivyxAction.h"
+#include "appconfig/AppConfigManager.h"
+#include "diagnostics/LogManager.h"
+#include "foundation/NotificationCenter.h"
+#include "input/EventMonitor.h"
+#include "settings/PreferencesKeys.h"
+#include "settings/PreferencesManager.h"
+#include "shortcuts/GlobalShortcutManager.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+const QString shortcutsTranslateID = QStringLiteral("com.Quivyx.actions.translate");
+const QString shortcutsActionPrefix = QStringLiteral("com.Quivyx.actions.");
+const QString shortcutsPreferencePrefix = QStringLiteral("com.Quivyx.preferences.menuItem.");
+
+void shortcutsLog(const QString& message)
+{
+    LogManager::logDiagnostic(message, QAnyStringView("ShortcutTrace"), std::nullopt, true);
+}
+
+// Runs `work` from the event loop: handlers return before their route runs.
+void shortcutsLater(QObject* context, std::function<void()> work)
+{
+    QTimer::singleShot(0, context, std::move(work));
+}
+}  // namespace
+
+AppDelegate::ShortcutRoutes& AppDelegate::shortcutRoutes()
+{
+    static ShortcutRoutes routes;
+    return routes;
+}
+
+const QStringList& AppDelegate::preferencePageIdentifiers()
+{
+    static const QStringList pages{QStringLiteral("general"),
+                                   QStringLiteral("clipboardHistory"),
+                                   QStringLiteral("triggerRules"),
+                                   QStringLiteral("shortcutOverview"),
+                                   QStringLiteral("ocrRecognition"),
+                                   QStringLiteral("edgeLauncher"),
+                                   QStringLiteral("toolbar"),
+                                   QStringLiteral("appConfigs"),
+                                   QStringLiteral("builtInTextActions"),
+                                   QStringLiteral("builtInFileActions"),
+                                   QStringLiteral("builtInShortcutActions"),
+                                   QStringLiteral("quickPasteActions"),
+                                   QStringLiteral("plugins"),
+                                   QStringLiteral("pluginStore"),
+                                   QStringLiteral("providerAuthorizations"),
+                                   QStringLiteral("guide"),
+                                   QStringLiteral("about")};
+    return pages;
+}
+
+void AppDelegate::cancelPendingClipboardTrigger()
+{
+    if (shortcutRoutes().cancelPendingClipboardTrigger) shortcutRoutes().cancelPendingClipboardTrigger();
+}
+
+// Runs a route another subsystem registers; until it does, the press is only logged.
+void AppDelegate::runShortcutRoute(const QString& identifier, const std::function<void()>& route)
+{
+    cancelPendingClipboardTrigger();
+    if (route) {
+        route();
+        return;
+    }
+    shortcutsLog(QStringLiteral("SHORTCUT skipped identifier=%1 reason=noRoute").arg(identifier));
+}
+
+void AppDelegate::registerGlobalShortcuts()
+{
+    GlobalShortcutManager& manager = GlobalShortcutManager::shared();
+    QPointer<AppDelegate> self(this);
+    manager.selectionTriggerDeferralPredicate = [self](const ShortcutRecord& shortcut, const QStringList&,
+                                                       const QString&) {
+        return self && self->m_eventMonitor &&
+               self->m_eventMonitor->isShortcutClaimedByPendingSelectionTrigger(shortcut);
+    };
+
+    manager.setHandler(shortcutsTranslateID, [self] {
+        shortcutsLater(self, [self] {
+            if (self) self->runShortcutRoute(shortcutsTranslateID, shortcutRoutes().translate);
+        });
+    });
+    manager.setHandler(QStringLiteral("com.Quivyx.system.pause"), [self] {
+        shortcutsLater(self, [self] {
+            if (!self) return;
+            self->cancelPendingClipboardTrigger();
+            self->togglePause();
+        });
+    });
+    manager.setHandler(QStringLiteral("com.Quivyx.system.clipboardHistory.show"), [self] {
+        shortcutsLater(self, [self] {
+            if (self)
+                self->runShortcutRoute(QStringLiteral("com.Quivyx.system.clipboardHistory.show"),
+                                       shortcutRoutes().showClipboardHistory);
+        });
+    });
+    manager.setHandler(QStringLiteral("com.Quivyx.system.ocrTrigger"), [self] {
+        shortcutsLater(self, [self] {
+            if (self)
+                self->runShortcutRoute(QStringLiteral("com.Quivyx.system.ocrTrigger"), shortcutRoutes().ocrTrigger);
+        });
+    });
+
+    registerExtensionShortcuts();
+    registerPreferenceMenuItemShortcuts();
+    // Plug-in shortcuts follow with the first plug-in change, once the plug-ins have loaded.
+
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    m_observers << center.addObserver(SettingsNotification::pluginsDidChange, [self](const Notification&) {
+        shortcutsLater(self, [self] {
+            if (self) self->registerPluginExtensionShortcuts();
+        });
+    });
+    m_observers << center.addObserver(SettingsNotification::extensionShortcutsDidChange, [self](const Notification&) {
+        shortcutsLater(self, [self] {
+            if (!self) return;
+            self->registerExtensionShortcuts();
+            self->registerPreferenceMenuItemShortcuts();
+            self->registerPluginExtensionShortcuts();
+        });
+    });
+
+    manager.reloadRegisteredShortcuts();
+    const bool trusted = AccessibilityManager::shared().isTrusted();
+    manager.startCarbonBackend(!trusted);
+    if (trusted) manager.startEventMonitorBackend();
+}
+
+void AppDelegate::registerExtensionShortcuts()
+{
+    GlobalShortcutManager& manager = GlobalShortcutManager::shared();
+    QPointer<AppDelegate> self(this);
+    for (const QuivyxActionPtr& action : ActionEngine::shared().allActionsInOrder()) {
+        // Plug-in actions are reached through their plug-in's own shortcut.
+        if (!action || action->plugin()) continue;
+        const QString identifier = action->identifier();
+        if (identifier == shortcutsTranslateID) continue;
+        manager.setHandler(identifier, [self, identifier] {
+            shortcutsLater(self, [self, identifier] {
+                if (!self) return;
+                const auto& route = shortcutRoutes().actionShortcut;
+                if (route)
+                    route(identifier);
+                else
+                    shortcutsLog(QStringLiteral("SHORTCUT skipped identifier=%1 reason=noRoute").arg(identifier));
+            });
+        });
+    }
+}
+
+void AppDelegate::registerPreferenceMenuItemShortcuts()
+{
+    GlobalShortcutManager& manager = GlobalShortcutManager::shared();
+    QPointer<AppDelegate> self(this);
+    for (const QString& page : preferencePageIdentifiers()) {
+        manager.setHandler(shortcutsPreferencePrefix + page, [self, page] {
+            shortcutsLater(self, [self, page] {
+                if (!self) return;
+                const auto& open = shortcutRoutes().openPreferencePage;
+                self->runShortcutRoute(shortcutsPreferencePrefix + page,
+                                       open ? [open, page] { open(page); } : std::function<void()>());
+            });
+        });
+    }
+}
+
+void AppDelegate::registerPluginExtensionShortcuts()
+{
+    GlobalShortcutManager& manager = GlobalShortcutManager::shared();
+    QPointer<AppDelegate> self(this);
+    const QMap<QString, ShortcutRecord> shortcuts = PreferencesManager::shared().extensionShortcuts();
+    for (auto it = shortcuts.cbegin(); it != shortcuts.cend(); ++it) {
+        const QString key = it.key();
+        if (key.startsWith(shortcutsActionPrefix) || key.startsWith(shortcutsPreferencePrefix)) continue;
+        // Added or replaced, never removed: a cleared shortcut no longer reaches its handler.
+        manager.setHandler(key, [self, key] {
+            shortcutsLater(self, [self, key] {
+                if (!self) return;
+                const auto& route = shortcutRoutes().pluginExtensionShortcut;
+                if (route)
+                    route(key);
+                else
+                    shortcutsLog(QStringLiteral("SHORTCUT skipped identifier=%1 reason=noRoute").arg(key));
+            });
+        });
+    }
+}
