@@ -217,8 +217,11 @@ bool ClipboardHistoryQuickPaste::performCombinedPaste(const ClipboardHistoryComb
         markOwnWrite(true);
         bool written = false;
         if (Pasteboard* pasteboard = m_environment.pasteboard) {
-            pasteboard->clearContents();
-            written = pasteboard->setString(text, PasteboardType::string);
+            // One replacing write: a clear and a write would be two changes, and the one-shot flag
+            // covers only the first, so the history would record our own paste.
+            PasteboardItem item;
+            item.setString(PasteboardType::string, text);
+            written = pasteboard->writeItems({item});
         }
         if (!written) {
             markOwnWrite(false);
