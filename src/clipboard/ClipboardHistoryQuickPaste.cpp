@@ -365,6 +365,12 @@ QCoro::Task<void> ClipboardHistoryQuickPaste::runPaste(std::optional<RunningAppl
     auto settle = Scheduler::shared().sleep(timing.settleDelay);
     co_await settle;
     if (alive.expired()) co_return;
+    // Another application came forward meanwhile (the desktop may answer the chord itself):
+    // the content stays on the clipboard instead of going there.
+    if (application && !isApplicationFrontmost(*application)) {
+        if (completion) completion();
+        co_return;
+    }
     if (m_environment.sandboxed) {
         postPasteChord();
         if (completion) completion();

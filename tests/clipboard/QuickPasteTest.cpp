@@ -189,6 +189,19 @@ TEST_F(QuickPasteFixture, TheChordIsNoQuickPasteWhereItCannotPaste)
     EXPECT_TRUE(menuPresses.isEmpty());
 }
 
+TEST_F(QuickPasteFixture, AnApplicationTheDesktopBringsForwardOnTheChordGetsNothing)
+{
+    // Super+digit (the default chord here) may also be the desktop's launcher shortcut.
+    fill(3);
+    make();
+    EXPECT_TRUE(chord(18));
+    workspace.setFrontmost(other.processIdentifier);
+    clock.advance(2);
+    EXPECT_TRUE(menuPresses.isEmpty());
+    EXPECT_EQ(pastedChords(), 0);
+    EXPECT_EQ(clipboardText(), QStringLiteral("3"));  // the item stays on the clipboard
+}
+
 TEST_F(QuickPasteFixture, AFailedWriteLeavesTheNextCopyToBeRecorded)
 {
     fill(3);
