@@ -3,6 +3,7 @@
 #include "access/AccessibilityManager.h"
 #include "appconfig/AppConfigManager.h"
 #include "clipboard/ClipboardHistoryPayloadCache.h"
+#include "clipboard/ClipboardHistoryQuickPaste.h"
 #include "clipboard/ClipboardHistoryStore.h"
 #include "foundation/Queues.h"
 #include "platform/Pasteboard.h"
@@ -82,6 +83,9 @@ ClipboardHistoryMonitor::Environment ClipboardHistoryMonitor::Environment::stand
     environment.record = [](const ClipboardHistoryItem& item,
                             const std::optional<ClipboardHistorySourceApplication>& source) {
         ClipboardHistoryStore::shared().recordCapturedItem(item, source);
+    };
+    environment.performQuickPaste = [](const InputEvent& event) {
+        return ClipboardHistoryQuickPaste::shared().performQuickPaste(event);
     };
     return environment;
 }

@@ -34,10 +34,22 @@ public:
 
     ClipboardPasteActionShortcutMatcher(StateMatch matchesState, TapMatch tappedDuringGesture);
 
-    // Actions in order: one without a shortcut is satisfied by the double click alone; a shortcut
-    // timed before must be held when the press went down (else the action does not apply); one
-    // timed after is satisfied when held at release or tapped during the gesture, else it waits
-    // (a key shortcut always waits). The first satisfied action is the immediate one.
+    // The first enabled direct-shortcut action whose shortcut is the pressed one.
+    static std::optional<ClipboardHistoryCombinedPasteAction> directShortcutAction(
+        const ShortcutRecord& pressed, const QList<ClipboardHistoryCombinedPasteAction>& actions);
+
+    // Three passes, the first found wins: a single-tap shortcut timed before and held when the
+    // press went down; a modifier shortcut timed after, held at release or tapped often enough
+    // during the gesture (one already held at the start is passed over); an action with neither
+    // shortcut nor timing. Other combinations never run from a double tap.
+    std::optional<ClipboardHistoryCombinedPasteAction> immediateEditableDoubleTapAction(
+        const QList<ClipboardHistoryCombinedPasteAction>& actions, const CombinedPasteModifierObservation& gestureStart,
+        const CombinedPasteModifierObservation& current, const QList<CombinedPasteModifierObservation>& taps) const;
+    // Modifier shortcuts timed after that a following tap may still complete.
+    QList<ClipboardHistoryCombinedPasteAction> pendingEditableDoubleTapActions(
+        const QList<ClipboardHistoryCombinedPasteAction>& actions, const CombinedPasteModifierObservation& gestureStart,
+        const CombinedPasteModifierObservation& current, const QList<CombinedPasteModifierObservation>& taps) const;
+
     EditableDoubleTapEvaluation evaluate(const QList<ClipboardHistoryCombinedPasteAction>& actions,
                                          const CombinedPasteModifierObservation& gestureStart,
                                          const CombinedPasteModifierObservation& current,
