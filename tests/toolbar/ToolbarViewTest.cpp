@@ -90,6 +90,24 @@ TEST_F(ToolbarViewTest, ItemWidthFollowsWhatItShows)
     EXPECT_EQ(noHint.shortcutText(), QString());
     EXPECT_EQ(noHint.preferredItemWidth(), titled.preferredItemWidth());
     EXPECT_EQ(MenuItemView::measureColumnWidth({}, true, true, false, ToolbarOrientation::vertical), 24);
+
+    // Measuring without building gives the built items' widths, hints included.
+    const QList<QuivyxActionPtr> actions = toolbarTestActions(8);
+    settings.set(PreferencesKey::extensionShortcuts, QVariant());
+    PreferencesManager::shared().setExtensionShortcut(ShortcutRecord(40, ShortcutRecord::commandFlag),
+                                                      actions[2]->identifier());
+    for (const bool showIcon : {true, false}) {
+        const QList<double> measured = MenuItemView::measureItemWidths(actions, showIcon, true, true);
+        ASSERT_EQ(measured.size(), actions.size());
+        for (int i = 0; i < actions.size(); ++i) {
+            const MenuItemView built(actions[i], showIcon, true, true, ToolbarOrientation::vertical, false, false);
+            EXPECT_EQ(measured[i], built.preferredItemWidth()) << i;
+        }
+    }
+    const MenuItemView hinted(actions[2], true, true, true, ToolbarOrientation::vertical, false, false);
+    EXPECT_FALSE(hinted.shortcutText().isEmpty());
+    EXPECT_GT(MenuItemView::measureItemWidths({actions[2]}, true, true, true)[0],
+              MenuItemView::measureItemWidths({actions[2]}, true, true, false)[0] + 24);
 }
 
 TEST_F(ToolbarViewTest, ClickOpensTheProgressCardOfTheTaskKindFirst)
