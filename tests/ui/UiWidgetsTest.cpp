@@ -1,6 +1,7 @@
 #include "ColorText.h"
 #include "foundation/Scheduler.h"
 #include "platform/fake/FakePlatform.h"
+#include "platform/fake/FakeInputMonitor.h"
 #include "platform/fake/FakeWindowManager.h"
 #include "ui/AdaptiveGlassEffectView.h"
 #include "ui/AdvancedTextView.h"
@@ -9,6 +10,7 @@
 #include "ui/EditableSecureTextField.h"
 #include "ui/FloatingGlassPanel.h"
 #include "ui/GlassPaddedButton.h"
+#include "ui/KitWindows.h"
 #include "ui/LoadingIndicatorController.h"
 #include "ui/PreferenceCenteredTextFieldCell.h"
 #include "ui/PreferenceGlassActionButton.h"
@@ -150,6 +152,44 @@ TEST(UiWindows, TheWindowManagerDecidesTranslucencyAndKeepsPanelsOnEveryDesktop)
     loading.show(nullptr, QPointF(0, 0));
     EXPECT_EQ(platform.windowManager().allDesktopWindows(), QList<quint32>{quint32(loading.window()->winId())});
     loading.hide();
+}
+
+TEST(UiWindows, ActivationAsksTheWindowManagerWithTheUsersTimeOnceTheWindowIsShown)
+{
+    FakePlatform platform;
+    platform.install();
+    FakeWindowManager& wm = platform.windowManager();
+    QWidget first, second;
+    first.resize(100, 60);
+    second.resize(100, 60);
+
+    // Asked before it is shown: the request waits for the window to be on screen, and carries
+    // the time of the user's latest key press (moves do not count).
+    platform.inputMonitor().keyDown(0);
+    const quint32 pressTime = platform.inputMonitor().lastUserEventServerTime();
+    ASSERT_NE(pressTime, 0u);
+    platform.inputMonitor().advanceTime(1);
+    platform.inputMonitor().emitEvent({InputEventType::mouseMoved, QPointF(5, 5)});
+    KitWindows::activate(&first);
+    EXPECT_TRUE(wm.activations().isEmpty());
+    first.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+    QCoreApplication::processEvents();
+    using Request = std::pair<quint32, quint32>;
+    EXPECT_EQ(wm.activations(), QList<Request>{Request(quint32(first.winId()), pressTime)});
+
+    // A shown window is asked for at once; a caller's own time (a hot key's) wins.
+    second.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    KitWindows::activate(&second, 4242);
+    EXPECT_EQ(wm.activations().last(), Request(quint32(second.winId()), 4242u));
+    EXPECT_EQ(wm.activations().size(), 2);
+
+    // No window manager to ask: the window takes focus itself.
+    wm.setTakesActivationRequests(false);
+    KitWindows::activate(&first);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&first));
+    EXPECT_EQ(wm.activations().size(), 2);
 }
 
 TEST(UiTextFields, EditingMenuAndSecureField)

@@ -559,8 +559,7 @@ void AIResponseBubbleController::showBubble()
     KitWindows::setFrameOriginFromCocoa(m_panel.get(), origin.x(), origin.y());
     m_panel->setWindowOpacity(0);
     m_panel->show();
-    m_panel->raise();
-    m_panel->activateWindow();
+    KitWindows::activate(m_panel.get());
     settleWindowLayout();
     focusFollowUpComposerIfNeeded();
     refreshAppearance();
@@ -703,7 +702,7 @@ void AIResponseBubbleController::focusFollowUpComposerIfNeeded()
 void AIResponseBubbleController::handlePanelMouseDown()
 {
     if (m_hasClosed) return;
-    m_panel->activateWindow();
+    KitWindows::activate(m_panel.get());
     refreshGlass();
     QPointer<AIResponseBubbleController> self(this);
     MainQueue::async([self] {
