@@ -157,6 +157,10 @@ AIResponseBubbleController::AIResponseBubbleController(const AIResponseBubbleCon
     m_panel->onActivationChange = [self] {
         if (self) self->refreshGlass();
     };
+    // A hidden bubble takes the appearance when it next shows.
+    m_panel->onAppearanceChange = [self] {
+        if (self && self->m_panel->isVisible()) self->refreshAppearance();
+    };
     m_panel->onLiveResizeBegan = [self] {
         if (self && !self->m_hasClosed) self->beginLiveResize();
     };
