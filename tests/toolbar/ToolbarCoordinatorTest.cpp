@@ -1,6 +1,8 @@
 #include "toolbar/ToolbarCoordinator.h"
 #include "ToolbarTestSupport.h"
 
+#include "diagnostics/DiagnosticRecording.h"
+#include "diagnostics/InMemoryLogStore.h"
 #include "foundation/Scheduler.h"
 #include "settings/PreferencesKeys.h"
 
@@ -225,3 +227,37 @@ TEST_F(ToolbarCoordinatorTest, DropsLandAtTheGivenThenTheActionPoint)
 }
 
 }  // namespace
+
+TEST_F(ToolbarCoordinatorTest, WritesItsDiagnosticLinesUnderItsCategory)
+{
+    DiagnosticRecording::shared().stop();
+    InMemoryLogStore::shared().clearSynchronously();
+    DiagnosticRecording::shared().start();
+    {
+        ToolbarCoordinator coordinator(services);
+        coordinator.show(ToolbarSource::direct(selectionWithText("a")));
+        coordinator.hide();
+        coordinator.show(ToolbarSource::menuBar(SelectionGestureType::click(2, QPointF(5, 5))));
+        actions.clear();
+        coordinator.show(ToolbarSource::quickPasteActions(QPointF(300, 400), std::nullopt));
+    }
+    const QList<LogEntry> logs = InMemoryLogStore::shared().snapshot();
+    DiagnosticRecording::shared().stop();
+    QStringList messages;
+    for (const LogEntry& e : logs) {
+        messages << e.message;
+        EXPECT_FALSE(e.operationID) << e.message.toStdString();
+    }
+    const QStringList expected{
+        "TOOLBAR show requested source=direct",
+        "TOOLBAR presenting actionCount=2 frame=(100.0, 200.0, 50.0, 20.0)",
+        "TOOLBAR hide requested hasPresenter=true hasContent=true",
+        "TOOLBAR show requested source=menuBar",
+        "TOOLBAR aborted reason=no-content",
+        "TOOLBAR hide requested hasPresenter=true hasContent=true",
+        "TOOLBAR show requested source=quickPasteActions",
+        "TOOLBAR aborted reason=no-contextual-actions",
+        "TOOLBAR hide requested hasPresenter=true hasContent=true",
+    };
+    EXPECT_EQ(messages.join('\n').toStdString(), expected.join('\n').toStdString());
+}
