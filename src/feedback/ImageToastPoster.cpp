@@ -5,6 +5,7 @@
 #include "foundation/Localization.h"
 #include "ui/Appearance.h"
 #include "ui/LayerStyle.h"
+#include "ui/PosterBitmapCap.h"
 #include "ui/SymbolImages.h"
 
 #include <QBuffer>
@@ -152,7 +153,7 @@ std::optional<QByteArray> render(const Inputs& inputs)
 {
     if (inputs.image.isNull()) return std::nullopt;
     const Layout l = measure(inputs);
-    if (l.height > maximumHeight || l.width <= 0 || l.height <= 0) return std::nullopt;
+    if (!PosterBitmapCap::fits(QSize(l.width, l.height))) return std::nullopt;
     const double W = l.width, H = l.height, CW = l.contentWidth;
     QImage canvas(l.width, l.height, QImage::Format_ARGB32);
     if (canvas.isNull()) return std::nullopt;

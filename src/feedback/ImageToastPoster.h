@@ -31,13 +31,9 @@ struct Layout {
     double panelHeight = 0;
 };
 
-// Posters taller than this are refused: a prompt of thousands of lines would otherwise ask for a
-// bitmap of gigabytes.
-constexpr int maximumHeight = 8000;
-
 QFont headlineFont();
 QStringList wrapPosterLines(const QString& text, const QFont& font, double maximumWidth);
 Layout measure(const Inputs& inputs);
-// PNG bytes, or none when the poster cannot be made (or would exceed the maximum height).
+// PNG bytes, or none when the poster cannot be made (or its bitmap would pass `PosterBitmapCap`).
 std::optional<QByteArray> render(const Inputs& inputs);
 }  // namespace ImageToastPoster

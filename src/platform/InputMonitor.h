@@ -92,4 +92,7 @@ public:
     virtual quint32 pressedMouseButtons() const = 0;
     // The desktop's double-click time, seconds.
     virtual double doubleClickInterval() const { return 0.4; }
+    // The display server's time of the user's latest key or button press or release (0: none
+    // seen yet). Windows that come forward for the user pass it to the window manager.
+    virtual quint32 lastUserEventServerTime() const { return 0; }
 };

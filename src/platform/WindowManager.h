@@ -11,4 +11,8 @@ public:
     virtual bool compositorRunning() = 0;
     // Keeps one of our windows (by its window id) on every desktop.
     virtual void showOnAllDesktops(quint32 windowNumber) = 0;
+    // Asks the window manager to activate one of our mapped windows for the user's input at
+    // `userTime` (server time; 0: the latest time we know). False when no window manager takes
+    // such requests; the caller then focuses the window itself.
+    virtual bool activateWindow(quint32 windowNumber, quint32 userTime) = 0;
 };

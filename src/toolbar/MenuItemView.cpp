@@ -40,6 +40,18 @@ QFont menuItemFont()
     return QApplication::font("QMenu");
 }
 
+// Insets, icon, title, the gap between them and the hint with its leading space; at least square.
+double menuItemWidth(bool showIcon, std::optional<double> titleWidth, std::optional<double> hintWidth)
+{
+    const EdgeInsets insets = resolveToolbarItemInsets();
+    double w = insets.left + insets.right;
+    if (showIcon) w += 16;
+    if (titleWidth) w += std::ceil(*titleWidth);
+    if (showIcon && titleWidth) w += 6;
+    if (hintWidth) w += std::ceil(*hintWidth) + 24;
+    return std::ceil(std::max(w, ToolbarMetrics::current().itemHeight));
+}
+
 QImage menuItemSymbol(const QString& name)
 {
     const QString symbol = SymbolImages::exists(name) ? name : kMenuItemFallbackSymbol;
@@ -133,8 +145,13 @@ QString MenuItemView::titleText() const
 
 QString MenuItemView::shortcutText() const
 {
-    const std::shared_ptr<const Plugin> plugin = m_action->plugin();
-    const QString key = plugin ? plugin->id() : m_action->identifier();
+    return shortcutText(*m_action);
+}
+
+QString MenuItemView::shortcutText(const QuivyxAction& action)
+{
+    const std::shared_ptr<const Plugin> plugin = action.plugin();
+    const QString key = plugin ? plugin->id() : action.identifier();
     const QMap<QString, ShortcutRecord> shortcuts = PreferencesManager::shared().extensionShortcuts();
     const auto it = shortcuts.constFind(key);
     return it == shortcuts.constEnd() ? QString() : it->displayString();
@@ -220,24 +237,44 @@ bool MenuItemView::showsTooltipWindowOnHover() const
 
 double MenuItemView::preferredItemWidth() const
 {
-    const EdgeInsets insets = resolveToolbarItemInsets();
-    double w = insets.left + insets.right;
-    if (m_showIcon) w += 16;
-    if (m_showText) w += std::ceil(m_labelTextField->sizeHint().width());
-    if (m_showIcon && m_showText) w += 6;
-    if (m_showShortcut && !m_shortcutLabel->text().isEmpty()) w += std::ceil(m_shortcutLabel->sizeHint().width()) + 24;
-    return std::ceil(std::max(w, ToolbarMetrics::current().itemHeight));
+    return menuItemWidth(m_showIcon,
+                         m_showText ? std::optional<double>(m_labelTextField->sizeHint().width()) : std::nullopt,
+                         m_showShortcut && !m_shortcutLabel->text().isEmpty()
+                             ? std::optional<double>(m_shortcutLabel->sizeHint().width())
+                             : std::nullopt);
+}
+
+QList<double> MenuItemView::measureItemWidths(const QList<QuivyxActionPtr>& actions, bool showIcon, bool showText,
+                                              bool showShortcut)
+{
+    // One label measures every title and hint as the item's own labels would.
+    QLabel label;
+    label.setFont(menuItemFont());
+    label.setTextFormat(Qt::PlainText);
+    const auto labelWidth = [&label](const QString& text) {
+        label.setText(text);
+        return double(label.sizeHint().width());
+    };
+    QList<double> widths;
+    widths.reserve(actions.size());
+    for (const QuivyxActionPtr& action : actions) {
+        std::optional<double> title, hint;
+        if (showText) title = labelWidth(action->title());
+        if (showShortcut) {
+            const QString text = shortcutText(*action);
+            if (!text.isEmpty()) hint = labelWidth(text);
+        }
+        widths.append(menuItemWidth(showIcon, title, hint));
+    }
+    return widths;
 }
 
 double MenuItemView::measureColumnWidth(const QList<QuivyxActionPtr>& actions, bool showIcon, bool showText,
-                                        bool showShortcut, ToolbarOrientation orientation)
+                                        bool showShortcut, ToolbarOrientation)
 {
     if (actions.isEmpty()) return ToolbarMetrics::current().itemHeight;
     double widest = 0;
-    for (const QuivyxActionPtr& action : actions) {
-        const MenuItemView measuring(action, showIcon, showText, showShortcut, orientation, false, false);
-        widest = std::max(widest, measuring.preferredItemWidth());
-    }
+    for (double width : measureItemWidths(actions, showIcon, showText, showShortcut)) widest = std::max(widest, width);
     return std::ceil(widest);
 }
 

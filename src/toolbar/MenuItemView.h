@@ -32,6 +32,7 @@ public:
     ToolbarOrientation layoutOrientation() const { return m_layoutOrientation; }
     PluginIconRenderView* iconView() const { return m_iconImageView; }
     QString shortcutText() const;
+    static QString shortcutText(const QuivyxAction& action);
     QString titleText() const;
 
     std::function<void()> onClick;
@@ -47,6 +48,9 @@ public:
     // action and its clones (read from the pasteboard off the main thread by the caller).
     static QString tooltipText(const QuivyxAction& action, const std::optional<QString>& pastePreview = {});
     double preferredItemWidth() const;
+    // What preferredItemWidth gives for each action, without building items (or drawing icons).
+    static QList<double> measureItemWidths(const QList<QuivyxActionPtr>& actions, bool showIcon, bool showText,
+                                           bool showShortcut);
     // The widest item of a column of these actions; an empty list: the item height.
     static double measureColumnWidth(const QList<QuivyxActionPtr>& actions, bool showIcon, bool showText,
                                      bool showShortcut, ToolbarOrientation orientation);

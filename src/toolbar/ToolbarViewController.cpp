@@ -184,17 +184,10 @@ void ToolbarViewController::clearStack()
 
 QList<QList<int>> ToolbarViewController::splitIntoRows(const ToolbarItemDisplayOptions& options) const
 {
-    QList<double> widths;
-    if (maxToolbarWidth) {
-        // Every action is measured on a throwaway item.
-        for (const QuivyxActionPtr& action : currentActions) {
-            const MenuItemView measuring(action, options.showIcon, options.showText, options.showShortcut,
-                                         ToolbarOrientation::horizontal, false, false);
-            widths.append(measuring.preferredItemWidth());
-        }
-    } else {
-        widths = QList<double>(currentActions.size(), 0);
-    }
+    const QList<double> widths =
+        maxToolbarWidth
+            ? MenuItemView::measureItemWidths(currentActions, options.showIcon, options.showText, options.showShortcut)
+            : QList<double>(currentActions.size(), 0);
     return ToolbarMetrics::splitIntoRows(widths, maxToolbarWidth, ToolbarMetrics::current());
 }
 

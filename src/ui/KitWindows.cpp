@@ -1,12 +1,16 @@
 #include "ui/KitWindows.h"
 
+#include "platform/InputMonitor.h"
 #include "platform/Platform.h"
 #include "platform/WindowManager.h"
 #include "ui/Appearance.h"
 #include "ui/Colors.h"
 #include "ui/LayerStyle.h"
 
+#include <QEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QWindow>
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -64,4 +68,60 @@ QRectF KitWindows::frameInCocoa(const QWidget* window)
     const double primaryHeight = primary ? primary->geometry().height() : 0;
     const QRect g = window->frameGeometry();
     return QRectF(g.x(), primaryHeight - g.y() - g.height(), g.width(), g.height());
+}
+
+namespace {
+void kitWindowsRequestActivation(QWidget* window, quint32 userTime)
+{
+    WindowManager* windowManager = Platform::current().windowManager;
+    if (userTime && windowManager && windowManager->activateWindow(quint32(window->winId()), userTime)) return;
+    window->activateWindow();
+}
+
+// Waits for the window to be exposed (mapped): a window manager ignores requests for a window it
+// does not manage yet.
+class KitWindowsPendingActivation : public QObject {
+public:
+    KitWindowsPendingActivation(QWidget* window, quint32 userTime)
+        : QObject(window->windowHandle()), m_window(window), m_userTime(userTime)
+    {
+        setObjectName(QStringLiteral("KitWindows.pendingActivation"));
+        window->windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            if (m_window) kitWindowsRequestActivation(m_window, m_userTime);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    quint32 m_userTime;
+};
+}  // namespace
+
+void KitWindows::activate(QWidget* window, quint32 userTime)
+{
+    if (!window) return;
+    window->raise();
+    InputMonitor* inputMonitor = Platform::current().inputMonitor;
+    if (!userTime && inputMonitor) userTime = inputMonitor->lastUserEventServerTime();
+    // A window not shown yet gets its native window now, so the request can wait on it.
+    if (!window->windowHandle()) window->winId();
+    QWindow* handle = window->windowHandle();
+    if (handle) {
+        // A newer request replaces one still waiting.
+        delete handle->findChild<QObject*>(QStringLiteral("KitWindows.pendingActivation"), Qt::FindDirectChildrenOnly);
+        if (!handle->isExposed()) {
+            new KitWindowsPendingActivation(window, userTime);
+            return;
+        }
+    }
+    kitWindowsRequestActivation(window, userTime);
 }

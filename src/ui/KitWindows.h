@@ -18,4 +18,10 @@ void setFrameOriginFromCocoa(QWidget* window, double x, double y);
 QRectF frameInCocoa(const QWidget* window);
 // Paints the opaque Reduce Transparency surface of a window that is not translucent.
 void paintOpaqueSurface(QWidget* window);
+// Raises a shown window and brings it forward with the keyboard: the window manager is asked
+// through _NET_ACTIVE_WINDOW with the user's input time (`userTime`, server time; 0: the input
+// monitor's latest key or button event), once the window is on screen, so focus-stealing
+// prevention sees a request the user made. Without such a time or window manager the window
+// takes focus itself.
+void activate(QWidget* window, quint32 userTime = 0);
 }  // namespace KitWindows

@@ -12,6 +12,7 @@
 #include "ui/Appearance.h"
 #include "ui/LayerWidget.h"
 #include "ui/LoadingIndicatorController.h"
+#include "ui/PosterBitmapCap.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -141,7 +142,7 @@ TEST(ImageResultPoster, MeasuresAndRendersAndRefusesGiantPrompts)
     // A prompt of a thousand lines would make a poster of about 1016 × 60,000 pixels: refused.
     inputs.headline = QStringLiteral("line\n").repeated(1100);
     l = ImageToastPoster::measure(inputs);
-    EXPECT_GT(l.height, ImageToastPoster::maximumHeight);
+    EXPECT_GT(l.height, PosterBitmapCap::maximumPixelSide);
     EXPECT_EQ(ImageToastPoster::render(inputs), std::nullopt);
 }
 

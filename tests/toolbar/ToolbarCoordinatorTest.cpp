@@ -1,9 +1,18 @@
 #include "toolbar/ToolbarCoordinator.h"
 #include "ToolbarTestSupport.h"
 
+#include "diagnostics/DiagnosticRecording.h"
+#include "diagnostics/InMemoryLogStore.h"
 #include "foundation/Scheduler.h"
+#include "input/FallbackActor.h"
+#include "platform/fake/FakeKeyPoster.h"
+#include "platform/fake/FakePasteboard.h"
+#include "platform/fake/FakePlatform.h"
+#include "platform/fake/FakeWorkspace.h"
 #include "settings/PreferencesKeys.h"
 
+#include <QElapsedTimer>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -225,3 +234,82 @@ TEST_F(ToolbarCoordinatorTest, DropsLandAtTheGivenThenTheActionPoint)
 }
 
 }  // namespace
+
+TEST_F(ToolbarCoordinatorTest, WritesItsDiagnosticLinesUnderItsCategory)
+{
+    DiagnosticRecording::shared().stop();
+    InMemoryLogStore::shared().clearSynchronously();
+    DiagnosticRecording::shared().start();
+    {
+        ToolbarCoordinator coordinator(services);
+        coordinator.show(ToolbarSource::direct(selectionWithText("a")));
+        coordinator.hide();
+        coordinator.show(ToolbarSource::menuBar(SelectionGestureType::click(2, QPointF(5, 5))));
+        actions.clear();
+        coordinator.show(ToolbarSource::quickPasteActions(QPointF(300, 400), std::nullopt));
+    }
+    const QList<LogEntry> logs = InMemoryLogStore::shared().snapshot();
+    DiagnosticRecording::shared().stop();
+    QStringList messages;
+    for (const LogEntry& e : logs) {
+        messages << e.message;
+        EXPECT_FALSE(e.operationID) << e.message.toStdString();
+    }
+    const QStringList expected{
+        "TOOLBAR show requested source=direct",
+        "TOOLBAR presenting actionCount=2 frame=(100.0, 200.0, 50.0, 20.0)",
+        "TOOLBAR hide requested hasPresenter=true hasContent=true",
+        "TOOLBAR show requested source=menuBar",
+        "TOOLBAR aborted reason=no-content",
+        "TOOLBAR hide requested hasPresenter=true hasContent=true",
+        "TOOLBAR show requested source=quickPasteActions",
+        "TOOLBAR aborted reason=no-contextual-actions",
+        "TOOLBAR hide requested hasPresenter=true hasContent=true",
+    };
+    EXPECT_EQ(messages.join('\n').toStdString(), expected.join('\n').toStdString());
+}
+
+TEST_F(ToolbarCoordinatorTest, MenuBarShowsWhatTheCopyFallbackReadAndRestoresThePasteboard)
+{
+    FakePlatform platform;
+    platform.install();
+    platform.workspace().setApplications({FakeWorkspace::makeApplication(100, "org.example.Editor", "Editor")});
+    platform.workspace().setFrontmost(100, false);
+    PasteboardItem users, selected;
+    users.setData(PasteboardType::string, "the user's");
+    selected.setData(PasteboardType::string, "selected words");
+    platform.pasteboard().setExternalItems({users});
+    // The editor's Copy menu item is disabled, so the first read gives nothing; Ctrl+C copies.
+    platform.keyPoster().setOnPost([&](const FakeKeyPoster::Posted& posted) {
+        if (posted.chord == SystemChord::copy) platform.pasteboard().setExternalItems({selected});
+    });
+    FallbackActor::Dependencies dependencies;
+    dependencies.editCommandAvailability = [](qint32) -> QCoro::Task<AXEditCommandAvailability> {
+        co_return AXEditCommandAvailability{AXCommandAvailability::disabled, AXCommandAvailability::enabled,
+                                            AXCommandAvailability::enabled};
+    };
+    FallbackActor actor(dependencies);
+    services.readSelectionByCopy = [&actor](SelectionGestureType gesture, bool useCommandC) {
+        return actor.readSelectionByCopy(gesture, useCommandC);
+    };
+    ToolbarCoordinator coordinator(services);
+    coordinator.show(ToolbarSource::menuBar(SelectionGestureType::click(2, QPointF(320, 240))));
+    // The actor reads the pasteboard on its own queue (real threads) and polls on the virtual clock.
+    QElapsedTimer wall;
+    wall.start();
+    while (presentations.isEmpty() && log.isEmpty() && wall.elapsed() < 20000) {
+        QCoreApplication::processEvents();
+        if (clock.scheduler.pendingCount() > 0) clock.scheduler.advance(qMax(0.0, clock.scheduler.nextDueIn()));
+        QThread::msleep(1);
+    }
+    ASSERT_EQ(presentations.size(), 1) << log.join(" ").toStdString();
+    EXPECT_EQ(log.first(), "gather:selected words");
+    EXPECT_EQ(presentations[0].frame, QRectF(320, 240, 1, 1));
+    const TextContent& content = *coordinator.currentContent();
+    EXPECT_EQ(content.source, SelectionSource::menuBarAction);
+    EXPECT_EQ(content.bundleID, "org.example.Editor");
+    int copies = 0;
+    for (const auto& posted : platform.keyPoster().posted()) copies += posted.chord == SystemChord::copy;
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(platform.pasteboard().items(), QList<PasteboardItem>{users});
+}

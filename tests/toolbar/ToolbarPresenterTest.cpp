@@ -7,6 +7,8 @@
 #include "toolbar/ToolbarViewController.h"
 #include "ToolbarTestSupport.h"
 
+#include "diagnostics/DiagnosticRecording.h"
+#include "diagnostics/InMemoryLogStore.h"
 #include "foundation/Scheduler.h"
 #include "platform/fake/FakeInputMonitor.h"
 #include "platform/fake/FakePlatform.h"
@@ -117,6 +119,40 @@ TEST_F(ToolbarPresenterTest, ClicksReachTheDelegate)
     presenter.present(toolbarTestActions(2), QRectF(200, 200, 100, 20));
     presenter.toolbarViewController()->handleItemClick("test.action.1");
     EXPECT_EQ(delegate.selected, QStringList{"test.action.1"});
+}
+
+TEST_F(ToolbarPresenterTest, WritesItsDiagnosticLinesUnderItsCategories)
+{
+    NativeToolbarPresenter::setAccessibilityTrustedProvider([] { return true; });
+    DiagnosticRecording::shared().stop();
+    InMemoryLogStore::shared().clearSynchronously();
+    DiagnosticRecording::shared().start();
+    presenter.present(toolbarTestActions(3), QRectF(200, 200, 100, 20));
+    const QRectF frame = presenter.panelFrame();
+    platform.inputMonitor().click(QPointF(5, 5));
+    const QList<LogEntry> logs = InMemoryLogStore::shared().snapshot();
+    DiagnosticRecording::shared().stop();
+    QStringList lines;
+    for (const LogEntry& e : logs) lines << e.message;
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    const QStringList expected{
+        "TOOLBAR presenter received actionCount=3",
+        QStringLiteral("TOOLBAR layout panelSize=(%1.0, %2.0) selectionFrame=(200.0, 200.0, 100.0, 20.0) "
+                       "screenFrame=(0.0, 0.0, %3.0, %4.0) maxWidth=%5.0 maxHeight=%6.0")
+            .arg(frame.width())
+            .arg(frame.height())
+            .arg(screen.width())
+            .arg(screen.height())
+            .arg(screen.width() - 24)
+            .arg(screen.height() - 24),
+        QStringLiteral("TOOLBAR presentation completed panelFrame=(%1.0, 230.0, %2.0, %3.0) visible=true "
+                       "fileDragMode=false")
+            .arg(frame.x())
+            .arg(frame.width())
+            .arg(frame.height()),
+        "TOOLBAR hide reason=mouse-click-outside",
+    };
+    EXPECT_EQ(lines.join('\n').toStdString(), expected.join('\n').toStdString());
 }
 
 TEST_F(ToolbarPresenterTest, FileDragsHighlightAndDropOnItemsThatTakeFiles)

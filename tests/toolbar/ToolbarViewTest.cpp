@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QImage>
 #include <QLayout>
 #include <QEnterEvent>
@@ -90,6 +91,50 @@ TEST_F(ToolbarViewTest, ItemWidthFollowsWhatItShows)
     EXPECT_EQ(noHint.shortcutText(), QString());
     EXPECT_EQ(noHint.preferredItemWidth(), titled.preferredItemWidth());
     EXPECT_EQ(MenuItemView::measureColumnWidth({}, true, true, false, ToolbarOrientation::vertical), 24);
+
+    // Measuring without building gives the built items' widths, hints included.
+    const QList<QuivyxActionPtr> actions = toolbarTestActions(8);
+    settings.set(PreferencesKey::extensionShortcuts, QVariant());
+    PreferencesManager::shared().setExtensionShortcut(ShortcutRecord(40, ShortcutRecord::commandFlag),
+                                                      actions[2]->identifier());
+    for (const bool showIcon : {true, false}) {
+        const QList<double> measured = MenuItemView::measureItemWidths(actions, showIcon, true, true);
+        ASSERT_EQ(measured.size(), actions.size());
+        for (int i = 0; i < actions.size(); ++i) {
+            const MenuItemView built(actions[i], showIcon, true, true, ToolbarOrientation::vertical, false, false);
+            EXPECT_EQ(measured[i], built.preferredItemWidth()) << i;
+        }
+    }
+    const MenuItemView hinted(actions[2], true, true, true, ToolbarOrientation::vertical, false, false);
+    EXPECT_FALSE(hinted.shortcutText().isEmpty());
+    EXPECT_GT(MenuItemView::measureItemWidths({actions[2]}, true, true, true)[0],
+              MenuItemView::measureItemWidths({actions[2]}, true, true, false)[0] + 24);
+}
+
+TEST_F(ToolbarViewTest, DraggedFilesHighlightOnlyItemsThatTakeThemUntilTheDragLeaves)
+{
+    const auto action = toolbarTestActions(1).first();
+    MenuItemView takesFiles(action, true, true, false, ToolbarOrientation::horizontal, false, true);
+    MenuItemView textOnly(action, true, true, false, ToolbarOrientation::horizontal, false, false);
+    QMimeData files, text;
+    files.setUrls({QUrl::fromLocalFile("/tmp/a.png"), QUrl("https://example.org/b.jpg")});
+    text.setText("just words");
+    struct Case {
+        MenuItemView* item;
+        const QMimeData* data;
+        bool accepted;
+    } cases[] = {{&takesFiles, &files, true}, {&takesFiles, &text, false}, {&textOnly, &files, false}};
+    for (const Case& c : cases) {
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, c.data, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        QCoreApplication::sendEvent(c.item, &enter);
+        EXPECT_EQ(enter.isAccepted(), c.accepted) << c.item->acceptsFileDrops();
+        EXPECT_EQ(c.item->isHighlighted(), c.accepted);
+        if (c.accepted) EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(c.item, &leave);
+        EXPECT_FALSE(c.item->isHighlighted());
+    }
 }
 
 TEST_F(ToolbarViewTest, ClickOpensTheProgressCardOfTheTaskKindFirst)

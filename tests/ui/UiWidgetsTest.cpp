@@ -1,6 +1,7 @@
 #include "ColorText.h"
 #include "foundation/Scheduler.h"
 #include "platform/fake/FakePlatform.h"
+#include "platform/fake/FakeInputMonitor.h"
 #include "platform/fake/FakeWindowManager.h"
 #include "ui/AdaptiveGlassEffectView.h"
 #include "ui/AdvancedTextView.h"
@@ -9,6 +10,7 @@
 #include "ui/EditableSecureTextField.h"
 #include "ui/FloatingGlassPanel.h"
 #include "ui/GlassPaddedButton.h"
+#include "ui/KitWindows.h"
 #include "ui/LoadingIndicatorController.h"
 #include "ui/PreferenceCenteredTextFieldCell.h"
 #include "ui/PreferenceGlassActionButton.h"
@@ -20,6 +22,7 @@
 #include "ui/PreferenceSheetRootView.h"
 #include "ui/PreferenceStyling.h"
 #include "ui/SettingRowView.h"
+#include "ui/SymbolImages.h"
 #include "ui/TooltipWindow.h"
 #include "ui/UiSettings.h"
 #include "ui/UnifiedListRowView.h"
@@ -28,6 +31,9 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -35,6 +41,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <memory>
@@ -145,6 +152,44 @@ TEST(UiWindows, TheWindowManagerDecidesTranslucencyAndKeepsPanelsOnEveryDesktop)
     loading.show(nullptr, QPointF(0, 0));
     EXPECT_EQ(platform.windowManager().allDesktopWindows(), QList<quint32>{quint32(loading.window()->winId())});
     loading.hide();
+}
+
+TEST(UiWindows, ActivationAsksTheWindowManagerWithTheUsersTimeOnceTheWindowIsShown)
+{
+    FakePlatform platform;
+    platform.install();
+    FakeWindowManager& wm = platform.windowManager();
+    QWidget first, second;
+    first.resize(100, 60);
+    second.resize(100, 60);
+
+    // Asked before it is shown: the request waits for the window to be on screen, and carries
+    // the time of the user's latest key press (moves do not count).
+    platform.inputMonitor().keyDown(0);
+    const quint32 pressTime = platform.inputMonitor().lastUserEventServerTime();
+    ASSERT_NE(pressTime, 0u);
+    platform.inputMonitor().advanceTime(1);
+    platform.inputMonitor().emitEvent({InputEventType::mouseMoved, QPointF(5, 5)});
+    KitWindows::activate(&first);
+    EXPECT_TRUE(wm.activations().isEmpty());
+    first.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+    QCoreApplication::processEvents();
+    using Request = std::pair<quint32, quint32>;
+    EXPECT_EQ(wm.activations(), QList<Request>{Request(quint32(first.winId()), pressTime)});
+
+    // A shown window is asked for at once; a caller's own time (a hot key's) wins.
+    second.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    KitWindows::activate(&second, 4242);
+    EXPECT_EQ(wm.activations().last(), Request(quint32(second.winId()), 4242u));
+    EXPECT_EQ(wm.activations().size(), 2);
+
+    // No window manager to ask: the window takes focus itself.
+    wm.setTakesActivationRequests(false);
+    KitWindows::activate(&first);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&first));
+    EXPECT_EQ(wm.activations().size(), 2);
 }
 
 TEST(UiTextFields, EditingMenuAndSecureField)
@@ -649,4 +694,62 @@ TEST(UiGlass, FollowsTheReduceTransparencyOption)
     EXPECT_FALSE(glass.fallbackVisualEffectView()->isHidden());
     AppearanceManager::setReduceTransparencyOverride(true);
     EXPECT_TRUE(glass.fallbackVisualEffectView()->isHidden());
+}
+
+TEST(UiSymbols, TheIconThemeComesFirstAndOurDrawingIsTheFallback)
+{
+    // A theme with a symbolic copy icon and a plain cut icon, both a full square, so a themed
+    // symbol is told from ours (thin strokes) by its pixels.
+    QTemporaryDir themes;
+    const QString theme = themes.filePath(QStringLiteral("quivyx-square/scalable/actions"));
+    ASSERT_TRUE(QDir().mkpath(theme));
+    const QByteArray square = "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>"
+                              "<rect width='16' height='16' fill='#2e3436'/></svg>";
+    for (const char* name : {"edit-copy-symbolic.svg", "edit-cut.svg"}) {
+        QFile f(theme + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(square);
+    }
+    QFile index(themes.filePath(QStringLiteral("quivyx-square/index.theme")));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=quivyx-square\nDirectories=scalable/actions\n\n"
+                "[scalable/actions]\nSize=16\nMinSize=8\nMaxSize=512\nType=Scalable\n");
+    index.close();
+
+    const auto coverage = [](const QImage& img) {
+        int opaque = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) opaque += qAlpha(img.pixel(x, y)) == 255;
+        return double(opaque) / (img.width() * img.height());
+    };
+    const QColor red(255, 0, 0), blue(0, 0, 255);
+    const QImage ownCopy = SymbolImages::image(QStringLiteral("doc.on.doc"), 16, red, 2);
+    ASSERT_LT(coverage(ownCopy), 0.5);
+
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QString themeName = QIcon::themeName();
+    QIcon::setThemeSearchPaths({themes.path()});
+    QIcon::setThemeName(QStringLiteral("quivyx-square"));
+    struct Case {
+        const char* symbol;
+        QColor tint;
+        bool themed;
+    } cases[] = {
+        {"doc.on.doc", red, true},                            // the symbolic variant
+        {"doc.on.doc", blue, true}, {"scissors", red, true},  // the plain name when there is no symbolic one
+        {"trash", red, false},                                // the theme lacks it
+        {"sparkles", red, false},                             // no standard name
+    };
+    for (const Case& c : cases) {
+        const QImage img = SymbolImages::image(QLatin1String(c.symbol), 16, c.tint, 2);
+        ASSERT_EQ(img.size(), QSize(32, 32)) << c.symbol;
+        EXPECT_EQ(coverage(img) == 1.0, c.themed) << c.symbol;
+        if (c.themed) EXPECT_EQ(img.pixelColor(16, 16), c.tint) << c.symbol;
+    }
+    EXPECT_TRUE(SymbolImages::image(QStringLiteral("no.such.symbol"), 16, red).isNull());
+
+    // Back to no theme: our own drawing again, not the themed image kept from before.
+    QIcon::setThemeSearchPaths(searchPaths);
+    QIcon::setThemeName(themeName);
+    EXPECT_EQ(SymbolImages::image(QStringLiteral("doc.on.doc"), 16, red, 2), ownCopy);
 }

@@ -157,6 +157,10 @@ AIResponseBubbleController::AIResponseBubbleController(const AIResponseBubbleCon
     m_panel->onActivationChange = [self] {
         if (self) self->refreshGlass();
     };
+    // A hidden bubble takes the appearance when it next shows.
+    m_panel->onAppearanceChange = [self] {
+        if (self && self->m_panel->isVisible()) self->refreshAppearance();
+    };
     m_panel->onLiveResizeBegan = [self] {
         if (self && !self->m_hasClosed) self->beginLiveResize();
     };
@@ -559,8 +563,7 @@ void AIResponseBubbleController::showBubble()
     KitWindows::setFrameOriginFromCocoa(m_panel.get(), origin.x(), origin.y());
     m_panel->setWindowOpacity(0);
     m_panel->show();
-    m_panel->raise();
-    m_panel->activateWindow();
+    KitWindows::activate(m_panel.get());
     settleWindowLayout();
     focusFollowUpComposerIfNeeded();
     refreshAppearance();
@@ -703,7 +706,7 @@ void AIResponseBubbleController::focusFollowUpComposerIfNeeded()
 void AIResponseBubbleController::handlePanelMouseDown()
 {
     if (m_hasClosed) return;
-    m_panel->activateWindow();
+    KitWindows::activate(m_panel.get());
     refreshGlass();
     QPointer<AIResponseBubbleController> self(this);
     MainQueue::async([self] {

@@ -138,6 +138,9 @@ AIResponseBubbleDisplayTextLayout buildDisplayTextLayout(const QString& text,
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         p.layout->setTextOption(option);
+        // Keeps the shaped glyphs: without it every paint shapes the paragraph again on the main
+        // thread, the largest cost of a long streamed answer.
+        p.layout->setCacheEnabled(true);
         p.layout->beginLayout();
         double ly = 0;
         for (;;) {

@@ -2,6 +2,7 @@
 
 #include "ai/bubble/AIResponseBubbleBackgroundView.h"
 #include "ui/AdaptiveGlassEffectView.h"
+#include "ui/Appearance.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -47,6 +48,12 @@ void AIResponseBubblePanel::closeEvent(QCloseEvent* event)
         return;
     }
     FloatingGlassPanel::closeEvent(event);
+}
+
+bool AIResponseBubblePanel::event(QEvent* event)
+{
+    if (event->type() == AppearanceManager::appearanceChangeEventType() && onAppearanceChange) onAppearanceChange();
+    return FloatingGlassPanel::event(event);
 }
 
 void AIResponseBubblePanel::changeEvent(QEvent* event)

@@ -10,6 +10,9 @@ public:
     explicit AIResponseBubblePanel(const QRect& contentRect);
     std::function<void()> onClose;
     std::function<void()> onActivationChange;
+    // The application's appearance changed (the settings' mode or, for automatic, the desktop's
+    // colour scheme).
+    std::function<void()> onAppearanceChange;
     // Our own live resize from zones along the edges: began, each new frame, ended.
     std::function<void()> onLiveResizeBegan;
     std::function<void()> onLiveResize;
@@ -20,6 +23,7 @@ public:
     bool isLiveResizing() const { return m_resizeEdges != Qt::Edges(); }
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;

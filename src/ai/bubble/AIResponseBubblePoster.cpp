@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 #include "ui/LayerStyle.h"
+#include "ui/PosterBitmapCap.h"
 #include "ui/SymbolImages.h"
 
 #include <QBuffer>
@@ -290,13 +291,6 @@ std::unique_ptr<QWidget> makePreviewPosterView(const AIResponseBubblePosterConte
     return makePosterView(content, width);
 }
 
-bool fitsBitmapCap(QSize pixels)
-{
-    if (pixels.width() <= 0 || pixels.height() <= 0) return false;
-    if (pixels.width() > maximumPixelSide || pixels.height() > maximumPixelSide) return false;
-    return qint64(pixels.width()) * pixels.height() * 4 <= maximumBitmapBytes;
-}
-
 std::optional<QByteArray> posterPNGData(QWidget* view, double radius, double pixelRatio)
 {
     if (!view) return std::nullopt;
@@ -304,7 +298,7 @@ std::optional<QByteArray> posterPNGData(QWidget* view, double radius, double pix
     if (size.isEmpty()) return std::nullopt;
     double ratio = std::max(pixelRatio, 1.0);
     QSize pixels(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio)));
-    if (!fitsBitmapCap(pixels)) return std::nullopt;
+    if (!PosterBitmapCap::fits(pixels)) return std::nullopt;
     QImage source(pixels, QImage::Format_ARGB32_Premultiplied);
     if (source.isNull()) return std::nullopt;
     source.setDevicePixelRatio(ratio);

@@ -15,10 +15,6 @@
 namespace AIResponseBubblePoster {
 enum class SectionKind { prompt, response };
 
-// Bitmaps beyond these are refused (the poster error shows): a side of 16,384 pixels or
-// 128 MB of pixels.
-inline constexpr int maximumPixelSide = 16384;
-inline constexpr qint64 maximumBitmapBytes = 128LL * 1024 * 1024;
 inline constexpr double cornerRadius = 28;
 
 // The screen a poster is made for (Cocoa coordinates); 1440 × 900 when none is known.
@@ -36,9 +32,8 @@ double posterHeight(const AIResponseBubblePosterContent& content, double width);
 std::unique_ptr<QWidget> makeFittedPosterView(const AIResponseBubblePosterContent& content, const Screen& screen);
 std::unique_ptr<QWidget> makePreviewPosterView(const AIResponseBubblePosterContent& content, const Screen& screen);
 // PNG of the view at the pixel ratio, corners outside the radius transparent; none when the view
-// is empty or the bitmap would pass the cap.
+// is empty or the bitmap would pass `PosterBitmapCap` (the poster error shows).
 std::optional<QByteArray> posterPNGData(QWidget* view, double cornerRadius, double pixelRatio);
-bool fitsBitmapCap(QSize pixels);
 // The English texts of the poster's keys and of its errors.
 void registerEnglish();
 // Writes a shared poster as "quivyx-ai-response-poster-<UUID>.png", readable by us only, into

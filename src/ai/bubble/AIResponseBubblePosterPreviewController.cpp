@@ -297,8 +297,7 @@ void AIResponseBubblePosterPreviewController::present()
     m_localMonitor = true;
     KitWindows::showOnAllDesktops(m_panel.get());
     m_panel->show();
-    m_panel->raise();
-    m_panel->activateWindow();
+    KitWindows::activate(m_panel.get());
     m_scrollArea->ensureVisible(0, 0);
 }
 
@@ -332,7 +331,7 @@ void AIResponseBubblePosterPreviewController::close()
     m_closed = true;
     removeMonitors();
     if (m_panel) m_panel->hide();
-    if (m_owner && m_owner->isVisible()) m_owner->activateWindow();
+    if (m_owner && m_owner->isVisible()) KitWindows::activate(m_owner);
     if (onClose) {
         auto callback = onClose;
         callback();

@@ -30,6 +30,9 @@ void FakeInputMonitor::emitEvent(const InputEvent& input)
     case InputEventType::keyUp: m_keysDown.remove(event.keyCode); break;
     default: break;
     }
+    if (event.type != InputEventType::mouseMoved && event.type != InputEventType::leftMouseDragged &&
+        !event.isPostedByUs)
+        m_lastUserEventServerTime = event.serverTime;
     if (event.type != InputEventType::keyDown && event.type != InputEventType::keyUp &&
         event.type != InputEventType::flagsChanged)
         m_location = event.locationInWindow;

@@ -17,6 +17,7 @@ public:
     bool isKeyDown(quint16 keyCode) const override { return m_keysDown.contains(keyCode); }
     quint32 pressedMouseButtons() const override { return m_buttons; }
     double doubleClickInterval() const override { return m_doubleClickInterval; }
+    quint32 lastUserEventServerTime() const override { return m_lastUserEventServerTime; }
 
     // --- scripting ---
     void setAvailable(bool available) { m_available = available; }
@@ -57,4 +58,5 @@ private:
     quint32 m_buttons = 0;
     double m_doubleClickInterval = 0.4;
     double m_time = 1000.0;
+    quint32 m_lastUserEventServerTime = 0;
 };

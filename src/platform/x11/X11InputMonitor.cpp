@@ -479,6 +479,7 @@ void X11InputMonitor::deliverRaw(const RawEvent& raw)
         }
     }
     event.modifierFlags = flags;
+    if (!event.isPostedByUs && raw.type != MotionNotify) m_lastUserEventTime.store(raw.time);
     if (hidden) return;
     // Only queue what someone listens to.
     if (!m_listening.load()) return;

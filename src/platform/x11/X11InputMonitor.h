@@ -32,6 +32,7 @@ public:
     QList<quint16> keysDown(const QList<quint16>& keyCodes) const override;
     quint32 pressedMouseButtons() const override;
     double doubleClickInterval() const override;
+    quint32 lastUserEventServerTime() const override { return m_lastUserEventTime.load(); }
 
     // Which backend delivers: "xrecord", "xinput2" or "" (none yet / unavailable).
     QString backend() const;
@@ -97,6 +98,7 @@ private:
     quint32 m_lastReleaseTime = 0;
     std::atomic<int> m_doubleClickMs{400};
     std::atomic<bool> m_listening{false};
+    std::atomic<quint32> m_lastUserEventTime{0};
     std::atomic<quint32> m_listenMask{0};
     void updateListenMask();
 };

@@ -31,6 +31,44 @@ bool X11WindowManager::compositorRunning()
     return running;
 }
 
+namespace {
+bool x11WindowManagerSupports(xcb_connection_t* c, xcb_window_t root, xcb_atom_t hint)
+{
+    const xcb_atom_t supported = X11Connection::atom("_NET_SUPPORTED");
+    if (supported == XCB_ATOM_NONE || hint == XCB_ATOM_NONE) return false;
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr);
+    if (!reply) return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+    const int count = reply->format == 32 ? xcb_get_property_value_length(reply) / 4 : 0;
+    const bool found = std::find(atoms, atoms + count, hint) != atoms + count;
+    free(reply);
+    return found;
+}
+}  // namespace
+
+bool X11WindowManager::activateWindow(quint32 windowNumber, quint32 userTime)
+{
+    xcb_connection_t* c = windowPropertyConnection();
+    if (!c || !windowNumber) return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_atom_t active = X11Connection::atom("_NET_ACTIVE_WINDOW");
+    // Without a window manager (or one without EWMH) there is nobody to ask.
+    if (!x11WindowManagerSupports(c, root, active)) return false;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = windowNumber;
+    event.type = active;
+    event.data.data32[0] = 1;  // source: a normal application
+    event.data.data32[1] = userTime;
+    event.data.data32[2] = XCB_NONE;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+    return true;
+}
+
 void X11WindowManager::showOnAllDesktops(quint32 windowNumber)
 {
     xcb_connection_t* c = windowPropertyConnection();

@@ -8,4 +8,7 @@ class X11WindowManager : public WindowManager {
 public:
     bool compositorRunning() override;
     void showOnAllDesktops(quint32 windowNumber) override;
+    // A _NET_ACTIVE_WINDOW request from an application (source 1) with the user's time, when the
+    // window manager lists _NET_ACTIVE_WINDOW in _NET_SUPPORTED.
+    bool activateWindow(quint32 windowNumber, quint32 userTime) override;
 };

@@ -3,6 +3,7 @@
 #include "access/ToastPresenter.h"
 #include "ai/bubble/AIResponseBubbleIconButton.h"
 #include "ai/bubble/AIResponseBubblePoster.h"
+#include "ui/PosterBitmapCap.h"
 #include "ai/bubble/AIResponseBubblePosterPreviewController.h"
 
 #include <QFileInfo>
@@ -78,7 +79,7 @@ TEST(BubblePosterRendering, TallAnswersWidenUntilTheyFitAndHugeOnesAreRefused)
         {{8000, 4000}, true}, {{10000, 4000}, false},  // 160 MB of pixels
         {{0, 10}, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(Poster::fitsBitmapCap(c.pixels), c.fits) << c.pixels.width();
+    for (const auto& c : cases) EXPECT_EQ(PosterBitmapCap::fits(c.pixels), c.fits) << c.pixels.width();
 
     // Thousands of lines make a poster taller than 16,384 pixels: no bitmap is attempted.
     auto huge = Poster::makePosterView(posterContent(QString("line\n").repeated(1500)), 380);

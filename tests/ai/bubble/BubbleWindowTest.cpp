@@ -4,9 +4,11 @@
 #include "ai/bubble/AIResponseBubbleIconButton.h"
 #include "ai/bubble/AIResponseBubbleInsetTextView.h"
 #include "ai/bubble/AIResponseBubblePaddedTextField.h"
+#include "ai/bubble/AIResponseBubblePalette.h"
 #include "ai/bubble/AIResponseBubbleTextButton.h"
 #include "ui/CustomSegmentedControl.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -349,4 +351,29 @@ TEST_F(BubbleTest, FinishedAnswersShowCodeLinksAndQuotes)
                 formatAt(text.indexOf("make")).background().style() != Qt::NoBrush);
     EXPECT_EQ(b.responseTextView->toPlainText(), text);
     EXPECT_EQ(b.configuration.text, text);  // formatting is no edit
+}
+
+TEST_F(BubbleTest, AShownBubbleFollowsAnAppearanceChange)
+{
+    const QColor light = AIResponseBubblePalette::primaryText(Appearance::aqua());
+    const QColor dark = AIResponseBubblePalette::primaryText(Appearance::darkAqua());
+    ASSERT_NE(light, dark);
+    AppearanceManager::setApplicationAppearance(Appearance::aqua());
+    // A poster stays light whatever the desktop does.
+    for (const bool poster : {false, true}) {
+        auto& b = make({{"state", "ready"}, {"text", "Answer"}, {"posterMode", poster}});
+        b.showBubble();
+        settle();
+        const auto titleColor = [&b] { return b.titleLabel->palette().color(QPalette::WindowText); };
+        EXPECT_EQ(titleColor(), light) << poster;
+        // What the desktop portal's colour-scheme change does through the appearance applier.
+        AppearanceManager::setApplicationAppearance(Appearance::darkAqua());
+        settle();
+        EXPECT_EQ(titleColor(), poster ? light : dark) << poster;
+        AppearanceManager::setApplicationAppearance(Appearance::aqua());
+        settle();
+        EXPECT_EQ(titleColor(), light) << poster;
+        b.closeBubble(false);
+        advance(0.2);
+    }
 }

@@ -64,6 +64,40 @@ TEST_F(BubbleX11Test, ShownBubbleTakesTheKeyboardAndEscapeLeavesPosterMode)
     EXPECT_EQ(closed, 0);
 }
 
+TEST_F(BubbleX11Test, BubbleShownWhileTheUserTypesInAnotherWindowComesForward)
+{
+    // The input monitor runs all the time in the app; here one monitor keeps it recording.
+    const InputMonitor::Token token =
+        platform.inputMonitor().addGlobalMonitor(InputEventMask::keyDown, [](const InputEvent&) {});
+    ASSERT_TRUE(waitUntil([&] { return !platform.inputMonitor().backend().isEmpty(); }));
+    QTemporaryDir dir;
+    const QString typed = dir.filePath("typed.txt");
+    QProcess xterm;
+    xterm.start("xterm",
+                {"-T", "QuivyxBubbleTerm", "-geometry", "60x12+700+150", "-e", "sh", "-c", "cat > '" + typed + "'"});
+    ASSERT_TRUE(xterm.waitForStarted(5000));
+    QString termId;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            termId = runTool("xdotool", {"search", "--name", "QuivyxBubbleTerm"}).trimmed().section('\n', 0, 0);
+            return !termId.isEmpty();
+        },
+        20));
+    runTool("xdotool", {"windowactivate", "--sync", termId});
+    xdotoolProcessingEvents({"type", "--window", termId, "abc"});
+    ASSERT_TRUE(waitUntil([&] { return platform.inputMonitor().lastUserEventServerTime() != 0; }));
+
+    auto& b = show({{"state", "ready"}, {"text", "An answer"}, {"posterMode", true}, {"pinned", true}});
+    EXPECT_TRUE(waitUntil([&] {
+        return runTool("xdotool", {"getactivewindow"}).trimmed() == QString::number(b.window()->winId());
+    })) << "the window manager did not bring the bubble forward";
+    xdotoolProcessingEvents({"key", "--clearmodifiers", "Escape"});
+    EXPECT_TRUE(waitUntil([&] { return !b.configuration.posterMode; }));
+    platform.inputMonitor().removeMonitor(token);
+    xterm.kill();
+    xterm.waitForFinished(3000);
+}
+
 TEST_F(BubbleX11Test, DesktopClicksCloseOnlyAnUnpinnedBubble)
 {
     auto& b = show({{"state", "ready"}, {"text", "An answer"}, {"pinned", true}});
