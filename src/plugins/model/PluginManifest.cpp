@@ -96,6 +96,13 @@ bool PluginManifest::hasPermission(PluginPermission permission) const
     return permissions && permissions->contains(permission);
 }
 
+bool PluginManifest::isSafeIdentifier(const QString& identifier)
+{
+    if (identifier.isEmpty() || identifier == QLatin1String(".") || identifier == QLatin1String("..")) return false;
+    return !identifier.contains(QLatin1Char('/')) && !identifier.contains(QLatin1Char(':')) &&
+           !identifier.contains(QChar(0));
+}
+
 Json PluginManifest::toJson() const
 {
     using PluginManifestCoding::encodeList;

@@ -72,6 +72,9 @@ struct PluginManifest {
     // The manifest's configuration for the use case, else the first action's that has it.
     std::optional<PluginAIConfiguration> aiConfiguration(PluginAIUseCase useCase) const;
     bool hasPermission(PluginPermission permission) const;
+    // One path component: not empty, "." or "..", and without "/", ":" or NUL. Folders, secrets
+    // and settings are keyed by the identifier, so "a/b" or "a:b" would reach another plug-in's.
+    static bool isSafeIdentifier(const QString& identifier);
 
     Json toJson() const;
     // Throws DecodingError; the first failure wins.
