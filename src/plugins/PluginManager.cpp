@@ -29,19 +29,6 @@ bool fileNamePrecedes(const QString& a, const QString& b)
     return std::lexicographical_compare(ua.begin(), ua.end(), ub.begin(), ub.end());
 }
 
-// "manifest.json" at the top, else the first by path inside a folder.
-std::optional<ZipReader::Entry> manifestEntry(const ZipReader& reader)
-{
-    const auto& entries = reader.entries();
-    if (const auto it = entries.constFind(QStringLiteral("manifest.json")); it != entries.constEnd()) return *it;
-    QStringList nested;
-    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
-        if (it.key().endsWith(QLatin1String("/manifest.json"))) nested.append(it.key());
-    if (nested.isEmpty()) return std::nullopt;
-    std::sort(nested.begin(), nested.end());
-    return entries.value(nested.first());
-}
-
 void storeChecksum(const QString& fileName, const QString& checksum)
 {
     sharedDefaults().update(PluginManager::checksumKey, [&](const QVariant& current) {
@@ -72,7 +59,7 @@ PluginPtr loadPackage(const QString& packagePath, const QString& unpackedRoot, Q
     PluginManifest manifest;
     try {
         reader = std::make_shared<ZipReader>(QUrl::fromLocalFile(packagePath));
-        const std::optional<ZipReader::Entry> entry = manifestEntry(*reader);
+        const std::optional<ZipReader::Entry> entry = PluginManager::findManifestEntry(*reader);
         if (!entry) return nullptr;
         manifest =
             PluginManifest::fromJsonData(reader->extractData(*entry, QuivyxSourceLimits::standard.maximumEntryBytes));
@@ -106,9 +93,36 @@ PluginPtr loadPackage(const QString& packagePath, const QString& unpackedRoot, Q
 
 }  // namespace PluginManagerLoading
 
+std::optional<ZipReader::Entry> PluginManager::findManifestEntry(const ZipReader& reader)
+{
+    const auto& entries = reader.entries();
+    if (const auto it = entries.constFind(QStringLiteral("manifest.json")); it != entries.constEnd()) return *it;
+    QStringList nested;
+    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
+        if (it.key().endsWith(QLatin1String("/manifest.json"))) nested.append(it.key());
+    if (nested.isEmpty()) return std::nullopt;
+    std::sort(nested.begin(), nested.end());
+    return entries.value(nested.first());
+}
+
 PluginManager& PluginManager::shared()
 {
-    static PluginManager* instance = new PluginManager();
+    static PluginManager* instance = [] {
+        auto* manager = new PluginManager();
+        // The settings store names a plug-in's secrets by the installed manifest's texts.
+        PreferencesManager::setPluginLabelResolver(
+            [manager](const QString& itemKey, const QString& pluginIdentifier) -> std::optional<PluginSecretLabels> {
+                const PluginPtr plugin = manager->plugin(pluginIdentifier);
+                if (!plugin) return std::nullopt;
+                PluginSecretLabels labels;
+                labels.pluginName = plugin->manifest.name.localizedValue();
+                for (const PluginConfigurationItem& item :
+                     plugin->manifest.configuration.value_or(QList<PluginConfigurationItem>{}))
+                    if (item.key == itemKey) labels.itemLabel = item.label.localizedValue();
+                return labels;
+            });
+        return manager;
+    }();
     return *instance;
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "foundation/NotificationCenter.h"
+#include "plugins/format/ZipReader.h"
 #include "plugins/model/Plugin.h"
 
 class PluginHost;
@@ -58,6 +59,8 @@ public:
 
     // Listed identifiers first, by their first position in `order`; the rest keep their order.
     static PluginList sortedByOrder(const PluginList& plugins, const QStringList& order);
+    // "manifest.json" at the top, else the first by path inside a folder.
+    static std::optional<ZipReader::Entry> findManifestEntry(const ZipReader& reader);
     // The folder that holds the unpacked copies; none when it cannot be made private.
     static std::optional<QString> unpackedRootFolder();
 

@@ -219,3 +219,18 @@ TEST_F(PluginsTest, RemovingForgetsThePackage)
     EXPECT_TRUE(QFileInfo::exists(s->unpackedURL.toLocalFile()));
     EXPECT_EQ(checksums().keys(), QStringList{"s.quivyxx"});
 }
+
+TEST_F(PluginsTest, SecretsAreLabelledFromTheInstalledManifest)
+{
+    write("k.quivyxx",
+          packageBytes(
+              {{"manifest.json",
+                manifestJson("k", "[]", R"("configuration":[{"key":"token","label":"API Token","type":"secure"}])")}}));
+    std::optional<PluginList> loaded;
+    PluginManager::shared().loadPlugins([&loaded](const PluginList& list) { loaded = list; });
+    while (!loaded) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const PluginSecretLabels labels = PreferencesManager::shared().resolvePluginSecretLabels("token", "k");
+    EXPECT_EQ(labels.pluginName, QStringLiteral("Name of k"));
+    EXPECT_EQ(labels.itemLabel, QStringLiteral("API Token"));
+    EXPECT_FALSE(PreferencesManager::shared().resolvePluginSecretLabels("token", "other").pluginName);
+}

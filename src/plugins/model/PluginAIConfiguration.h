@@ -7,6 +7,7 @@
 
 #include "ai/model/PluginAIProviderVocabulary.h"
 #include "foundation/Json.h"
+#include "plugins/model/PluginManifestCoding.h"
 
 // How a plug-in, or one of its actions, uses AI providers.
 struct PluginAIConfiguration {
@@ -24,5 +25,5 @@ struct PluginAIConfiguration {
 
     Json toJson() const;
     // "role" and "useCase" accept the use-case synonyms; all keys are optional.
-    static PluginAIConfiguration fromJson(const Json& json, const QString& path = {});
+    static PluginAIConfiguration fromJson(const Json& json, const QStringList& path = {});
 };

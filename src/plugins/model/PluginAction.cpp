@@ -1,6 +1,6 @@
 #include "plugins/model/PluginAction.h"
 
-#include "core/CoreCoding.h"
+#include "plugins/model/PluginManifestCoding.h"
 
 QString PluginAction::englishTitle() const
 {
@@ -16,10 +16,10 @@ Json PluginActionRules::toJson() const
     return json;
 }
 
-PluginActionRules PluginActionRules::fromJson(const Json& json, const QString& path)
+PluginActionRules PluginActionRules::fromJson(const Json& json, const QStringList& path)
 {
-    QuivyxCore::Coding::requireObject(json, path);
-    return PluginActionRules{QuivyxCore::Coding::optionalString(json, "regex", path)};
+    ManifestCoding::requireObject(json, path);
+    return PluginActionRules{ManifestCoding::optionalString(json, "regex", path)};
 }
 
 Json PluginAction::toJson() const
@@ -36,21 +36,20 @@ Json PluginAction::toJson() const
     put("shellScriptFile", shellScriptFile);
     put("requiredShortcut", requiredShortcut);
     if (rules) json["rules"] = rules->toJson();
-    if (supportedFileExtensions) json["supportedFileExtensions"] = QuivyxCore::Coding::toJson(*supportedFileExtensions);
+    if (supportedFileExtensions) json["supportedFileExtensions"] = ManifestCoding::toJson(*supportedFileExtensions);
     if (extensionKind) json["extensionKind"] = ::toString(*extensionKind).toStdString();
     if (ai) json["ai"] = ai->toJson();
     return json;
 }
 
-PluginAction PluginAction::fromJson(const Json& json, const QString& path)
+PluginAction PluginAction::fromJson(const Json& json, const QStringList& path)
 {
-    using namespace QuivyxCore::Coding;
+    using namespace ManifestCoding;
     using QuivyxCore::TranslatableString;
     PluginAction action;
-    action.title = TranslatableString::fromJson(required(json, "title", path), join(path, "title"));
+    action.title = translatable(required(json, "title", path), join(path, "title"));
     action.icon = optionalString(json, "icon", path);
-    if (const Json* v = optional(json, "description"))
-        action.description = TranslatableString::fromJson(*v, join(path, "description"));
+    if (const Json* v = optional(json, "description")) action.description = translatable(*v, join(path, "description"));
     action.script = optionalString(json, "script", path);
     action.appleScriptFile = optionalString(json, "appleScriptFile", path);
     action.shellScriptFile = optionalString(json, "shellScriptFile", path);

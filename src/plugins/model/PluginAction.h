@@ -7,6 +7,7 @@
 
 #include "core/TranslatableString.h"
 #include "foundation/Json.h"
+#include "plugins/model/PluginManifestCoding.h"
 #include "plugins/model/PluginAIConfiguration.h"
 #include "plugins/model/PluginExtensionKind.h"
 
@@ -16,7 +17,7 @@ struct PluginActionRules {
     bool operator==(const PluginActionRules&) const = default;
 
     Json toJson() const;
-    static PluginActionRules fromJson(const Json& json, const QString& path = {});
+    static PluginActionRules fromJson(const Json& json, const QStringList& path = {});
 };
 
 // One action of a plug-in's manifest, as the action engine and the plug-in actions read it.
@@ -41,5 +42,5 @@ struct PluginAction {
 
     Json toJson() const;
     // Only "title" is required; one failing key fails the whole manifest.
-    static PluginAction fromJson(const Json& json, const QString& path = {});
+    static PluginAction fromJson(const Json& json, const QStringList& path = {});
 };

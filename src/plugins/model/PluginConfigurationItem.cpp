@@ -1,6 +1,6 @@
 #include "plugins/model/PluginConfigurationItem.h"
 
-#include "core/CoreCoding.h"
+#include "plugins/model/PluginManifestCoding.h"
 
 Json ConfigurationOption::toJson() const
 {
@@ -10,11 +10,11 @@ Json ConfigurationOption::toJson() const
     return json;
 }
 
-ConfigurationOption ConfigurationOption::fromJson(const Json& json, const QString& path)
+ConfigurationOption ConfigurationOption::fromJson(const Json& json, const QStringList& path)
 {
-    using namespace QuivyxCore::Coding;
+    using namespace ManifestCoding;
     ConfigurationOption option;
-    option.label = QuivyxCore::TranslatableString::fromJson(required(json, "label", path), join(path, "label"));
+    option.label = translatable(required(json, "label", path), join(path, "label"));
     option.value = requiredString(json, "value", path);
     return option;
 }
@@ -29,23 +29,25 @@ Json PluginConfigurationValue::toJson() const
     }
 }
 
-PluginConfigurationValue PluginConfigurationValue::fromJson(const Json& json)
+PluginConfigurationValue PluginConfigurationValue::fromJson(const Json& json, const QStringList& path)
 {
-    using namespace QuivyxCore::Coding;
+    using namespace ManifestCoding;
     if (json.is_boolean()) return {json.get<bool>()};
-    if (isInteger(json)) return {qint64(json.is_number_float() ? qint64(json.get<double>()) : json.get<qint64>())};
+    if (JsonCoding::isKind<qint64>(json))
+        return {qint64(json.is_number_float() ? qint64(json.get<double>()) : json.get<qint64>())};
     if (json.is_number()) return {json.get<double>()};
     if (json.is_string()) return {QString::fromStdString(json.get<std::string>())};
-    throw DecodingError(DecodingError::TypeMismatch, QStringLiteral("Wrong type for PluginConfigurationValue"));
+    throwTypeMismatch(path, QStringLiteral("PluginConfigurationValue"),
+                      QStringLiteral("Wrong type for PluginConfigurationValue"));
 }
 
 Json PluginConfigurationItem::toJson() const
 {
-    using namespace QuivyxCore::Coding;
+    using namespace ManifestCoding;
     Json json = Json::object();
     json["key"] = key.toStdString();
     json["label"] = label.toJson();
-    json["type"] = encodeEnum(type);
+    json["type"] = QuivyxCore::toString(type).toStdString();
     if (placeholder) json["placeholder"] = placeholder->toJson();
     if (description) json["description"] = description->toJson();
     if (defaultValue) json["defaultValue"] = defaultValue->toJson();
@@ -58,23 +60,29 @@ Json PluginConfigurationItem::toJson() const
     return json;
 }
 
-PluginConfigurationItem PluginConfigurationItem::fromJson(const Json& json, const QString& path)
+PluginConfigurationItem PluginConfigurationItem::fromJson(const Json& json, const QStringList& path)
 {
-    using namespace QuivyxCore::Coding;
+    using namespace ManifestCoding;
     using QuivyxCore::TranslatableString;
     PluginConfigurationItem item;
     item.key = requiredString(json, "key", path);
-    item.label = TranslatableString::fromJson(required(json, "label", path), join(path, "label"));
-    item.type = decodeEnum<ConfigurationType>(required(json, "type", path), join(path, "type"));
-    if (const Json* v = optional(json, "placeholder"))
-        item.placeholder = TranslatableString::fromJson(*v, join(path, "placeholder"));
-    if (const Json* v = optional(json, "description"))
-        item.description = TranslatableString::fromJson(*v, join(path, "description"));
-    if (const Json* v = optional(json, "defaultValue")) item.defaultValue = PluginConfigurationValue::fromJson(*v);
+    item.label = translatable(required(json, "label", path), join(path, "label"));
+    const QString type = string(required(json, "type", path), join(path, "type"));
+    if (const auto known = QuivyxCore::fromString<ConfigurationType>(type))
+        item.type = *known;
+    else
+        throwDataCorrupted(
+            join(path, "type"),
+            QStringLiteral("Cannot initialize ConfigurationType from invalid String value %1").arg(type));
+    if (const Json* v = optional(json, "placeholder")) item.placeholder = translatable(*v, join(path, "placeholder"));
+    if (const Json* v = optional(json, "description")) item.description = translatable(*v, join(path, "description"));
+    if (const Json* v = optional(json, "defaultValue"))
+        item.defaultValue = PluginConfigurationValue::fromJson(*v, join(path, "defaultValue"));
     if (const Json* v = optional(json, "options"))
-        item.options = decodeList<ConfigurationOption>(*v, join(path, "options"), [](const Json& e, const QString& p) {
-            return ConfigurationOption::fromJson(e, p);
-        });
-    if (const Json* v = optional(json, "group")) item.group = TranslatableString::fromJson(*v, join(path, "group"));
+        item.options =
+            decodeList<ConfigurationOption>(*v, join(path, "options"), [](const Json& e, const QStringList& p) {
+                return ConfigurationOption::fromJson(e, p);
+            });
+    if (const Json* v = optional(json, "group")) item.group = translatable(*v, join(path, "group"));
     return item;
 }

@@ -9,6 +9,7 @@
 #include "core/ConfigurationType.h"
 #include "core/TranslatableString.h"
 #include "foundation/Json.h"
+#include "plugins/model/PluginManifestCoding.h"
 
 using ConfigurationType = QuivyxCore::ConfigurationType;
 
@@ -19,7 +20,7 @@ struct ConfigurationOption {
 
     bool operator==(const ConfigurationOption&) const = default;
     Json toJson() const;
-    static ConfigurationOption fromJson(const Json& json, const QString& path = {});
+    static ConfigurationOption fromJson(const Json& json, const QStringList& path = {});
 };
 
 // A setting's default: a flag, an integer, a number or a text, each written as its own JSON type.
@@ -30,7 +31,7 @@ struct PluginConfigurationValue {
     Json toJson() const;
     // Tries a flag, an integer, a number and a text in this order; objects and arrays fail with
     // "Wrong type for PluginConfigurationValue".
-    static PluginConfigurationValue fromJson(const Json& json);
+    static PluginConfigurationValue fromJson(const Json& json, const QStringList& path = {});
 };
 
 // One setting the user fills in for a plug-in.
@@ -46,5 +47,5 @@ struct PluginConfigurationItem {
 
     bool operator==(const PluginConfigurationItem&) const = default;
     Json toJson() const;
-    static PluginConfigurationItem fromJson(const Json& json, const QString& path = {});
+    static PluginConfigurationItem fromJson(const Json& json, const QStringList& path = {});
 };

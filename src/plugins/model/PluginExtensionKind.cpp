@@ -1,6 +1,6 @@
 #include "plugins/model/PluginExtensionKind.h"
 
-#include "core/CoreCoding.h"
+#include "plugins/model/PluginManifestCoding.h"
 #include "foundation/Localization.h"
 #include "plugins/model/PluginEnumToken.h"
 
@@ -16,9 +16,9 @@ QString localizedTag(PluginExtensionKind kind)
     return kind == PluginExtensionKind::fileAction ? localized("File") : localized("Text");
 }
 
-PluginExtensionKind decode(const Json& json, const QString& path)
+PluginExtensionKind decode(const Json& json, const QStringList& path)
 {
-    const QString written = QuivyxCore::Coding::string(json, path);
+    const QString written = ManifestCoding::string(json, path);
     const QString token = normalizedEnumToken(written);
     static const QSet<QString> fileSpellings{QStringLiteral("file"),           QStringLiteral("fileaction"),
                                              QStringLiteral("fileactions"),    QStringLiteral("fileextension"),
@@ -29,7 +29,7 @@ PluginExtensionKind decode(const Json& json, const QString& path)
                                              QStringLiteral("documents")};
     if (fileSpellings.contains(token)) return PluginExtensionKind::fileAction;
     if (textSpellings.contains(token)) return PluginExtensionKind::textAction;
-    throw DecodingError(DecodingError::DataCorrupted, QStringLiteral("Unsupported plugin extension kind: ") + written);
+    ManifestCoding::throwDataCorrupted(path, QStringLiteral("Unsupported plugin extension kind: ") + written);
 }
 
 }  // namespace PluginExtensionKindText

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "foundation/Json.h"
+#include "plugins/model/PluginManifestCoding.h"
 #include "settings/StoredEnum.h"
 
 // The kind of content an action works on, and that a selection offers.
@@ -30,5 +31,5 @@ QString localizedTitle(PluginExtensionKind kind);
 QString localizedTag(PluginExtensionKind kind);
 // A manifest's spelling, compared in its normalized form ("File Action", "documents" …); anything
 // else fails with "Unsupported plugin extension kind: " and the value as written.
-PluginExtensionKind decode(const Json& json, const QString& path = {});
+PluginExtensionKind decode(const Json& json, const QStringList& path = {});
 }  // namespace PluginExtensionKindText

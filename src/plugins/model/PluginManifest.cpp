@@ -1,16 +1,16 @@
 #include "plugins/model/PluginManifest.h"
 
-#include "core/CoreCoding.h"
+#include "plugins/model/PluginManifestCoding.h"
 
 namespace PluginManifestCoding {
 
 template <class T>
 std::optional<QList<T>> optionalList(const Json& json, const char* key)
 {
-    using namespace QuivyxCore::Coding;
+    using namespace ManifestCoding;
     if (const Json* v = optional(json, key))
-        return decodeList<T>(*v, QString::fromLatin1(key),
-                             [](const Json& e, const QString& p) { return T::fromJson(e, p); });
+        return decodeList<T>(*v, ManifestCoding::Path{QString::fromLatin1(key)},
+                             [](const Json& e, const QStringList& p) { return T::fromJson(e, p); });
     return std::nullopt;
 }
 
@@ -24,12 +24,30 @@ Json encodeList(const QList<T>& list)
 
 // Exact names only; any other text is the decoder's invalid-value error.
 template <StoredEnum E>
-E decodeExact(const Json& json, const QString& path)
+E decodeExact(const Json& json, const QStringList& path)
 {
-    const QString text = QuivyxCore::Coding::string(json, path);
+    const QString text = ManifestCoding::string(json, path);
     if (const auto value = fromString<E>(text)) return *value;
-    QuivyxCore::Coding::throwDataCorrupted(path,
-                                           QStringLiteral("Cannot initialize from invalid String value %1").arg(text));
+    ManifestCoding::throwDataCorrupted(path,
+                                       QStringLiteral("Cannot initialize from invalid String value %1").arg(text));
+}
+
+PluginNetworkPolicy decodeNetwork(const Json& json, const ManifestCoding::Path& path)
+{
+    using namespace ManifestCoding;
+    requireObject(json, path);
+    PluginNetworkPolicy policy;
+    if (const Json* v = optional(json, "domains"))
+        policy.domains =
+            decodeList<PluginNetworkDomainDeclaration>(*v, join(path, "domains"), [](const Json& e, const Path& p) {
+                PluginNetworkDomainDeclaration declaration;
+                declaration.host = requiredString(e, "host", p);
+                declaration.purpose = optionalTranslatable(e, "purpose", p);
+                declaration.data = optionalStringArray(e, "data", p);
+                declaration.usesCredential = optionalString(e, "usesCredential", p);
+                return declaration;
+            });
+    return policy;
 }
 
 }  // namespace PluginManifestCoding
@@ -43,9 +61,9 @@ Json RequiredShortcut::toJson() const
     return json;
 }
 
-RequiredShortcut RequiredShortcut::fromJson(const Json& json, const QString& path)
+RequiredShortcut RequiredShortcut::fromJson(const Json& json, const QStringList& path)
 {
-    using namespace QuivyxCore::Coding;
+    using namespace ManifestCoding;
     RequiredShortcut shortcut;
     shortcut.name = requiredString(json, "name", path);
     shortcut.icloudLink = optionalString(json, "icloudLink", path);
@@ -60,9 +78,9 @@ Json PluginUI::toJson() const
     return json;
 }
 
-PluginUI PluginUI::fromJson(const Json& json, const QString& path)
+PluginUI PluginUI::fromJson(const Json& json, const QStringList& path)
 {
-    return PluginUI{QuivyxCore::Coding::requiredString(json, "main", path)};
+    return PluginUI{ManifestCoding::requiredString(json, "main", path)};
 }
 
 PluginExtensionKind PluginManifest::effectiveExtensionKind() const
@@ -134,36 +152,38 @@ Json PluginManifest::toJson() const
 
 PluginManifest PluginManifest::fromJson(const Json& json)
 {
-    using namespace QuivyxCore::Coding;
+    using namespace ManifestCoding;
     using namespace PluginManifestCoding;
-    using QuivyxCore::TranslatableString;
-    const QString root;
+    const Path root;
     requireObject(json, root);
     PluginManifest m;
     m.identifier = requiredString(json, "identifier", root);
-    m.name = TranslatableString::fromJson(required(json, "name", root), QStringLiteral("name"));
+    m.name = translatable(required(json, "name", root), Path{"name"});
     m.author = requiredString(json, "author", root);
-    m.description = TranslatableString::fromJson(required(json, "description", root), QStringLiteral("description"));
+    m.description = translatable(required(json, "description", root), Path{"description"});
     m.version = requiredString(json, "version", root);
-    m.actions = decodeList<PluginAction>(required(json, "actions", root), QStringLiteral("actions"),
-                                         [](const Json& e, const QString& p) { return PluginAction::fromJson(e, p); });
+    m.actions = decodeList<PluginAction>(required(json, "actions", root), Path{"actions"},
+                                         [](const Json& e, const Path& p) { return PluginAction::fromJson(e, p); });
     if (const Json* v = optional(json, "permissions"))
-        m.permissions = decodeList<PluginPermission>(*v, QStringLiteral("permissions"), decodeExact<PluginPermission>);
+        m.permissions = decodeList<PluginPermission>(*v, Path{"permissions"}, decodeExact<PluginPermission>);
     m.configuration = optionalList<PluginConfigurationItem>(json, "configuration");
     m.requiredShortcuts = optionalList<RequiredShortcut>(json, "requiredShortcuts");
     m.icon = optionalString(json, "icon", root);
-    if (const Json* v = optional(json, "iconType"))
-        m.iconType = decodeExact<PluginIconType>(*v, QStringLiteral("iconType"));
-    if (const Json* v = optional(json, "iconLottieStillFrame"))
-        m.iconLottieStillFrame = PluginLottieStillFrame::fromJsonOrThrow(*v);
-    if (const Json* v = optional(json, "iconScale")) m.iconScale = number(*v, QStringLiteral("iconScale"));
-    if (const Json* v = optional(json, "ui")) m.ui = PluginUI::fromJson(*v, QStringLiteral("ui"));
+    if (const Json* v = optional(json, "iconType")) m.iconType = decodeExact<PluginIconType>(*v, Path{"iconType"});
+    if (const Json* v = optional(json, "iconLottieStillFrame")) {
+        try {
+            m.iconLottieStillFrame = PluginLottieStillFrame::fromJsonOrThrow(*v);
+        } catch (const DecodingError& error) {
+            throwDataCorrupted(Path{"iconLottieStillFrame"}, error.description);
+        }
+    }
+    if (const Json* v = optional(json, "iconScale")) m.iconScale = number(*v, Path{"iconScale"});
+    if (const Json* v = optional(json, "ui")) m.ui = PluginUI::fromJson(*v, Path{"ui"});
     if (const Json* v = optional(json, "extensionKind"))
-        m.extensionKind = PluginExtensionKindText::decode(*v, QStringLiteral("extensionKind"));
+        m.extensionKind = PluginExtensionKindText::decode(*v, Path{"extensionKind"});
     m.shareTargets = optionalList<PluginShareTarget>(json, "shareTargets");
-    if (const Json* v = optional(json, "network"))
-        m.network = PluginNetworkPolicy::fromJson(*v, QStringLiteral("network"));
-    if (const Json* v = optional(json, "ai")) m.ai = PluginAIConfiguration::fromJson(*v, QStringLiteral("ai"));
+    if (const Json* v = optional(json, "network")) m.network = decodeNetwork(*v, Path{"network"});
+    if (const Json* v = optional(json, "ai")) m.ai = PluginAIConfiguration::fromJson(*v, Path{"ai"});
     return m;
 }
 

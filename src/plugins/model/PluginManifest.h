@@ -11,6 +11,7 @@
 #include "core/PluginManifest.h"
 #include "core/TranslatableString.h"
 #include "foundation/Json.h"
+#include "plugins/model/PluginManifestCoding.h"
 #include "plugins/model/PluginAIConfiguration.h"
 #include "plugins/model/PluginAction.h"
 #include "plugins/model/PluginConfigurationItem.h"
@@ -26,7 +27,7 @@ struct RequiredShortcut {
     bool operator==(const RequiredShortcut&) const = default;
 
     Json toJson() const;
-    static RequiredShortcut fromJson(const Json& json, const QString& path = {});
+    static RequiredShortcut fromJson(const Json& json, const QStringList& path = {});
 };
 
 // The plug-in's HTML interface: the path of its main page inside the package.
@@ -35,7 +36,7 @@ struct PluginUI {
     bool operator==(const PluginUI&) const = default;
 
     Json toJson() const;
-    static PluginUI fromJson(const Json& json, const QString& path = {});
+    static PluginUI fromJson(const Json& json, const QStringList& path = {});
 };
 
 // The declared network hosts; the same record as the core module's.

@@ -1,13 +1,13 @@
 #include "plugins/model/PluginShareTarget.h"
 
-#include "core/CoreCoding.h"
+#include "plugins/model/PluginManifestCoding.h"
 #include "plugins/model/PluginEnumToken.h"
 
 #include <QHash>
 
 namespace PluginShareTargetCoding {
 
-PluginShareTargetKind decodeKind(const Json& json, const QString& path)
+PluginShareTargetKind decodeKind(const Json& json, const QStringList& path)
 {
     using K = PluginShareTargetKind;
     static const QHash<QString, K> spellings{{QStringLiteral("system"), K::systemPicker},
@@ -21,13 +21,13 @@ PluginShareTargetKind decodeKind(const Json& json, const QString& path)
                                              {QStringLiteral("app"), K::openWithApp},
                                              {QStringLiteral("application"), K::openWithApp},
                                              {QStringLiteral("openwithapp"), K::openWithApp}};
-    const QString written = QuivyxCore::Coding::string(json, path);
+    const QString written = ManifestCoding::string(json, path);
     const auto it = spellings.constFind(normalizedEnumToken(written));
     if (it != spellings.constEnd()) return it.value();
     throw DecodingError(DecodingError::DataCorrupted, QStringLiteral("Unsupported share target kind: ") + written);
 }
 
-PluginShareContentKind decodeContent(const Json& json, const QString& path)
+PluginShareContentKind decodeContent(const Json& json, const QStringList& path)
 {
     using K = PluginShareContentKind;
     static const QHash<QString, K> spellings{{QStringLiteral("text"), K::text},    {QStringLiteral("url"), K::url},
@@ -35,7 +35,7 @@ PluginShareContentKind decodeContent(const Json& json, const QString& path)
                                              {QStringLiteral("files"), K::file},   {QStringLiteral("image"), K::image},
                                              {QStringLiteral("images"), K::image}, {QStringLiteral("photo"), K::image},
                                              {QStringLiteral("photos"), K::image}};
-    const QString written = QuivyxCore::Coding::string(json, path);
+    const QString written = ManifestCoding::string(json, path);
     const auto it = spellings.constFind(normalizedEnumToken(written));
     if (it != spellings.constEnd()) return it.value();
     throw DecodingError(DecodingError::DataCorrupted, QStringLiteral("Unsupported share content kind: ") + written);
@@ -73,7 +73,7 @@ PluginShareTarget PluginShareTarget::systemDefault()
 
 Json PluginShareTarget::toJson() const
 {
-    using QuivyxCore::Coding::toJson;
+    using ManifestCoding::toJson;
     Json json = Json::object();
     json["id"] = id.toStdString();
     json["name"] = name.toJson();
@@ -93,16 +93,15 @@ Json PluginShareTarget::toJson() const
     return json;
 }
 
-PluginShareTarget PluginShareTarget::fromJson(const Json& json, const QString& path)
+PluginShareTarget PluginShareTarget::fromJson(const Json& json, const QStringList& path)
 {
-    using namespace QuivyxCore::Coding;
+    using namespace ManifestCoding;
     using QuivyxCore::TranslatableString;
     PluginShareTarget target;
     target.id = requiredString(json, "id", path);
-    target.name = TranslatableString::fromJson(required(json, "name", path), join(path, "name"));
+    target.name = translatable(required(json, "name", path), join(path, "name"));
     target.icon = optionalString(json, "icon", path);
-    if (const Json* v = optional(json, "description"))
-        target.description = TranslatableString::fromJson(*v, join(path, "description"));
+    if (const Json* v = optional(json, "description")) target.description = translatable(*v, join(path, "description"));
     target.kind = PluginShareTargetCoding::decodeKind(required(json, "kind", path), join(path, "kind"));
     if (const Json* v = optional(json, "supportedContent"))
         target.supportedContent = decodeList<PluginShareContentKind>(*v, join(path, "supportedContent"),

@@ -8,6 +8,7 @@
 
 #include "core/TranslatableString.h"
 #include "foundation/Json.h"
+#include "plugins/model/PluginManifestCoding.h"
 #include "plugins/model/PluginExtensionKind.h"
 
 enum class PluginShareTargetKind { systemPicker, airDrop, urlScheme, openWithApp };
@@ -48,5 +49,5 @@ struct PluginShareTarget {
 
     Json toJson() const;
     // "kind" and "supportedContent" accept several spellings ("Deep Link", "photos" …).
-    static PluginShareTarget fromJson(const Json& json, const QString& path = {});
+    static PluginShareTarget fromJson(const Json& json, const QStringList& path = {});
 };

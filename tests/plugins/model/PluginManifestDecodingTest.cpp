@@ -124,6 +124,15 @@ TEST(PluginManifestDecoding, ProgramErrorsCarryTheirExactTexts)
         {"actions", R"([{"title":"T","ai":{"role":"Sing Along"}}])", "Unsupported AI use case: Sing Along"},
     };
     for (const auto& c : cases) EXPECT_EQ(decodingFailure(manifestWith(c.key, c.value)), c.text) << c.value;
+
+    // The failure says where it happened.
+    try {
+        PluginManifest::fromJsonData(
+            manifestWith("shareTargets", R"([{"id":"m","name":"M","kind":"url","supportedContent":["url","links"]}])"));
+        ADD_FAILURE();
+    } catch (const ManifestDecodingError& error) {
+        EXPECT_EQ(error.codingPath, (QStringList{"shareTargets", "Index 0", "supportedContent", "Index 1"}));
+    }
 }
 
 TEST(PluginManifestDecoding, StrictValuesFailTheWholeManifest)
