@@ -8,6 +8,7 @@
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
 #include "access/PrivateTemporaryFolder.h"
+#include "plugins/PluginConfigurationManager.h"
 #include "plugins/PluginHost.h"
 #include "plugins/PluginPackageUnpacker.h"
 #include "plugins/format/ZipReader.h"
@@ -121,6 +122,9 @@ PluginManager& PluginManager::shared()
                     if (item.key == itemKey) labels.itemLabel = item.label.localizedValue();
                 return labels;
             });
+        manager->setConfigurationCheck([](PluginPtr plugin) {
+            MainQueue::async([plugin] { PluginConfigurationManager::shared().checkConfiguration(*plugin); });
+        });
         return manager;
     }();
     return *instance;

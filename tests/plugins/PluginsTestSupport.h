@@ -35,6 +35,17 @@ inline QByteArray manifestJson(const QString& identifier,
         .toUtf8();
 }
 
+// Runs a task that gives nothing to its end.
+inline QCoro::Task<bool> finishedTask(QCoro::Task<void> task)
+{
+    co_await std::move(task);
+    co_return true;
+}
+inline void awaitVoid(QCoro::Task<void> task)
+{
+    awaitTask(finishedTask(std::move(task)));
+}
+
 // A package of the files, written with the package writer.
 inline QByteArray packageBytes(const QuivyxSourceFileMap& files)
 {
