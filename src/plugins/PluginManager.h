@@ -13,6 +13,7 @@
 #include "foundation/NotificationCenter.h"
 #include "plugins/format/ZipReader.h"
 #include "plugins/model/Plugin.h"
+#include "plugins/model/PluginIconUpdate.h"
 
 class PluginHost;
 class SerialQueue;
@@ -63,6 +64,16 @@ public:
     static std::optional<ZipReader::Entry> findManifestEntry(const ZipReader& reader);
     // The folder that holds the unpacked copies; none when it cannot be made private.
     static std::optional<QString> unpackedRootFolder();
+
+    // Package editing. Errors carry the domain "PluginManager"; the installed package is only
+    // replaced, in one rename, once the new one is complete.
+    // A copy under a new name and identifier, added to the plug-ins folder; returns its path.
+    QString clonePlugin(const Plugin& plugin, const QString& name);
+    // New name (and first action title), icon and icon scale.
+    void updatePlugin(const Plugin& plugin, const QString& name, const PluginIconUpdate& icon,
+                      const PluginIconScaleRequest& scale);
+    static std::optional<double> normalizedIconScale(std::optional<double> requested);
+    static QString currentLanguageCode();
 
     // Run once per loaded plug-in while a load goes on (the configuration status check).
     void setConfigurationCheck(std::function<void(PluginPtr)> check);
