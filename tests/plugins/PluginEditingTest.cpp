@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include "plugins/PluginSourceCloudShareService.h"
+
 namespace {
 
 // The entry names, as unzip lists them.
@@ -155,4 +157,42 @@ TEST(PluginIconScale, NormalizedScales)
         {std::nullopt, std::nullopt}};
     for (const auto& [requested, stored] : cases)
         EXPECT_EQ(PluginManager::normalizedIconScale(requested), stored) << requested.value_or(-1);
+}
+
+namespace {
+class AcceptingDatabase : public CloudDatabase {
+public:
+    QCoro::Task<QUrl> saveSharedRecord(PluginSourceShareRecord record, QString title) override
+    {
+        saved = record;
+        savedTitle = title;
+        co_return QUrl(QStringLiteral("https://share.example/1"));
+    }
+    QCoro::Task<PluginSourceShareRecord> fetchSharedRecord(QUrl) override { co_return saved; }
+    PluginSourceShareRecord saved;
+    QString savedTitle;
+};
+
+QString shareFailure(const QByteArray& source)
+{
+    try {
+        awaitTask(PluginSourceCloudShareService::shared().createShareLink(source, "p", "P", "1"));
+    } catch (const PluginSourceCloudShareError& error) {
+        return error.description;
+    }
+    return QStringLiteral("<shared>");
+}
+}  // namespace
+
+TEST(PluginSourceSharing, FailsWithoutACloudBackendAndBoundsTheSource)
+{
+    pluginsTestApp();
+    PluginSourceCloudShareService::shared().setDatabase(nullptr);
+    EXPECT_EQ(shareFailure("source"), "iCloud sharing is not available in this build.");
+
+    auto database = std::make_shared<AcceptingDatabase>();
+    PluginSourceCloudShareService::shared().setDatabase(database);
+    EXPECT_EQ(shareFailure(QByteArray(PluginSourceCloudShareService::maximumSourceBytes + 1, ' ')),
+              "This plugin is too large for an iCloud link. The maximum is 50.3 MB.");
+    PluginSourceCloudShareService::shared().setDatabase(nullptr);
 }
