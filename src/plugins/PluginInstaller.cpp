@@ -14,6 +14,7 @@
 #include "plugins/model/PluginManifestCoding.h"
 #include "settings/PreferencesManager.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -169,6 +170,17 @@ std::optional<NotificationManager::FeedbackRequest> PluginInstaller::outcomeNoti
     case PluginInstallationOutcome::Kind::cancelled: return std::nullopt;
     }
     return std::nullopt;
+}
+
+void PluginInstaller::installOpenedFile(const QString& path)
+{
+    installFile(
+        QUrl::fromLocalFile(path), QApplication::activeWindow(), {},
+        [](const PluginInstallationOutcome& outcome) {
+            if (const auto request = outcomeNotification(outcome))
+                NotificationManager::shared().presentFeedback(*request);
+        },
+        true);
 }
 
 void PluginInstaller::selectAndInstall(QWidget* window, Completion completion)

@@ -40,6 +40,10 @@ public:
     void installSourceData(const QByteArray& data, const QString& name, QWidget* window,
                            std::function<void()> preparationDidFinish, Completion completion);
 
+    // For the shell's hook of plug-in files opened with the application: reviewed first, the
+    // outcome shown as feedback.
+    void installOpenedFile(const QString& path);
+
     static std::optional<NotificationManager::FeedbackRequest> outcomeNotification(
         const PluginInstallationOutcome& outcome, std::optional<NotificationPosition> position = {},
         QWidget* sourceWindow = nullptr);
