@@ -24,7 +24,7 @@ PluginShareTargetKind decodeKind(const Json& json, const QStringList& path)
     const QString written = ManifestCoding::string(json, path);
     const auto it = spellings.constFind(normalizedEnumToken(written));
     if (it != spellings.constEnd()) return it.value();
-    throw DecodingError(DecodingError::DataCorrupted, QStringLiteral("Unsupported share target kind: ") + written);
+    ManifestCoding::throwDataCorrupted(path, QStringLiteral("Unsupported share target kind: ") + written);
 }
 
 PluginShareContentKind decodeContent(const Json& json, const QStringList& path)
@@ -38,7 +38,7 @@ PluginShareContentKind decodeContent(const Json& json, const QStringList& path)
     const QString written = ManifestCoding::string(json, path);
     const auto it = spellings.constFind(normalizedEnumToken(written));
     if (it != spellings.constEnd()) return it.value();
-    throw DecodingError(DecodingError::DataCorrupted, QStringLiteral("Unsupported share content kind: ") + written);
+    ManifestCoding::throwDataCorrupted(path, QStringLiteral("Unsupported share content kind: ") + written);
 }
 
 }  // namespace PluginShareTargetCoding
