@@ -166,6 +166,7 @@ void MenuItemView::configureIcon()
     if (plugin) {
         spec = m_action->iconName();
         declaredKind = plugin->manifest.iconType;
+        scale = plugin->manifest.iconScale;
     } else {
         const BuiltInActionIconSource source = BuiltInActionIconSource::forAction(*m_action);
         if (!source.iconName) {
@@ -190,8 +191,8 @@ void MenuItemView::configureIcon()
         }
         const bool autoplay = m_startsLottiePlayback && (iconAnimationIsAutomatic() || m_isHighlighted);
         const BuiltInActionIconSource source = BuiltInActionIconSource::forAction(*m_action);
-        m_iconImageView->configure(document, plugin ? std::nullopt : source.lottieStillFrame, scale,
-                                   menuItemSymbol(QStringLiteral("play.circle")), m_action->title(), autoplay);
+        m_iconImageView->configure(document, plugin ? plugin->manifest.iconLottieStillFrame : source.lottieStillFrame,
+                                   scale, menuItemSymbol(QStringLiteral("play.circle")), m_action->title(), autoplay);
         return;
     }
     m_iconImageView->setCurrentIconScale(PluginIconRenderView::clampedIconScale(scale));

@@ -9,6 +9,7 @@
 #include "ToolbarTestSupport.h"
 
 #include "actions/model/BuiltInActionCloneConfig.h"
+#include "plugins/model/Plugin.h"
 #include "settings/PreferencesKeys.h"
 #include "ui/Appearance.h"
 
@@ -289,3 +290,32 @@ TEST_F(ToolbarViewTest, GrabsToolbarsForLooking)
 }
 
 }  // namespace
+
+namespace {
+// A plug-in's action as the toolbar sees it.
+class ScaledPluginAction : public QuivyxAction {
+public:
+    explicit ScaledPluginAction(std::shared_ptr<const Plugin> owner) : m_owner(std::move(owner)) {}
+    QString identifier() const override { return QStringLiteral("scaled.Go"); }
+    QString title() const override { return QStringLiteral("Go"); }
+    std::optional<QString> iconName() const override { return m_owner->manifest.icon; }
+    std::shared_ptr<const Plugin> plugin() const override { return m_owner; }
+    QString actionDescription() const override { return {}; }
+    QCoro::Task<void> perform(ActionContext) override { co_return; }
+    QCoro::Task<ActionAvailability> isAvailable(ActionContext) override { co_return ActionAvailability{true, false}; }
+
+private:
+    std::shared_ptr<const Plugin> m_owner;
+};
+}  // namespace
+
+TEST_F(ToolbarViewTest, PluginIconsUseTheManifestScale)
+{
+    auto plugin = std::make_shared<Plugin>();
+    plugin->manifest.identifier = QStringLiteral("scaled");
+    plugin->manifest.icon = QStringLiteral("star");
+    plugin->manifest.iconScale = 1.5;
+    const MenuItemView item(std::make_shared<ScaledPluginAction>(plugin), true, false, false,
+                            ToolbarOrientation::horizontal, false, false);
+    EXPECT_EQ(item.iconView()->currentIconScale(), 1.5);
+}
