@@ -106,7 +106,9 @@ struct HttpClient::Private {
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
         request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
         request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, exchange->request.followRedirects
+                                                                           ? QNetworkRequest::UserVerifiedRedirectPolicy
+                                                                           : QNetworkRequest::ManualRedirectPolicy);
         request.setTransferTimeout(int(exchange->request.timeoutSeconds * 1000));
         for (const auto& [name, value] : exchange->request.headers) request.setRawHeader(name, value);
         QNetworkReply* reply = manager->sendCustomRequest(request, exchange->request.method, exchange->request.body);
