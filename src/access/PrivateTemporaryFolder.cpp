@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 #include <cerrno>
@@ -123,6 +124,15 @@ std::optional<QString> folder(const QString& name)
                                  : QDir::tempPath() + QStringLiteral("/quivyx-") + QString::number(::getuid());
     if (!ensurePrivateFolder(base)) return std::nullopt;
     removeOldFilesOnce(base);
+    const QString path = base + QLatin1Char('/') + name;
+    if (!ensurePrivateFolder(path)) return std::nullopt;
+    return path;
+}
+
+std::optional<QString> folderIn(const QString& base, const QString& name)
+{
+    const QString parent = QFileInfo(base).absolutePath();
+    if (!QDir().mkpath(parent) || !ensurePrivateFolder(base)) return std::nullopt;
     const QString path = base + QLatin1Char('/') + name;
     if (!ensurePrivateFolder(path)) return std::nullopt;
     return path;

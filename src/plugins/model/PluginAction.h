@@ -6,12 +6,17 @@
 #include <optional>
 
 #include "core/TranslatableString.h"
+#include "foundation/Json.h"
+#include "plugins/model/PluginAIConfiguration.h"
 #include "plugins/model/PluginExtensionKind.h"
 
 // When a plug-in action is offered: a pattern the selected text must match.
 struct PluginActionRules {
     std::optional<QString> regex;
     bool operator==(const PluginActionRules&) const = default;
+
+    Json toJson() const;
+    static PluginActionRules fromJson(const Json& json, const QString& path = {});
 };
 
 // One action of a plug-in's manifest, as the action engine and the plug-in actions read it.
@@ -26,10 +31,15 @@ struct PluginAction {
     std::optional<PluginActionRules> rules;
     std::optional<QStringList> supportedFileExtensions;
     std::optional<PluginExtensionKind> extensionKind;
+    std::optional<PluginAIConfiguration> ai;
 
     bool operator==(const PluginAction&) const = default;
 
     // The English title ("en"), else the first stored translation, else empty: the part of the
     // action identifier after the manifest identifier.
     QString englishTitle() const;
+
+    Json toJson() const;
+    // Only "title" is required; one failing key fails the whole manifest.
+    static PluginAction fromJson(const Json& json, const QString& path = {});
 };

@@ -9,8 +9,6 @@
 #include "foundation/Text.h"
 #include "plugins/runtime/PluginRuntimeEnvironment.h"
 
-using QuivyxCore::PluginPermission;
-
 namespace {
 
 // The three registries; each lock guards one table and is never held while calling out.

@@ -15,7 +15,7 @@
 #include "access/ToastPresenter.h"
 #include "actions/ActionContext.h"
 #include "actions/ScriptingEngine.h"
-#include "core/PluginPermission.h"
+#include "plugins/model/PluginPermission.h"
 #include "plugins/runtime/PluginRuntimePlugin.h"
 
 class PluginScriptCallbacks;
@@ -38,7 +38,7 @@ public:
 // permission test and option reading happens here.
 class PluginAPI : public std::enable_shared_from_this<PluginAPI> {
 public:
-    using Permission = QuivyxCore::PluginPermission;
+    using Permission = PluginPermission;
 
     struct Setup {
         std::shared_ptr<const PluginRuntimePlugin> plugin;

@@ -8,8 +8,6 @@
 #include "foundation/HttpClient.h"
 #include "plugins/runtime/PluginRuntimeEnvironment.h"
 
-using QuivyxCore::PluginPermission;
-
 namespace {
 
 constexpr int kPluginNetworkMaximumRedirects = 10;

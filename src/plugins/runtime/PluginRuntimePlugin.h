@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/PluginPermission.h"
+#include "plugins/model/PluginPermission.h"
 
 // A manifest configuration item as the runtime reads it.
 struct PluginRuntimeConfigurationItem {
@@ -22,14 +22,14 @@ struct PluginRuntimeConfigurationItem {
 // manifest and package.
 struct PluginRuntimePlugin {
     QString identifier;
-    QList<QuivyxCore::PluginPermission> permissions;
+    QList<PluginPermission> permissions;
     QList<PluginRuntimeConfigurationItem> configuration;
     // The script of the first manifest action that names one.
     std::optional<QString> entryScriptPath;
     // One package entry by its exact path; none when missing or unreadable.
     std::function<std::optional<QByteArray>(const QString& path)> readPackageEntry;
 
-    bool hasPermission(QuivyxCore::PluginPermission permission) const { return permissions.contains(permission); }
+    bool hasPermission(PluginPermission permission) const { return permissions.contains(permission); }
     const PluginRuntimeConfigurationItem* configurationItem(const QString& key) const
     {
         for (const auto& item : configuration)

@@ -7,8 +7,6 @@
 #include "plugins/runtime/PluginAPI.h"
 #include "plugins/runtime/PluginRuntimeTestSupport.h"
 
-using QuivyxCore::PluginPermission;
-
 namespace {
 
 QVariant text(const char* value)

@@ -10,9 +10,8 @@
 #include "foundation/TestSupport.h"
 #include "plugins/runtime/PluginAPI.h"
 #include "plugins/runtime/PluginHostCore.h"
+#include "plugins/runtime/PluginRuntime.h"
 #include "plugins/runtime/PluginRuntimeTestSupport.h"
-
-using QuivyxCore::PluginPermission;
 
 namespace {
 
@@ -20,16 +19,16 @@ class PluginHostTest : public ::testing::Test {
 protected:
     void SetUp() override { runtimeTestApp(); }
 
-    std::unique_ptr<PluginHost> load(const QByteArray& script, QList<PluginPermission> permissions = {},
-                                     QList<PluginRuntimeConfigurationItem> configuration = {})
+    std::unique_ptr<PluginScriptHost> load(const QByteArray& script, QList<PluginPermission> permissions = {},
+                                           QList<PluginRuntimeConfigurationItem> configuration = {})
     {
-        auto host = std::make_unique<PluginHost>(
+        auto host = std::make_unique<PluginScriptHost>(
             package.plugin(QStringLiteral("com.example.runtime"), script, permissions, configuration));
         host->loadEntryScript();
         return host;
     }
 
-    PluginHost::Availability availability(PluginHost& host, const ActionContext& context = {})
+    PluginScriptHost::Availability availability(PluginScriptHost& host, const ActionContext& context = {})
     {
         return awaitTask(host.invokeIsAvailable(context, QStringLiteral("Title")));
     }
@@ -42,7 +41,7 @@ TEST_F(PluginHostTest, AvailabilityFollowsWhatTheScriptAnswers)
 {
     struct Case {
         const char* script;
-        PluginHost::Availability expected;
+        PluginScriptHost::Availability expected;
     };
     const Case cases[] = {
         {"var nothing = 1;", {true, false}},
@@ -115,13 +114,13 @@ TEST_F(PluginHostTest, BrokenScriptOnlyRunsTheCompletion)
 
 TEST_F(PluginHostTest, RunawayScriptIsStoppedAndTheContextStaysUsable)
 {
-    const double previous = PluginHost::maximumRunTime();
-    PluginHost::setMaximumRunTime(0.3);
+    const double previous = PluginScriptHost::maximumRunTime();
+    PluginScriptHost::setMaximumRunTime(0.3);
     auto host = load("var calls = 0; function performAction() { calls++; try { while (true) {} } catch (e) {} }"
                      "function isAvailable() { return calls === 1; }");
     performAndWait(*host);
-    PluginHost::setMaximumRunTime(previous);
-    EXPECT_EQ(availability(*host), (PluginHost::Availability{true, false}));
+    PluginScriptHost::setMaximumRunTime(previous);
+    EXPECT_EQ(availability(*host), (PluginScriptHost::Availability{true, false}));
 }
 
 TEST_F(PluginHostTest, ShutdownStopsAHungScriptWithoutWaiting)
@@ -136,7 +135,7 @@ TEST_F(PluginHostTest, ShutdownStopsAHungScriptWithoutWaiting)
     EXPECT_TRUE(host->isShutdown());
     // The thread is free again: the script was stopped.
     runOnHost(*host, [] {});
-    EXPECT_EQ(availability(*host), (PluginHost::Availability{false, false}));
+    EXPECT_EQ(availability(*host), (PluginScriptHost::Availability{false, false}));
     environment.onClipboardRead = nullptr;
 }
 
@@ -164,7 +163,7 @@ TEST_F(PluginHostTest, HungAvailabilityAnswersNoAfterOneSecond)
     entered.get_future().wait();
     clock.advance(0.9);
     clock.advance(0.1);
-    EXPECT_EQ(awaitTask(std::move(task)), (PluginHost::Availability{false, false}));
+    EXPECT_EQ(awaitTask(std::move(task)), (PluginScriptHost::Availability{false, false}));
     host.reset();
     environment.onConfigurationRead = nullptr;
     Scheduler::install(nullptr);
@@ -229,6 +228,44 @@ TEST_F(PluginHostTest, WithoutPermissionsOnlyTheFreeCallsWork)
     EXPECT_EQ(environment.values.value("com.example.runtime/seen"),
               R"({"clipboard":"","image":false,"shell":"undefined","apple":"undefined","sandboxed":false,)"
               R"("screen":{"height":900,"width":1440},"config":""})");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PluginRuntimeInstall, HostsServeThePluginManager)
+{
+    runtimeTestApp();
+    RecordingRuntimeEnvironment environment;
+    RuntimeTestPackage package;
+    const PluginRuntimePlugin fixture = package.plugin(
+        QStringLiteral("com.example.managed"),
+        "function performAction(c) { quivyx.writeToClipboard(c.actionTitle); }"
+        "function isAvailable(c) { return { isAvailable: c.selectedText === 'yes', isContextMatch: true }; }");
+    auto plugin = std::make_shared<Plugin>();
+    plugin->manifest.identifier = fixture.identifier;
+    plugin->manifest.permissions = QList<PluginPermission>{PluginPermission::clipboardWrite};
+    PluginAction action;
+    action.script = QStringLiteral("main.js");
+    plugin->manifest.actions = {PluginAction{}, action};
+    plugin->readPackageEntry = fixture.readPackageEntry;
+
+    PluginRuntime::install();
+    std::shared_ptr<PluginHost> host = PluginHostFactory::make(plugin);
+    ASSERT_TRUE(host);
+    host->prepareRuntime();
+    bool performed = false;
+    host->performAction(ActionContext{}, QStringLiteral("Shout"), [&performed] { performed = MainQueue::isCurrent(); });
+    std::optional<ActionAvailability> answer;
+    host->isAvailable(ActionContext{.selectedText = QStringLiteral("yes")}, QStringLiteral("Shout"),
+                      [&answer](ActionAvailability a) {
+                          if (MainQueue::isCurrent()) answer = a;
+                      });
+    EXPECT_TRUE(spinUntil([&] { return performed && answer.has_value(); }));
+    EXPECT_EQ(environment.clipboard, "Shout");
+    EXPECT_EQ(answer, (ActionAvailability{true, true}));
+    PluginHostFactory::setFactory({});
 }
 
 }  // namespace

@@ -10,8 +10,6 @@
 #include "plugins/runtime/PluginAPI.h"
 #include "plugins/runtime/PluginRuntimeTestSupport.h"
 
-using QuivyxCore::PluginPermission;
-
 namespace {
 
 // A loopback HTTP server with one raw answer per path; it keeps each request's head.
@@ -61,12 +59,12 @@ protected:
     QJsonArray run(const QByteArray& script, const QString& expectLength,
                    QList<PluginPermission> permissions = {PluginPermission::network})
     {
-        PluginHost host(package.plugin(QStringLiteral("com.example.net"),
-                                       "var out = []; function report(v) { "
-                                       "out.push(v); quivyx.setConfig('out', "
-                                       "JSON.stringify(out)); }\n" +
-                                           script,
-                                       permissions, {{QStringLiteral("out"), false, {}}}));
+        PluginScriptHost host(package.plugin(QStringLiteral("com.example.net"),
+                                             "var out = []; function report(v) { "
+                                             "out.push(v); quivyx.setConfig('out', "
+                                             "JSON.stringify(out)); }\n" +
+                                                 script,
+                                             permissions, {{QStringLiteral("out"), false, {}}}));
         host.loadEntryScript();
         host.executeAsync([&host] { host.invokePerformAction({}, {}, std::nullopt); });
         const int wanted = expectLength.toInt();

@@ -2,8 +2,6 @@
 
 #include "plugins/runtime/PluginRuntimeTestSupport.h"
 
-using QuivyxCore::PluginPermission;
-
 namespace {
 
 class PluginRuntimePlanningTest : public ::testing::Test {
@@ -40,7 +38,8 @@ TEST_F(PluginRuntimePlanningTest, ChoosesTheRecordedRuntimeOnlyWhenEverythingPas
     for (const Case& c : cases) {
         QList<PluginRuntimeConfigurationItem> configuration;
         if (c.withConfiguration) configuration.append({QStringLiteral("k"), false, {}});
-        PluginHost host(package.plugin(QStringLiteral("com.example.plan"), c.script, c.permissions, configuration));
+        PluginScriptHost host(
+            package.plugin(QStringLiteral("com.example.plan"), c.script, c.permissions, configuration));
         host.loadEntryScript();
         runOnHost(host, [] {});
         EXPECT_EQ(host.needsFullRuntime(), c.full) << c.name;
@@ -51,7 +50,7 @@ TEST_F(PluginRuntimePlanningTest, UnreadScriptNeedsTheFullRuntime)
 {
     PluginRuntimePlugin plugin = package.plugin(QStringLiteral("com.example.plan"), "", kPasteAndNotify);
     plugin.entryScriptPath = QStringLiteral("missing.js");
-    PluginHost host(plugin);
+    PluginScriptHost host(plugin);
     host.loadEntryScript();
     runOnHost(host, [] {});
     EXPECT_TRUE(host.needsFullRuntime());
@@ -59,7 +58,7 @@ TEST_F(PluginRuntimePlanningTest, UnreadScriptNeedsTheFullRuntime)
 
 TEST_F(PluginRuntimePlanningTest, RecordedCommandsRunAfterTheScriptInOrder)
 {
-    PluginHost host(package.plugin(QStringLiteral("com.example.recorded"), R"JS(
+    PluginScriptHost host(package.plugin(QStringLiteral("com.example.recorded"), R"JS(
         function performAction() {
           quivyx.pasteText('one');
           Quivyx.showNotification('Done', 'Copied');
@@ -69,7 +68,7 @@ TEST_F(PluginRuntimePlanningTest, RecordedCommandsRunAfterTheScriptInOrder)
           quivyx.showNotification();
           throw new Error('late');
         })JS",
-                                   kPasteAndNotify));
+                                         kPasteAndNotify));
     host.loadEntryScript();
     const QStringList expected{"paste:one", "toast:Copied", "paste:", "paste:42", "toast:careful", "toast:"};
     performAndWait(host);

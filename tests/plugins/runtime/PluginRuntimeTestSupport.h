@@ -14,7 +14,7 @@
 #include "foundation/Queues.h"
 #include "plugins/format/DeterministicZipWriter.h"
 #include "plugins/format/ZipReader.h"
-#include "plugins/runtime/PluginHost.h"
+#include "plugins/runtime/PluginScriptHost.h"
 #include "plugins/runtime/PluginRuntimeEnvironment.h"
 
 inline QCoreApplication& runtimeTestApp()
@@ -126,7 +126,7 @@ struct RuntimeTestPackage {
     std::shared_ptr<ZipReader> reader;
 
     PluginRuntimePlugin plugin(const QString& identifier, const QByteArray& script,
-                               QList<QuivyxCore::PluginPermission> permissions = {},
+                               QList<PluginPermission> permissions = {},
                                QList<PluginRuntimeConfigurationItem> configuration = {})
     {
         QuivyxSourceFileMap files{{QStringLiteral("manifest.json"), QByteArrayLiteral("{}")},
@@ -153,7 +153,7 @@ struct RuntimeTestPackage {
 
 // Runs work on the host's thread and waits for it (tests only: the application never waits for a
 // host).
-inline void runOnHost(PluginHost& host, std::function<void()> work)
+inline void runOnHost(PluginScriptHost& host, std::function<void()> work)
 {
     auto done = std::make_shared<std::promise<void>>();
     auto future = done->get_future();
@@ -165,7 +165,7 @@ inline void runOnHost(PluginHost& host, std::function<void()> work)
 }
 
 // One performAction, waited for; then the callbacks it queued.
-inline void performAndWait(PluginHost& host, const ActionContext& context = {},
+inline void performAndWait(PluginScriptHost& host, const ActionContext& context = {},
                            const std::optional<QString>& title = std::nullopt)
 {
     runOnHost(host, [&host, context, title] { host.invokePerformAction({}, context, title); });

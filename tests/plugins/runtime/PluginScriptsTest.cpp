@@ -9,8 +9,6 @@
 
 #include "plugins/runtime/PluginRuntimeTestSupport.h"
 
-using QuivyxCore::PluginPermission;
-
 namespace {
 
 class PluginScriptsTest : public ::testing::Test {
@@ -22,7 +20,7 @@ protected:
 
 TEST_F(PluginScriptsTest, ConfigurationDuringLoadingAndAfter)
 {
-    PluginHost host(package.plugin(QStringLiteral("com.example.config"), R"JS(
+    PluginScriptHost host(package.plugin(QStringLiteral("com.example.config"), R"JS(
         var never = quivyx.getConfig('never');
         quivyx.setConfig('apiKey', 's3cret');
         quivyx.setConfig('undeclared', 'dropped');
@@ -31,10 +29,10 @@ TEST_F(PluginScriptsTest, ConfigurationDuringLoadingAndAfter)
         quivyx.setConfig('probe', typeof never + ':' + never + ':' + Object.keys(quivyx).length);
         function performAction() { Quivyx.setConfig('probe', Quivyx.getConfig('apiKey')); }
     )JS",
-                                   {},
-                                   {{QStringLiteral("apiKey"), true, {}},
-                                    {QStringLiteral("responseSystemPrompt"), false, {}},
-                                    {QStringLiteral("probe"), false, {}}}));
+                                         {},
+                                         {{QStringLiteral("apiKey"), true, {}},
+                                          {QStringLiteral("responseSystemPrompt"), false, {}},
+                                          {QStringLiteral("probe"), false, {}}}));
     host.loadEntryScript();
     runOnHost(host, [] {});
     EXPECT_EQ(environment.secrets, (QMap<QString, QString>{{"com.example.config/apiKey", "s3cret"}}));
@@ -47,7 +45,7 @@ TEST_F(PluginScriptsTest, ConfigurationDuringLoadingAndAfter)
 
 TEST_F(PluginScriptsTest, ShellScriptsFillPlaceholdersAndReturnTrimmedOutput)
 {
-    PluginHost host(package.plugin(QStringLiteral("com.example.shell"), R"JS(
+    PluginScriptHost host(package.plugin(QStringLiteral("com.example.shell"), R"JS(
         function performAction() {
           quivyx.setConfig('out', JSON.stringify([
             quivyx.runShellScript('printf "%s" {name}; echo " {missing}"', { name: 'a b; echo injected' }),
@@ -57,8 +55,8 @@ TEST_F(PluginScriptsTest, ShellScriptsFillPlaceholdersAndReturnTrimmedOutput)
             typeof quivyx.runAppleScript('return 1')
           ]));
         })JS",
-                                   {PluginPermission::runShellScript, PluginPermission::runAppleScript},
-                                   {{QStringLiteral("out"), false, {}}}));
+                                         {PluginPermission::runShellScript, PluginPermission::runAppleScript},
+                                         {{QStringLiteral("out"), false, {}}}));
     host.loadEntryScript();
     performAndWait(host);
     const QJsonArray out = QJsonDocument::fromJson(environment.values.value("com.example.shell/out").toUtf8()).array();
@@ -70,10 +68,11 @@ TEST_F(PluginScriptsTest, ShutdownEndsARunningShell)
 {
     const QString marker = package.dir.filePath(QStringLiteral("started"));
     const QString after = package.dir.filePath(QStringLiteral("finished"));
-    PluginHost host(package.plugin(QStringLiteral("com.example.sleeper"),
-                                   "function performAction(c) { quivyx.runShellScript("
-                                   "'touch {m}; sleep 60; touch {a}', { m: c.selectedText, a: c.actionTitle }); }",
-                                   {PluginPermission::runShellScript}));
+    PluginScriptHost host(
+        package.plugin(QStringLiteral("com.example.sleeper"),
+                       "function performAction(c) { quivyx.runShellScript("
+                       "'touch {m}; sleep 60; touch {a}', { m: c.selectedText, a: c.actionTitle }); }",
+                       {PluginPermission::runShellScript}));
     host.loadEntryScript();
     host.executeAsync([&] { host.invokePerformAction({}, ActionContext{.selectedText = marker}, after); });
     QDeadlineTimer patience(30000);

@@ -1,4 +1,4 @@
-#include "plugins/runtime/PluginHost.h"
+#include "plugins/runtime/PluginScriptHost.h"
 
 #include <QAbstractEventDispatcher>
 #include <QLocale>
@@ -19,7 +19,6 @@
 #include "plugins/runtime/PluginHostCore.h"
 #include "plugins/runtime/PluginScriptValues.h"
 
-using QuivyxCore::PluginPermission;
 namespace JS = PluginScriptValues;
 
 namespace {
@@ -351,7 +350,7 @@ bool PluginHostCore::needsFullRuntime() const
     }
     if (!text) return true;
     if (text->contains(QLatin1String("Quivyx[")) || text->contains(QLatin1String("quivyx["))) return true;
-    const QSet<QString> names = PluginHost::referencedAPINames(*text);
+    const QSet<QString> names = PluginScriptHost::referencedAPINames(*text);
     for (const QString& name : names)
         if (!pluginHostRecordedCommandAPINames().contains(name)) return true;
     return false;
@@ -439,43 +438,44 @@ void PluginHostCore::tearDown()
 
 // MARK: Host
 
-PluginHost::PluginHost(PluginRuntimePlugin plugin) : m_core(std::make_shared<PluginHostCore>(std::move(plugin)))
+PluginScriptHost::PluginScriptHost(PluginRuntimePlugin plugin)
+    : m_core(std::make_shared<PluginHostCore>(std::move(plugin)))
 {
     m_core->queue->async([core = m_core] { core->createContext(); });
 }
 
-PluginHost::~PluginHost()
+PluginScriptHost::~PluginScriptHost()
 {
     shutdown();
 }
 
-const QString& PluginHost::executionQueueID() const
+const QString& PluginScriptHost::executionQueueID() const
 {
     return m_core->queueID;
 }
 
-const PluginRuntimePlugin& PluginHost::plugin() const
+const PluginRuntimePlugin& PluginScriptHost::plugin() const
 {
     return *m_core->plugin;
 }
 
-bool PluginHost::isCurrent() const
+bool PluginScriptHost::isCurrent() const
 {
     return m_core->queue->isCurrent();
 }
 
-void PluginHost::loadEntryScript()
+void PluginScriptHost::loadEntryScript()
 {
     m_core->queue->async([core = m_core] { core->loadEntryScript(); });
 }
 
-void PluginHost::executeAsync(std::function<void()> work)
+void PluginScriptHost::executeAsync(std::function<void()> work)
 {
     m_core->queue->async(std::move(work));
 }
 
-void PluginHost::invokePerformAction(std::function<void()> completion, const ActionContext& context,
-                                     const std::optional<QString>& actionTitle)
+void PluginScriptHost::invokePerformAction(std::function<void()> completion, const ActionContext& context,
+                                           const std::optional<QString>& actionTitle)
 {
     Q_ASSERT(isCurrent());
     if (isCurrent()) m_core->invokePerformAction(context, actionTitle);
@@ -489,12 +489,12 @@ namespace {
 struct PluginHostAvailabilityWait {
     std::mutex mutex;
     bool done = false;
-    PluginHost::Availability value{false, false};
+    PluginScriptHost::Availability value{false, false};
     std::coroutine_handle<> handle;
     QThread* thread = nullptr;
     Scheduler::Handle timer = 0;
 
-    void complete(PluginHost::Availability answer)
+    void complete(PluginScriptHost::Availability answer)
     {
         std::coroutine_handle<> resume;
         {
@@ -518,20 +518,21 @@ struct PluginHostAvailabilityAwaiter {
         (*wait)->handle = h;
         return true;
     }
-    PluginHost::Availability await_resume() const { return (*wait)->value; }
+    PluginScriptHost::Availability await_resume() const { return (*wait)->value; }
 };
 
-}  // namespace
-
-QCoro::Task<PluginHost::Availability> PluginHost::invokeIsAvailable(ActionContext context,
-                                                                    std::optional<QString> actionTitle,
-                                                                    double timeoutSeconds)
+// A free coroutine: it holds the core, not the host object, which may go first.
+QCoro::Task<PluginScriptHost::Availability> pluginScriptHostAvailability(std::shared_ptr<PluginHostCore> core,
+                                                                         ActionContext context,
+                                                                         std::optional<QString> actionTitle,
+                                                                         double timeoutSeconds)
 {
-    if (isCurrent()) co_return m_core->invokeIsAvailable(context, actionTitle);
+    using Availability = PluginScriptHost::Availability;
+    if (core->queue->isCurrent()) co_return core->invokeIsAvailable(context, actionTitle);
     auto wait = std::make_shared<PluginHostAvailabilityWait>();
     wait->thread = AsyncDetail::currentThread();
     wait->timer = Scheduler::shared().after(timeoutSeconds, [wait] { wait->complete({false, false}); });
-    m_core->queue->async([core = m_core, wait, context, actionTitle] {
+    core->queue->async([core, wait, context, actionTitle] {
         const Availability answer = core->invokeIsAvailable(context, actionTitle);
         Scheduler::shared().cancel(wait->timer);
         wait->complete(answer);
@@ -541,19 +542,53 @@ QCoro::Task<PluginHost::Availability> PluginHost::invokeIsAvailable(ActionContex
     co_return answer;
 }
 
-void PluginHost::setUIActionContext(const ActionContext& context, const QString& uiID)
+QCoro::Task<void> pluginScriptHostAnswer(QCoro::Task<PluginScriptHost::Availability> task,
+                                         std::function<void(ActionAvailability)> completion)
+{
+    const PluginScriptHost::Availability answer = co_await task;
+    if (completion) completion(ActionAvailability{answer.first, answer.second});
+}
+
+}  // namespace
+
+QCoro::Task<PluginScriptHost::Availability> PluginScriptHost::invokeIsAvailable(ActionContext context,
+                                                                                std::optional<QString> actionTitle,
+                                                                                double timeoutSeconds)
+{
+    return pluginScriptHostAvailability(m_core, std::move(context), std::move(actionTitle), timeoutSeconds);
+}
+
+void PluginScriptHost::performAction(const ActionContext& context, const QString& actionTitle,
+                                     std::function<void()> completion)
+{
+    m_core->queue->async([core = m_core, context, actionTitle, completion = std::move(completion)] {
+        core->invokePerformAction(context, actionTitle);
+        if (completion) MainQueue::async(completion);
+    });
+}
+
+void PluginScriptHost::isAvailable(const ActionContext& context, const QString& actionTitle,
+                                   std::function<void(ActionAvailability)> completion)
+{
+    // Awaited on the main thread, whose event loop the answer comes back through.
+    MainQueue::async([core = m_core, context, actionTitle, completion = std::move(completion)] {
+        pluginScriptHostAnswer(pluginScriptHostAvailability(core, context, actionTitle, 1.0), completion);
+    });
+}
+
+void PluginScriptHost::setUIActionContext(const ActionContext& context, const QString& uiID)
 {
     QMutexLocker locker(&m_core->mutex);
     m_core->uiActionContexts.insert(uiID, context);
 }
 
-void PluginHost::removeUIActionContext(const QString& uiID)
+void PluginScriptHost::removeUIActionContext(const QString& uiID)
 {
     QMutexLocker locker(&m_core->mutex);
     m_core->uiActionContexts.remove(uiID);
 }
 
-std::optional<ActionContext> PluginHost::uiActionContext(const QString& uiID) const
+std::optional<ActionContext> PluginScriptHost::uiActionContext(const QString& uiID) const
 {
     QMutexLocker locker(&m_core->mutex);
     auto it = m_core->uiActionContexts.constFind(uiID);
@@ -561,23 +596,23 @@ std::optional<ActionContext> PluginHost::uiActionContext(const QString& uiID) co
     return *it;
 }
 
-bool PluginHost::hasOpenUI() const
+bool PluginScriptHost::hasOpenUI() const
 {
     QMutexLocker locker(&m_core->mutex);
     return !m_core->uiActionContexts.isEmpty() || m_core->uiMessageCallbackCount > 0;
 }
 
-bool PluginHost::isBusy() const
+bool PluginScriptHost::isBusy() const
 {
     return m_core->activeInvocationCount.load() > 0;
 }
 
-bool PluginHost::isShutdown() const
+bool PluginScriptHost::isShutdown() const
 {
     return m_core->cancelled.load();
 }
 
-QString PluginHost::stateSummary() const
+QString PluginScriptHost::stateSummary() const
 {
     qsizetype uiContexts = 0;
     int uiCallbacks = 0;
@@ -598,13 +633,13 @@ QString PluginHost::stateSummary() const
         .arg(PluginAPI::nativeInteractiveSessionCount(id).value_or(0));
 }
 
-std::optional<QString> PluginHost::scriptContentsForRuntimePlanning() const
+std::optional<QString> PluginScriptHost::scriptContentsForRuntimePlanning() const
 {
     QMutexLocker locker(&m_core->mutex);
     return m_core->scriptContentsForRuntimePlanning;
 }
 
-void PluginHost::shutdown()
+void PluginScriptHost::shutdown()
 {
     // The flag first: a running script stops at its next check, and no script starts again.
     if (m_core->cancelled.exchange(true)) return;
@@ -617,12 +652,12 @@ void PluginHost::shutdown()
         m_core->queue->async([core = m_core] { core->tearDown(); });
 }
 
-bool PluginHost::needsFullRuntime() const
+bool PluginScriptHost::needsFullRuntime() const
 {
     return m_core->needsFullRuntime();
 }
 
-QSet<QString> PluginHost::referencedAPINames(const QString& scriptText)
+QSet<QString> PluginScriptHost::referencedAPINames(const QString& scriptText)
 {
     static const QRegularExpression pattern(QStringLiteral("\\b(?:Quivyx|quivyx)\\s*\\.\\s*([A-Za-z_$][A-Za-z0-9_$]*)"),
                                             QRegularExpression::UseUnicodePropertiesOption);
@@ -635,17 +670,17 @@ QSet<QString> PluginHost::referencedAPINames(const QString& scriptText)
     return names;
 }
 
-void PluginHost::setMaximumRunTime(double seconds)
+void PluginScriptHost::setMaximumRunTime(double seconds)
 {
     g_pluginHostMaximumRunTime.store(seconds);
 }
 
-double PluginHost::maximumRunTime()
+double PluginScriptHost::maximumRunTime()
 {
     return g_pluginHostMaximumRunTime.load();
 }
 
-void PluginHost::warmUpJavaScriptEngine()
+void PluginScriptHost::warmUpJavaScriptEngine()
 {
     QThreadPool::globalInstance()->start([] {
         JSGlobalContextRef context = JSGlobalContextCreate(nullptr);

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "actions/ActionContext.h"
+#include "plugins/PluginHost.h"
 #include "plugins/runtime/PluginRuntimePlugin.h"
 
 class PluginHostCore;
@@ -20,16 +21,16 @@ class PluginHostCore;
 // `performAction` and `isAvailable` are called. Nothing here makes the calling thread wait for
 // the script: work goes to the host's thread, and the answers that must come back are awaited.
 // A script that runs longer than the run-time limit, or is still running at shutdown, is stopped.
-class PluginHost {
+class PluginScriptHost : public PluginHost {
 public:
     using Availability = std::pair<bool, bool>;  // available, contextMatch
 
     // Builds the host and queues the creation of its context; never waits.
-    explicit PluginHost(PluginRuntimePlugin plugin);
+    explicit PluginScriptHost(PluginRuntimePlugin plugin);
     // Shuts the host down; never waits for its thread.
-    ~PluginHost();
-    PluginHost(const PluginHost&) = delete;
-    PluginHost& operator=(const PluginHost&) = delete;
+    ~PluginScriptHost() override;
+    PluginScriptHost(const PluginScriptHost&) = delete;
+    PluginScriptHost& operator=(const PluginScriptHost&) = delete;
 
     const QString& executionQueueID() const;
     const PluginRuntimePlugin& plugin() const;
@@ -61,7 +62,17 @@ public:
 
     // Stops a running script and the shells it started, ends its streams, drops its pending
     // callbacks and releases the context on the host's thread. Any thread; idempotent.
-    void shutdown();
+    void shutdown() override;
+
+    // What the plug-in manager asks: the script work is posted, the completions run on the main
+    // thread.
+    void prepareRuntime() override { loadEntryScript(); }
+    bool hasOpenInterface() const override { return hasOpenUI(); }
+    bool hasRunningInvocations() const override { return isBusy(); }
+    void performAction(const ActionContext& context, const QString& actionTitle,
+                       std::function<void()> completion) override;
+    void isAvailable(const ActionContext& context, const QString& actionTitle,
+                     std::function<void(ActionAvailability)> completion) override;
 
     // Runtime planning.
     bool needsFullRuntime() const;

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include "actions/ActionContext.h"
+#include "actions/QuivyxAction.h"
+
+struct Plugin;
+class PluginManager;
+
+// One plug-in's script host: its own serial queue and script context. The manager and the main
+// thread only ever post to it or read its state behind its own lock; they never wait for a
+// running script.
+class PluginHost {
+public:
+    virtual ~PluginHost() = default;
+
+    // Loads the plug-in's action script on the host's queue; returns at once.
+    virtual void prepareRuntime() = 0;
+    // Once; later calls do nothing. Posted to the host's queue, never waited for.
+    virtual void shutdown() = 0;
+    // Answered from state behind the host's own lock.
+    virtual bool hasOpenInterface() const = 0;
+    virtual bool hasRunningInvocations() const = 0;
+    // Runs the script's performAction for the action's English title; the completion runs on the
+    // main thread afterwards, also when the host was shut down.
+    virtual void performAction(const ActionContext& context, const QString& actionTitle,
+                               std::function<void()> completion) = 0;
+    // The script's isAvailable answer, delivered on the main thread.
+    virtual void isAvailable(const ActionContext& context, const QString& actionTitle,
+                             std::function<void(ActionAvailability)> completion) = 0;
+};
+
+// The script runtime registers how hosts are made; until then no plug-in gets a host.
+namespace PluginHostFactory {
+using Factory = std::function<std::shared_ptr<PluginHost>(std::shared_ptr<const Plugin> plugin)>;
+void setFactory(Factory factory);
+std::shared_ptr<PluginHost> make(std::shared_ptr<const Plugin> plugin);
+}  // namespace PluginHostFactory
+
+// The script API's per-plug-in work that keeps a host alive. Each answers false until the runtime
+// registers it.
+namespace PluginAPIActivity {
+struct Queries {
+    std::function<bool(const QString& pluginIdentifier)> hasActiveFetchStream;
+    std::function<bool(const QString& pluginIdentifier)> hasPendingAsyncOperations;
+    std::function<bool(const QString& pluginIdentifier)> hasNativeInteractiveSessions;
+};
+void setQueries(Queries queries);
+bool hasActiveFetchStream(const QString& pluginIdentifier);
+bool hasPendingAsyncOperations(const QString& pluginIdentifier);
+bool hasNativeInteractiveSessions(const QString& pluginIdentifier);
+}  // namespace PluginAPIActivity
