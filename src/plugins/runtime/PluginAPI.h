@@ -93,6 +93,24 @@ public:
     // Bodies of fetch are held in memory up to this many bytes.
     static constexpr qint64 maximumFetchBytes = 209715200;
 
+    // Local files: the scope the user granted (the selection, downloaded files, authorized
+    // folders), tested on real paths (links resolved), and the read-only calls.
+    QVariantMap getFileMetadata(const QString& path) const;
+    std::optional<QString> readLocalFile(const QString& path) const;
+    std::optional<QString> readLocalTextFile(const QString& path) const;
+    QVariantList listDirectory(const QString& path) const;
+    bool fileExists(const QString& path) const;
+    bool directoryExists(const QString& path) const;
+    static std::optional<QUrl> resolveLocalFileURL(const QString& path);
+    std::optional<QUrl> resolveAccessibleFileURL(const QString& path) const;
+    std::optional<QUrl> resolveScopedFileURL(const QString& path) const;
+    bool isWithinFileScope(const QUrl& url) const;
+    QSet<QString> selectedFilePaths() const;
+    QSet<QString> selectionScopeFolders() const;
+    std::optional<QByteArray> readAccessibleFileData(const QString& path) const;
+    // Files larger than this are not read into memory.
+    static constexpr qint64 maximumReadBytes = 209715200;
+
     // Delivers a callback asynchronously on the host's queue; dropped once the host is gone.
     // The other callback of the call, which will never run, is let go at the same time.
     void invokeCallback(PluginCallbackID callback, const QVariantList& arguments, PluginCallbackID unused = 0) const;

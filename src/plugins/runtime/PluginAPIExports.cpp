@@ -176,6 +176,42 @@ PLUGIN_EXPORT_BODY(materializeSelectedRemoteFiles)
 }
 PLUGIN_EXPORT(materializeSelectedRemoteFiles)
 
+PLUGIN_EXPORT_BODY(getFileMetadata)
+{
+    return JS::fromVariant(ctx, api.getFileMetadata(args.text(0)));
+}
+PLUGIN_EXPORT(getFileMetadata)
+
+PLUGIN_EXPORT_BODY(readLocalFile)
+{
+    return pluginExportOptionalText(ctx, api.readLocalFile(args.text(0)));
+}
+PLUGIN_EXPORT(readLocalFile)
+
+PLUGIN_EXPORT_BODY(readLocalTextFile)
+{
+    return pluginExportOptionalText(ctx, api.readLocalTextFile(args.text(0)));
+}
+PLUGIN_EXPORT(readLocalTextFile)
+
+PLUGIN_EXPORT_BODY(listDirectory)
+{
+    return JS::fromVariant(ctx, api.listDirectory(args.text(0)));
+}
+PLUGIN_EXPORT(listDirectory)
+
+PLUGIN_EXPORT_BODY(fileExists)
+{
+    return JSValueMakeBoolean(ctx, api.fileExists(args.text(0)));
+}
+PLUGIN_EXPORT(fileExists)
+
+PLUGIN_EXPORT_BODY(directoryExists)
+{
+    return JSValueMakeBoolean(ctx, api.directoryExists(args.text(0)));
+}
+PLUGIN_EXPORT(directoryExists)
+
 struct PluginExportEntry {
     const char* name;
     JSObjectCallAsFunctionCallback function;  // null: not offered here
@@ -220,12 +256,12 @@ const PluginExportEntry kPluginExports[] = {
     {"copyImage", pluginExport_copyImage, PluginExportResult::boolean},
     {"pasteText", pluginExport_pasteText, PluginExportResult::none},
     {"getClipboard", pluginExport_getClipboard, PluginExportResult::text},
-    {"getFileMetadata", nullptr, PluginExportResult::object},
-    {"readLocalFile", nullptr, PluginExportResult::textOrUndefined},
-    {"readLocalTextFile", nullptr, PluginExportResult::textOrUndefined},
-    {"listDirectory", nullptr, PluginExportResult::array},
-    {"fileExists", nullptr, PluginExportResult::boolean},
-    {"directoryExists", nullptr, PluginExportResult::boolean},
+    {"getFileMetadata", pluginExport_getFileMetadata, PluginExportResult::object},
+    {"readLocalFile", pluginExport_readLocalFile, PluginExportResult::textOrUndefined},
+    {"readLocalTextFile", pluginExport_readLocalTextFile, PluginExportResult::textOrUndefined},
+    {"listDirectory", pluginExport_listDirectory, PluginExportResult::array},
+    {"fileExists", pluginExport_fileExists, PluginExportResult::boolean},
+    {"directoryExists", pluginExport_directoryExists, PluginExportResult::boolean},
     {"extractFileIcon", nullptr, PluginExportResult::object},
     {"setFileIcon", nullptr, PluginExportResult::object},
     {"openURL", nullptr, PluginExportResult::none},
