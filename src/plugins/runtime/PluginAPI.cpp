@@ -296,6 +296,18 @@ std::shared_ptr<PluginFetchStreamSession> PluginAPI::removeFetchStreamSession(co
     return registries.fetchStreams.take(streamIdentifier);
 }
 
+std::shared_ptr<PluginFetchStreamSession> PluginAPI::fetchStreamSession(const QString& streamIdentifier)
+{
+    auto& registries = PluginAPIRegistries::shared();
+    std::lock_guard lock(registries.streamMutex);
+    return registries.fetchStreams.value(streamIdentifier);
+}
+
+void PluginAPI::scheduleIdleCheckAfterStream(const QString& pluginIdentifier)
+{
+    PluginRuntimeEnvironment::shared().scheduleIdleHostRelease(pluginIdentifier, 0.5);
+}
+
 bool PluginAPI::hasActiveFetchStream(const QString& pluginIdentifier)
 {
     return activeFetchStreamCount(pluginIdentifier) > 0;

@@ -31,6 +31,13 @@ public:
     virtual QString pluginIdentifier() const = 0;
     virtual QString streamIdentifier() const = 0;
     virtual void cancel() = 0;
+
+    // Text out of the received bytes without cutting a character: up to three trailing bytes of an
+    // unfinished character wait; five or more bytes of which no prefix is UTF-8 come out with
+    // replacement characters.
+    static QString decodePendingUTF8(QByteArray& pending);
+    // At the end: whatever waits, with replacement characters where needed.
+    static QString flushPendingUTF8(QByteArray& pending);
 };
 
 // The object through which a plug-in script reaches the system: one per script invocation. The
@@ -90,6 +97,11 @@ public:
                             PluginCallbackID onError);
     void materializeSelectedRemoteFiles(const std::optional<QVariantMap>& options, PluginCallbackID onSuccess,
                                         PluginCallbackID onError);
+    // Streams the answer to onEvent ("response", "data", then "complete" or "cancelled"); the
+    // stream identifier, or "" when it was not started (onError says why).
+    QString fetchStream(const QString& url, const std::optional<QVariantMap>& options, PluginCallbackID onEvent,
+                        PluginCallbackID onError);
+    static void cancelFetchStream(const QString& streamIdentifier);
     // Bodies of fetch are held in memory up to this many bytes.
     static constexpr qint64 maximumFetchBytes = 209715200;
 
@@ -144,6 +156,9 @@ public:
 
     static void registerFetchStreamSession(const std::shared_ptr<PluginFetchStreamSession>& session);
     static std::shared_ptr<PluginFetchStreamSession> removeFetchStreamSession(const QString& streamIdentifier);
+    static std::shared_ptr<PluginFetchStreamSession> fetchStreamSession(const QString& streamIdentifier);
+    // The plug-in manager's idle check, half a second after a stream ended.
+    static void scheduleIdleCheckAfterStream(const QString& pluginIdentifier);
     static bool hasActiveFetchStream(const QString& pluginIdentifier);
     static qint64 activeFetchStreamCount(const QString& pluginIdentifier);
     static QList<std::shared_ptr<PluginFetchStreamSession>> removeFetchStreamSessions(const QString& pluginIdentifier);
@@ -182,4 +197,6 @@ public:
     virtual ~PluginScriptCallbacks() = default;
     virtual void deliver(PluginCallbackID callback, QVariantList arguments) = 0;
     virtual void release(PluginCallbackID callback) = 0;
+    // For callbacks that run more than once (stream events): the function stays kept.
+    virtual void deliverKeeping(PluginCallbackID callback, QVariantList arguments) = 0;
 };

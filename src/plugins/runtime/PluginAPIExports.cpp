@@ -212,6 +212,20 @@ PLUGIN_EXPORT_BODY(directoryExists)
 }
 PLUGIN_EXPORT(directoryExists)
 
+PLUGIN_EXPORT_BODY(fetchStream)
+{
+    return pluginExportText(ctx,
+                            api.fetchStream(args.text(0), args.optionalObject(1), args.callback(2), args.callback(3)));
+}
+PLUGIN_EXPORT(fetchStream)
+
+PLUGIN_EXPORT_BODY(cancelFetchStream)
+{
+    PluginAPI::cancelFetchStream(args.text(0));
+    return JSValueMakeUndefined(ctx);
+}
+PLUGIN_EXPORT(cancelFetchStream)
+
 struct PluginExportEntry {
     const char* name;
     JSObjectCallAsFunctionCallback function;  // null: not offered here
@@ -226,8 +240,8 @@ const PluginExportEntry kPluginExports[] = {
     {"fetch", pluginExport_fetch, PluginExportResult::errorCallback},
     {"downloadRemoteFile", pluginExport_downloadRemoteFile, PluginExportResult::errorCallback},
     {"materializeSelectedRemoteFiles", pluginExport_materializeSelectedRemoteFiles, PluginExportResult::errorCallback},
-    {"fetchStream", nullptr, PluginExportResult::text},
-    {"cancelFetchStream", nullptr, PluginExportResult::none},
+    {"fetchStream", pluginExport_fetchStream, PluginExportResult::text},
+    {"cancelFetchStream", pluginExport_cancelFetchStream, PluginExportResult::none},
     {"showLoadingIndicator", nullptr, PluginExportResult::none},
     {"hideLoadingIndicator", nullptr, PluginExportResult::none},
     {"displayUI", nullptr, PluginExportResult::text},

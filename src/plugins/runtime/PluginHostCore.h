@@ -48,6 +48,7 @@ public:
     // PluginScriptCallbacks: any thread.
     void deliver(PluginCallbackID callback, QVariantList arguments) override;
     void release(PluginCallbackID callback) override;
+    void deliverKeeping(PluginCallbackID callback, QVariantList arguments) override;
     // ProcessGroupTracker: the shells of this plug-in, ended at shutdown.
     void started(int processGroup) override;
     void ended(int processGroup) override;

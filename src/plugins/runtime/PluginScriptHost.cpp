@@ -384,6 +384,20 @@ void PluginHostCore::deliver(PluginCallbackID callback, QVariantList arguments)
     });
 }
 
+void PluginHostCore::deliverKeeping(PluginCallbackID callback, QVariantList arguments)
+{
+    std::weak_ptr<PluginHostCore> weak = shared_from_this();
+    queue->async([weak, callback, arguments = std::move(arguments)] {
+        auto self = weak.lock();
+        if (!self || self->tornDown.load() || !self->context || self->cancelled.load()) return;
+        JSValueRef function = self->callbacks.value(callback);
+        if (!function) return;
+        std::vector<JSValueRef> values;
+        for (const QVariant& argument : arguments) values.push_back(JS::fromVariant(self->context, argument));
+        self->call(JSValueToObject(self->context, function, nullptr), values.size(), values.data());
+    });
+}
+
 void PluginHostCore::release(PluginCallbackID callback)
 {
     std::weak_ptr<PluginHostCore> weak = shared_from_this();

@@ -184,3 +184,120 @@ TEST_F(PluginNetworkTest, DownloadsKeepTheirLimit)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PluginFetchStreamText, CharactersAreNeverCut)
+{
+    struct Case {
+        QByteArray pending;
+        QString text;
+        QByteArray left;
+    };
+    const Case cases[] = {
+        {"5 \xe2", "5 ", "\xe2"},
+        {"\xe2\x82\xac", QString::fromUtf8("€"), ""},
+        {"\xff\xfe", "", "\xff\xfe"},  // too few to give up on
+        {"caf\xe9 au lait", QString::fromUtf8("caf\xef\xbf\xbd au lait"), ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        QByteArray pending = c.pending;
+        EXPECT_EQ(PluginFetchStreamSession::decodePendingUTF8(pending), c.text) << c.pending.toHex().toStdString();
+        EXPECT_EQ(pending, c.left) << c.pending.toHex().toStdString();
+    }
+    QByteArray rest("\xff\xfe");
+    EXPECT_EQ(PluginFetchStreamSession::flushPendingUTF8(rest), QString::fromUtf8("\xef\xbf\xbd\xef\xbf\xbd"));
+    EXPECT_TRUE(rest.isEmpty());
+}
+
+// Holds every connection open so that the test decides when each piece of a body goes out.
+class HeldServer {
+public:
+    HeldServer()
+    {
+        runtimeTestApp();
+        server.listen(QHostAddress::LocalHost);
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) sockets.append(socket);
+        });
+    }
+    QString url(const QString& path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(path);
+    }
+    // The connection that carries the next request (a kept-alive one may be reused).
+    QTcpSocket* nextRequest()
+    {
+        QTcpSocket* found = nullptr;
+        spinUntil([&] {
+            for (QTcpSocket* socket : std::as_const(sockets))
+                if (socket->bytesAvailable() > 0) found = socket;
+            return found != nullptr;
+        });
+        if (found) found->readAll();
+        return found;
+    }
+    QTcpServer server;
+    QList<QTcpSocket*> sockets;
+};
+
+class PluginFetchStreamTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        runtimeTestApp();
+        environment.allowHost = [](const QUrl&) { return true; };
+    }
+    QStringList out()
+    {
+        std::lock_guard lock(environment.mutex);
+        return QJsonDocument::fromJson(environment.values.value("com.example.stream/out").toUtf8())
+            .toVariant()
+            .toStringList();
+    }
+    RecordingRuntimeEnvironment environment;
+    RuntimeTestPackage package;
+    HeldServer server;
+};
+
+TEST_F(PluginFetchStreamTest, BodyArrivesPieceByPieceAndCanBeCancelled)
+{
+    PluginScriptHost host(package.plugin(
+        QStringLiteral("com.example.stream"),
+        "var out = []; function report(v) { out.push(v); quivyx.setConfig('out', JSON.stringify(out)); }\n"
+        "function performAction(c) {\n"
+        "  out = [];\n"
+        "  var id = quivyx.fetchStream(c.selectedText, {}, function (e) {\n"
+        "    report(e.type + ':' + (e.data || e.status || ''));\n"
+        "    if (e.data === 'stop') quivyx.cancelFetchStream(id);\n"
+        "  }, function (e) { report('error:' + e.error); });\n"
+        "  report('id:' + id.length);\n"
+        "}",
+        {PluginPermission::network}, {{QStringLiteral("out"), false, {}}}));
+    host.loadEntryScript();
+    host.executeAsync([&] { host.invokePerformAction({}, ActionContext{.selectedText = server.url("/euro")}, {}); });
+    QTcpSocket* socket = server.nextRequest();
+    ASSERT_TRUE(socket);
+    socket->write("HTTP/1.1 404 Not Found\r\nTransfer-Encoding: chunked\r\n\r\n4\r\n5 \xe2\x82\r\n");
+    ASSERT_TRUE(spinUntil([&] { return out().size() == 3; }));
+    EXPECT_EQ(out(), (QStringList{"id:36", "response:404", "data:5 "}));
+    socket->write("5\r\n\xac end\r\n0\r\n\r\n");
+    ASSERT_TRUE(spinUntil([&] { return out().size() == 5; }));
+    EXPECT_EQ(out().mid(3), (QStringList{QString::fromUtf8("data:€ end"), "complete:404"}));
+    EXPECT_FALSE(PluginAPI::hasActiveFetchStream("com.example.stream"));
+
+    environment.values.clear();
+    host.executeAsync([&] { host.invokePerformAction({}, ActionContext{.selectedText = server.url("/stop")}, {}); });
+    socket = server.nextRequest();
+    ASSERT_TRUE(socket);
+    socket->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nstop\r\n");
+    ASSERT_TRUE(spinUntil([&] { return out().size() == 3; }));
+    EXPECT_TRUE(PluginAPI::hasActiveFetchStream("com.example.stream"));
+    socket->write("4\r\nmore\r\n");
+    ASSERT_TRUE(spinUntil([&] { return out().size() == 4; }));
+    EXPECT_EQ(out(), (QStringList{"id:36", "response:200", "data:stop", "cancelled:"}));
+    EXPECT_FALSE(PluginAPI::hasActiveFetchStream("com.example.stream"));
+}
+
+}  // namespace
