@@ -164,6 +164,9 @@ TEST_F(PluginHostTest, HungAvailabilityAnswersNoAfterOneSecond)
     clock.advance(0.9);
     clock.advance(0.1);
     EXPECT_EQ(awaitTask(std::move(task)), (PluginScriptHost::Availability{false, false}));
+    // The stopped call still ends on the host's thread; let it finish before the clock goes.
+    host->shutdown();
+    runOnHost(*host, [] {});
     host.reset();
     environment.onConfigurationRead = nullptr;
     Scheduler::install(nullptr);

@@ -145,6 +145,16 @@ TEST_F(PluginNetworkTest, RefusalsReachTheErrorCallback)
         "Access denied: Plugin tried to call 'materializeSelectedRemoteFiles' without '.network' permission."));
 }
 
+TEST_F(PluginNetworkTest, BodiesAboveTheCapAreRefused)
+{
+    // Announced one byte over the cap: refused before the body is taken.
+    server.routes["/huge"] = "HTTP/1.1 200 OK\r\nContent-Length: 209715201\r\n\r\nstart";
+    const QByteArray script = "function performAction() { quivyx.fetch('" + server.url("/huge").toUtf8() +
+                              "', {}, function (r) { report('ok'); }, function (e) { report(e.error); }); }";
+    EXPECT_EQ(run(script, "1"),
+              QJsonArray{"The remote resource is too large (209715201 bytes, limit 209715200 bytes)."});
+}
+
 TEST_F(PluginNetworkTest, EveryRedirectHopIsAuthorizedAndCredentialsStayHome)
 {
     RouteServer other;
