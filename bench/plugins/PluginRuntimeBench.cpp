@@ -2,6 +2,7 @@
 // start (context, a 100 KB entry script, runtime planning), a warm host's availability answer
 // awaited from the main thread, a warm action run, 50 hosts answering at once, and a streamed
 // 64 MiB response from a loopback server. Medians and 99th percentiles of the single runs.
+#include "foundation/HttpClient.h"
 #include "plugins/runtime/PluginRuntimeEnvironment.h"
 #include "plugins/runtime/PluginScriptHost.h"
 
@@ -282,5 +283,38 @@ void BM_FetchStreamThroughput(benchmark::State& state)
     server.wait();
 }
 BENCHMARK(BM_FetchStreamThroughput)->Iterations(3);
+
+// The same body through the URL loading wrapper alone, for comparison.
+void BM_HttpClientStreamBaseline(benchmark::State& state)
+{
+    benchApp();
+    BulkServer server;
+    server.start();
+    server.listening.get_future().wait();
+    for (auto _ : state) {
+        HttpRequest request;
+        request.url = QUrl(QStringLiteral("http://127.0.0.1:%1/bulk").arg(server.port));
+        request.timeoutSeconds = 600;
+        qint64 received = 0;
+        QElapsedTimer timer;
+        timer.start();
+        QEventLoop loop;
+        auto consume = [&](HttpRequest r) -> QCoro::Task<void> {
+            auto sending =
+                HttpClient::shared().send(std::move(r), [&received](const HttpResponse&, const QByteArray& chunk) {
+                    received += chunk.size();
+                    return true;
+                });
+            co_await sending;
+            loop.quit();
+        };
+        auto running = consume(request);
+        if (received < BulkServer::bodyBytes) loop.exec();
+        state.counters["MB_per_s"] = double(received) / 1e6 / (double(timer.nsecsElapsed()) / 1e9);
+    }
+    server.quit();
+    server.wait();
+}
+BENCHMARK(BM_HttpClientStreamBaseline)->Iterations(3);
 
 }  // namespace
