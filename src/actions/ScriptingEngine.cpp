@@ -83,7 +83,8 @@ std::optional<QString> ScriptingEngine::runAppleScript(const QString&, const Par
     return std::nullopt;
 }
 
-std::optional<QString> ScriptingEngine::runShellScript(const QString& script, const Parameters& parameters)
+std::optional<QString> ScriptingEngine::runShellScript(const QString& script, const Parameters& parameters,
+                                                       ProcessGroupTracker* tracker)
 {
     const FilledScript filled = fillShellPlaceholders(script, parameters);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -107,14 +108,22 @@ std::optional<QString> ScriptingEngine::runShellScript(const QString& script, co
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (tracker) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
     pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, shell.constData(), &actions, nullptr, argv, envp.data());
+    const int spawned = ::posix_spawn(&pid, shell.constData(), &actions, &attributes, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     ::close(fds[1]);
     if (spawned != 0) {
         ::close(fds[0]);
         return std::nullopt;
     }
+    if (tracker) tracker->started(pid);
     QByteArray output;
     char buffer[65536];
     for (;;) {
@@ -126,6 +135,7 @@ std::optional<QString> ScriptingEngine::runShellScript(const QString& script, co
     ::close(fds[0]);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    if (tracker) tracker->ended(pid);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = decoder.decode(output);
     if (decoder.hasError()) return std::nullopt;

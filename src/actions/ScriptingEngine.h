@@ -18,6 +18,15 @@ class ScriptingEngine {
 public:
     using Parameters = QMap<QString, QString>;
 
+    // Told of each shell started in a process group of its own, so that its owner can end the
+    // whole group (the shell and what it started) when the owner goes away.
+    class ProcessGroupTracker {
+    public:
+        virtual ~ProcessGroupTracker() = default;
+        virtual void started(int processGroup) = 0;
+        virtual void ended(int processGroup) = 0;
+    };
+
     // The script with every "{key}" of a parameter replaced by "${QUIVYX_PARAM_n}" in double
     // quotes (inside single quotes the quotes are closed around it), and the variables to set.
     struct FilledScript {
@@ -32,7 +41,9 @@ public:
     std::optional<QString> runAppleScript(const QString& source, const Parameters& parameters);
     // Standard output and standard error together, read to the end of the pipe, trimmed; absent
     // when the shell cannot start or the output is not UTF-8. The exit status is not looked at.
-    std::optional<QString> runShellScript(const QString& script, const Parameters& parameters);
+    // With a tracker the shell runs in a process group of its own.
+    std::optional<QString> runShellScript(const QString& script, const Parameters& parameters,
+                                          ProcessGroupTracker* tracker = nullptr);
     // Always fails: no user AppleScript tasks here.
     QCoro::Task<std::optional<QString>> runUserAppleScriptTask(QUrl scriptURL, Parameters parameters);
 };

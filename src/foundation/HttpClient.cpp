@@ -133,7 +133,9 @@ struct HttpClient::Private {
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
         request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
         request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, exchange->request.followRedirects
+                                                                           ? QNetworkRequest::UserVerifiedRedirectPolicy
+                                                                           : QNetworkRequest::ManualRedirectPolicy);
         request.setTransferTimeout(int(exchange->request.timeoutSeconds * 1000));  // bounded in send()
         // setRawHeader replaces: a header added twice is sent once with both values.
         QList<std::pair<QByteArray, QByteArray>> joined;

@@ -20,6 +20,8 @@ struct HttpRequest {
     double timeoutSeconds = 30;  // the whole exchange, not only a stall
     // Bodies longer than this end the exchange with HttpError::tooLarge; negative: no limit.
     qint64 maximumBytes = -1;
+    // False: a redirect answer comes back as it is, for a caller that checks every hop itself.
+    bool followRedirects = true;
 };
 
 struct HttpResponse {

@@ -118,3 +118,11 @@ QString swiftNumber(double value)
 }
 
 }  // namespace Text
+
+std::optional<QString> trimmedNonEmptyString(const QVariant& value)
+{
+    if (value.typeId() != QMetaType::QString) return std::nullopt;
+    QString text = value.toString().trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    return text;
+}

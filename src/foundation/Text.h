@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include <optional>
 
 // Swift's view of text and numbers: character counts are grapheme clusters, and numbers print as
 // Swift's description prints them.
@@ -24,3 +27,7 @@ QString swiftNumber(qint64 value);
 QString swiftNumber(int value);
 QString swiftNumber(double value);
 }  // namespace Text
+
+// An option value read as text: a string trimmed of white space and line breaks, when something
+// is left. Numbers, Booleans, null and containers give none (they are never turned into text).
+std::optional<QString> trimmedNonEmptyString(const QVariant& value);

@@ -1,0 +1,202 @@
+#pragma once
+
+#include <QList>
+#include <QMutex>
+#include <QSet>
+#include <QSizeF>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+#include "access/ToastPresenter.h"
+#include "actions/ActionContext.h"
+#include "actions/ScriptingEngine.h"
+#include "plugins/model/PluginPermission.h"
+#include "plugins/runtime/PluginRuntimePlugin.h"
+
+class PluginScriptCallbacks;
+
+// A script function handed to a call, kept by the host that runs the script until it is
+// delivered or the host goes away.
+using PluginCallbackID = quint64;
+
+// One running streaming request, registered while it runs.
+class PluginFetchStreamSession {
+public:
+    virtual ~PluginFetchStreamSession() = default;
+    virtual QString pluginIdentifier() const = 0;
+    virtual QString streamIdentifier() const = 0;
+    virtual void cancel() = 0;
+
+    // Text out of the received bytes without cutting a character: up to three trailing bytes of an
+    // unfinished character wait; five or more bytes of which no prefix is UTF-8 come out with
+    // replacement characters.
+    static QString decodePendingUTF8(QByteArray& pending);
+    // At the end: whatever waits, with replacement characters where needed.
+    static QString flushPendingUTF8(QByteArray& pending);
+};
+
+// The object through which a plug-in script reaches the system: one per script invocation. The
+// script engine side (the exported calls) turns script values into these arguments; every
+// permission test and option reading happens here.
+class PluginAPI : public std::enable_shared_from_this<PluginAPI> {
+public:
+    using Permission = PluginPermission;
+
+    struct Setup {
+        std::shared_ptr<const PluginRuntimePlugin> plugin;
+        std::optional<ActionContext> actionContext;
+        // Where callbacks are delivered: the plug-in host's queue.
+        std::weak_ptr<PluginScriptCallbacks> callbacks;
+        // Shells started for this object run in process groups this tracker ends with the host.
+        std::shared_ptr<ScriptingEngine::ProcessGroupTracker> processGroups;
+    };
+
+    explicit PluginAPI(Setup setup);
+    ~PluginAPI();
+    PluginAPI(const PluginAPI&) = delete;
+    PluginAPI& operator=(const PluginAPI&) = delete;
+
+    const QString& pluginIdentifier() const { return m_pluginIdentifier; }
+    const QList<Permission>& permissions() const { return m_permissions; }
+    const std::optional<ActionContext>& actionContext() const { return m_actionContext; }
+    bool hasPermission(Permission permission) const { return m_permissions.contains(permission); }
+
+    // Calls without a permission of their own.
+    static bool isSandboxed();
+    QVariantMap screenSize() const;
+
+    // Configuration values and scripts.
+    QString getConfig(const QString& key) const;
+    void setConfig(const QString& key, const QString& value) const;
+    std::optional<QString> runAppleScript(const QString& script, const QVariant& context);
+    std::optional<QString> runShellScript(const QString& script, const QVariant& context);
+    // "responseSystemPrompt" is stored without the marked history blocks.
+    static QString cleanedResponseSystemPrompt(const QString& value);
+
+    // Clipboard.
+    void writeToClipboard(const QString& text);
+    bool copyImage(const QString& image, const QVariantMap& options);
+    void pasteText(const QString& text);
+    QString getClipboard();
+
+    // Notifications: the two-argument script call, and the operation the replay and the
+    // interface dispatcher use.
+    void showNotification(const QVariant& first, const QVariant& second);
+    void presentNotification(const std::optional<QString>& title, const QString& message,
+                             const std::optional<QVariantMap>& options);
+
+    // Network requests and remote files; results through the callbacks.
+    void fetch(const QString& url, const std::optional<QVariantMap>& options, PluginCallbackID onSuccess,
+               PluginCallbackID onError);
+    void downloadRemoteFile(const QString& url, const std::optional<QVariantMap>& options, PluginCallbackID onSuccess,
+                            PluginCallbackID onError);
+    void materializeSelectedRemoteFiles(const std::optional<QVariantMap>& options, PluginCallbackID onSuccess,
+                                        PluginCallbackID onError);
+    // Streams the answer to onEvent ("response", "data", then "complete" or "cancelled"); the
+    // stream identifier, or "" when it was not started (onError says why).
+    QString fetchStream(const QString& url, const std::optional<QVariantMap>& options, PluginCallbackID onEvent,
+                        PluginCallbackID onError);
+    static void cancelFetchStream(const QString& streamIdentifier);
+    // Bodies of fetch are held in memory up to this many bytes.
+    static constexpr qint64 maximumFetchBytes = 209715200;
+
+    // Local files: the scope the user granted (the selection, downloaded files, authorized
+    // folders), tested on real paths (links resolved), and the read-only calls.
+    QVariantMap getFileMetadata(const QString& path) const;
+    std::optional<QString> readLocalFile(const QString& path) const;
+    std::optional<QString> readLocalTextFile(const QString& path) const;
+    QVariantList listDirectory(const QString& path) const;
+    bool fileExists(const QString& path) const;
+    bool directoryExists(const QString& path) const;
+    static std::optional<QUrl> resolveLocalFileURL(const QString& path);
+    std::optional<QUrl> resolveAccessibleFileURL(const QString& path) const;
+    std::optional<QUrl> resolveScopedFileURL(const QString& path) const;
+    bool isWithinFileScope(const QUrl& url) const;
+    QSet<QString> selectedFilePaths() const;
+    QSet<QString> selectionScopeFolders() const;
+    std::optional<QByteArray> readAccessibleFileData(const QString& path) const;
+    // Files larger than this are not read into memory.
+    static constexpr qint64 maximumReadBytes = 209715200;
+
+    // Delivers a callback asynchronously on the host's queue; dropped once the host is gone.
+    // The other callback of the call, which will never run, is let go at the same time.
+    void invokeCallback(PluginCallbackID callback, const QVariantList& arguments, PluginCallbackID unused = 0) const;
+
+    // Option readers.
+    static std::optional<qint64> optionalInteger(const QVariant& value);
+    static std::optional<double> optionalDouble(const QVariant& value);
+    static std::optional<bool> optionalBool(const QVariant& value);
+    static std::optional<qint64> optionalByteLimit(const QVariant& value);
+    struct DataURLParts {
+        QString payload;
+        std::optional<QString> mimeType;
+    };
+    static DataURLParts parseDataURL(const QString& text);
+    NotificationPosition presentationPosition(const QVariant& value, bool useContextPosition) const;
+    static std::optional<QString> posterFooterTextFromOptions(const QVariantMap& options);
+    static std::optional<QSizeF> parsePixelSize(const QString& text);
+    static std::optional<QSizeF> posterImageSize(const QVariantMap& options);
+    QVariantMap withBubblePromptDefaults(QVariantMap options) const;
+    const PluginRuntimeConfigurationItem* manifestConfigurationItem(const QString& key) const;
+    std::optional<QString> storedConfigurationText(const QString& key) const;
+    std::optional<QString> defaultConfigurationText(const QString& key) const;
+
+    // Process-wide registries the plug-in manager reads to decide whether a host is idle. Each is
+    // guarded by its own lock; none calls out while holding it.
+    static void beginAsyncOperation(const QString& pluginIdentifier);
+    static void endAsyncOperation(const QString& pluginIdentifier);
+    static bool hasPendingAsyncOperations(const QString& pluginIdentifier);
+    static std::optional<qint64> pendingAsyncOperationCount(const QString& pluginIdentifier);
+    static std::optional<qint64> removeAsyncOperationCount(const QString& pluginIdentifier);
+
+    static void registerFetchStreamSession(const std::shared_ptr<PluginFetchStreamSession>& session);
+    static std::shared_ptr<PluginFetchStreamSession> removeFetchStreamSession(const QString& streamIdentifier);
+    static std::shared_ptr<PluginFetchStreamSession> fetchStreamSession(const QString& streamIdentifier);
+    // The plug-in manager's idle check, half a second after a stream ended.
+    static void scheduleIdleCheckAfterStream(const QString& pluginIdentifier);
+    static bool hasActiveFetchStream(const QString& pluginIdentifier);
+    static qint64 activeFetchStreamCount(const QString& pluginIdentifier);
+    static QList<std::shared_ptr<PluginFetchStreamSession>> removeFetchStreamSessions(const QString& pluginIdentifier);
+
+    static void registerNativeInteractiveSession(const QString& kind, const QString& sessionIdentifier,
+                                                 const QString& pluginIdentifier);
+    static void unregisterNativeInteractiveSession(const QString& kind, const QString& sessionIdentifier,
+                                                   const QString& pluginIdentifier);
+    static bool hasNativeInteractiveSessions(const QString& pluginIdentifier);
+    static std::optional<qint64> nativeInteractiveSessionCount(const QString& pluginIdentifier);
+
+    // Files this object downloaded, readable by its file calls.
+    void addTransientAccessibleFilePath(const QString& standardizedPath);
+    bool isTransientAccessibleFilePath(const QString& standardizedPath) const;
+
+private:
+    std::shared_ptr<const PluginRuntimePlugin> m_plugin;
+    std::optional<ActionContext> m_actionContext;
+    QString m_pluginIdentifier;
+    QList<Permission> m_permissions;
+    std::weak_ptr<PluginScriptCallbacks> m_callbacks;
+    std::shared_ptr<ScriptingEngine::ProcessGroupTracker> m_processGroups;
+    std::unique_ptr<ScriptingEngine> m_scriptingEngine;
+    mutable QMutex m_transientAccessibleFilePathsLock;
+    QSet<QString> m_transientAccessibleFilePaths;
+};
+
+// The preferred preview size of an image for a ratio text such as "16:9" or "9/16": 1200 points
+// on the longer side.
+std::optional<QSizeF> imageSizeForAspectRatio(const QString& text);
+
+// The host side of callback delivery: runs a stored script function with the arguments on the
+// host's own thread, later; drops it when the host has shut down.
+class PluginScriptCallbacks {
+public:
+    virtual ~PluginScriptCallbacks() = default;
+    virtual void deliver(PluginCallbackID callback, QVariantList arguments) = 0;
+    virtual void release(PluginCallbackID callback) = 0;
+    // For callbacks that run more than once (stream events): the function stays kept.
+    virtual void deliverKeeping(PluginCallbackID callback, QVariantList arguments) = 0;
+};

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <JavaScriptCore/JavaScript.h>
+
+#include <QHash>
+#include <QMap>
+#include <QMutex>
+#include <QSet>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+#include "actions/ActionContext.h"
+#include "actions/ScriptingEngine.h"
+#include "foundation/Queues.h"
+#include "plugins/runtime/PluginAPI.h"
+#include "plugins/runtime/PluginRuntimePlugin.h"
+
+// The state of one plug-in host. The engine members are touched only on the host's thread; the
+// others are atomics or guarded by `mutex`, so that questions about the host never wait for it.
+class PluginHostCore : public PluginScriptCallbacks,
+                       public ScriptingEngine::ProcessGroupTracker,
+                       public std::enable_shared_from_this<PluginHostCore> {
+public:
+    explicit PluginHostCore(PluginRuntimePlugin plugin);
+    ~PluginHostCore() override;
+
+    // The core of the host whose thread this is; null elsewhere.
+    static PluginHostCore* current();
+
+    // On the host's thread.
+    void createContext();
+    void loadEntryScript();
+    void invokePerformAction(const ActionContext& context, const std::optional<QString>& actionTitle);
+    std::pair<bool, bool> invokeIsAvailable(const ActionContext& context, const std::optional<QString>& actionTitle);
+    void tearDown();
+    // Evaluates or calls with the run-time limit armed; an exception is dropped (undefined).
+    JSValueRef evaluate(const QString& script);
+    JSValueRef call(JSObjectRef function, size_t argumentCount, const JSValueRef arguments[]);
+    PluginCallbackID retainCallback(JSValueRef function);
+    JSObjectRef contextObject(const ActionContext& context, const std::optional<QString>& actionTitle);
+    void replayRecordedCommands(PluginAPI& api);
+    bool needsFullRuntime() const;
+    std::shared_ptr<PluginAPI> makeAPI(const std::optional<ActionContext>& context);
+
+    // PluginScriptCallbacks: any thread.
+    void deliver(PluginCallbackID callback, QVariantList arguments) override;
+    void release(PluginCallbackID callback) override;
+    void deliverKeeping(PluginCallbackID callback, QVariantList arguments) override;
+    // ProcessGroupTracker: the shells of this plug-in, ended at shutdown.
+    void started(int processGroup) override;
+    void ended(int processGroup) override;
+    void stopProcessGroups();
+
+    std::shared_ptr<const PluginRuntimePlugin> plugin;
+    QString queueID;
+    std::unique_ptr<SerialQueue> queue;
+
+    // Host thread only.
+    JSContextGroupRef group = nullptr;
+    JSGlobalContextRef context = nullptr;
+    QHash<PluginCallbackID, JSValueRef> callbacks;
+    PluginCallbackID nextCallback = 1;
+    int runDepth = 0;
+
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> tornDown{false};
+    std::atomic<int> activeInvocationCount{0};
+    std::atomic<double> runStartedAt{0};
+
+    mutable QMutex mutex;
+    QMap<QString, ActionContext> uiActionContexts;
+    int uiMessageCallbackCount = 0;
+    std::optional<QString> scriptContentsForRuntimePlanning;
+    QSet<int> processGroups;
+};
+
+// The script-side objects: the host API object (the exported calls), the configuration object
+// of the loading phase and the console. Their private data is a counted handle to the C++ object;
+// finalizers only drop that handle.
+namespace PluginAPIExports {
+JSObjectRef makeAPIObject(JSContextRef ctx, const std::shared_ptr<PluginAPI>& api);
+JSObjectRef makeConfigurationObject(JSContextRef ctx, const std::shared_ptr<PluginAPI>& api);
+JSObjectRef makeConsoleObject(JSContextRef ctx);
+// The names of the exported calls, in the interface's order.
+QStringList exportedCallNames();
+}  // namespace PluginAPIExports
+
+// The recorded-commands shim's prelude.
+extern const char* const kPluginRecordedCommandsPrelude;

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSizeF>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+#include "access/ToastPresenter.h"
+
+// What plug-in scripts reach of the rest of the system, in one replaceable place: tests install
+// a fake, the application keeps the default, which uses the settings store, the pasteboard layer
+// and the toast presenter. Every member may be called from a plug-in host's thread.
+class PluginRuntimeEnvironment {
+public:
+    virtual ~PluginRuntimeEnvironment() = default;
+    static PluginRuntimeEnvironment& shared();
+    static void install(PluginRuntimeEnvironment* environment);  // nullptr: the default; not owned
+
+    virtual std::optional<QString> pluginConfigurationValue(const QString& key, const QString& pluginIdentifier,
+                                                            bool isSecure);
+    virtual void setPluginConfigurationValue(const QString& value, const QString& key, const QString& pluginIdentifier,
+                                             bool isSecure);
+
+    // Queued to the main thread; returns at once.
+    virtual void writeClipboardText(const QString& text);
+    // Queued to the main thread; `done` runs there after the text was handed over.
+    virtual void pasteText(const QString& text, std::function<void()> done);
+    // Waits for the main thread (a plug-in host may wait for it; the main thread never waits for
+    // a host).
+    virtual QString clipboardText();
+    virtual bool writeImage(const QByteArray& bytes, const std::optional<QString>& mimeType,
+                            const std::optional<QString>& fileName, bool fileBacked);
+    // Queued to the main thread.
+    virtual void showToast(ToastKind kind, const std::optional<QString>& title, const QString& message, double duration,
+                           const NotificationPosition& position);
+    virtual QSizeF mainScreenSize();
+
+    // The per-host consent of the network authorization; refuses until the application supplies it.
+    virtual bool authorizeHost(const QString& pluginIdentifier, const QUrl& url, const QString& callName,
+                               const std::optional<QVariantMap>& details);
+    // The plug-in manager's idle check of the plug-in's host, after the delay.
+    virtual void scheduleIdleHostRelease(const QString& pluginIdentifier, double delaySeconds);
+
+    // Set by the application: the network consent and the plug-in manager's idle check.
+    std::function<bool(const QString&, const QUrl&, const QString&, const std::optional<QVariantMap>&)>
+        authorizeHostHandler;
+    std::function<void(const QString&, double)> idleHostReleaseHandler;
+};
