@@ -119,7 +119,8 @@ public:
     QList<ClipboardHistoryItem> attachTags(Access& access, QList<ClipboardHistoryItem> items);
     std::optional<ClipboardHistoryItem> fetchItemByContentHash(Access& access, const QString& rawHash);
     std::optional<ClipboardHistoryItem> findEquivalentItem(Access& access, const ClipboardHistoryItem& item);
-    void writeItem(Access& access, const ClipboardHistoryItem& item);
+    // isNewRow: the id has no row yet (a fresh capture), so it has no tag links to read or drop.
+    void writeItem(Access& access, const ClipboardHistoryItem& item, bool isNewRow = false);
     bool deleteItems(Access& access, const QStringList& itemIDs, bool recordDeletion);
     bool pruneToStorageLimit(Access& access);
     QStringList oldestItemIDs(Access& access, const QString& whereClause, const QList<QString>& arguments,

@@ -138,7 +138,7 @@ QList<ClipboardHistoryItem> ClipboardHistoryStore::attachTags(Access& access, QL
 std::optional<ClipboardHistoryItem> ClipboardHistoryStore::fetchItemByContentHash(Access& access,
                                                                                   const QString& rawHash)
 {
-    const QString keyed = keyedContentHash(rawHash, access.keys());
+    const QString keyed = access.keyedHash(rawHash);
     auto items = fetchItems(access, QStringLiteral("WHERE content_hash = ?"), {keyed}, std::make_pair(1, 0));
     if (items.isEmpty() && keyed != rawHash)
         items = fetchItems(access, QStringLiteral("WHERE content_hash = ?"), {rawHash}, std::make_pair(1, 0));
@@ -156,8 +156,8 @@ std::optional<ClipboardHistoryItem> ClipboardHistoryStore::findEquivalentItem(Ac
     // The index answers as reading the whole history newest first would; a capture that comes
     // before the background build has finished completes it here, once.
     while (!m_signatureIndex.complete) runIndexSlice(access, 1024);
-    const QByteArray digest = Crypto::hmacSha256(keys->contentHashKey(), signature->toUtf8());
-    const auto id = m_signatureIndex.findEquivalent(digest, item.id.toUpper(), item.contentHash);
+    const auto id =
+        m_signatureIndex.findEquivalent(access.signatureDigest(*signature), item.id.toUpper(), item.contentHash);
     if (!id) return std::nullopt;
     return fetchItem(access, *id);
 }
