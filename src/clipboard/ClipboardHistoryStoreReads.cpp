@@ -320,6 +320,41 @@ ClipboardHistoryPage ClipboardHistoryStore::fetchPage(const ClipboardHistoryQuer
     return perform<ClipboardHistoryPage>(false, work).value_or(ClipboardHistoryPage{});
 }
 
+void ClipboardHistoryStore::fetchPageAsync(const ClipboardHistoryQuery& query,
+                                           std::function<void(ClipboardHistoryPage)> completion)
+{
+    if (!m_database) {
+        MainQueue::async([completion = std::move(completion)] { completion(ClipboardHistoryPage{}); });
+        return;
+    }
+    m_queue->async([this, query, completion = std::move(completion)]() mutable {
+        continueFetchPage(query, std::move(completion));
+    });
+}
+
+void ClipboardHistoryStore::continueFetchPage(const ClipboardHistoryQuery& query,
+                                              std::function<void(ClipboardHistoryPage)> completion)
+{
+    // Only a search needs the keys; one slice a turn lets captures and page reads in between.
+    if (!ClipboardHistoryParsedSearch::parse(query.searchText.trimmed()).isEmpty() && !m_signatureIndex.complete) {
+        Access access(*m_database);
+        bool more = false;
+        try {
+            more = m_database->read([&] { return runIndexSlice(access, 512); });
+        } catch (const std::exception&) {
+            // No key now: the page read below fails as the blocking one does.
+        }
+        if (more) {
+            m_queue->async([this, query, completion = std::move(completion)]() mutable {
+                continueFetchPage(query, std::move(completion));
+            });
+            return;
+        }
+    }
+    ClipboardHistoryPage page = fetchPage(query);
+    MainQueue::async([completion = std::move(completion), page = std::move(page)] { completion(page); });
+}
+
 qint64 ClipboardHistoryStore::countItems(const ClipboardHistoryQuery& query)
 {
     const auto search = ClipboardHistoryParsedSearch::parse(query.searchText.trimmed());
@@ -345,7 +380,7 @@ void ClipboardHistoryStore::refreshSearchEntries(Access& access)
 QStringList ClipboardHistoryStore::searchMatches(Access& access, const ClipboardHistoryQuery& query,
                                                  const ClipboardHistoryParsedSearch& search)
 {
-    const QString normalizedQuery = normalizedSearchKey(search.text);
+    const ClipboardHistoryEntryQuery normalizedQuery(normalizedSearchKey(search.text));
     QStringList matches;
     if (m_signatureIndex.complete) {
         // Warm: every readable row has its entry; filter, order and match without SQL.
