@@ -313,6 +313,13 @@ ClipboardHistoryPage ClipboardHistoryStore::fetchPage(const ClipboardHistoryQuer
             return page;
         }
         const auto [where, arguments] = whereClause(query);
+        if (where.isEmpty() && m_signatureIndex.complete) {
+            // The whole history: the index holds every row in order, so the page's rows are
+            // found without stepping over the offset's rows.
+            page.totalCount = m_signatureIndex.size();
+            page.items = fetchItemsByID(access, m_signatureIndex.idsInHistoryOrder(offset, limit));
+            return page;
+        }
         page.totalCount = countRows(access, where, arguments);
         page.items = fetchItems(access, where, arguments, std::make_pair(limit, offset));
         return page;

@@ -160,6 +160,22 @@ TEST_F(ClipboardStoreFixture, CachedSearchEqualsTheLiteralSearchOnRandomHistorie
         EXPECT_EQ(page.totalCount, expected.size());
         EXPECT_EQ(got, expected.mid(query.offset, 5));
         EXPECT_EQ(s.countItems(query), expected.size());
+
+        // A page of the whole history lists the rows as the SQL order does.
+        ClipboardHistoryQuery whole;
+        whole.limit = 4;
+        whole.offset = random.bounded(6);
+        QStringList sqlIDs;
+        auto db = side();
+        SqliteStatement rows = db->prepare(QStringLiteral("SELECT id FROM clipboard_history_items ORDER BY updated_at "
+                                                          "DESC, created_at DESC, id ASC LIMIT ? OFFSET ?"));
+        rows.bindAll({whole.limit, whole.offset});
+        while (rows.step()) sqlIDs << rows.text(0);
+        QStringList pageIDs;
+        const auto wholePage = s.fetchPage(whole);
+        for (const auto& found : wholePage.items) pageIDs << found.id;
+        EXPECT_EQ(pageIDs, sqlIDs);
+        EXPECT_EQ(wholePage.totalCount, count(QStringLiteral("SELECT COUNT(*) FROM clipboard_history_items")));
     }
 }
 
