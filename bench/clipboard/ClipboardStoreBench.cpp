@@ -1,6 +1,7 @@
 // clipboard_store_bench [items]: records that many new texts (each its own committed, encrypted
 // transaction) into a fresh database, reporting the rate per block of 10,000; then times a
-// one-word search with the search-key cache warm, and a page of 50.
+// one-word search on a cold cache (through the read that never blocks its caller) and with the
+// cache warm, and a page of 50.
 #include "clipboard/ClipboardHistoryStore.h"
 #include "clipboard/ClipboardTestSupport.h"
 #include "foundation/Uuid.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -54,7 +56,7 @@ int main(int argc, char** argv)
     configuration.storageLimit = [total] { return qint64(total); };
     configuration.autoFavoriteEnabled = [] { return true; };
     configuration.autoFavoriteThreshold = [] { return qint64(3); };
-    ClipboardHistoryStore store(configuration);
+    auto recorder = std::make_unique<ClipboardHistoryStore>(configuration);
 
     QRandomGenerator random(42);
     QElapsedTimer block;
@@ -73,7 +75,7 @@ int main(int argc, char** argv)
         item.itemCount = 1;
         item.byteCount = item.fullText->size();
         item.createdAt = item.updatedAt = 1.7e9 + i;
-        store.recordCapturedItem(item);
+        recorder->recordCapturedItem(item);
         if ((i + 1) % 10000 == 0) {
             std::printf("record %6d..%6d: %8.0f items/s\n", i - 9999, i + 1,
                         10000.0 / (double(block.nsecsElapsed()) / 1e9));
@@ -82,14 +84,27 @@ int main(int argc, char** argv)
         }
     }
 
-    QElapsedTimer cold;
-    cold.start();
-    store.completeIndexes();  // the background build, run to its end
-    ClipboardHistoryQuery warmup;
-    warmup.searchText = QStringLiteral("kalo");
-    store.countItems(warmup);
-    std::printf("search keys of %d items built in %.0f ms (on the store's queue)\n", total,
-                double(cold.nsecsElapsed()) / 1e6);
+    recorder.reset();
+
+    // Cold: the store opened again, so no search key exists yet. The window's read never blocks:
+    // its call returns at once and the answer comes on the main queue once the keys are made.
+    ClipboardHistoryStore::Configuration reopened = configuration;
+    reopened.buildIndexInBackground = false;
+    {
+        ClipboardHistoryStore cold(reopened);
+        ClipboardHistoryQuery query;
+        query.searchText = QStringLiteral("kalo");
+        bool answered = false;
+        QElapsedTimer timer;
+        timer.start();
+        cold.fetchPageAsync(query, [&](const ClipboardHistoryPage&) { answered = true; });
+        const double returned = double(timer.nsecsElapsed()) / 1e6;
+        while (!answered) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        std::printf("cold search: the call returned in %.2f ms, the answer came after %.0f ms\n", returned,
+                    double(timer.nsecsElapsed()) / 1e6);
+    }
+    ClipboardHistoryStore store(reopened);
+    store.completeIndexes();
 
     std::vector<double> searches;
     for (int i = 0; i < 60; ++i) {

@@ -4,6 +4,7 @@
 #include "clipboard/ClipboardHistoryContentInsight.h"
 #include "clipboard/ClipboardHistoryDatabase.h"
 #include "clipboard/ClipboardHistoryPayloadCache.h"
+#include "clipboard/ClipboardHistoryPreviewImage.h"
 #include "diagnostics/LogManager.h"
 #include "files/FolderBookmark.h"
 #include "foundation/AppGroupContainer.h"
@@ -107,45 +108,6 @@ std::optional<QString> captureSaveImageFile(const QList<PasteboardItem>& items, 
             QFile::setPermissions(file.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             return file.fileName();
         }
-    return std::nullopt;
-}
-
-// A small preview: PNG when it fits 65,536 bytes, else JPEG.
-std::optional<std::pair<QString, QString>> capturePreviewImage(ClipboardHistoryKind kind,
-                                                               const QList<PasteboardItem>& items,
-                                                               const QList<QUrl>& fileURLs)
-{
-    if (kind != ClipboardHistoryKind::image) return std::nullopt;
-    std::optional<QImage> image;
-    for (const QUrl& url : fileURLs) {
-        QFile file(url.toLocalFile());
-        if (file.open(QIODevice::ReadOnly) && file.size() < 256 * 1024 * 1024)
-            if ((image = ClipboardHistoryPayloadCache::makeHistoryThumbnailImage(file.readAll()))) break;
-    }
-    for (const auto& item : items) {
-        if (image) break;
-        for (qsizetype i = 0; i < item.types.size() && !image; ++i)
-            if (imageTypes().contains(item.types[i]))
-                image = ClipboardHistoryPayloadCache::makeHistoryThumbnailImage(item.data[i]);
-    }
-    if (!image) return std::nullopt;
-    QImage scaled = image->width() > 256 || image->height() > 256
-                        ? image->scaled(256, 256, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                        : *image;
-    QByteArray png;
-    QBuffer pngBuffer(&png);
-    pngBuffer.open(QIODevice::WriteOnly);
-    scaled.save(&pngBuffer, "PNG");
-    if (!png.isEmpty() && png.size() <= 65536)
-        return std::make_pair(QString::fromLatin1(png.toBase64()), PasteboardType::png);
-    for (int quality = 80; quality >= 20; quality -= 20) {
-        QByteArray jpeg;
-        QBuffer jpegBuffer(&jpeg);
-        jpegBuffer.open(QIODevice::WriteOnly);
-        scaled.convertToFormat(QImage::Format_RGB32).save(&jpegBuffer, "JPEG", quality);
-        if (!jpeg.isEmpty() && jpeg.size() <= 65536)
-            return std::make_pair(QString::fromLatin1(jpeg.toBase64()), QStringLiteral("public.jpeg"));
-    }
     return std::nullopt;
 }
 
@@ -315,7 +277,7 @@ std::optional<ClipboardHistoryItem> makeClipboardHistoryItem(
     }
     const bool hasLocalFiles = !fileURLs.isEmpty();
     const QString preview = makeClipboardHistoryPreviewText(kind, text, fileURLs, webURLs);
-    const auto previewImage = capturePreviewImage(kind, items, fileURLs);
+    const auto previewImage = ClipboardHistoryPreviewImage::clipboardHistoryPreviewImage(items, kind, fileURLs);
     if (payloads.isEmpty() && !hasLocalFiles && !hasText && webURLs.isEmpty()) return std::nullopt;
 
     QStringList paths, urlStrings;

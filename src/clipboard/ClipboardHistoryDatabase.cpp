@@ -145,6 +145,7 @@ std::unique_ptr<SqliteDatabase> open(const QString& path)
     SqliteDatabase::Options options;
     options.prepare = prepareConnection;
     options.tuneForWriteAheadLog = true;  // WAL, synchronous NORMAL, 32 MB cache
+    options.backgroundCheckpointPages = 1000;
     options.fileMode = 0600;
     auto database = SqliteDatabase::open(path, options);
     applyConnectionPragmas(*database);

@@ -1,5 +1,6 @@
 #include "clipboard/ClipboardHistoryItemValues.h"
 
+#include "access/AccessibilityManager.h"
 #include "input/model/SelectionFileDetection.h"
 
 #include <QDir>
@@ -78,6 +79,23 @@ SelectionTextRole selectionTextRole(const ClipboardHistoryItem& item)
     }
     }
     return SelectionTextRole::automatic;
+}
+
+TextContent makeTextContent(const ClipboardHistoryItem& item, double screenX, double screenY)
+{
+    TextContent content;
+    content.text = primaryText(item);
+    content.textRole = selectionTextRole(item);
+    content.selectedFileURLs = localFileURLs(item);
+    for (const QUrl& url : remoteURLs(item))
+        if (SelectionFileDetection::isRemoteFileURL(url)) content.selectedRemoteFileURLs << url;
+    content.frame = QRectF(screenX, screenY, 1, 1);
+    content.bundleID = item.sourceAppBundleID;
+    content.source = SelectionSource::clipboard;
+    content.screenPosition = QPointF(screenX, screenY);
+    content.canCut = false;
+    content.canPaste = AccessibilityManager::shared().isTrusted();
+    return content;
 }
 
 }  // namespace ClipboardHistoryItemValues

@@ -2,6 +2,7 @@
 
 #include "clipboard/model/ClipboardHistoryItem.h"
 #include "input/model/SelectionTextRole.h"
+#include "input/model/TextContent.h"
 
 #include <QList>
 #include <QUrl>
@@ -19,6 +20,9 @@ std::optional<QString> pasteableText(const ClipboardHistoryItem& item);
 // Pasteable text, or a local file that exists now.
 bool hasPasteableContent(const ClipboardHistoryItem& item);
 SelectionTextRole selectionTextRole(const ClipboardHistoryItem& item);
+// The selection the toolbar acts on when the user runs actions on the item at a screen point.
+// Pasting back needs the accessibility trust the process has now.
+TextContent makeTextContent(const ClipboardHistoryItem& item, double screenX, double screenY);
 }  // namespace ClipboardHistoryItemValues
 
 // Empty when the text is absent or "" and there are no files.

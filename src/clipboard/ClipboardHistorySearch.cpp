@@ -10,6 +10,8 @@
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -73,6 +75,36 @@ bool searchHasNonLatinLetter(const QString& text)
             return true;
     }
     return false;
+}
+
+bool searchIsLatin1(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
+}
+
+// Each query byte found after the previous one; memchr skips ahead in whole words.
+bool searchNarrowSubsequence(const QByteArray& key, const QByteArray& query)
+{
+    const char* in = key.constData();
+    const char* const end = in + key.size();
+    for (const char c : query) {
+        in = static_cast<const char*>(std::memchr(in, c, size_t(end - in)));
+        if (!in) return false;
+        ++in;
+    }
+    return true;
+}
+
+bool searchWideSubsequence(const QString& key, const QString& query)
+{
+    const char16_t* in = reinterpret_cast<const char16_t*>(key.utf16());
+    const char16_t* const end = in + key.size();
+    for (const QChar c : query) {
+        while (in != end && *in != c.unicode()) ++in;
+        if (in == end) return false;
+        ++in;
+    }
+    return true;
 }
 
 }  // namespace
@@ -234,8 +266,13 @@ bool fuzzySearchMatches(const QString& searchText, const QString& document)
 ClipboardHistorySearchEntry ClipboardHistorySearchEntry::fromItem(const ClipboardHistoryItem& item)
 {
     ClipboardHistorySearchEntry entry;
-    entry.keys = searchCandidateKeys(clipboardHistorySearchDocument(item));
-    for (const QString& key : entry.keys) entry.characterMask |= searchCharacterMask(key);
+    for (const QString& key : searchCandidateKeys(clipboardHistorySearchDocument(item))) {
+        entry.characterMask |= searchCharacterMask(key);
+        if (searchIsLatin1(key))
+            entry.narrowKeys << key.toLatin1();
+        else
+            entry.wideKeys << key;
+    }
     entry.kind = item.kind;
     entry.isFavorite = item.isFavorite;
     const auto insight = ClipboardHistoryContentInsight::fromItem(item);
@@ -251,13 +288,33 @@ ClipboardHistorySearchEntry ClipboardHistorySearchEntry::fromItem(const Clipboar
     return entry;
 }
 
+ClipboardHistoryEntryQuery::ClipboardHistoryEntryQuery(const QString& normalizedQuery)
+    : text(normalizedQuery), isNarrow(searchIsLatin1(normalizedQuery)), mask(searchCharacterMask(normalizedQuery))
+{
+    if (isNarrow) narrow = normalizedQuery.toLatin1();
+}
+
 bool clipboardHistoryEntryMatches(const ClipboardHistorySearchEntry& entry, const QString& normalizedQuery,
                                   const QSet<ClipboardHistoryTypeSearchFilter>& typeFilters)
 {
-    if (!normalizedQuery.isEmpty()) {
-        const quint64 needed = searchCharacterMask(normalizedQuery);
-        if (entry.keys.isEmpty() || (entry.characterMask & needed) != needed) return false;
-        if (!fuzzySearchMatchesKeys(normalizedQuery, entry.keys)) return false;
+    return clipboardHistoryEntryMatches(entry, ClipboardHistoryEntryQuery(normalizedQuery), typeFilters);
+}
+
+bool clipboardHistoryEntryMatches(const ClipboardHistorySearchEntry& entry, const ClipboardHistoryEntryQuery& query,
+                                  const QSet<ClipboardHistoryTypeSearchFilter>& typeFilters)
+{
+    if (!query.text.isEmpty()) {
+        if ((entry.characterMask & query.mask) != query.mask) return false;
+        const auto matches = [&] {
+            // A query with a character beyond Latin-1 can only be in a wide key.
+            if (query.isNarrow)
+                for (const QByteArray& key : entry.narrowKeys)
+                    if (searchNarrowSubsequence(key, query.narrow)) return true;
+            for (const QString& key : entry.wideKeys)
+                if (searchWideSubsequence(key, query.text)) return true;
+            return false;
+        };
+        if (!matches()) return false;
     }
     if (typeFilters.isEmpty()) return true;
     using F = ClipboardHistoryTypeSearchFilter;

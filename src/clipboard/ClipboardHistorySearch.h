@@ -55,7 +55,10 @@ bool fuzzySearchMatches(const QString& searchText, const QString& document);
 
 // What a cached search needs of an item, so that a query never opens a row it does not show.
 struct ClipboardHistorySearchEntry {
-    QStringList keys;
+    // Its candidate keys: those of Latin-1 characters only as one byte a character, the rest as
+    // they are.
+    QList<QByteArray> narrowKeys;
+    QStringList wideKeys;
     quint64 characterMask = 0;  // which characters (modulo 64) occur in any key
     ClipboardHistoryKind kind = ClipboardHistoryKind::unknown;
     bool isFavorite = false;
@@ -71,6 +74,18 @@ struct ClipboardHistorySearchEntry {
     QString id;
     static ClipboardHistorySearchEntry fromItem(const ClipboardHistoryItem& item);
 };
+// A normalized query made ready once for matching many entries.
+struct ClipboardHistoryEntryQuery {
+    explicit ClipboardHistoryEntryQuery(const QString& normalizedQuery);
+    QString text;
+    QByteArray narrow;  // the text as Latin-1, when it is Latin-1 only
+    bool isNarrow = false;
+    quint64 mask = 0;
+};
+// A key matches when the query is a subsequence of it: a contiguous match is one too, so this
+// answers as fuzzySearchMatchesKeys does.
+bool clipboardHistoryEntryMatches(const ClipboardHistorySearchEntry& entry, const ClipboardHistoryEntryQuery& query,
+                                  const QSet<ClipboardHistoryTypeSearchFilter>& typeFilters);
 bool clipboardHistoryEntryMatches(const ClipboardHistorySearchEntry& entry, const QString& normalizedQuery,
                                   const QSet<ClipboardHistoryTypeSearchFilter>& typeFilters);
 // The literal test, straight from the item.

@@ -4,8 +4,10 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+#include <vector>
 
 // In memory only: for every stored item, the keyed digest of its content signature, so that a new
 // capture finds its equivalent without opening the whole history. Digests are HMACs under the
@@ -26,6 +28,10 @@ public:
     bool contains(const QString& id) const { return m_byID.contains(id); }
     qsizetype size() const { return m_byID.size(); }
 
+    // The ids at positions [offset, offset + limit) of the history order (newest first: updated
+    // desc, created desc, id asc), as a page read without a filter would list them.
+    QStringList idsInHistoryOrder(qint64 offset, qint64 limit) const;
+
     // The newest entry (history order) with this digest, another id and another raw hash.
     std::optional<QString> findEquivalent(const QByteArray& digest, const QString& excludingID,
                                           const QString& excludingRawHash) const;
@@ -35,6 +41,14 @@ public:
     qint64 nextRowID = 0;
 
 private:
+    struct OrderKey {
+        double updatedAt;
+        double createdAt;
+        QString id;
+    };
+    // Oldest first, so a new capture goes to the end.
+    static bool olderThan(const OrderKey& a, const OrderKey& b);
+    std::vector<OrderKey> m_order;
     QHash<QString, Entry> m_byID;
     QHash<QByteArray, QSet<QString>> m_byDigest;
 };

@@ -27,6 +27,12 @@ void storeLog(const QString& message)
     LogManager::logDiagnostic(message, storeLogCategory, std::nullopt, true);
 }
 
+// The sealed document keeps whole seconds, the columns the exact time (as the reads take it).
+double storeExactDate(double documentDate, double columnDate)
+{
+    return std::floor(columnDate) == documentDate ? columnDate : documentDate;
+}
+
 }  // namespace
 
 // MARK: - Creation
@@ -138,7 +144,41 @@ void ClipboardHistoryStore::recordCapturedItem(const ClipboardHistoryItem& item,
                                                const std::optional<ClipboardHistorySourceApplication>& source)
 {
     const bool stored = performWrite([&](Access& access) {
-        std::optional<ClipboardHistoryItem> existing = fetchItemByContentHash(access, item.contentHash);
+        // One look-up by the keyed hash and the legacy raw one: the readable row (keyed first) is
+        // the copy's own; rows that no longer open are re-recorded from this copy if nothing else
+        // matches.
+        if (!access.keys()) throw StoreError::databaseError(ClipboardHistoryStoreMessages::encryptionKeyUnavailable);
+        const QString keyed = access.keyedHash(item.contentHash);
+        std::optional<ClipboardHistoryItem> existing;
+        bool existingIsKeyed = false;
+        QStringList damagedIDs;
+        bool damagedFavorite = false;
+        {
+            SqliteStatement rows = access.db.prepare(
+                QStringLiteral("SELECT id, payload, updated_at, created_at, content_hash, is_favorite\n"
+                               "FROM clipboard_history_items\nWHERE content_hash IN (?, ?)\n"
+                               "ORDER BY updated_at DESC, created_at DESC, id ASC"));
+            rows.bindAll({keyed, item.contentHash});
+            while (rows.step()) {
+                if (rows.isNull(0) || rows.isNull(1)) continue;
+                const QString id = rows.text(0);
+                const bool isKeyed = rows.text(4) == keyed;
+                try {
+                    ClipboardHistoryItem opened = openClipboardHistoryItemPayload(rows.blob(1), id, access.keys());
+                    if (existing && (existingIsKeyed || !isKeyed)) continue;
+                    opened.updatedAt = storeExactDate(opened.updatedAt, rows.real(2));
+                    opened.createdAt = storeExactDate(opened.createdAt, rows.real(3));
+                    existing = std::move(opened);
+                    existingIsKeyed = isKeyed;
+                } catch (const std::exception& error) {
+                    storeLog(QStringLiteral("STORE skipped unreadable item %1: %2")
+                                 .arg(id, QString::fromUtf8(error.what())));
+                    damagedIDs << id;
+                    damagedFavorite = damagedFavorite || rows.integer(5) != 0;
+                }
+            }
+        }
+        if (existing) existing = attachTags(access, {*existing}).constFirst();
         if (!existing) existing = findEquivalentItem(access, item);
         if (existing) {
             const QString capturedID = item.id;
@@ -151,15 +191,7 @@ void ClipboardHistoryStore::recordCapturedItem(const ClipboardHistoryItem& item,
             ClipboardHistoryItem fresh = moveLargeContentToCache(access, item);
             // A row of the same content that no longer opens is re-recorded from this copy, keeping
             // its tags and favourite mark, rather than blocking every copy of that content.
-            const QString keyed = keyedContentHash(item.contentHash, access.keys());
-            SqliteStatement damaged = access.db.prepare(
-                QStringLiteral("SELECT id, is_favorite FROM clipboard_history_items WHERE content_hash IN (?, ?)"));
-            damaged.bindAll({keyed, item.contentHash});
-            QStringList damagedIDs;
-            while (damaged.step()) {
-                damagedIDs << damaged.text(0);
-                fresh.isFavorite = fresh.isFavorite || damaged.integer(1) != 0;
-            }
+            fresh.isFavorite = fresh.isFavorite || damagedFavorite;
             for (const QString& damagedID : damagedIDs) {
                 storeLog(QStringLiteral("STORE re-recording unreadable item %1").arg(damagedID));
                 if (fresh.tags.isEmpty()) fresh.tags = fetchTagsForItem(access, damagedID);
@@ -167,7 +199,7 @@ void ClipboardHistoryStore::recordCapturedItem(const ClipboardHistoryItem& item,
                 access.afterCommit([this, damagedID] { m_signatureIndex.remove(damagedID); });
             }
             applyAutoFavorite(fresh);
-            writeItem(access, fresh);
+            writeItem(access, fresh, true);
             enqueueItemSyncUpsert(access, fresh);
         }
         pruneToStorageLimit(access);
@@ -286,17 +318,19 @@ std::optional<ClipboardHistorySignatureIndex::Entry> ClipboardHistoryStore::inde
     entry.updatedAt = item.updatedAt;
     entry.createdAt = item.createdAt;
     if (const auto signature = clipboardHistoryContentSignature(item))
-        entry.digest = Crypto::hmacSha256(keys->contentHashKey(), signature->toUtf8());
+        entry.digest = access.signatureDigest(*signature);
     return entry;
 }
 
-void ClipboardHistoryStore::writeItem(Access& access, const ClipboardHistoryItem& item)
+void ClipboardHistoryStore::writeItem(Access& access, const ClipboardHistoryItem& item, bool isNewRow)
 {
     const ClipboardHistoryItem prepared = moveLargeContentToCache(access, item);
     const QString id = prepared.id.toUpper();
+    // A new row has no links yet to keep or to replace.
     const QList<ClipboardHistoryTag> tags =
-        prepared.tags.isEmpty() ? fetchTagsForItem(access, id) : normalizedTagList(prepared.tags);
-    const QString keyed = keyedContentHash(prepared.contentHash, access.keys());
+        prepared.tags.isEmpty() ? (isNewRow ? QList<ClipboardHistoryTag>() : fetchTagsForItem(access, id))
+                                : normalizedTagList(prepared.tags);
+    const QString keyed = access.keyedHash(prepared.contentHash);
     ClipboardHistoryItem sealedItem = prepared;
     sealedItem.tags.clear();
     const QByteArray payload = sealClipboardHistoryItemPayload(sealedItem, access.keys());
@@ -317,7 +351,7 @@ void ClipboardHistoryStore::writeItem(Access& access, const ClipboardHistoryItem
                       {id, keyed, toString(prepared.kind), prepared.createdAt, prepared.updatedAt,
                        qint64(prepared.isFavorite), qint64(ClipboardHistoryDatabase::hasSearchableText(prepared)),
                        qint64(ClipboardHistoryDatabase::hasFileContent(prepared)), payload});
-    access.db.execute(QStringLiteral("DELETE FROM clipboard_history_item_tags WHERE item_id = ?"), {id});
+    if (!isNewRow) access.db.execute(QStringLiteral("DELETE FROM clipboard_history_item_tags WHERE item_id = ?"), {id});
     for (const ClipboardHistoryTag& tag : tags)
         access.db.execute(QStringLiteral("INSERT OR IGNORE INTO clipboard_history_item_tags (item_id, tag_id, "
                                          "created_at) VALUES (?, ?, ?)"),

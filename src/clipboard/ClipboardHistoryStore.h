@@ -79,6 +79,10 @@ public:
 
     // MARK: Reads
     ClipboardHistoryPage fetchPage(const ClipboardHistoryQuery& query);
+    // The same page without blocking the caller (the window's searches): search keys that a cold
+    // cache lacks are made in slices on the database queue, between other operations; completion
+    // runs on the main queue.
+    void fetchPageAsync(const ClipboardHistoryQuery& query, std::function<void(ClipboardHistoryPage)> completion);
     qint64 countItems(const ClipboardHistoryQuery& query);
     std::optional<ClipboardHistoryItem> itemAtIndex(qint64 index);
     std::optional<ClipboardHistoryItem> item(const QString& itemID);
@@ -119,7 +123,8 @@ public:
     QList<ClipboardHistoryItem> attachTags(Access& access, QList<ClipboardHistoryItem> items);
     std::optional<ClipboardHistoryItem> fetchItemByContentHash(Access& access, const QString& rawHash);
     std::optional<ClipboardHistoryItem> findEquivalentItem(Access& access, const ClipboardHistoryItem& item);
-    void writeItem(Access& access, const ClipboardHistoryItem& item);
+    // isNewRow: the id has no row yet (a fresh capture), so it has no tag links to read or drop.
+    void writeItem(Access& access, const ClipboardHistoryItem& item, bool isNewRow = false);
     bool deleteItems(Access& access, const QStringList& itemIDs, bool recordDeletion);
     bool pruneToStorageLimit(Access& access);
     QStringList oldestItemIDs(Access& access, const QString& whereClause, const QList<QString>& arguments,
@@ -157,6 +162,7 @@ private:
     bool performWrite(const std::function<bool(Access&)>& work);
     void openDatabase();
     void scheduleIndexSlice();
+    void continueFetchPage(const ClipboardHistoryQuery& query, std::function<void(ClipboardHistoryPage)> completion);
     bool runIndexSlice(Access& access, int rows);
     void sweepOrphanFiles(Access& access);
     ClipboardHistorySyncBackfillResult backfill(Access& access, bool useMarker);

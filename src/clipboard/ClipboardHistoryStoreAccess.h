@@ -4,10 +4,12 @@
 #include "clipboard/ClipboardHistorySignatureIndex.h"
 #include "clipboard/ClipboardHistoryStore.h"
 #include "diagnostics/LogManager.h"
+#include "foundation/Crypto.h"
 #include "foundation/Queues.h"
 #include "foundation/SqliteDatabase.h"
 
 #include <QDateTime>
+#include <QHash>
 
 #include <functional>
 #include <vector>
@@ -30,6 +32,31 @@ public:
     // Tests and the index builder hand in keys they already hold.
     void setKeys(std::optional<ClipboardHistoryKeySet> keys) { m_keys.emplace(std::move(keys)); }
 
+    // One capture asks for the same keyed hash and signature digest several times: each is
+    // computed once per operation. Throws as keyedContentHash does.
+    QString keyedHash(const QString& rawHash)
+    {
+        auto it = m_keyedHashes.constFind(rawHash);
+        if (it == m_keyedHashes.constEnd()) it = m_keyedHashes.insert(rawHash, keyedContentHash(rawHash, keys()));
+        return *it;
+    }
+    // The item's sync record name, as clipboardHistoryItemRecordName gives it.
+    QString recordName(const ClipboardHistoryItem& item)
+    {
+        if (item.contentHash.startsWith(clipboardHistoryKeyedHashPrefix) || !keys())
+            return clipboardHistoryItemRecordName(item, keys());
+        return QStringLiteral("item_") + keyedHash(item.contentHash).mid(clipboardHistoryKeyedHashPrefix.size());
+    }
+    // The keyed digest of a content signature; empty without keys.
+    QByteArray signatureDigest(const QString& signature)
+    {
+        auto it = m_signatureDigests.constFind(signature);
+        if (it == m_signatureDigests.constEnd())
+            it = m_signatureDigests.insert(
+                signature, keys() ? Crypto::hmacSha256(keys()->contentHashKey(), signature.toUtf8()) : QByteArray());
+        return *it;
+    }
+
     void afterCommit(std::function<void()> action) { m_afterCommit.push_back(std::move(action)); }
     void runAfterCommit()
     {
@@ -39,6 +66,8 @@ public:
 
 private:
     std::optional<std::optional<ClipboardHistoryKeySet>> m_keys;
+    QHash<QString, QString> m_keyedHashes;
+    QHash<QString, QByteArray> m_signatureDigests;
     std::vector<std::function<void()>> m_afterCommit;
 };
 

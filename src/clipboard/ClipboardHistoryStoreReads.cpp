@@ -138,7 +138,7 @@ QList<ClipboardHistoryItem> ClipboardHistoryStore::attachTags(Access& access, QL
 std::optional<ClipboardHistoryItem> ClipboardHistoryStore::fetchItemByContentHash(Access& access,
                                                                                   const QString& rawHash)
 {
-    const QString keyed = keyedContentHash(rawHash, access.keys());
+    const QString keyed = access.keyedHash(rawHash);
     auto items = fetchItems(access, QStringLiteral("WHERE content_hash = ?"), {keyed}, std::make_pair(1, 0));
     if (items.isEmpty() && keyed != rawHash)
         items = fetchItems(access, QStringLiteral("WHERE content_hash = ?"), {rawHash}, std::make_pair(1, 0));
@@ -156,8 +156,8 @@ std::optional<ClipboardHistoryItem> ClipboardHistoryStore::findEquivalentItem(Ac
     // The index answers as reading the whole history newest first would; a capture that comes
     // before the background build has finished completes it here, once.
     while (!m_signatureIndex.complete) runIndexSlice(access, 1024);
-    const QByteArray digest = Crypto::hmacSha256(keys->contentHashKey(), signature->toUtf8());
-    const auto id = m_signatureIndex.findEquivalent(digest, item.id.toUpper(), item.contentHash);
+    const auto id =
+        m_signatureIndex.findEquivalent(access.signatureDigest(*signature), item.id.toUpper(), item.contentHash);
     if (!id) return std::nullopt;
     return fetchItem(access, *id);
 }
@@ -313,11 +313,53 @@ ClipboardHistoryPage ClipboardHistoryStore::fetchPage(const ClipboardHistoryQuer
             return page;
         }
         const auto [where, arguments] = whereClause(query);
+        if (where.isEmpty() && m_signatureIndex.complete) {
+            // The whole history: the index holds every row in order, so the page's rows are
+            // found without stepping over the offset's rows.
+            page.totalCount = m_signatureIndex.size();
+            page.items = fetchItemsByID(access, m_signatureIndex.idsInHistoryOrder(offset, limit));
+            return page;
+        }
         page.totalCount = countRows(access, where, arguments);
         page.items = fetchItems(access, where, arguments, std::make_pair(limit, offset));
         return page;
     };
     return perform<ClipboardHistoryPage>(false, work).value_or(ClipboardHistoryPage{});
+}
+
+void ClipboardHistoryStore::fetchPageAsync(const ClipboardHistoryQuery& query,
+                                           std::function<void(ClipboardHistoryPage)> completion)
+{
+    if (!m_database) {
+        MainQueue::async([completion = std::move(completion)] { completion(ClipboardHistoryPage{}); });
+        return;
+    }
+    m_queue->async([this, query, completion = std::move(completion)]() mutable {
+        continueFetchPage(query, std::move(completion));
+    });
+}
+
+void ClipboardHistoryStore::continueFetchPage(const ClipboardHistoryQuery& query,
+                                              std::function<void(ClipboardHistoryPage)> completion)
+{
+    // Only a search needs the keys; one slice a turn lets captures and page reads in between.
+    if (!ClipboardHistoryParsedSearch::parse(query.searchText.trimmed()).isEmpty() && !m_signatureIndex.complete) {
+        Access access(*m_database);
+        bool more = false;
+        try {
+            more = m_database->read([&] { return runIndexSlice(access, 512); });
+        } catch (const std::exception&) {
+            // No key now: the page read below fails as the blocking one does.
+        }
+        if (more) {
+            m_queue->async([this, query, completion = std::move(completion)]() mutable {
+                continueFetchPage(query, std::move(completion));
+            });
+            return;
+        }
+    }
+    ClipboardHistoryPage page = fetchPage(query);
+    MainQueue::async([completion = std::move(completion), page = std::move(page)] { completion(page); });
 }
 
 qint64 ClipboardHistoryStore::countItems(const ClipboardHistoryQuery& query)
@@ -345,7 +387,7 @@ void ClipboardHistoryStore::refreshSearchEntries(Access& access)
 QStringList ClipboardHistoryStore::searchMatches(Access& access, const ClipboardHistoryQuery& query,
                                                  const ClipboardHistoryParsedSearch& search)
 {
-    const QString normalizedQuery = normalizedSearchKey(search.text);
+    const ClipboardHistoryEntryQuery normalizedQuery(normalizedSearchKey(search.text));
     QStringList matches;
     if (m_signatureIndex.complete) {
         // Warm: every readable row has its entry; filter, order and match without SQL.

@@ -74,7 +74,7 @@ void ClipboardHistoryStore::writeTombstone(Access& access, const QString& entity
 
 void ClipboardHistoryStore::enqueueItemSyncUpsert(Access& access, const ClipboardHistoryItem& item)
 {
-    const QString recordName = clipboardHistoryItemRecordName(item, access.keys());
+    const QString recordName = access.recordName(item);
     access.db.execute(QStringLiteral("DELETE FROM clipboard_history_sync_tombstones WHERE record_name = ?"),
                       {recordName});
     outboxUpsert(access, QStringLiteral("item"), item.id, recordName, QStringLiteral("upsert"));
@@ -82,7 +82,7 @@ void ClipboardHistoryStore::enqueueItemSyncUpsert(Access& access, const Clipboar
 
 void ClipboardHistoryStore::recordItemSyncDeletion(Access& access, const ClipboardHistoryItem& item)
 {
-    const QString recordName = clipboardHistoryItemRecordName(item, access.keys());
+    const QString recordName = access.recordName(item);
     writeTombstone(access, QStringLiteral("item"), item.id, recordName);
     outboxUpsert(access, QStringLiteral("item"), item.id, recordName, QStringLiteral("delete"));
 }

@@ -1,5 +1,6 @@
 #include "foundation/Crypto.h"
 
+#include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -9,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace Crypto {
@@ -41,31 +43,51 @@ QByteArray sha256(const QByteArray& data)
 
 QByteArray hmacSha256(const QByteArray& key, const QByteArray& data)
 {
-    QByteArray out(EVP_MAX_MD_SIZE, Qt::Uninitialized);
-    unsigned int length = 0;
-    // HMAC() takes a null key pointer as "no key"; give it a valid pointer for an empty key.
+    // Fetching the algorithm is most of the cost of a short HMAC: fetch it once, with its
+    // digest set, and copy that context for every call.
+    static EVP_MAC_CTX* const prototype = [] {
+        EVP_MAC* mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+        if (!mac) return static_cast<EVP_MAC_CTX*>(nullptr);
+        EVP_MAC_CTX* context = EVP_MAC_CTX_new(mac);
+        EVP_MAC_free(mac);
+        char digest[] = "SHA256";
+        const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+                                     OSSL_PARAM_construct_end()};
+        if (context && EVP_MAC_CTX_set_params(context, params) != 1) {
+            EVP_MAC_CTX_free(context);
+            context = nullptr;
+        }
+        return context;
+    }();
+    if (!prototype) return {};
+    std::unique_ptr<EVP_MAC_CTX, void (*)(EVP_MAC_CTX*)> context(EVP_MAC_CTX_dup(prototype), EVP_MAC_CTX_free);
+    // A null key pointer reads as "no key"; give it a valid pointer for an empty key.
     static const unsigned char empty = 0;
-    if (!HMAC(EVP_sha256(), key.isEmpty() ? &empty : bytes(key), int(key.size()), bytes(data), size_t(data.size()),
-              bytes(out), &length))
+    QByteArray out(32, Qt::Uninitialized);
+    size_t length = 0;
+    if (!context ||
+        EVP_MAC_init(context.get(), key.isEmpty() ? &empty : bytes(key), size_t(key.size()), nullptr) != 1 ||
+        EVP_MAC_update(context.get(), bytes(data), size_t(data.size())) != 1 ||
+        EVP_MAC_final(context.get(), bytes(out), &length, size_t(out.size())) != 1 || length != 32)
         return {};
-    out.resize(int(length));
     return out;
 }
 
+// RFC 5869 over our HMAC: extract, then expand block by block.
 QByteArray hkdfSha256(const QByteArray& ikm, const QByteArray& salt, const QByteArray& info, int length)
 {
     if (length <= 0 || length > 255 * 32) return {};
-    std::unique_ptr<EVP_PKEY_CTX, void (*)(EVP_PKEY_CTX*)> ctx(EVP_PKEY_CTX_new_id(EVP_PKEY_HKDF, nullptr),
-                                                               EVP_PKEY_CTX_free);
-    if (!ctx || EVP_PKEY_derive_init(ctx.get()) <= 0) return {};
-    static const unsigned char empty = 0;
-    if (EVP_PKEY_CTX_set_hkdf_md(ctx.get(), EVP_sha256()) <= 0) return {};
-    if (EVP_PKEY_CTX_set1_hkdf_salt(ctx.get(), salt.isEmpty() ? &empty : bytes(salt), int(salt.size())) <= 0) return {};
-    if (EVP_PKEY_CTX_set1_hkdf_key(ctx.get(), ikm.isEmpty() ? &empty : bytes(ikm), int(ikm.size())) <= 0) return {};
-    if (!info.isEmpty() && EVP_PKEY_CTX_add1_hkdf_info(ctx.get(), bytes(info), int(info.size())) <= 0) return {};
-    QByteArray out(length, Qt::Uninitialized);
-    size_t outLength = size_t(length);
-    if (EVP_PKEY_derive(ctx.get(), bytes(out), &outLength) <= 0 || outLength != size_t(length)) return {};
+    QByteArray prk = hmacSha256(salt.isEmpty() ? QByteArray(32, '\0') : salt, ikm);
+    if (prk.isEmpty()) return {};
+    QByteArray out;
+    QByteArray block;
+    for (int counter = 1; out.size() < length; ++counter) {
+        block = hmacSha256(prk, block + info + char(counter));
+        if (block.isEmpty()) return {};
+        out += block;
+    }
+    explicit_bzero(prk.data(), size_t(prk.size()));
+    out.truncate(length);
     return out;
 }
 

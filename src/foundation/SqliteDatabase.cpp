@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +30,99 @@ void sqliteCreateWithMode(const QString& path, int mode)
 }
 
 }  // namespace
+
+// MARK: - Background checkpoints
+
+// Its own connection on its own thread; the writer's log hook asks it for a checkpoint.
+class SqliteDatabase::Checkpointer {
+public:
+    Checkpointer(QString path, int pages) : m_path(std::move(path)), m_pages(pages)
+    {
+        m_thread = std::thread([this] { run(); });
+    }
+    ~Checkpointer()
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    void request(int logPages)
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_requestedPages = std::max(m_requestedPages, logPages);
+            ++m_requested;
+        }
+        m_wake.notify_all();
+    }
+    void waitUntilIdle()
+    {
+        std::unique_lock guard(m_lock);
+        m_idle.wait(guard, [this] { return m_done == m_requested || m_stopping; });
+    }
+    int pages() const { return m_pages; }
+
+private:
+    void run()
+    {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_close_v2(db);
+            db = nullptr;
+        } else {
+            sqlite3_busy_timeout(db, 5000);
+        }
+        std::unique_lock guard(m_lock);
+        for (;;) {
+            m_wake.wait(guard, [this] { return m_stopping || m_done != m_requested; });
+            if (m_stopping) break;
+            const quint64 serving = m_requested;
+            const int logPages = std::exchange(m_requestedPages, 0);
+            guard.unlock();
+            // A passive checkpoint never blocks the writer; one that cannot keep up with it
+            // lets the log grow, and a restart then starts it over.
+            const int mode = logPages >= 4 * m_pages ? SQLITE_CHECKPOINT_RESTART : SQLITE_CHECKPOINT_PASSIVE;
+            if (db) {
+                // A connection finds the log only once it has read the database.
+                sqlite3_exec(db, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
+                sqlite3_wal_checkpoint_v2(db, nullptr, mode, nullptr, nullptr);
+            }
+            guard.lock();
+            m_done = serving;
+            m_idle.notify_all();
+        }
+        m_done = m_requested;
+        m_idle.notify_all();
+        guard.unlock();
+        if (db) sqlite3_close_v2(db);
+    }
+
+    const QString m_path;
+    const int m_pages;
+    std::mutex m_lock;
+    std::condition_variable m_wake, m_idle;
+    quint64 m_requested = 0, m_done = 0;
+    int m_requestedPages = 0;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+int SqliteDatabase::walHook(void* context, sqlite3*, const char*, int pages)
+{
+    auto* self = static_cast<SqliteDatabase*>(context);
+    if (self->m_checkpointer && pages >= self->m_checkpointer->pages()) self->m_checkpointer->request(pages);
+    return SQLITE_OK;
+}
+
+void SqliteDatabase::waitForCheckpoints()
+{
+    if (m_checkpointer) m_checkpointer->waitUntilIdle();
+}
 
 // MARK: - Statement
 
@@ -186,12 +283,18 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const QString& path, const 
         database->execute(QStringLiteral("PRAGMA journal_mode = WAL"));
         database->execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
         database->execute(QStringLiteral("PRAGMA cache_size = -32768"));  // KiB: 32 MB
+        if (options.backgroundCheckpointPages > 0) {
+            // The hook replaces the automatic checkpoint that would run inside the commit.
+            database->m_checkpointer = std::make_unique<Checkpointer>(path, options.backgroundCheckpointPages);
+            sqlite3_wal_hook(database->m_db, &SqliteDatabase::walHook, database.get());
+        }
     }
     return database;
 }
 
 SqliteDatabase::~SqliteDatabase()
 {
+    m_checkpointer.reset();
     for (auto& [sql, statement] : m_statementCache) sqlite3_finalize(statement);
     m_statementCache.clear();
     if (m_db) sqlite3_close_v2(m_db);

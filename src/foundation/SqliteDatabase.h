@@ -84,6 +84,11 @@ public:
         bool readOnly = false;
         // Mode given to a database file (and its -wal/-shm companions) this connection creates.
         int fileMode = 0600;
+        // Above 0 (write-ahead log only): once the log holds this many pages, a connection of its
+        // own on its own thread copies them into the database, so a commit never waits for that
+        // copy and its fsync. A log that keeps growing past four times this is reset there, which
+        // holds writers back for that one checkpoint.
+        int backgroundCheckpointPages = 0;
     };
 
     // Opens (creating when absent) the file at path; throws SqliteError.
@@ -128,8 +133,12 @@ public:
     int addChangeObserver(ChangeObserver observer);
     void removeChangeObserver(int token);
 
+    // Returns once the background checkpoints asked for so far have run (at once without them).
+    void waitForCheckpoints();
+
 private:
     friend class SqliteStatement;
+    class Checkpointer;
     class Transaction {
     public:
         Transaction(SqliteDatabase& database, bool write);
@@ -164,8 +173,10 @@ private:
     static void updateHook(void* context, int operation, const char* database, const char* table, long long rowid);
     static int commitHook(void* context);
     static void rollbackHook(void* context);
+    static int walHook(void* context, sqlite3* db, const char* name, int pages);
 
     sqlite3* m_db = nullptr;
+    std::unique_ptr<Checkpointer> m_checkpointer;  // stopped before the connection closes
     QString m_path;
     std::map<QString, sqlite3_stmt*> m_statementCache;
     int m_savepointDepth = 0;

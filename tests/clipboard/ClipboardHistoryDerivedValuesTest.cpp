@@ -1,6 +1,12 @@
 #include "clipboard/ClipboardHistoryCombinedPaste.h"
 #include "clipboard/ClipboardHistoryItemValues.h"
 
+#include "access/AccessibilityManager.h"
+#include "foundation/Scheduler.h"
+#include "platform/Platform.h"
+#include "platform/fake/FakeAccessibility.h"
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -50,6 +56,45 @@ TEST(ClipboardHistoryDerivedValues, PrimaryAndPasteableTextAndRole)
               SelectionTextRole::automatic);
     EXPECT_FALSE(isEmptyCombinedPasteResult(QStringLiteral(" "), {}));
     EXPECT_TRUE(isEmptyCombinedPasteResult(std::nullopt, {}));
+}
+
+TEST(ClipboardHistoryDerivedValues, TextContentAtAScreenPoint)
+{
+    static int argc = 1;
+    static char name[] = "clipboard_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    ScopedVirtualScheduler clock;
+    FakeAccessibility ax;
+    const Platform previous = Platform::current();
+    Platform services = previous;
+    services.accessibility = &ax;
+    Platform::install(services);
+
+    auto item = derivedItem(ClipboardHistoryKind::unknown, std::nullopt, {QStringLiteral("/tmp/a b.txt")},
+                            {QStringLiteral("https://h/f.zip"), QStringLiteral("https://h/page"),
+                             QStringLiteral("ftp://h/g.zip"), QStringLiteral("http://h/p.PDF")});
+    item.sourceAppBundleID = QStringLiteral("org.example.editor");
+    for (const bool trusted : {true, false}) {
+        ax.setTrusted(trusted);
+        AccessibilityManager::shared().refreshTrust();
+        QCoreApplication::processEvents();  // the new state is taken on the main queue
+        const TextContent content = ClipboardHistoryItemValues::makeTextContent(item, 100, 200);
+        EXPECT_EQ(content.text, QStringLiteral("https://h/f.zip\nhttps://h/page\nftp://h/g.zip\nhttp://h/p.PDF"));
+        EXPECT_EQ(content.textRole, SelectionTextRole::fileReference);
+        EXPECT_EQ(content.selectedFileURLs, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/a b.txt"))});
+        EXPECT_EQ(content.selectedRemoteFileURLs,
+                  (QList<QUrl>{QUrl(QStringLiteral("https://h/f.zip")), QUrl(QStringLiteral("http://h/p.PDF"))}));
+        EXPECT_EQ(content.frame, QRectF(100, 200, 1, 1));
+        EXPECT_EQ(content.screenPosition, QPointF(100, 200));
+        EXPECT_EQ(content.bundleID, QStringLiteral("org.example.editor"));
+        EXPECT_EQ(content.source, SelectionSource::clipboard);
+        EXPECT_FALSE(content.canCut);
+        EXPECT_EQ(content.canPaste, trusted);
+        EXPECT_FALSE(content.pendingOCRRegion);
+        EXPECT_TRUE(content.pendingOCRResponseKinds.isEmpty());
+    }
+    Platform::install(previous);
 }
 
 TEST(ClipboardHistoryCombinedPaste, JoiningFormats)

@@ -160,5 +160,49 @@ TEST_F(ClipboardStoreFixture, CachedSearchEqualsTheLiteralSearchOnRandomHistorie
         EXPECT_EQ(page.totalCount, expected.size());
         EXPECT_EQ(got, expected.mid(query.offset, 5));
         EXPECT_EQ(s.countItems(query), expected.size());
+
+        // A page of the whole history lists the rows as the SQL order does.
+        ClipboardHistoryQuery whole;
+        whole.limit = 4;
+        whole.offset = random.bounded(6);
+        QStringList sqlIDs;
+        auto db = side();
+        SqliteStatement rows = db->prepare(QStringLiteral("SELECT id FROM clipboard_history_items ORDER BY updated_at "
+                                                          "DESC, created_at DESC, id ASC LIMIT ? OFFSET ?"));
+        rows.bindAll({whole.limit, whole.offset});
+        while (rows.step()) sqlIDs << rows.text(0);
+        QStringList pageIDs;
+        const auto wholePage = s.fetchPage(whole);
+        for (const auto& found : wholePage.items) pageIDs << found.id;
+        EXPECT_EQ(pageIDs, sqlIDs);
+        EXPECT_EQ(wholePage.totalCount, count(QStringLiteral("SELECT COUNT(*) FROM clipboard_history_items")));
     }
+}
+
+TEST_F(ClipboardStoreFixture, ColdSearchLetsOtherOperationsRunWhileItsKeysAreMade)
+{
+    limit = 5000;
+    open();
+    for (int i = 0; i < 1300; ++i)
+        store->recordCapturedItem(
+            textItem(QStringLiteral("note %1 %2").arg(i).arg(i % 7 == 0 ? "zebra" : "pear"), 1000 + i));
+    auto& s = open();  // cold, and no background build: the search alone makes the keys
+    ClipboardHistoryQuery query;
+    query.searchText = QStringLiteral("zebra");
+    query.limit = 3;
+    query.offset = 2;
+    std::optional<ClipboardHistoryPage> answered;
+    s.fetchPageAsync(query, [&](ClipboardHistoryPage page) { answered = std::move(page); });
+    // The keys of 1300 rows take three turns of the queue: a page read gets in between.
+    ClipboardHistoryQuery recent;
+    recent.limit = 1;
+    EXPECT_EQ(s.fetchPage(recent).items.value(0).preview, QStringLiteral("note 1299 pear"));
+    EXPECT_FALSE(s.isSignatureIndexComplete());
+    while (!answered) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_TRUE(s.isSignatureIndexComplete());
+    EXPECT_EQ(answered->totalCount, 186);
+    QStringList previews;
+    for (const auto& item : answered->items) previews << item.preview;
+    EXPECT_EQ(previews, (QStringList{"note 1281 zebra", "note 1274 zebra", "note 1267 zebra"}));
+    EXPECT_EQ(*answered, s.fetchPage(query));
 }

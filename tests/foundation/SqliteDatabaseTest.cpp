@@ -1,5 +1,6 @@
 #include "foundation/SqliteDatabase.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -180,4 +181,36 @@ TEST_F(SqliteFixture, FailedMigrationLeavesNoTraceAndIsRetried)
 TEST_F(SqliteFixture, UnopenableFileThrows)
 {
     EXPECT_THROW(SqliteDatabase::open(dir.filePath(QStringLiteral("missing/folder/x.sqlite3"))), SqliteError);
+}
+
+TEST_F(SqliteFixture, BackgroundCheckpointsKeepTheLogBounded)
+{
+    // 400 commits of about two fresh 4 KiB pages each: 800 pages in the log when nothing copies
+    // them back. The background connection must keep it near its threshold.
+    for (const int pages : {0, 16}) {
+        SCOPED_TRACE(pages);
+        QFile::remove(path());
+        QFile::remove(path() + QStringLiteral("-wal"));
+        QFile::remove(path() + QStringLiteral("-shm"));
+        SqliteDatabase::Options options;
+        options.backgroundCheckpointPages = pages;
+        auto db = SqliteDatabase::open(path(), options);
+        if (pages == 0) db->execute(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+        db->execute(QStringLiteral("CREATE TABLE t (k INTEGER PRIMARY KEY, v BLOB)"));
+        for (int i = 0; i < 400; ++i) {
+            db->write([&] {
+                db->execute(QStringLiteral("INSERT INTO t VALUES (?, ?)"), {qint64(i), QByteArray(5000, 'x')});
+            });
+            db->waitForCheckpoints();
+        }
+        const qint64 logPages = QFileInfo(path() + QStringLiteral("-wal")).size() / 4096;
+        if (pages == 0)
+            EXPECT_GT(logPages, 800);
+        else
+            EXPECT_LT(logPages, 8 * pages);
+        EXPECT_EQ(std::get<qint64>(db->scalar(QStringLiteral("SELECT COUNT(*) FROM t"))), 400);
+        db.reset();
+        EXPECT_EQ(std::get<qint64>(SqliteDatabase::open(path())->scalar(QStringLiteral("SELECT COUNT(*) FROM t"))),
+                  400);
+    }
 }
