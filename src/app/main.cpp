@@ -6,9 +6,11 @@
 #include "app/ToolbarCoordinatorPresenting.h"
 #include "foundation/AppGroupContainer.h"
 #include "foundation/UserDefaults.h"
+#include "ui/web/LocalPageView.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QIcon>
 
 #include <cstdio>
 #include <vector>
@@ -60,12 +62,19 @@ int main(int argc, char** argv)
     char xcb[] = "xcb";
     qtArgv.insert(qtArgv.begin() + 1, {nameOption, name});
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qtArgv.insert(qtArgv.begin() + 1, {platformOption, xcb});
+    // The web engine reads its switches from the same command line.
+    std::vector<QByteArray> engineArguments;
+    for (const QString& argument : LocalPageView::engineArguments()) engineArguments.push_back(argument.toLocal8Bit());
+    for (QByteArray& argument : engineArguments) qtArgv.push_back(argument.data());
     qtArgv.push_back(nullptr);
     int qtArgc = int(qtArgv.size()) - 1;
 
     QApplication::setApplicationName(QString::fromLatin1(bundleIdentifier));
     QApplication::setDesktopFileName(QString::fromLatin1(bundleIdentifier));
+    LocalPageView::prepareProcess();
     QApplication app(qtArgc, qtArgv.data());
+    Q_INIT_RESOURCE(app_resources);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/cn.corvane.quivyx.svg")));
     InterfaceLanguage::installTranslators(app);
     // Closing the last window never quits: the application lives in the tray.
     QApplication::setQuitOnLastWindowClosed(false);
