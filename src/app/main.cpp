@@ -62,10 +62,6 @@ int main(int argc, char** argv)
     char xcb[] = "xcb";
     qtArgv.insert(qtArgv.begin() + 1, {nameOption, name});
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qtArgv.insert(qtArgv.begin() + 1, {platformOption, xcb});
-    // The web engine reads its switches from the same command line.
-    std::vector<QByteArray> engineArguments;
-    for (const QString& argument : LocalPageView::engineArguments()) engineArguments.push_back(argument.toLocal8Bit());
-    for (QByteArray& argument : engineArguments) qtArgv.push_back(argument.data());
     qtArgv.push_back(nullptr);
     int qtArgc = int(qtArgv.size()) - 1;
 

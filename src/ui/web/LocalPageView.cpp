@@ -57,6 +57,12 @@ void LocalPageView::prepareProcess()
     pageScheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
     QWebEngineUrlScheme::registerScheme(pageScheme);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The engine reads its switches from the environment, not from the application's arguments.
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.split(' ').contains("--disable-gpu")) {
+        if (!flags.isEmpty()) flags += ' ';
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + "--disable-gpu");
+    }
 }
 
 QString LocalPageBridge::bridgeScript(const QStringList& names)

@@ -24,11 +24,10 @@ public:
     static inline const QString scheme = QStringLiteral("quivyx-page");
     static inline const QString host = QStringLiteral("local");
 
-    // Before the application object exists: registers the scheme and shares the GL contexts
-    // the web engine needs.
+    // Before the application object exists: registers the scheme, shares the GL contexts the web
+    // engine needs and keeps it off the GPU (our pages are small and static; software rendering
+    // spares a GPU process and works on any display).
     static void prepareProcess();
-    // Arguments for the application object's command line: the web engine reads its own there.
-    static QStringList engineArguments() { return {QStringLiteral("--disable-gpu")}; }
 
     // folder: a file-system folder or a Qt resource folder (":/...").
     LocalPageView(const QString& folder, const QStringList& bridgeNames, QWidget* parent = nullptr);
