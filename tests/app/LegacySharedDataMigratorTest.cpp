@@ -30,7 +30,9 @@ QVariant migrationJson(const QString& path)
     return QJsonDocument::fromJson(migrationRead(path)).toVariant();
 }
 
-class Migration : public ::testing::Test {
+}  // namespace
+
+class LegacyMigration : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -46,9 +48,8 @@ protected:
     QString marker = Migrator::markerKey(QStringLiteral("cn.corvane.quivyx"));
     Migrator::Source own, sandboxed;
 };
-}  // namespace
 
-TEST_F(Migration, AddsWhatIsMissingAndNeverOverwrites)
+TEST_F(LegacyMigration, AddsWhatIsMissingAndNeverOverwrites)
 {
     EXPECT_EQ(marker, QStringLiteral("QuivyxLegacySharedDataMigration.v2.cn.corvane.quivyx"));
     // Plug-in packages: either letter case, files or folders; other entries and taken names stay.
@@ -104,7 +105,7 @@ TEST_F(Migration, AddsWhatIsMissingAndNeverOverwrites)
     EXPECT_FALSE(suite.hasStoredValue("late"));
 }
 
-TEST_F(Migration, FileWithNothingNewIsNotRewritten)
+TEST_F(LegacyMigration, FileWithNothingNewIsNotRewritten)
 {
     migrationWrite(own.applicationSupportDirectory + "/app_configs_local.json", R"({"y":2})");
     migrationWrite(destination + "/app_configs_local.json", R"({"y":3})");
@@ -116,7 +117,7 @@ TEST_F(Migration, FileWithNothingNewIsNotRewritten)
 }
 
 // A file that cannot be parsed ends the run without a marker; the next launch finishes the work.
-TEST_F(Migration, FailedRunIsRetriedFromTheStart)
+TEST_F(LegacyMigration, FailedRunIsRetriedFromTheStart)
 {
     migrationWrite(own.applicationSupportDirectory + "/app_configs_local.json", "{not json");
     migrationWrite(destination + "/app_configs_local.json", R"({"a":1})");
@@ -134,7 +135,7 @@ TEST_F(Migration, FailedRunIsRetriedFromTheStart)
     EXPECT_EQ(migrationJson(destination + "/app_configs_local.json"), QVariant(QVariantMap{{"a", 1}, {"b", 2}}));
 }
 
-TEST_F(Migration, SourceThatIsTheDestinationIsSkipped)
+TEST_F(LegacyMigration, SourceThatIsTheDestinationIsSkipped)
 {
     own.applicationSupportDirectory = destination + "/./";
     own.preferences = {{"fromOwn", 1}};
@@ -145,7 +146,7 @@ TEST_F(Migration, SourceThatIsTheDestinationIsSkipped)
     EXPECT_TRUE(suite.boolForKey(marker));
 }
 
-TEST_F(Migration, PinnedListReplacesOnlyAnUntouchedDefault)
+TEST_F(LegacyMigration, PinnedListReplacesOnlyAnUntouchedDefault)
 {
     const QStringList defaults = Migrator::defaultPinnedPreferenceMenuItems();
     const QStringList legacy{"com.Quivyx.actions.translate", "", "com.Quivyx.actions.translate",
@@ -180,7 +181,7 @@ TEST_F(Migration, PinnedListReplacesOnlyAnUntouchedDefault)
 }
 
 // The sandboxed edition's settings come from its property list; anything unreadable is no settings.
-TEST_F(Migration, SandboxedSourceReadsItsPropertyList)
+TEST_F(LegacyMigration, SandboxedSourceReadsItsPropertyList)
 {
     const QString container = root.path() + "/.var/app/cn.corvane.quivyx";
     migrationWrite(container + "/config/cn.corvane.quivyx.plist", R"(<?xml version="1.0" encoding="UTF-8"?>

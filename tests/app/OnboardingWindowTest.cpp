@@ -33,6 +33,8 @@ window.atStart = { context: window.__quivyxNativeContext, rootClass: document.do
 window.post = function (message) { window.webkit.messageHandlers.onboardingBridge.postMessage(message); };
 </script></head><body>test page</body></html>)";
 
+}  // namespace
+
 class OnboardingWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -100,7 +102,6 @@ protected:
     OnboardingStateStore store{suite};
     QStringList openedPages;
 };
-}  // namespace
 
 TEST_F(OnboardingWindow, ShowsThePageWithItsContextAndSwitchesModes)
 {
