@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 QColor aboutRgb(int r, int g, int b, double alpha)
 {
@@ -211,7 +213,11 @@ void AboutViewController::buildTitle()
                       "beside your selection."),
                    14, QFont::Normal, m_stack);
     m_descriptionLabel->setWordWrap(true);
-    m_descriptionLabel->setMaximumWidth(350);
+    // Wrapped at 350 points at most; a label in a layout would otherwise wrap at its own guess.
+    const int descriptionWidth =
+        std::min(350, m_descriptionLabel->fontMetrics().horizontalAdvance(m_descriptionLabel->text()) + 1);
+    m_descriptionLabel->setFixedWidth(descriptionWidth);
+    m_descriptionLabel->setMinimumHeight(m_descriptionLabel->heightForWidth(descriptionWidth));
     m_stackView->addWidget(m_descriptionLabel, 0, Qt::AlignHCenter);
     m_stackView->addSpacing(40);
 }

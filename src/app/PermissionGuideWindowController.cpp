@@ -1,6 +1,7 @@
 #include "app/PermissionGuideWindowController.h"
 
 #include "access/PermissionViewController.h"
+#include "ui/KitWindows.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -17,6 +18,8 @@ public:
     std::function<void()> onClose;
 
 protected:
+    // The guide's glass lies on the panel's surface, drawn for the panel's appearance.
+    void paintEvent(QPaintEvent*) override { KitWindows::paintOpaqueSurface(this); }
     void closeEvent(QCloseEvent* event) override
     {
         QWidget::closeEvent(event);
@@ -59,7 +62,8 @@ void PermissionGuideWindowController::show()
     layout->setContentsMargins(0, 0, 0, 0);
     auto* content = new PermissionViewController(panel);
     layout->addWidget(content);
-    panel->resize(content->sizeHint().expandedTo(content->minimumSizeHint()));
+    // The guide's own size: its fixed width and the height its texts need.
+    panel->resize(content->minimumSize());
     if (QScreen* screen = QGuiApplication::primaryScreen())
         panel->move(screen->availableGeometry().center() - panel->rect().center());
 

@@ -1,6 +1,7 @@
 #include "../ui/web/WebTestSupport.h"
 
 #include "access/AccessibilityManager.h"
+#include "access/PermissionViewController.h"
 #include "app/OnboardingGuideWindowController.h"
 #include "app/OnboardingWebViewController.h"
 #include "app/PermissionGuideWindowController.h"
@@ -204,6 +205,7 @@ TEST_F(OnboardingWindow, AccessibilityRequestsShowThePermissionGuide)
     ASSERT_TRUE(webWaitUntil([] { return PermissionGuideWindowController::shared() != nullptr; }));
     QWidget* panel = PermissionGuideWindowController::shared()->window();
     EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->width(), PermissionViewController::viewWidth);
     EXPECT_EQ(receivedCount(page), before);
     clock.advance(OnboardingWebViewController::accessibilityRecheckDelay);
     ASSERT_TRUE(webWaitUntil([&] { return receivedCount(page) == before + 1; }));
