@@ -3,6 +3,7 @@
 #include "platform/fake/FakeWorkspace.h"
 #include "ui/Appearance.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -57,4 +58,17 @@ TEST(AboutPage, FollowsTheAppearanceLiveAndOpensItsLinks)
     EXPECT_EQ(opened, (QList<QUrl>{AboutViewController::websiteURL, AboutViewController::forumURL,
                                    AboutViewController::feedbackURL}));
     Platform::install(previous);
+}
+
+// The tray's About opens one page window and brings it forward when asked again.
+TEST(AboutPage, OpensAsOneWindow)
+{
+    AboutViewController::showWindow();
+    AboutViewController::showWindow();
+    QList<AboutViewController*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* about = qobject_cast<AboutViewController*>(widget); about && about->isVisible()) windows << about;
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_EQ(windows[0]->windowTitle(), QStringLiteral("About Quivyx"));
+    windows[0]->close();
 }

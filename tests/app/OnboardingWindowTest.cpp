@@ -22,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace {
 using Mode = OnboardingGuideWindowController::PresentationMode;
 
@@ -231,6 +234,23 @@ TEST_F(OnboardingWindow, AccessibilityRequestsShowThePermissionGuide)
     EXPECT_EQ(openedPages, QStringList{QStringLiteral("triggerRules")});
     EXPECT_EQ(PermissionGuideWindowController::shared(), nullptr);
     Scheduler::install(nullptr);
+}
+
+// A renderer that ends (killed, crashed) gets the page loaded again, with a fresh context.
+TEST_F(OnboardingWindow, EndedRendererReloadsThePage)
+{
+    OnboardingGuideWindowController::show(Mode::guide, store);
+    QWebEnginePage* page = openPage();
+    ASSERT_NE(page, nullptr);
+    webEvaluate(page, "window.marker = 1; 0");
+    const qint64 renderer = page->renderProcessPid();
+    ASSERT_GT(renderer, 0);
+    ::kill(pid_t(renderer), SIGKILL);
+    ASSERT_TRUE(webWaitUntil([&] {
+        return page->renderProcessPid() > 0 && page->renderProcessPid() != renderer && receivedCount(page) == 1;
+    }));
+    EXPECT_FALSE(webEvaluate(page, "window.marker").isValid());
+    EXPECT_EQ(lastReceived(page)["mode"].toString(), QStringLiteral("guide"));
 }
 
 TEST_F(OnboardingWindow, FirstRunShowsTheOnboardingUntilItIsCompleted)
