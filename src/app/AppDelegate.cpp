@@ -7,10 +7,14 @@
 #include "access/ClipboardTriggerContent.h"
 #include "access/ToastPresenter.h"
 #include "actions/ActionEngine.h"
+#include "app/AboutViewController.h"
 #include "app/DesktopEntry.h"
 #include "app/DesktopPlatformBridge.h"
 #include "app/DiagnosticLogsWindow.h"
 #include "app/InstanceHandoff.h"
+#include "app/LegacySharedDataMigrator.h"
+#include "app/OnboardingGuideWindowController.h"
+#include "app/PermissionGuideWindowController.h"
 #include "app/StatusItemController.h"
 #include "app/model/ToolbarPresenting.h"
 #include "appconfig/AppConfigManager.h"
@@ -24,6 +28,7 @@
 #include "feedback/CompressionProgressWindowController.h"
 #include "feedback/NotificationManager.h"
 #include "foundation/AppGroupContainer.h"
+#include "foundation/Queues.h"
 #include "foundation/SystemLog.h"
 #include "input/EventMonitor.h"
 #include "input/TextFetcher.h"
@@ -43,7 +48,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QMessageBox>
 #include <QSystemTrayIcon>
 #include <QFileInfo>
 #include <QPointer>
@@ -97,6 +101,8 @@ bool AppDelegate::didFinishLaunching()
     if (!DesktopEntry::install(m_executablePath))
         systemLogError(
             QStringLiteral("Quivyx: the desktop entry could not be written below %1").arg(DesktopEntry::dataFolder()));
+    // Test runs keep to their private folders.
+    if (!qEnvironmentVariableIsSet("QUIVYX_TESTING")) LegacySharedDataMigrator::migrateIfNeeded();
 
     PreferencesManager& preferences = PreferencesManager::shared();
     PreferencesManager::setAppearanceApplier([](std::optional<AppAppearanceMode> mode) {
@@ -125,13 +131,7 @@ bool AppDelegate::didFinishLaunching()
 
     QPointer<AppDelegate> self(this);
     StatusItemController::Actions menuActions;
-    menuActions.about = [] {
-        auto* box = new QMessageBox(QMessageBox::NoIcon, tr("About Quivyx"),
-                                    QStringLiteral("Quivyx %1").arg(QString::fromLatin1(QUIVYX_VERSION_STRING)),
-                                    QMessageBox::Ok);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->show();
-    };
+    menuActions.about = [] { AboutViewController::showWindow(); };
     menuActions.openPreferences = [] {
         if (windowOpeners().preferences)
             windowOpeners().preferences();
@@ -142,7 +142,8 @@ bool AppDelegate::didFinishLaunching()
         if (windowOpeners().guide)
             windowOpeners().guide();
         else
-            appDelegateLog(QStringLiteral("Guide requested; no guide window yet"), "AppDelegate");
+            OnboardingGuideWindowController::show(OnboardingGuideWindowController::PresentationMode::guide,
+                                                  OnboardingStateStore::standard());
     };
     menuActions.quit = [] { QCoreApplication::quit(); };
     m_statusItem = std::make_unique<StatusItemController>(
@@ -160,6 +161,7 @@ bool AppDelegate::didFinishLaunching()
         if (!self || self->m_terminated) return;
         CompressionProgressWindowController::shared();
         self->startServices();
+        MainQueue::async([] { OnboardingGuideWindowController::showOnboardingIfNeeded(); });
         // For the start-up benchmark: the status item and the input monitor are live now.
         if (qEnvironmentVariableIsSet("QUIVYX_REPORT_READY")) {
             fputs("Quivyx: ready\n", stderr);
@@ -566,6 +568,9 @@ void AppDelegate::willTerminate()
     if (m_eventMonitor) m_eventMonitor->stop();
     m_statusItem.reset();
     delete m_developerWindow;
+    // Web pages end before the application object does.
+    delete OnboardingGuideWindowController::shared();
+    delete PermissionGuideWindowController::shared();
     if (m_handoff) m_handoff->unregisterService();
     SharedApplicationInstanceLock::shared().release();
     if (shouldRelaunchAfterTermination) {

@@ -6,9 +6,11 @@
 #include "app/ToolbarCoordinatorPresenting.h"
 #include "foundation/AppGroupContainer.h"
 #include "foundation/UserDefaults.h"
+#include "ui/web/LocalPageView.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QIcon>
 
 #include <cstdio>
 #include <vector>
@@ -65,7 +67,10 @@ int main(int argc, char** argv)
 
     QApplication::setApplicationName(QString::fromLatin1(bundleIdentifier));
     QApplication::setDesktopFileName(QString::fromLatin1(bundleIdentifier));
+    LocalPageView::prepareProcess();
     QApplication app(qtArgc, qtArgv.data());
+    Q_INIT_RESOURCE(app_resources);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/cn.corvane.quivyx.svg")));
     InterfaceLanguage::installTranslators(app);
     // Closing the last window never quits: the application lives in the tray.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,4 +1,15 @@
 #include "ui/Appearance.h"
+#ifdef QUIVYX_WEB_TESTS
+#include "ui/web/LocalPageView.h"
+
+#ifdef QUIVYX_SANITIZE
+// The browser engine's own code (not ours) frees some objects through a base of another size.
+extern "C" const char* __asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+#endif
+#endif
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -11,6 +22,10 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("QUIVYX_HOME", home.path().toUtf8());
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+#ifdef QUIVYX_WEB_TESTS
+    // The web engine's scheme and switches are set before the application object, as in main().
+    LocalPageView::prepareProcess();
+#endif
     QApplication app(argc, argv);
     UiAnimations::setEnabled(false);
     AppearanceManager::setAccentColorOverride(QColor(0, 122, 255));

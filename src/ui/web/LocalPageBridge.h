@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QObject>
+#include <QStringList>
+
+// The object the page's bridge script talks to over the web channel.
+class LocalPageBridge : public QObject {
+    Q_OBJECT
+
+public:
+    explicit LocalPageBridge(QStringList names, QObject* parent = nullptr) : QObject(parent), m_names(std::move(names))
+    {}
+
+    // The script that defines window.webkit.messageHandlers for the given names.
+    static QString bridgeScript(const QStringList& names);
+
+    Q_INVOKABLE void postMessage(const QString& name, const QJsonValue& body)
+    {
+        // Only the names this page was given; anything else came from a script playing tricks.
+        if (m_names.contains(name)) emit messageReceived(name, body);
+    }
+
+signals:
+    void messageReceived(const QString& name, const QJsonValue& body);
+
+private:
+    QStringList m_names;
+};

@@ -1,0 +1,194 @@
+#include "ui/web/LocalPageView.h"
+
+#include "ui/Appearance.h"
+#include "ui/web/LocalPageBridge.h"
+#include "ui/web/LocalPageSchemeHandler.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlScheme>
+
+namespace {
+const char* const localPageBridgeObject = "__quivyxBridge";
+
+// Navigations stay among the folder's files; links to anything else go nowhere.
+class LocalPageViewPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
+    {
+        return LocalPageView::isPageUrl(url);
+    }
+    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+};
+
+// Subresources too: a local page never reaches the network or the file system by another scheme.
+class LocalPageViewInterceptor : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        const QString scheme = info.requestUrl().scheme();
+        const bool allowed = LocalPageView::isPageUrl(info.requestUrl()) || scheme == QLatin1String("data") ||
+                             scheme == QLatin1String("blob");
+        if (!allowed) info.block(true);
+    }
+};
+}  // namespace
+
+void LocalPageView::prepareProcess()
+{
+    static bool prepared = false;
+    if (prepared) return;
+    prepared = true;
+    QWebEngineUrlScheme pageScheme(scheme.toLatin1());
+    pageScheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    // Not a local scheme: those cannot read one another (like file URLs), and the handler already
+    // keeps a page to its folder.
+    pageScheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
+    QWebEngineUrlScheme::registerScheme(pageScheme);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The engine reads its switches from the environment, not from the application's arguments.
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.split(' ').contains("--disable-gpu")) {
+        if (!flags.isEmpty()) flags += ' ';
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + "--disable-gpu");
+    }
+}
+
+QString LocalPageBridge::bridgeScript(const QStringList& names)
+{
+    QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    channelScript.open(QIODevice::ReadOnly);
+    QStringList quoted;
+    for (const QString& name : names) {
+        QString escaped = name;
+        escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+        quoted << QLatin1Char('"') + escaped + QLatin1Char('"');
+    }
+    // Messages posted before the channel is up wait in a queue.
+    const QString shim = QStringLiteral(R"JS(
+(function () {
+  if (window.top !== window) return;
+  var queue = [], bridge = null, handlers = {};
+  [%1].forEach(function (name) {
+    handlers[name] = Object.freeze({ postMessage: function (body) {
+      if (bridge) bridge.postMessage(name, body); else queue.push([name, body]);
+    } });
+  });
+  Object.defineProperty(window, "webkit", { value: Object.freeze({ messageHandlers: Object.freeze(handlers) }) });
+  new QWebChannel(qt.webChannelTransport, function (channel) {
+    bridge = channel.objects.%2;
+    queue.forEach(function (m) { bridge.postMessage(m[0], m[1]); });
+    queue = [];
+  });
+})();
+)JS")
+                             .arg(quoted.join(QLatin1Char(',')), QLatin1String(localPageBridgeObject));
+    return QString::fromUtf8(channelScript.readAll()) + shim;
+}
+
+LocalPageView::LocalPageView(const QString& folder, const QStringList& bridgeNames, QWidget* parent)
+    : QWebEngineView(parent), m_folder(folder), m_bridgeNames(bridgeNames)
+{
+    // No storage name: off the record, nothing of the page stays on disk.
+    m_profile = new QWebEngineProfile(this);
+    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    m_schemeHandler = new LocalPageSchemeHandler(folder, this);
+    m_profile->installUrlSchemeHandler(scheme.toLatin1(), m_schemeHandler);
+    m_profile->setUrlRequestInterceptor(new LocalPageViewInterceptor(m_profile));
+
+    auto* page = new LocalPageViewPage(m_profile, this);
+    QWebEngineSettings* settings = page->settings();
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    // The page draws its own surface; the window behind may be transparent.
+    page->setBackgroundColor(Qt::transparent);
+
+    m_bridge = new LocalPageBridge(bridgeNames, this);
+    connect(m_bridge, &LocalPageBridge::messageReceived, this, &LocalPageView::messageReceived);
+    auto* channel = new QWebChannel(page);
+    channel->registerObject(QString::fromLatin1(localPageBridgeObject), m_bridge);
+    page->setWebChannel(channel, QWebEngineScript::MainWorld);
+    if (!bridgeNames.isEmpty()) {
+        QWebEngineScript bridgeScript;
+        bridgeScript.setName(QStringLiteral("quivyx-bridge"));
+        bridgeScript.setSourceCode(LocalPageBridge::bridgeScript(bridgeNames));
+        bridgeScript.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        bridgeScript.setWorldId(QWebEngineScript::MainWorld);
+        bridgeScript.setRunsOnSubFrames(false);
+        page->scripts().insert(bridgeScript);
+    }
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                if (status != QWebEnginePage::NormalTerminationStatus) emit renderProcessTerminated();
+            });
+    setPage(page);
+}
+
+LocalPageView::~LocalPageView()
+{
+    // The page goes before its profile, or the engine warns and may crash.
+    QWebEnginePage* current = page();
+    setPage(nullptr);
+    delete current;
+    delete m_profile;
+}
+
+QUrl LocalPageView::pageUrl(const QString& relativePath, const QString& fragment)
+{
+    QUrl url;
+    url.setScheme(scheme);
+    url.setHost(host);
+    url.setPath(QLatin1Char('/') + relativePath);
+    if (!fragment.isEmpty()) url.setFragment(fragment);
+    return url;
+}
+
+bool LocalPageView::isPageUrl(const QUrl& url)
+{
+    return url.isValid() && url.scheme() == scheme && url.host() == host && url.userInfo().isEmpty() &&
+           url.port() == -1;
+}
+
+void LocalPageView::setDocumentStartScript(const QString& source)
+{
+    QWebEngineScriptCollection& scripts = page()->scripts();
+    for (const QWebEngineScript& old : scripts.find(QStringLiteral("quivyx-document-start"))) scripts.remove(old);
+    QWebEngineScript script;
+    script.setName(QStringLiteral("quivyx-document-start"));
+    script.setSourceCode(source);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    scripts.insert(script);
+}
+
+void LocalPageView::loadPage(const QString& relativePath, const QString& fragment)
+{
+    load(pageUrl(relativePath, fragment));
+}
+
+void LocalPageView::evaluate(const QString& source)
+{
+    page()->runJavaScript(source, QWebEngineScript::MainWorld);
+}
+
+bool LocalPageView::event(QEvent* event)
+{
+    const bool handled = QWebEngineView::event(event);
+    if (event->type() == AppearanceManager::appearanceChangeEventType()) emit effectiveAppearanceChanged();
+    return handled;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QStringList>
+#include <QUrl>
+#include <QWebEngineView>
+
+class QWebEngineProfile;
+class LocalPageBridge;
+class LocalPageSchemeHandler;
+
+// A web view for our own pages: everything it loads comes from one folder, served through our
+// URL scheme, which answers only files inside that folder (Qt's file URLs would let a page read
+// any file). The profile is off the record, scripts cannot open windows, and requests to any
+// other scheme, remote addresses included, are refused. The page reaches the application through
+// window.webkit.messageHandlers.<name>.postMessage(body) for each bridge name given, in the main
+// frame only; every message is outside input to be checked by whoever receives it.
+//
+// A view holds a whole browser renderer (about 250 MB): close it when its window hides.
+class LocalPageView : public QWebEngineView {
+    Q_OBJECT
+
+public:
+    static inline const QString scheme = QStringLiteral("quivyx-page");
+    static inline const QString host = QStringLiteral("local");
+
+    // Before the application object exists: registers the scheme, shares the GL contexts the web
+    // engine needs and keeps it off the GPU (our pages are small and static; software rendering
+    // spares a GPU process and works on any display).
+    static void prepareProcess();
+
+    // folder: a file-system folder or a Qt resource folder (":/...").
+    LocalPageView(const QString& folder, const QStringList& bridgeNames, QWidget* parent = nullptr);
+    ~LocalPageView() override;
+
+    const QString& folder() const { return m_folder; }
+    // quivyx-page://local/<relativePath>#<fragment>.
+    static QUrl pageUrl(const QString& relativePath, const QString& fragment = QString());
+    // Whether the URL names a file of this view's scheme (the only navigations allowed).
+    static bool isPageUrl(const QUrl& url);
+
+    // A script run at document creation in the main frame, before the page's own scripts. Set it
+    // before loading.
+    void setDocumentStartScript(const QString& source);
+    void loadPage(const QString& relativePath, const QString& fragment = QString());
+    // Runs a script in the page without waiting for its result.
+    void evaluate(const QString& source);
+
+signals:
+    // A message the page posted to the named bridge handler.
+    void messageReceived(const QString& bridgeName, const QJsonValue& body);
+    void effectiveAppearanceChanged();
+    // The page's renderer ended on its own (a crash or the system reclaiming memory).
+    void renderProcessTerminated();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    QString m_folder;
+    QStringList m_bridgeNames;
+    QWebEngineProfile* m_profile = nullptr;
+    LocalPageSchemeHandler* m_schemeHandler = nullptr;
+    LocalPageBridge* m_bridge = nullptr;
+};
