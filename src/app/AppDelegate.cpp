@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/AppPluginServices.h"
 
 #include "app/CommandLine.h"
 
@@ -265,6 +266,7 @@ void AppDelegate::startServices()
 {
     if (m_servicesStarted) return;
     m_servicesStarted = true;
+    AppPluginServices::install();
     ActionEngine& engine = ActionEngine::shared();
     engine.builtInActions = ActionEngine::makeBuiltInActions();
     engine.reloadActions();

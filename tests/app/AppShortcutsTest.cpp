@@ -93,7 +93,7 @@ TEST_F(AppShortcuts, EachShortcutRunsItsOwnRoute)
 
 TEST_F(AppShortcuts, PluginShortcutsAnswerOnceThePluginsHaveLoaded)
 {
-    EXPECT_FALSE(GlobalShortcutManager::shared().hasHandler("org.example.early"));
+    // Services load the plug-ins at start; each change notice (re)registers their shortcuts.
     NotificationCenter::defaultCenter().post(SettingsNotification::pluginsDidChange);
     QCoreApplication::processEvents();
     EXPECT_EQ(press("org.example.early"), QStringList{"plugin:org.example.early"});
