@@ -3,6 +3,8 @@
 #include "ai/model/PluginAIJSONValues.h"
 #include "foundation/Text.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QUtf8StringView>
 
 #include <cstring>
@@ -283,6 +285,18 @@ void sseUnescape(QByteArrayView raw, std::string& out)
     }
 }
 
+// Written once at its exact size: a long answer is written out only once.
+std::string sseUtf8(const QString& text)
+{
+    size_t bytes = 0;
+    for (const QChar c : text) bytes += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 || c.isSurrogate() ? 2 : 3;
+    std::string utf8(bytes, '\0');
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    const char* end = encoder.appendToBuffer(utf8.data(), text);
+    utf8.resize(size_t(end - utf8.data()));
+    return utf8;
+}
+
 bool sseIsFastDeltaType(QByteArrayView type)
 {
     if (type.isEmpty()) return false;
@@ -458,17 +472,33 @@ void PluginAICodexSSECollector::handleEventPayload(const Json& payload, const st
         return;
     m_completedResponse = completion;
     if (auto text = trimmedNonEmptyString(completion, "output_text"); text && m_outputTextPartEnds.isEmpty())
-        appendOutputText(text->toUtf8());
+        appendOutputText(*text);
 }
 
 void PluginAICodexSSECollector::appendOutputText(QByteArrayView utf8)
 {
-    // Qt 6.4 grows a byte array appended at its end only by what is needed.
-    if (m_outputText.capacity() - m_outputText.size() < utf8.size())
-        m_outputText.reserve(std::max(2 * m_outputText.capacity(), m_outputText.size() + utf8.size()));
-    m_outputText.append(utf8);
+    // Decoded straight into the answer, as a text of its own would be (an initial BOM is dropped).
+    const qsizetype start = m_outputText.size();
+    reserveOutputText(utf8.size());
+    m_outputText.resize(start + utf8.size());
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QChar* end = decoder.appendToBuffer(m_outputText.data() + start, utf8);
+    m_outputText.truncate(end - m_outputText.constData());
     m_outputTextPartEnds.append(m_outputText.size());
-    m_joinedOutputText.reset();
+}
+
+void PluginAICodexSSECollector::appendOutputText(const QString& text)
+{
+    reserveOutputText(text.size());
+    m_outputText.append(text);
+    m_outputTextPartEnds.append(m_outputText.size());
+}
+
+void PluginAICodexSSECollector::reserveOutputText(qsizetype more)
+{
+    // Qt 6.4 grows a text appended at its end only by what is needed.
+    if (m_outputText.capacity() - m_outputText.size() < more)
+        m_outputText.reserve(std::max(2 * m_outputText.capacity(), m_outputText.size() + more));
 }
 
 void PluginAICodexSSECollector::recordEvent(const QString& type, const Json& payload)
@@ -530,10 +560,7 @@ std::optional<QString> PluginAICodexSSECollector::outputItemsText() const
 
 std::optional<QString> PluginAICodexSSECollector::resultText() const
 {
-    if (!m_outputText.isEmpty()) {
-        if (!m_joinedOutputText) m_joinedOutputText = QString::fromUtf8(m_outputText);
-        return *m_joinedOutputText;
-    }
+    if (!m_outputText.isEmpty()) return m_outputText;
     if (!m_outputTextDoneParts.isEmpty()) {
         QString joined = m_outputTextDoneParts.join(QString());
         if (!joined.isEmpty()) return joined;
@@ -543,18 +570,10 @@ std::optional<QString> PluginAICodexSSECollector::resultText() const
     return std::nullopt;
 }
 
-std::optional<QByteArray> PluginAICodexSSECollector::resultTextUtf8() const
-{
-    if (!m_outputText.isEmpty()) return m_outputText;
-    if (auto text = resultText()) return text->toUtf8();
-    return std::nullopt;
-}
-
 std::optional<Json> PluginAICodexSSECollector::finalResponse() const
 {
-    const std::optional<QByteArray> utf8 = resultTextUtf8();
     std::optional<std::string> text;
-    if (utf8) text.emplace(utf8->constData(), size_t(utf8->size()));
+    if (const std::optional<QString> utf16 = resultText()) text = sseUtf8(*utf16);
     auto itemsArray = [this] {
         Json items = Json::array();
         for (const Json& item : m_outputItems) items.push_back(item);
@@ -671,7 +690,7 @@ QString PluginAICodexSSECollector::diagnosticSummary() const
     qint64 deltaChars = 0;
     qsizetype partStart = 0;
     for (const qsizetype end : m_outputTextPartEnds) {
-        deltaChars += sseCharacters(QString::fromUtf8(QByteArrayView(m_outputText).sliced(partStart, end - partStart)));
+        deltaChars += sseCharacters(m_outputText.sliced(partStart, end - partStart));
         partStart = end;
     }
     const auto itemsText = outputItemsText();

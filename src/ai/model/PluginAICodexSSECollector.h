@@ -58,7 +58,8 @@ private:
     void appendDoneTexts(const QStringList& texts);
     bool handleFastDelta(const QByteArray& payload);
     void appendOutputText(QByteArrayView utf8);
-    std::optional<QByteArray> resultTextUtf8() const;
+    void appendOutputText(const QString& text);
+    void reserveOutputText(qsizetype more);
     std::optional<Json> lastJSON() const;
     void recordOutputItem(const Json& item);
     std::optional<QString> outputItemsText() const;
@@ -72,9 +73,8 @@ private:
     QByteArray m_fastTypeBytes;    // the last fast event's type, to count it without a new text
     QString m_fastType;
     std::string m_fastDelta;  // a delta with escapes, decoded
-    QByteArray m_outputText;  // the delta texts as UTF-8, each part ending at its offset below
+    QString m_outputText;     // the delta texts joined, each part ending at its offset below
     QList<qsizetype> m_outputTextPartEnds;
-    mutable std::optional<QString> m_joinedOutputText;  // made once when read
     QStringList m_outputTextDoneParts;
     QSet<QString> m_outputTextDoneSignatures;
     QList<Json> m_outputItems;

@@ -198,10 +198,11 @@ TEST(PluginAICodexSSECollector, DeltaSplitAcrossChunksGathersTheSame)
 {
     const QByteArray stream = "event: response.output_text.delta\r\ndata: {\"type\":\"response.output_text.delta\","
                               "\"delta\":\"\u00e9\u4e2d\\ud83d\\ude00\"}\r\n\r\ndata: {\"type\":\"response.output_"
-                              "text.delta\",\"delta\":\"\U0001F600!\"}\r\n\r\n";
+                              "text.delta\",\"delta\":\"\U0001F600!\"}\r\n\r\ndata: {\"type\":\"response.output_"
+                              "text.delta\",\"delta\":\"\\ufeff?\\ufeff\"}\r\n\r\n";
     for (const qsizetype chunk : {qsizetype(1), qsizetype(2), qsizetype(5)}) {
         const SseBothWays both = sseCollectedBothWays(stream, chunk);
         expectSameGathering(both);
-        EXPECT_EQ(both.fast.resultText(), QStringLiteral("\u00e9\u4e2d\U0001F600\U0001F600!"));
+        EXPECT_EQ(both.fast.resultText(), QStringLiteral("\u00e9\u4e2d\U0001F600\U0001F600!?\ufeff"));
     }
 }
