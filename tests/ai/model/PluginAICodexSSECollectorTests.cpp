@@ -204,5 +204,6 @@ TEST(PluginAICodexSSECollector, DeltaSplitAcrossChunksGathersTheSame)
         const SseBothWays both = sseCollectedBothWays(stream, chunk);
         expectSameGathering(both);
         EXPECT_EQ(both.fast.resultText(), QStringLiteral("\u00e9\u4e2d\U0001F600\U0001F600!?\ufeff"));
+        EXPECT_EQ((*both.fast.finalResponse())["output_text"], "\u00e9\u4e2d\U0001F600\U0001F600!?\ufeff");
     }
 }
