@@ -3,7 +3,11 @@
 #include "ai/model/PluginAIJSONValues.h"
 #include "foundation/Text.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QUtf8StringView>
+
+#include <cstring>
 
 namespace {
 constexpr int sseShapeSampleLimit = 8;
@@ -37,6 +41,7 @@ QByteArray sseTrimmed(const QByteArray& bytes)
     if (!view.isEmpty() && (uchar(view.front()) >= 0x80 || uchar(view.back()) >= 0x80) &&
         QUtf8StringView(view).isValidUtf8())
         return QString::fromUtf8(view).trimmed().toUtf8();
+    if (view.size() == bytes.size()) return bytes;
     return view.toByteArray();
 }
 
@@ -53,6 +58,255 @@ bool sseBlank(QByteArrayView line)
 int sseCharacters(const QString& text)
 {
     return Text::graphemeCount(text);
+}
+
+// A reader for the common delta event: one flat object whose values are texts, integers, true,
+// false, null or an empty array. It refuses (and the full decode takes over) anything else and
+// anything the full decode would read differently or reject: escaped keys, a repeated key of
+// interest, numbers that are not short integers, lone surrogates, raw control characters.
+struct SseFastEvent {
+    QByteArrayView type;
+    QByteArrayView delta;  // raw, between its quotes
+    bool deltaIsText = false;
+    bool deltaEscaped = false;
+    bool hasKey[2] = {};  // type, delta
+};
+
+class SseFastReader {
+public:
+    explicit SseFastReader(QByteArrayView text) : m_p(text.data()), m_end(text.data() + text.size()) {}
+
+    bool read(SseFastEvent& event)
+    {
+        skipSpace();
+        if (!take('{')) return false;
+        skipSpace();
+        if (take('}')) return atEnd();
+        for (;;) {
+            QByteArrayView key;
+            bool escaped = false;
+            if (!take('"') || !readString(key, escaped) || escaped) return false;
+            skipSpace();
+            if (!take(':')) return false;
+            skipSpace();
+            if (!readValue(key, event)) return false;
+            skipSpace();
+            if (take(',')) {
+                skipSpace();
+                continue;
+            }
+            return take('}') && atEnd();
+        }
+    }
+
+private:
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    void skipSpace()
+    {
+        while (m_p != m_end && isSpace(*m_p)) ++m_p;
+    }
+    bool take(char c)
+    {
+        if (m_p == m_end || *m_p != c) return false;
+        ++m_p;
+        return true;
+    }
+    bool atEnd()
+    {
+        skipSpace();
+        return m_p == m_end;
+    }
+    static int hex(char c)
+    {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+    // The four hex digits of a UTF-16 escape, or -1.
+    int unit()
+    {
+        if (m_end - m_p < 4) return -1;
+        int value = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int digit = hex(m_p[i]);
+            if (digit < 0) return -1;
+            value = value * 16 + digit;
+        }
+        m_p += 4;
+        return value;
+    }
+    // After the opening quote; the text is already valid UTF-8.
+    bool readString(QByteArrayView& raw, bool& escaped)
+    {
+        const char* start = m_p;
+        while (m_p != m_end) {
+            const char c = *m_p;
+            if (c == '"') {
+                raw = QByteArrayView(start, m_p - start);
+                ++m_p;
+                return true;
+            }
+            if (uchar(c) < 0x20) return false;
+            ++m_p;
+            if (c != '\\') continue;
+            escaped = true;
+            if (m_p == m_end) return false;
+            const char e = *m_p++;
+            if (e == 'u') {
+                const int u = unit();
+                if (u < 0 || (u >= 0xDC00 && u <= 0xDFFF)) return false;
+                if (u >= 0xD800 && u <= 0xDBFF) {
+                    if (!take('\\') || !take('u')) return false;
+                    const int low = unit();
+                    if (low < 0xDC00 || low > 0xDFFF) return false;
+                }
+            } else if (!std::strchr("\"\\/bfnrt", e) || e == 0) {
+                return false;
+            }
+        }
+        return false;
+    }
+    bool readValue(QByteArrayView key, SseFastEvent& event)
+    {
+        // A status or a response may mark a completion.
+        if (key == "response" || key == "status") return false;
+        const int slot = key == "type" ? 0 : key == "delta" ? 1 : -1;
+        if (slot >= 0) {
+            if (event.hasKey[slot]) return false;
+            event.hasKey[slot] = true;
+        }
+        if (m_p == m_end) return false;
+        const char c = *m_p;
+        if (c == '"') {
+            ++m_p;
+            QByteArrayView text;
+            bool escaped = false;
+            if (!readString(text, escaped)) return false;
+            if (slot == 0) {
+                if (escaped) return false;
+                event.type = text;
+            } else if (slot == 1) {
+                event.delta = text;
+                event.deltaIsText = true;
+                event.deltaEscaped = escaped;
+            }
+            return true;
+        }
+        if (slot == 0) return false;
+        if (c == '-' || (c >= '0' && c <= '9')) return readInteger();
+        if (c == '[') {
+            ++m_p;
+            skipSpace();
+            return take(']');
+        }
+        for (const QByteArrayView word : {QByteArrayView("true"), QByteArrayView("false"), QByteArrayView("null")}) {
+            if (QByteArrayView(m_p, m_end - m_p).startsWith(word)) {
+                m_p += word.size();
+                return true;
+            }
+        }
+        return false;
+    }
+    // Short integers only: longer numbers, fractions and exponents go to the full decode.
+    bool readInteger()
+    {
+        take('-');
+        const char* digits = m_p;
+        while (m_p != m_end && *m_p >= '0' && *m_p <= '9') ++m_p;
+        const qsizetype count = m_p - digits;
+        if (count == 0 || count > 18 || (count > 1 && *digits == '0')) return false;
+        return m_p == m_end || isSpace(*m_p) || *m_p == ',' || *m_p == '}';
+    }
+
+    const char* m_p;
+    const char* m_end;
+};
+
+void sseAppendUtf8(std::string& out, uint code)
+{
+    if (code < 0x80) {
+        out += char(code);
+    } else if (code < 0x800) {
+        out += char(0xC0 | (code >> 6));
+        out += char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += char(0xE0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    } else {
+        out += char(0xF0 | (code >> 18));
+        out += char(0x80 | ((code >> 12) & 0x3F));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    }
+}
+
+int sseHexUnit(const char* p)
+{
+    int value = 0;
+    for (int i = 0; i < 4; ++i) {
+        const char c = p[i];
+        value = value * 16 + (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    }
+    return value;
+}
+
+// Decodes a text the reader accepted, so its escapes are known to be well formed.
+void sseUnescape(QByteArrayView raw, std::string& out)
+{
+    out.clear();
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        const char e = raw[++i];
+        switch (e) {
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': {
+            uint code = uint(sseHexUnit(raw.data() + i + 1));
+            i += 4;
+            if (code >= 0xD800 && code <= 0xDBFF) {
+                const uint low = uint(sseHexUnit(raw.data() + i + 3));
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                i += 6;
+            }
+            sseAppendUtf8(out, code);
+            break;
+        }
+        default: out += e; break;
+        }
+    }
+}
+
+// Written once at its exact size: a long answer is written out only once.
+std::string sseUtf8(const QString& text)
+{
+    size_t bytes = 0;
+    for (const QChar c : text) bytes += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 || c.isSurrogate() ? 2 : 3;
+    std::string utf8(bytes, '\0');
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    const char* end = encoder.appendToBuffer(utf8.data(), text);
+    utf8.resize(size_t(end - utf8.data()));
+    return utf8;
+}
+
+bool sseIsFastDeltaType(QByteArrayView type)
+{
+    if (type.isEmpty()) return false;
+    for (const char c : type)
+        if (uchar(c) <= 0x20 || uchar(c) >= 0x7F) return false;
+    if (!type.contains("text.delta")) return false;
+    for (const char* other : {"text.done", "output_item.done", "content_part.done", "response.completed",
+                              "response.done", "response.incomplete", "response.failed", "response.cancelled"})
+        if (type.contains(other)) return false;
+    return true;
 }
 }  // namespace
 
@@ -90,6 +344,10 @@ void PluginAICodexSSECollector::flushEvent()
         recordMalformedPayload(payload, name, QStringLiteral("non-utf8"));
         return;
     }
+    // The first events are sampled whole, so only later ones are read without a document.
+    if (m_decoding == Decoding::fastDeltas && m_payloadShapeSamples.size() >= sseShapeSampleLimit &&
+        handleFastDelta(payload))
+        return;
     auto decoded = parseProviderJSON(payload, true);
     if (!decoded) {
         QString reason = QStringLiteral("nesting deeper than %1 levels").arg(pluginAIMaximumJSONDepth);
@@ -136,10 +394,39 @@ void PluginAICodexSSECollector::recordMalformedPayload(QByteArrayView payload, c
         QString::number(payload.size()) + QStringLiteral(" prefix=") + escapedPayloadPrefix(text));
 }
 
+bool PluginAICodexSSECollector::handleFastDelta(const QByteArray& payload)
+{
+    SseFastEvent event;
+    if (!SseFastReader(payload).read(event) || !sseIsFastDeltaType(event.type)) return false;
+    if (event.type != QByteArrayView(m_fastTypeBytes)) {
+        m_fastTypeBytes = event.type.toByteArray();
+        m_fastType = QString::fromLatin1(m_fastTypeBytes);
+    }
+    ++m_eventCounts[m_fastType];
+    if (event.deltaIsText && !event.delta.isEmpty()) {
+        if (event.deltaEscaped) {
+            sseUnescape(event.delta, m_fastDelta);
+            appendOutputText(QByteArrayView(m_fastDelta.data(), qsizetype(m_fastDelta.size())));
+        } else {
+            appendOutputText(event.delta);
+        }
+    }
+    m_lastFastPayload = payload;
+    m_lastJSON.reset();
+    return true;
+}
+
 void PluginAICodexSSECollector::handleEvent(Json payload, const std::optional<QString>& sseEventName)
 {
     handleEventPayload(payload, sseEventName);
     m_lastJSON = std::move(payload);
+    m_lastFastPayload.clear();
+}
+
+std::optional<Json> PluginAICodexSSECollector::lastJSON() const
+{
+    if (!m_lastFastPayload.isEmpty()) return parseProviderJSON(m_lastFastPayload, true);
+    return m_lastJSON;
 }
 
 void PluginAICodexSSECollector::handleEventPayload(const Json& payload, const std::optional<QString>& sseEventName)
@@ -160,11 +447,13 @@ void PluginAICodexSSECollector::handleEventPayload(const Json& payload, const st
         type.contains(QLatin1String("output_text.delta")) || type.contains(QLatin1String("text.delta"));
     if (textDelta) {
         if (const Json* delta = jsonMember(payload, "delta");
-            delta && delta->is_string() && !delta->get_ref<const std::string&>().empty())
-            appendOutputText(jsonText(*delta));
+            delta && delta->is_string() && !delta->get_ref<const std::string&>().empty()) {
+            const std::string& text = delta->get_ref<const std::string&>();
+            appendOutputText(QByteArrayView(text.data(), qsizetype(text.size())));
+        }
     }
     if (type.contains(QLatin1String("output_text.done")) || type.contains(QLatin1String("text.done"))) {
-        if (auto text = trimmedNonEmptyString(payload, "text"); text && m_outputTextParts.isEmpty())
+        if (auto text = trimmedNonEmptyString(payload, "text"); text && m_outputTextPartEnds.isEmpty())
             appendDoneTexts({*text});
     }
     if (type.contains(QLatin1String("output_item.done"))) {
@@ -182,14 +471,34 @@ void PluginAICodexSSECollector::handleEventPayload(const Json& payload, const st
     if (!isTerminalResponseEvent(type) && trimmedNonEmptyString(completion, "status") != QLatin1String("completed"))
         return;
     m_completedResponse = completion;
-    if (auto text = trimmedNonEmptyString(completion, "output_text"); text && m_outputTextParts.isEmpty())
+    if (auto text = trimmedNonEmptyString(completion, "output_text"); text && m_outputTextPartEnds.isEmpty())
         appendOutputText(*text);
+}
+
+void PluginAICodexSSECollector::appendOutputText(QByteArrayView utf8)
+{
+    // Decoded straight into the answer, as a text of its own would be (an initial BOM is dropped).
+    const qsizetype start = m_outputText.size();
+    reserveOutputText(utf8.size());
+    m_outputText.resize(start + utf8.size());
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QChar* end = decoder.appendToBuffer(m_outputText.data() + start, utf8);
+    m_outputText.truncate(end - m_outputText.constData());
+    m_outputTextPartEnds.append(m_outputText.size());
 }
 
 void PluginAICodexSSECollector::appendOutputText(const QString& text)
 {
-    m_outputTextParts.append(text);
-    m_joinedOutputText.reset();
+    reserveOutputText(text.size());
+    m_outputText.append(text);
+    m_outputTextPartEnds.append(m_outputText.size());
+}
+
+void PluginAICodexSSECollector::reserveOutputText(qsizetype more)
+{
+    // Qt 6.4 grows a text appended at its end only by what is needed.
+    if (m_outputText.capacity() - m_outputText.size() < more)
+        m_outputText.reserve(std::max(2 * m_outputText.capacity(), m_outputText.size() + more));
 }
 
 void PluginAICodexSSECollector::recordEvent(const QString& type, const Json& payload)
@@ -203,7 +512,7 @@ void PluginAICodexSSECollector::recordEvent(const QString& type, const Json& pay
 
 void PluginAICodexSSECollector::appendDoneTexts(const QStringList& texts)
 {
-    if (!m_outputTextParts.isEmpty()) return;
+    if (!m_outputTextPartEnds.isEmpty()) return;
     for (const QString& text : texts) {
         if (text.isEmpty() || m_outputTextDoneSignatures.contains(text)) continue;
         m_outputTextDoneSignatures.insert(text);
@@ -251,10 +560,7 @@ std::optional<QString> PluginAICodexSSECollector::outputItemsText() const
 
 std::optional<QString> PluginAICodexSSECollector::resultText() const
 {
-    if (!m_outputTextParts.isEmpty()) {
-        if (!m_joinedOutputText) m_joinedOutputText = m_outputTextParts.join(QString());
-        if (!m_joinedOutputText->isEmpty()) return *m_joinedOutputText;
-    }
+    if (!m_outputText.isEmpty()) return m_outputText;
     if (!m_outputTextDoneParts.isEmpty()) {
         QString joined = m_outputTextDoneParts.join(QString());
         if (!joined.isEmpty()) return joined;
@@ -266,7 +572,8 @@ std::optional<QString> PluginAICodexSSECollector::resultText() const
 
 std::optional<Json> PluginAICodexSSECollector::finalResponse() const
 {
-    const std::optional<QString> text = resultText();
+    std::optional<std::string> text;
+    if (const std::optional<QString> utf16 = resultText()) text = sseUtf8(*utf16);
     auto itemsArray = [this] {
         Json items = Json::array();
         for (const Json& item : m_outputItems) items.push_back(item);
@@ -275,16 +582,16 @@ std::optional<Json> PluginAICodexSSECollector::finalResponse() const
     if (m_completedResponse) {
         Json copy = *m_completedResponse;
         if (!m_outputItems.isEmpty()) copy["output"] = itemsArray();
-        if (text && !trimmedNonEmptyString(copy, "output_text")) copy["output_text"] = text->toStdString();
+        if (text && !trimmedNonEmptyString(copy, "output_text")) copy["output_text"] = std::move(*text);
         return copy;
     }
     if (!m_outputItems.isEmpty()) {
         Json result{{"status", "completed"}, {"output", itemsArray()}};
-        if (text) result["output_text"] = text->toStdString();
+        if (text) result["output_text"] = std::move(*text);
         return result;
     }
-    if (text) return Json{{"status", "completed"}, {"output_text", text->toStdString()}};
-    return m_lastJSON;
+    if (text) return Json{{"status", "completed"}, {"output_text", std::move(*text)}};
+    return lastJSON();
 }
 
 QString PluginAICodexSSECollector::describeJSONShape(const Json& value, int depth)
@@ -380,6 +687,12 @@ QString PluginAICodexSSECollector::diagnosticSummary() const
         for (const QString& part : parts) sum += sseCharacters(part);
         return sum;
     };
+    qint64 deltaChars = 0;
+    qsizetype partStart = 0;
+    for (const qsizetype end : m_outputTextPartEnds) {
+        deltaChars += sseCharacters(m_outputText.sliced(partStart, end - partStart));
+        partStart = end;
+    }
     const auto itemsText = outputItemsText();
     const auto text = resultText();
     const auto final = finalResponse();
@@ -390,14 +703,13 @@ QString PluginAICodexSSECollector::diagnosticSummary() const
            (counts.isEmpty() ? QStringLiteral("<none>") : counts.join(QLatin1Char(','))) +
            QStringLiteral("\nmalformedPayloads=") + QString::number(m_malformedPayloadCount) +
            QStringLiteral("\ndoneSentinels=") + QString::number(m_doneSentinelCount) +
-           QStringLiteral("\ntextDeltaChars=") + QString::number(charsOf(m_outputTextParts)) +
-           QStringLiteral("\ntextDoneChars=") + QString::number(charsOf(m_outputTextDoneParts)) +
-           QStringLiteral("\noutputItemCount=") + QString::number(m_outputItems.size()) +
-           QStringLiteral("\noutputItemTextChars=") + QString::number(itemsText ? sseCharacters(*itemsText) : 0) +
-           QStringLiteral("\ncompletedResponseKeys=") + keysOf(m_completedResponse) +
-           QStringLiteral("\nlastJSONKeys=") + keysOf(m_lastJSON) + QStringLiteral("\nfinalJSONKeys=") + keysOf(final) +
-           QStringLiteral("\noutputTextChars=") + QString::number(text ? sseCharacters(*text) : 0) +
-           QStringLiteral("\npayloadShapes=") +
+           QStringLiteral("\ntextDeltaChars=") + QString::number(deltaChars) + QStringLiteral("\ntextDoneChars=") +
+           QString::number(charsOf(m_outputTextDoneParts)) + QStringLiteral("\noutputItemCount=") +
+           QString::number(m_outputItems.size()) + QStringLiteral("\noutputItemTextChars=") +
+           QString::number(itemsText ? sseCharacters(*itemsText) : 0) + QStringLiteral("\ncompletedResponseKeys=") +
+           keysOf(m_completedResponse) + QStringLiteral("\nlastJSONKeys=") + keysOf(lastJSON()) +
+           QStringLiteral("\nfinalJSONKeys=") + keysOf(final) + QStringLiteral("\noutputTextChars=") +
+           QString::number(text ? sseCharacters(*text) : 0) + QStringLiteral("\npayloadShapes=") +
            (m_payloadShapeSamples.isEmpty() ? QStringLiteral("<none>")
                                             : m_payloadShapeSamples.join(QStringLiteral(" | "))) +
            QStringLiteral("\nmalformedPayloadSamples=") +

@@ -11,12 +11,18 @@
 #include <QStringList>
 
 #include <optional>
+#include <string>
 
 // Gathers a Responses server-sent event stream, line by line, into the answer text, the output
 // items, the completed response and an error message, with counters and bounded samples that
 // describe the stream for developers. Never fails; one stream, one task.
 class PluginAICodexSSECollector {
 public:
+    // Text delta events are read without building a document unless told otherwise; both ways
+    // gather the same.
+    enum class Decoding { fastDeltas, documentsOnly };
+    explicit PluginAICodexSSECollector(Decoding decoding = Decoding::fastDeltas) : m_decoding(decoding) {}
+
     // One line of the stream, UTF-8, with or without its terminator.
     void consumeLine(QByteArrayView line);
     void consumeLine(const QString& line) { consumeLine(QByteArrayView(line.toUtf8())); }
@@ -28,7 +34,6 @@ public:
     const std::optional<QString>& streamErrorMessage() const { return m_streamErrorMessage; }
 
     const std::optional<Json>& completedResponse() const { return m_completedResponse; }
-    const QStringList& outputTextParts() const { return m_outputTextParts; }
     const QStringList& outputTextDoneParts() const { return m_outputTextDoneParts; }
     const QList<Json>& outputItems() const { return m_outputItems; }
     const QMap<QString, int>& eventCounts() const { return m_eventCounts; }
@@ -51,16 +56,25 @@ private:
     void recordEvent(const QString& type, const Json& payload);
     void recordMalformedPayload(QByteArrayView payload, const std::optional<QString>& eventName, const QString& reason);
     void appendDoneTexts(const QStringList& texts);
+    bool handleFastDelta(const QByteArray& payload);
+    void appendOutputText(QByteArrayView utf8);
     void appendOutputText(const QString& text);
+    void reserveOutputText(qsizetype more);
+    std::optional<Json> lastJSON() const;
     void recordOutputItem(const Json& item);
     std::optional<QString> outputItemsText() const;
 
     std::optional<QString> m_eventName;
     QList<QByteArray> m_dataLines;
     std::optional<Json> m_completedResponse;
+    Decoding m_decoding;
     std::optional<Json> m_lastJSON;
-    QStringList m_outputTextParts;
-    mutable std::optional<QString> m_joinedOutputText;  // the parts joined, made once when read
+    QByteArray m_lastFastPayload;  // the last event when it was read without a document
+    QByteArray m_fastTypeBytes;    // the last fast event's type, to count it without a new text
+    QString m_fastType;
+    std::string m_fastDelta;  // a delta with escapes, decoded
+    QString m_outputText;     // the delta texts joined, each part ending at its offset below
+    QList<qsizetype> m_outputTextPartEnds;
     QStringList m_outputTextDoneParts;
     QSet<QString> m_outputTextDoneSignatures;
     QList<Json> m_outputItems;

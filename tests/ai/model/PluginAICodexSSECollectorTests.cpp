@@ -1,5 +1,6 @@
 #include "PluginAITransportTestSupport.h"
 #include "ai/model/PluginAICodexSSECollector.h"
+#include "foundation/HttpLineSplitter.h"
 
 #include <gtest/gtest.h>
 
@@ -115,4 +116,94 @@ TEST(PluginAICodexSSECollector, ErrorEventsAndTheSummary)
                              "\noutputTextChars=2\npayloadShapes=event=response.output_text.delta keys=delta,type "
                              "shape=object(keys=delta,type) | event=error keys=code shape=object(keys=code)"
                              "\nmalformedPayloadSamples=<none>"));
+}
+
+namespace {
+// Past the first events, which are sampled whole, delta events are read without a document; both
+// ways must gather the same.
+struct SseBothWays {
+    PluginAICodexSSECollector fast;
+    PluginAICodexSSECollector full{PluginAICodexSSECollector::Decoding::documentsOnly};
+};
+
+SseBothWays sseCollectedBothWays(QByteArrayView stream, qsizetype chunk)
+{
+    SseBothWays both;
+    for (PluginAICodexSSECollector* collector : {&both.fast, &both.full}) {
+        HttpLineSplitter splitter;
+        auto line = [collector](QByteArrayView text) { collector->consumeLine(text); };
+        for (int i = 0; i < 8; ++i) splitter.feed("data: {\"type\":\"ping\"}\n\n", line);
+        for (qsizetype at = 0; at < stream.size(); at += chunk)
+            splitter.feed(stream.sliced(at, std::min(chunk, stream.size() - at)), line);
+        splitter.finish(line);
+        collector->flushEvent();
+    }
+    return both;
+}
+
+void expectSameGathering(const SseBothWays& both)
+{
+    EXPECT_EQ(both.fast.resultText(), both.full.resultText());
+    EXPECT_EQ(both.fast.finalResponse(), both.full.finalResponse());
+    EXPECT_EQ(both.fast.eventCounts(), both.full.eventCounts());
+    EXPECT_EQ(both.fast.malformedPayloadCount(), both.full.malformedPayloadCount());
+    EXPECT_EQ(both.fast.diagnosticSummary(), both.full.diagnosticSummary());
+}
+}  // namespace
+
+TEST(PluginAICodexSSECollector, DeltaEventsReadWithoutADocumentGatherTheSame)
+{
+    using namespace std::string_view_literals;
+    struct Case {
+        const char* payload;
+        std::optional<std::string_view> text;
+        int malformed;
+    };
+    const Case cases[] = {
+        {R"({"type":"response.output_text.delta","delta":"a\"b\\c\/d\n\t\u00e9\u4E2d\u0000."})",
+         "a\"b\\c/d\n\t\u00e9\u4e2d\0."sv, 0},
+        {R"({"type":"response.output_text.delta","delta":"\ud83d\ude00 \u00e9"})", "\U0001F600 \u00e9", 0},
+        {R"({"type":"response.output_text.delta","delta":"\ud83d x"})", std::nullopt, 1},
+        {R"({"type":"response.output_text.delta","delta":"\ude00"})", std::nullopt, 1},
+        {"{\"type\":\"response.output_text.delta\",\"delta\":\"a\tb\"}", std::nullopt, 1},
+        {R"({ "delta" : "x" , "logprobs" : [ ] , "sequence_number":12,"n":-3,"o":null,"t":true,"f":false,)"
+         R"("type":"response.output_text.delta" })",
+         "x", 0},
+        {R"({"type":"response.output_text.delta","delta":"1","delta":5})", std::nullopt, 0},
+        {R"({"type":"response.output_text.delta","delta":"y","type":"response.output_text.done"})", std::nullopt, 0},
+        {R"({"type":"response.output_text.delta","d\u0065lta":"z"})", "z", 0},
+        {R"({"type":" response.output_text.delta\n","delta":"w"})", "w", 0},
+        {R"({"type":"response.output_text.delta","delta":5})", std::nullopt, 0},
+        {R"({"type":"response.output_text.delta","delta":"s","status":"completed","output_text":"o"})", "s", 0},
+        {R"({"type":"response.output_text.delta","delta":"r","response":{"status":"completed"}})", "r", 0},
+        {R"({"type":"response.output_text.delta","delta":"n","x":1.5e3,"y":[1],"z":{}})", "n", 0},
+        {R"({"type":"response.output_text.delta","delta":"n","x":01})", std::nullopt, 1},
+        {R"({"type":"response.output_text.delta","delta":"n","x":1e999})", std::nullopt, 1},
+        {R"({"type":"response.output_text.delta","delta":"n"} x)", std::nullopt, 1},
+        {R"({"type":"response.output_text.delta","delta":"n",})", std::nullopt, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.payload);
+        const QByteArray stream = QByteArray("data: ") + c.payload + "\n\n";
+        const SseBothWays both = sseCollectedBothWays(stream, stream.size());
+        expectSameGathering(both);
+        const std::optional<QString> expected =
+            c.text ? std::optional(QString::fromUtf8(c.text->data(), qsizetype(c.text->size()))) : std::nullopt;
+        EXPECT_EQ(both.fast.resultText(), expected);
+        EXPECT_EQ(both.fast.malformedPayloadCount(), c.malformed);
+    }
+}
+
+TEST(PluginAICodexSSECollector, DeltaSplitAcrossChunksGathersTheSame)
+{
+    const QByteArray stream = "event: response.output_text.delta\r\ndata: {\"type\":\"response.output_text.delta\","
+                              "\"delta\":\"\u00e9\u4e2d\\ud83d\\ude00\"}\r\n\r\ndata: {\"type\":\"response.output_"
+                              "text.delta\",\"delta\":\"\U0001F600!\"}\r\n\r\ndata: {\"type\":\"response.output_"
+                              "text.delta\",\"delta\":\"\\ufeff?\\ufeff\"}\r\n\r\n";
+    for (const qsizetype chunk : {qsizetype(1), qsizetype(2), qsizetype(5)}) {
+        const SseBothWays both = sseCollectedBothWays(stream, chunk);
+        expectSameGathering(both);
+        EXPECT_EQ(both.fast.resultText(), QStringLiteral("\u00e9\u4e2d\U0001F600\U0001F600!?\ufeff"));
+        EXPECT_EQ((*both.fast.finalResponse())["output_text"], "\u00e9\u4e2d\U0001F600\U0001F600!?\ufeff");
+    }
 }
