@@ -5,6 +5,7 @@
 #include "actions/ActionEngine.h"
 #include "actions/QuivyxAction.h"
 #include "appconfig/AppConfigManager.h"
+#include "clipboard/ClipboardMonitor.h"
 #include "diagnostics/LogManager.h"
 #include "foundation/NotificationCenter.h"
 #include "input/EventMonitor.h"
@@ -62,7 +63,11 @@ const QStringList& AppDelegate::preferencePageIdentifiers()
 
 void AppDelegate::cancelPendingClipboardTrigger()
 {
-    if (shortcutRoutes().cancelPendingClipboardTrigger) shortcutRoutes().cancelPendingClipboardTrigger();
+    if (shortcutRoutes().cancelPendingClipboardTrigger) {
+        shortcutRoutes().cancelPendingClipboardTrigger();
+        return;
+    }
+    ClipboardMonitor::shared().cancelPendingTrigger();
 }
 
 // Runs a route another subsystem registers; until it does, the press is only logged.
