@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -155,6 +156,10 @@ public:
     void registerExtensionShortcuts();
     void registerPreferenceMenuItemShortcuts();
     void registerPluginExtensionShortcuts();
+    // One handler per distinct shortcut of the per-application quick triggers and direct
+    // combined-paste actions; handlers of shortcuts no longer recorded are removed.
+    void registerPureQuickTriggerShortcuts();
+    void registerDirectCombinedPasteShortcuts();
     // Every shortcut or trigger that acts wins over a copy-triggered toolbar still waiting.
     void cancelPendingClipboardTrigger();
     // One routing line with the application's trigger configuration.
@@ -269,6 +274,8 @@ private:
     QuickTriggerServices m_quickTriggerServices;
     // The running quick-paste toolbar task stops when this moved on (a newer click, termination).
     quint64 m_quickPasteToolbarGeneration = 0;
+    QSet<QString> m_registeredPureQuickTriggerShortcutHandlerIDs;
+    QSet<QString> m_registeredDirectCombinedPasteShortcutHandlerIDs;
     std::optional<SelectionTriggerShortcutFastPath> m_selectionTriggerShortcutFastPath;
     std::optional<ShortcutSelectionGestureCapture> m_shortcutSelectionGestureCapture;
     std::optional<SelectionContext> m_lastShownContext;

@@ -14,6 +14,8 @@
 #include "settings/PreferencesKeys.h"
 #include "settings/PreferencesManager.h"
 #include "settings/PreferencesSettings.h"
+#include "shortcuts/GlobalShortcutManager.h"
+#include "foundation/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 
@@ -332,6 +334,51 @@ TEST_F(QuickTriggers, DirectCombinedPasteCountsItsItems)
     for (quint16 key : {18, 19, 20, 21}) delegate.performDirectCombinedPasteShortcut(ShortcutRecord(key, 0x180000));
     const QList<std::pair<QString, qint64>> expected{{"many", 50000}, {"default", 3}, {"single", 1}};
     EXPECT_EQ(combinedPastes, expected);
+    PreferencesManager::shared().setClipboardHistoryCombinedPasteActions({});
+}
+}  // namespace
+
+namespace {
+TEST_F(QuickTriggers, RecordedShortcutsGetOneHandlerEachUntilTheyAreRemoved)
+{
+    GlobalShortcutManager& manager = GlobalShortcutManager::shared();
+    const ShortcutRecord keyJ(38, 0x140000);
+    ShortcutRecord doubleJ = keyJ;
+    doubleJ.tapCount = 2;
+    AppConfigManager::shared().globalConfig.quickTriggers = {
+        quickTrigger("once", QuickTriggerTargetKind::quivyx, {}, keyJ, 1),
+        quickTrigger("twice", QuickTriggerTargetKind::quivyx, {}, doubleJ, 2),
+    };
+    auto changed = [] {
+        NotificationCenter::defaultCenter().post(AppConfigManager::appConfigDidChange);
+        QCoreApplication::processEvents();
+    };
+    changed();
+    const QString onceID = quickTriggerShortcutHandlerID(keyJ);
+    EXPECT_TRUE(manager.hasHandler(onceID));
+    EXPECT_TRUE(manager.hasHandler(quickTriggerShortcutHandlerID(doubleJ)));
+
+    copied = text(QStringLiteral("by shortcut"));
+    manager.invokeHandler(onceID, QStringLiteral("test"));
+    QCoreApplication::processEvents();
+    settle();
+    EXPECT_EQ(toolbar.shown, QStringList{"by shortcut"});
+
+    AppConfigManager::shared().globalConfig.quickTriggers.removeFirst();
+    changed();
+    EXPECT_FALSE(manager.hasHandler(onceID));
+    EXPECT_TRUE(manager.hasHandler(quickTriggerShortcutHandlerID(doubleJ)));
+
+    ClipboardHistoryCombinedPasteAction direct;
+    direct.id = QStringLiteral("direct");
+    direct.triggerMode = ClipboardPasteActionTriggerMode::directShortcut;
+    direct.shortcut = ShortcutRecord(18, 0x180000);
+    direct.isUserConfigured = true;
+    PreferencesManager::shared().setClipboardHistoryCombinedPasteActions({direct});
+    changed();
+    manager.invokeHandler(directCombinedPasteHandlerPrefix + direct.shortcut->identityKey(), QStringLiteral("test"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(combinedPastes, (QList<std::pair<QString, qint64>>{{"direct", 3}}));
     PreferencesManager::shared().setClipboardHistoryCombinedPasteActions({});
 }
 }  // namespace
