@@ -20,6 +20,8 @@
 #include "app/model/ToolbarPresenting.h"
 #include "appconfig/AppConfigManager.h"
 #include "appconfig/AppConfigPreferencesBridge.h"
+#include "clipboard/ClipboardMonitor.h"
+#include "clipboard/ClipboardPasteToolbarAction.h"
 #include "core/PlatformBridgeProvider.h"
 #include "diagnostics/BuildInfo.h"
 #include "diagnostics/DiagnosticRecording.h"
@@ -269,6 +271,9 @@ void AppDelegate::startServices()
     AppPluginServices::install();
     ActionEngine& engine = ActionEngine::shared();
     engine.builtInActions = ActionEngine::makeBuiltInActions();
+    engine.setClipboardPasteActionFactory([](const ClipboardHistoryCombinedPasteAction& action) -> QuivyxActionPtr {
+        return std::make_shared<ClipboardPasteToolbarAction>(action);
+    });
     engine.reloadActions();
     wireEventMonitor();
     applyMasterSwitch();
@@ -295,6 +300,18 @@ void AppDelegate::applyTriggerSettings()
         hotkeys.registerHotkey(hotkeyIdentifier, key.keyCode, key.modifierFlags, [self](quint32 serverTime) {
             if (self) self->handleHotkeyTrigger(serverTime);
         });
+    }
+    // Created whatever the setting: it also answers the gesture's mouse-up after a keyboard copy.
+    ClipboardMonitor& copyTrigger = ClipboardMonitor::shared();
+    if (preferences.value(Settings::isClipboardTriggerEnabled)) {
+        QPointer<AppDelegate> self(this);
+        copyTrigger.onClipboardTriggerReady = [self](const ClipboardTriggerContent& content,
+                                                     const std::optional<QString>& sourceBundleID) {
+            if (self) self->handleClipboardTrigger(content, sourceBundleID);
+        };
+        copyTrigger.start();  // nothing when it runs
+    } else {
+        copyTrigger.stop();
     }
     if (!m_handoff) return;
     if (!preferences.value(Settings::isServicesTriggerEnabled)) {
@@ -497,11 +514,16 @@ void AppDelegate::wireEventMonitor()
     };
     monitor.onOCRSelectionGesture = [](const OCRSelectionTriggerActivation&, const SelectionGestureType&,
                                        const InputEvent&) {};
-    monitor.onQuickTrigger = [](const QuickTriggerConfig&, const SelectionGestureType&, const InputEvent&) {};
+    monitor.onQuickTrigger = [self](const QuickTriggerConfig& trigger, const SelectionGestureType& gesture,
+                                    const InputEvent&) {
+        if (self) self->handleGestureQuickTrigger(trigger, gesture);
+    };
     monitor.onEditableDoubleTapCombinedPasteAction = [](const ClipboardHistoryCombinedPasteAction&,
                                                         const SelectionGestureType&, const InputEvent&) {};
-    monitor.onQuickPasteToolbarTrigger = [](const SelectionGestureType&, const InputEvent&,
-                                            const std::optional<QuickPasteToolbarFallbackRoute>&) {};
+    monitor.onQuickPasteToolbarTrigger = [self](const SelectionGestureType& gesture, const InputEvent&,
+                                                const std::optional<QuickPasteToolbarFallbackRoute>& fallback) {
+        if (self) self->startQuickPasteToolbarTrigger(gesture, fallback);
+    };
 }
 
 bool AppDelegate::shouldProcessEvent(const InputEvent& event)
@@ -566,6 +588,7 @@ void AppDelegate::willTerminate()
 {
     if (m_terminated) return;
     m_terminated = true;
+    ++m_quickPasteToolbarGeneration;
     // Only what this process started: a second instance started nothing.
     if (m_eventMonitor) m_eventMonitor->stop();
     m_statusItem.reset();

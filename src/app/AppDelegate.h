@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -25,7 +26,12 @@ class DiagnosticLogsWindow;
 class EventMonitor;
 class InstanceHandoff;
 class StatusItemController;
+struct ClipboardHistoryCombinedPasteAction;
 struct ClipboardTriggerContent;
+struct QuickPasteToolbarFallbackRoute;
+struct QuickPasteTriggerResolution;
+struct QuickTriggerConfig;
+struct RunningApplication;
 struct InputEvent;
 
 // The application object's delegate: the launch sequence and the termination of the process.
@@ -150,11 +156,51 @@ public:
     void registerExtensionShortcuts();
     void registerPreferenceMenuItemShortcuts();
     void registerPluginExtensionShortcuts();
+    // One handler per distinct shortcut of the per-application quick triggers and direct
+    // combined-paste actions; handlers of shortcuts no longer recorded are removed.
+    void registerPureQuickTriggerShortcuts();
+    void registerDirectCombinedPasteShortcuts();
     // Every shortcut or trigger that acts wins over a copy-triggered toolbar still waiting.
     void cancelPendingClipboardTrigger();
     // One routing line with the application's trigger configuration.
     static void logTriggerRoutingContext(const QString& route, const std::optional<QString>& bundleID,
                                          const QString& reason, const QString& detail = {});
+
+    // Quick triggers. What they reach outside the shell; absent members take the clipboard
+    // history's combined paste, the system beep and no editable double-tap paste.
+    struct QuickTriggerServices {
+        std::function<bool(const ClipboardHistoryCombinedPasteAction& action, qint64 count,
+                           const std::optional<RunningApplication>& target)>
+            performCombinedPaste;
+        std::function<void(const ClipboardHistoryCombinedPasteAction& action, const SelectionGestureType& gesture)>
+            editableDoubleTapCombinedPaste;
+        std::function<void()> beep;
+    };
+    void setQuickTriggerServices(QuickTriggerServices services) { m_quickTriggerServices = std::move(services); }
+    static constexpr double quickTriggerDebounceDelay = 0.1;
+    // A gesture quick trigger: copy, cut and paste at once, anything else after its debounce.
+    void handleGestureQuickTrigger(const QuickTriggerConfig& trigger, const SelectionGestureType& gesture);
+    // True when the trigger is a gesture-only copy, cut or paste trigger (then it was handled).
+    bool performEditAction(const QuickTriggerConfig& trigger, const SelectionGestureType& gesture);
+    QCoro::Task<std::optional<TextContent>> resolveQuickTriggerSelection(SelectionGestureType gesture);
+    QCoro::Task<void> performQuickTrigger(QuickTriggerConfig trigger, TextContent content,
+                                          SelectionGestureType gesture);
+    void handlePureQuickTriggerShortcut(const ShortcutRecord& shortcut);
+    // The trigger that owns a pressed shortcut in the frontmost application's configuration.
+    static std::optional<QuickTriggerConfig> resolvePureQuickTrigger(const ShortcutRecord& shortcut);
+    // A click that may paste from the history: its action when nothing is selected there, else
+    // the gesture's own route.
+    void startQuickPasteToolbarTrigger(const SelectionGestureType& gesture,
+                                       const std::optional<QuickPasteToolbarFallbackRoute>& fallback);
+    void performQuickPasteAction(const QuickPasteTriggerResolution& resolution, const std::optional<QString>& bundleID,
+                                 QPointF location);
+    void routeQuickPasteToolbarTrigger(const std::optional<QuickPasteToolbarFallbackRoute>& fallback,
+                                       const SelectionGestureType& gesture);
+    void performDirectCombinedPasteShortcut(const ShortcutRecord& shortcut);
+    // Activates the running application with that desktop-entry id, else starts it from its
+    // desktop entry; anything else (a path, a command) is refused with a beep.
+    bool launchOrActivateApplication(const QString& desktopEntryID);
+    static bool isDesktopEntryID(const QString& identifier);
 
     // The master switch applied to the gesture monitors and the status item's look.
     void applyMasterSwitch();
@@ -201,6 +247,14 @@ private:
     void diagnosticRecordingDidChange(const Notification& notification);
     // Shows the toolbar for content read by a trigger, or logs that no toolbar is there yet.
     void showToolbarFor(const TextContent& content, const QString& route);
+    QCoro::Task<void> runGestureQuickTrigger(QuickTriggerConfig trigger, SelectionGestureType gesture);
+    QCoro::Task<void> runPureQuickTrigger(ShortcutRecord shortcut);
+    QCoro::Task<void> runQuickPasteToolbarTrigger(SelectionGestureType gesture, std::optional<QString> bundleID,
+                                                  std::optional<QuickPasteToolbarFallbackRoute> fallback,
+                                                  quint64 generation);
+    QCoro::Task<bool> isSelectionEmptyAtGesture(SelectionGestureType gesture);
+    void sendQuickPasteShortcut(const ShortcutRecord& shortcut);
+    void beep();
 
     QStringList m_arguments;
     QString m_executablePath;
@@ -216,6 +270,12 @@ private:
     SelectionReaders m_selectionReaders;
     quint64 m_gestureGeneration = 0;
     Debouncer m_selectionDebouncer{selectionDebounceDelay};
+    Debouncer m_quickTriggerDebouncer{quickTriggerDebounceDelay};
+    QuickTriggerServices m_quickTriggerServices;
+    // The running quick-paste toolbar task stops when this moved on (a newer click, termination).
+    quint64 m_quickPasteToolbarGeneration = 0;
+    QSet<QString> m_registeredPureQuickTriggerShortcutHandlerIDs;
+    QSet<QString> m_registeredDirectCombinedPasteShortcutHandlerIDs;
     std::optional<SelectionTriggerShortcutFastPath> m_selectionTriggerShortcutFastPath;
     std::optional<ShortcutSelectionGestureCapture> m_shortcutSelectionGestureCapture;
     std::optional<SelectionContext> m_lastShownContext;

@@ -5,6 +5,7 @@
 #include "actions/ActionEngine.h"
 #include "actions/QuivyxAction.h"
 #include "appconfig/AppConfigManager.h"
+#include "clipboard/ClipboardMonitor.h"
 #include "diagnostics/LogManager.h"
 #include "foundation/NotificationCenter.h"
 #include "input/EventMonitor.h"
@@ -29,6 +30,18 @@ void shortcutsLog(const QString& message)
 void shortcutsLater(QObject* context, std::function<void()> work)
 {
     QTimer::singleShot(0, context, std::move(work));
+}
+
+// Installs one handler per identifier and removes those of the last run that are gone.
+void shortcutsReplaceHandlers(QSet<QString>& registered, const QMap<QString, ShortcutRecord>& shortcuts,
+                              const std::function<GlobalShortcutManager::Handler(const ShortcutRecord&)>& make)
+{
+    GlobalShortcutManager& manager = GlobalShortcutManager::shared();
+    const QList<QString> ids = shortcuts.keys();
+    const QSet<QString> current(ids.cbegin(), ids.cend());
+    for (const QString& stale : registered - current) manager.removeHandler(stale);
+    for (auto it = shortcuts.cbegin(); it != shortcuts.cend(); ++it) manager.setHandler(it.key(), make(it.value()));
+    registered = current;
 }
 }  // namespace
 
@@ -62,7 +75,11 @@ const QStringList& AppDelegate::preferencePageIdentifiers()
 
 void AppDelegate::cancelPendingClipboardTrigger()
 {
-    if (shortcutRoutes().cancelPendingClipboardTrigger) shortcutRoutes().cancelPendingClipboardTrigger();
+    if (shortcutRoutes().cancelPendingClipboardTrigger) {
+        shortcutRoutes().cancelPendingClipboardTrigger();
+        return;
+    }
+    ClipboardMonitor::shared().cancelPendingTrigger();
 }
 
 // Runs a route another subsystem registers; until it does, the press is only logged.
@@ -114,6 +131,8 @@ void AppDelegate::registerGlobalShortcuts()
 
     registerExtensionShortcuts();
     registerPreferenceMenuItemShortcuts();
+    registerPureQuickTriggerShortcuts();
+    registerDirectCombinedPasteShortcuts();
     // Plug-in shortcuts follow with the first plug-in change, once the plug-ins have loaded.
 
     NotificationCenter& center = NotificationCenter::defaultCenter();
@@ -128,6 +147,14 @@ void AppDelegate::registerGlobalShortcuts()
             self->registerExtensionShortcuts();
             self->registerPreferenceMenuItemShortcuts();
             self->registerPluginExtensionShortcuts();
+        });
+    });
+
+    m_observers << center.addObserver(AppConfigManager::appConfigDidChange, [self](const Notification&) {
+        shortcutsLater(self, [self] {
+            if (!self) return;
+            self->registerPureQuickTriggerShortcuts();
+            self->registerDirectCombinedPasteShortcuts();
         });
     });
 
@@ -195,4 +222,37 @@ void AppDelegate::registerPluginExtensionShortcuts()
             });
         });
     }
+}
+
+void AppDelegate::registerPureQuickTriggerShortcuts()
+{
+    QMap<QString, ShortcutRecord> shortcuts;
+    for (const ScopedPureQuickTrigger& scoped : AppConfigManager::shared().scopedPureQuickTriggers())
+        if (scoped.trigger.shortcut)
+            shortcuts.insert(quickTriggerShortcutHandlerID(*scoped.trigger.shortcut), *scoped.trigger.shortcut);
+    QPointer<AppDelegate> self(this);
+    shortcutsReplaceHandlers(m_registeredPureQuickTriggerShortcutHandlerIDs, shortcuts,
+                             [self](const ShortcutRecord& shortcut) -> GlobalShortcutManager::Handler {
+                                 return [self, shortcut] {
+                                     shortcutsLater(self, [self, shortcut] {
+                                         if (self) self->handlePureQuickTriggerShortcut(shortcut);
+                                     });
+                                 };
+                             });
+}
+
+void AppDelegate::registerDirectCombinedPasteShortcuts()
+{
+    QMap<QString, ShortcutRecord> shortcuts;
+    for (const ShortcutRecord& shortcut : AppConfigManager::shared().directCombinedPasteRegistrations())
+        shortcuts.insert(directCombinedPasteHandlerPrefix + shortcut.identityKey(), shortcut);
+    QPointer<AppDelegate> self(this);
+    shortcutsReplaceHandlers(m_registeredDirectCombinedPasteShortcutHandlerIDs, shortcuts,
+                             [self](const ShortcutRecord& shortcut) -> GlobalShortcutManager::Handler {
+                                 return [self, shortcut] {
+                                     shortcutsLater(self, [self, shortcut] {
+                                         if (self) self->performDirectCombinedPasteShortcut(shortcut);
+                                     });
+                                 };
+                             });
 }

@@ -26,6 +26,11 @@ void ToolbarCoordinatorPresenting::show(const TextContent& content, bool directS
     m_coordinator->show(ToolbarSource::direct(content));
 }
 
+void ToolbarCoordinatorPresenting::showQuickPasteActions(QPointF point, const std::optional<QString>& bundleID)
+{
+    m_coordinator->show(ToolbarSource::quickPasteActions(point, bundleID));
+}
+
 void ToolbarCoordinatorPresenting::hide()
 {
     m_coordinator->hide();

@@ -16,6 +16,7 @@ public:
     void show(const TextContent& content, bool directSource) override;
     void hide() override;
     bool isVisible() const override;
+    void showQuickPasteActions(QPointF point, const std::optional<QString>& bundleID) override;
 
     ToolbarCoordinator& coordinator() const { return *m_coordinator; }
 

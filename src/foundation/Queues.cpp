@@ -67,10 +67,16 @@ SerialQueue::SerialQueue(QString label) : m_label(std::move(label))
 SerialQueue::~SerialQueue()
 {
     Q_ASSERT(!isCurrent());
-    // Queued behind every earlier task, so they all run before the thread stops.
     QThread* thread = m_thread;
-    QMetaObject::invokeMethod(
-        m_worker, [thread] { thread->quit(); }, Qt::QueuedConnection);
+    if (QCoreApplication::instance()) {
+        // Queued behind every earlier task, so they all run before the thread stops.
+        QMetaObject::invokeMethod(
+            m_worker, [thread] { thread->quit(); }, Qt::QueuedConnection);
+    } else {
+        // A queue that outlives the application object (a static one at exit): queued calls are
+        // no longer delivered, so waiting for one would never end.
+        thread->quit();
+    }
     m_thread->wait();
     delete m_worker;
     delete m_thread;

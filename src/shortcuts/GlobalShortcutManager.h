@@ -111,6 +111,7 @@ public:
 
     // MARK: Registration and handlers
     void setHandler(const QString& identifier, Handler handler);
+    void removeHandler(const QString& identifier) { m_handlers.remove(identifier); }
     void reloadRegisteredShortcuts();
     void shortcutsDidChange();
     void accessibilityDidChange();

@@ -128,13 +128,13 @@ TEST_F(AppLaunch, LaunchRegistersHostServicesAndStartsFromTheEventLoop)
     QCoreApplication::processEvents();
     EXPECT_TRUE(delegate.hasStartedServices());
     EXPECT_EQ(ActionEngine::shared().builtInActions.size(), 18);
-    // The mouse-down monitor, the five gesture monitors and the shortcut manager's key and
-    // modifier monitors (trusted: its key-event backend runs).
-    EXPECT_EQ(platform->inputMonitor().monitorCount(), 1 + 5 + 2);
+    // The mouse-down monitor, the five gesture monitors, the shortcut manager's key and modifier
+    // monitors (trusted: its key-event backend runs) and the copy trigger's key and modifier ones.
+    EXPECT_EQ(platform->inputMonitor().monitorCount(), 1 + 5 + 2 + 2);
 
-    // Termination stops the gesture monitors.
+    // Termination stops the gesture monitors; the copy trigger is left running.
     delegate.willTerminate();
-    EXPECT_EQ(platform->inputMonitor().monitorCount(), 1 + 2);
+    EXPECT_EQ(platform->inputMonitor().monitorCount(), 1 + 2 + 2);
 }
 
 TEST_F(AppLaunch, MasterSwitchStartsAndStopsTheGestureMonitors)

@@ -13,6 +13,12 @@ public:
     virtual void show(const TextContent& content, bool directSource) = 0;
     virtual void hide() = 0;
     virtual bool isVisible() const = 0;
+    // The quick paste actions at a click, for the application in front.
+    virtual void showQuickPasteActions(QPointF point, const std::optional<QString>& bundleID)
+    {
+        (void)point;
+        (void)bundleID;
+    }
 
     // The registered presenter; none until the toolbar registers.
     static ToolbarPresenting* registered();
