@@ -10,6 +10,7 @@
 #include "ai/model/PluginAIProxyError.h"
 #include "foundation/HttpClient.h"
 #include "plugins/runtime/PluginRuntimeEnvironment.h"
+#include "plugins/runtime/PluginRequestOptions.h"
 
 namespace {
 
@@ -194,21 +195,7 @@ QString PluginAPI::fetchStream(const QString& url, const std::optional<QVariantM
     request.url = target;
     request.timeoutSeconds = kFetchStreamDeadlineSeconds;
     // Redirects stay within the origin: a stream never follows one elsewhere.
-    if (options) {
-        const QVariant method = options->value(QStringLiteral("method"));
-        if (method.typeId() == QMetaType::QString) request.method = method.toString().toUtf8();
-        const QVariant headers = options->value(QStringLiteral("headers"));
-        if (headers.typeId() == QMetaType::QVariantMap) {
-            const QVariantMap map = headers.toMap();
-            const bool allText = std::all_of(
-                map.cbegin(), map.cend(), [](const QVariant& value) { return value.typeId() == QMetaType::QString; });
-            if (allText)
-                for (auto it = map.cbegin(); it != map.cend(); ++it)
-                    request.headers.append({it.key().toUtf8(), it.value().toString().toUtf8()});
-        }
-        const QVariant body = options->value(QStringLiteral("body"));
-        if (body.typeId() == QMetaType::QString) request.body = body.toString().toUtf8();
-    }
+    applyPluginRequestOptions(request, options);
     auto session = std::make_shared<PluginAPIFetchStreamSession>(m_pluginIdentifier, m_callbacks, onEvent, onError);
     registerFetchStreamSession(session);
     pluginFetchStreamRun(session, std::move(request));

@@ -6,6 +6,7 @@
 #include "actions/RemoteResourceDownloadService.h"
 #include "actions/RemoteResourceNaming.h"
 #include "foundation/HttpClient.h"
+#include "plugins/runtime/PluginRequestOptions.h"
 #include "plugins/runtime/PluginRuntimeEnvironment.h"
 
 namespace {
@@ -230,21 +231,7 @@ void PluginAPI::fetch(const QString& url, const std::optional<QVariantMap>& opti
     request.url = target;
     request.timeoutSeconds = 60;
     request.maximumBytes = maximumFetchBytes;
-    if (options) {
-        const QVariant method = options->value(QStringLiteral("method"));
-        if (method.typeId() == QMetaType::QString) request.method = method.toString().toUtf8();
-        const QVariant headers = options->value(QStringLiteral("headers"));
-        if (headers.typeId() == QMetaType::QVariantMap) {
-            const QVariantMap map = headers.toMap();
-            const bool allText = std::all_of(
-                map.cbegin(), map.cend(), [](const QVariant& value) { return value.typeId() == QMetaType::QString; });
-            if (allText)
-                for (auto it = map.cbegin(); it != map.cend(); ++it)
-                    request.headers.append({it.key().toUtf8(), it.value().toString().toUtf8()});
-        }
-        const QVariant body = options->value(QStringLiteral("body"));
-        if (body.typeId() == QMetaType::QString) request.body = body.toString().toUtf8();
-    }
+    applyPluginRequestOptions(request, options);
     beginAsyncOperation(m_pluginIdentifier);
     pluginNetworkFetch(weak_from_this(), std::move(request), options, onSuccess, onError, m_pluginIdentifier);
 }
