@@ -43,13 +43,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("QUIVYX_HOME", home.path().toUtf8());
     ClipboardTestKeychain installed;
-    KeychainItem material;
-    material.service = clipboardHistoryKeychainService;
-    material.account = clipboardHistoryKeychainAccount;
-    material.accessGroup = QStringLiteral("MX4T7QK2VN.cn.corvane.quivyx.clipboard-history");
-    material.synchronizable = true;
-    material.data = clipboardTestMaterial();
-    installed.keychain.setItems({material});
+    installed.holdKnownKey();
 
     ClipboardHistoryStore::Configuration configuration;
     configuration.databasePath = home.filePath(QStringLiteral("history.sqlite3"));

@@ -12,13 +12,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     ClipboardTestKeychain installed;
-    KeychainItem material;
-    material.service = clipboardHistoryKeychainService;
-    material.account = clipboardHistoryKeychainAccount;
-    material.accessGroup = QStringLiteral("MX4T7QK2VN.cn.corvane.quivyx.clipboard-history");
-    material.synchronizable = true;
-    material.data = clipboardTestMaterial();
-    installed.keychain.setItems({material});
+    installed.holdKnownKey();
 
     ClipboardHistoryStore::Configuration configuration;
     configuration.databasePath = QString::fromLocal8Bit(argv[1]);

@@ -34,13 +34,7 @@ struct ClipboardStoreFixture : ::testing::Test {
         static char* argv[] = {name, nullptr};
         if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
         qputenv("QUIVYX_HOME", home.path().toUtf8());
-        KeychainItem material;
-        material.service = clipboardHistoryKeychainService;
-        material.account = clipboardHistoryKeychainAccount;
-        material.accessGroup = QStringLiteral("MX4T7QK2VN.cn.corvane.quivyx.clipboard-history");
-        material.synchronizable = true;
-        material.data = clipboardTestMaterial();
-        installed.keychain.setItems({material});
+        installed.holdKnownKey();
         observer = NotificationCenter::defaultCenter().addObserver(
             clipboardHistoryDidChangeNotification,
             [this](const Notification& n) { posted << n.userInfo.value(clipboardHistoryChangeSourceKey).toString(); });

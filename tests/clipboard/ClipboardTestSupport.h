@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clipboard/ClipboardHistoryKeys.h"
 #include "platform/Platform.h"
 #include "platform/fake/FakeKeychain.h"
 
@@ -7,6 +8,14 @@
 
 #include <atomic>
 #include <ostream>
+
+// 1, 2, ..., 32: the key material of the known answers.
+inline QByteArray clipboardTestMaterial()
+{
+    QByteArray material;
+    for (int i = 1; i <= 32; ++i) material.append(char(i));
+    return material;
+}
 
 // A keychain installed as the platform's for the life of the object.
 struct ClipboardTestKeychain {
@@ -17,6 +26,17 @@ struct ClipboardTestKeychain {
         services.keychain = &keychain;
         Platform::install(services);
     }
+    // The history's key as the application stores it, with the known material.
+    void holdKnownKey()
+    {
+        KeychainItem material;
+        material.service = clipboardHistoryKeychainService;
+        material.account = clipboardHistoryKeychainAccount;
+        material.accessGroup = QStringLiteral("MX4T7QK2VN.cn.corvane.quivyx.clipboard-history");
+        material.synchronizable = true;
+        material.data = clipboardTestMaterial();
+        keychain.setItems({material});
+    }
     ~ClipboardTestKeychain()
     {
         Platform services = Platform::current();
@@ -24,14 +44,6 @@ struct ClipboardTestKeychain {
         Platform::install(services);
     }
 };
-
-// 1, 2, ..., 32: the key material of the known answers.
-inline QByteArray clipboardTestMaterial()
-{
-    QByteArray material;
-    for (int i = 1; i <= 32; ++i) material.append(char(i));
-    return material;
-}
 
 inline void PrintTo(const QString& text, std::ostream* out)
 {

@@ -68,13 +68,7 @@ struct ClipboardHistoryX11 : ::testing::Test {
     {
         clipboardX11App();
         qputenv("QUIVYX_HOME", home.path().toUtf8());
-        KeychainItem material;
-        material.service = clipboardHistoryKeychainService;
-        material.account = clipboardHistoryKeychainAccount;
-        material.accessGroup = QStringLiteral("MX4T7QK2VN.cn.corvane.quivyx.clipboard-history");
-        material.synchronizable = true;
-        material.data = clipboardTestMaterial();
-        installed.keychain.setItems({material});
+        installed.holdKnownKey();
         pasteboard = std::make_unique<X11Pasteboard>();
         ClipboardHistoryMonitor::Environment environment;
         environment.pasteboard = pasteboard.get();
