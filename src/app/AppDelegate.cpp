@@ -524,6 +524,7 @@ void AppDelegate::wireEventMonitor()
                                                 const std::optional<QuickPasteToolbarFallbackRoute>& fallback) {
         if (self) self->startQuickPasteToolbarTrigger(gesture, fallback);
     };
+    wireShortcutEventCallbacks();
 }
 
 bool AppDelegate::shouldProcessEvent(const InputEvent& event)

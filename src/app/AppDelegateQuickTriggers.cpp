@@ -435,8 +435,7 @@ void AppDelegate::routeQuickPasteToolbarTrigger(const std::optional<QuickPasteTo
     if (!fallback) return;
     switch (fallback->kind) {
     case QuickPasteToolbarFallbackRoute::Kind::editableDoubleTapCombinedPasteAction:
-        if (fallback->combinedPasteAction && m_quickTriggerServices.editableDoubleTapCombinedPaste)
-            m_quickTriggerServices.editableDoubleTapCombinedPaste(*fallback->combinedPasteAction, gesture);
+        if (fallback->combinedPasteAction) performEditableDoubleTapCombinedPaste(*fallback->combinedPasteAction);
         return;
     case QuickPasteToolbarFallbackRoute::Kind::quickTrigger:
         if (fallback->quickTrigger) handleGestureQuickTrigger(*fallback->quickTrigger, gesture);
