@@ -149,6 +149,7 @@ public:
         std::function<void()> showClipboardHistory;
         std::function<void()> ocrTrigger;
         std::function<void(const QString& pageIdentifier)> openPreferencePage;
+        // These two replace the delegate's own action and plug-in shortcut handlers when set.
         std::function<void(const QString& actionIdentifier)> actionShortcut;
         std::function<void(const QString& pluginIdentifier)> pluginExtensionShortcut;
     };

@@ -130,6 +130,7 @@ protected:
                 co_return std::nullopt;
             }
             copying = true;
+            ++copies;
             auto wait = Scheduler::shared().sleep(0.05);
             co_await wait;
             copying = false;
@@ -225,6 +226,7 @@ protected:
     std::optional<TextContent> copied;
     bool copying = false;
     int refusedCopies = 0;
+    int copies = 0;
     int beeps = 0;
     QStringList ran;
 };
@@ -232,6 +234,8 @@ protected:
 TEST_F(ShortcutHandlers, BasicPanelShortcutsGetOneHandlerEachWhilePermitted)
 {
     const GlobalShortcutManager& manager = GlobalShortcutManager::shared();
+    int dragMonitorRestarts = 0;
+    AppDelegate::gestureServiceHooks().restartFileDragMonitoring = [&] { ++dragMonitorRestarts; };
     ShortcutRecord doubleK = keyK;
     doubleK.tapCount = 2;
     configureBasicPanel(QStringLiteral("org.example.Editor"), keyK);
@@ -241,6 +245,15 @@ TEST_F(ShortcutHandlers, BasicPanelShortcutsGetOneHandlerEachWhilePermitted)
     EXPECT_TRUE(manager.hasHandler(basicPanelID(keyK)));
     EXPECT_TRUE(manager.hasHandler(basicPanelID(doubleK)));
     EXPECT_FALSE(manager.hasHandler(basicPanelID(plainCopy)));
+    EXPECT_EQ(dragMonitorRestarts, 4);
+
+    // The global default, recorded in the trigger settings.
+    ShortcutRecord keyL = keyK;
+    keyL.keyCode = 37;
+    PreferencesManager::shared().setBasicPanelTriggerShortcut(keyL);
+    NotificationCenter::defaultCenter().post(SettingsNotification::triggerSettingsDidChange);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(manager.hasHandler(basicPanelID(keyL)));
 
     // Gone with the permission, back when it is granted again.
     setTrusted(false);
@@ -408,6 +421,30 @@ TEST_F(ShortcutHandlers, ATextActionShortcutActsOnTheSelectionElseOnTheClipboard
     PreferencesManager::shared().setActionEnabled(action->identifier(), true);
 }
 
+TEST_F(ShortcutHandlers, AFileActionShortcutCopiesOnlyWhenTheClipboardNamesNoFiles)
+{
+    QStringList performed;
+    auto action = std::make_shared<RecordingAction>("com.Quivyx.actions.copy_file_path", performed);
+    useActions({action});
+    auto press = [&] {
+        performed.clear();
+        copies = 0;
+        GlobalShortcutManager::shared().invokeHandler(action->identifier(), QStringLiteral("test"));
+        settle();
+        return performed;
+    };
+    platform->pasteboard().setString(QStringLiteral("/tmp/report.pdf"), PasteboardType::string);
+    EXPECT_EQ(press(), QStringList{"com.Quivyx.actions.copy_file_path:/tmp/report.pdf"});
+    EXPECT_EQ(copies, 0);
+
+    platform->pasteboard().setString(QStringLiteral("no files here"), PasteboardType::string);
+    copied = text(QStringLiteral("/home/user/notes.txt"));
+    EXPECT_EQ(press(), QStringList{"com.Quivyx.actions.copy_file_path:/home/user/notes.txt"});
+    copied = text(QStringLiteral("just words"));
+    EXPECT_TRUE(press().isEmpty());
+    EXPECT_GE(copies, 1);
+}
+
 TEST_F(ShortcutHandlers, PluginShortcutsRunTheirFirstActionUnlessThePluginIsDisabled)
 {
     QStringList performed;
@@ -446,12 +483,15 @@ TEST_F(ShortcutHandlers, SharedShortcutRunsEveryAcceptingActionOnTheSelection)
     auto second = std::make_shared<RecordingAction>("com.Quivyx.actions.beta", performed);
     auto unavailable = std::make_shared<RecordingAction>("com.Quivyx.actions.gamma", performed, false);
     auto disabledPlugin = std::make_shared<RecordingPluginAction>(QStringLiteral("org.example.off"), performed);
-    useActions({first, second, unavailable, disabledPlugin});
+    auto fileAction = std::make_shared<RecordingAction>("com.Quivyx.actions.copy_file_path", performed);
+    useActions({first, second, unavailable, disabledPlugin, fileAction});
     PreferencesManager::shared().saveDisabledPlugins({QStringLiteral("org.example.off")}, false);
     platform->pasteboard().setString(QStringLiteral("older clipboard"), PasteboardType::string);
     copied = text(QStringLiteral("shared words"));
-    GlobalShortcutManager::shared().runHandlers({first->identifier(), second->identifier(), unavailable->identifier()},
-                                                keyK, QStringLiteral("test"));
+    // Text is selected: the file action is left out.
+    GlobalShortcutManager::shared().runHandlers(
+        {first->identifier(), second->identifier(), unavailable->identifier(), fileAction->identifier()}, keyK,
+        QStringLiteral("test"));
     settle();
     EXPECT_EQ(performed,
               (QStringList{"com.Quivyx.actions.alpha:shared words", "com.Quivyx.actions.beta:shared words"}));
