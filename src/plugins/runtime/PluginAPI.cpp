@@ -70,6 +70,7 @@ PluginAPI::PluginAPI(Setup setup)
 
 PluginAPI::~PluginAPI()
 {
+    tearDownAIResponseBubbles();
     QMutexLocker locker(&m_transientAccessibleFilePathsLock);
     m_transientAccessibleFilePaths.clear();
 }
