@@ -71,6 +71,7 @@ PluginAPI::PluginAPI(Setup setup)
 PluginAPI::~PluginAPI()
 {
     tearDownAIResponseBubbles();
+    tearDownInteractiveMedia();
     QMutexLocker locker(&m_transientAccessibleFilePathsLock);
     m_transientAccessibleFilePaths.clear();
 }

@@ -207,10 +207,20 @@ public:
     // Images from plug-ins are decoded only up to this many megabytes of pixels.
     static constexpr int imageAllocationLimitMegabytes = 80;
 
+    // Interactive media cards: the script keeps driving a card after showing it. The session
+    // tables live on the host's thread; the card's own handlers come back there.
+    enum class InteractiveMediaKind { image, video, audio };
+    QString showInteractiveMedia(InteractiveMediaKind kind, const QVariantMap& payload, PluginCallbackID onRegenerate);
+    void updateInteractiveMedia(InteractiveMediaKind kind, const QString& sessionIdentifier, const QVariantMap& payload);
+    void failInteractiveMedia(InteractiveMediaKind kind, const QString& sessionIdentifier, const QString& message);
+    qsizetype interactiveMediaSessionCount() const;
+    struct InteractiveMediaState;
+
 private:
     struct AIResponseBubbleState;
     void applyBubbleUpdate(const QString& sessionIdentifier, const QVariantMap& options, bool streaming);
     void tearDownAIResponseBubbles();
+    void tearDownInteractiveMedia();
 
     std::shared_ptr<const PluginRuntimePlugin> m_plugin;
     std::optional<ActionContext> m_actionContext;
@@ -222,6 +232,7 @@ private:
     mutable QMutex m_transientAccessibleFilePathsLock;
     QSet<QString> m_transientAccessibleFilePaths;
     std::shared_ptr<AIResponseBubbleState> m_bubbleState;
+    std::shared_ptr<InteractiveMediaState> m_interactiveMedia;
 };
 
 // The preferred preview size of an image for a ratio text such as "16:9" or "9/16": 1200 points
@@ -237,4 +248,10 @@ public:
     virtual void release(PluginCallbackID callback) = 0;
     // For callbacks that run more than once (stream events): the function stays kept.
     virtual void deliverKeeping(PluginCallbackID callback, QVariantList arguments) = 0;
+    // Runs work on the host's thread, later; false when the host has shut down.
+    virtual bool post(std::function<void()> work)
+    {
+        (void)work;
+        return false;
+    }
 };

@@ -139,4 +139,67 @@ JSValueRef showAudio(JSContextRef ctx, PluginAPI& api, size_t argc, const JSValu
     return JSValueMakeUndefined(ctx);
 }
 
+JSValueRef showInteractiveImage(JSContextRef ctx, PluginAPI& api, size_t argc, const JSValueRef argv[])
+{
+    const PluginAIExportArguments args{ctx, argc, argv};
+    return pluginAIExportText(
+        ctx, api.showInteractiveMedia(PluginAPI::InteractiveMediaKind::image, args.object(0), args.callback(1)));
+}
+
+JSValueRef updateInteractiveImage(JSContextRef ctx, PluginAPI& api, size_t argc, const JSValueRef argv[])
+{
+    const PluginAIExportArguments args{ctx, argc, argv};
+    api.updateInteractiveMedia(PluginAPI::InteractiveMediaKind::image, args.text(0), args.object(1));
+    return JSValueMakeUndefined(ctx);
+}
+
+JSValueRef failInteractiveImage(JSContextRef ctx, PluginAPI& api, size_t argc, const JSValueRef argv[])
+{
+    const PluginAIExportArguments args{ctx, argc, argv};
+    api.failInteractiveMedia(PluginAPI::InteractiveMediaKind::image, args.text(0), args.text(1));
+    return JSValueMakeUndefined(ctx);
+}
+
+JSValueRef showInteractiveVideo(JSContextRef ctx, PluginAPI& api, size_t argc, const JSValueRef argv[])
+{
+    const PluginAIExportArguments args{ctx, argc, argv};
+    return pluginAIExportText(
+        ctx, api.showInteractiveMedia(PluginAPI::InteractiveMediaKind::video, args.object(0), args.callback(1)));
+}
+
+JSValueRef updateInteractiveVideo(JSContextRef ctx, PluginAPI& api, size_t argc, const JSValueRef argv[])
+{
+    const PluginAIExportArguments args{ctx, argc, argv};
+    api.updateInteractiveMedia(PluginAPI::InteractiveMediaKind::video, args.text(0), args.object(1));
+    return JSValueMakeUndefined(ctx);
+}
+
+JSValueRef failInteractiveVideo(JSContextRef ctx, PluginAPI& api, size_t argc, const JSValueRef argv[])
+{
+    const PluginAIExportArguments args{ctx, argc, argv};
+    api.failInteractiveMedia(PluginAPI::InteractiveMediaKind::video, args.text(0), args.text(1));
+    return JSValueMakeUndefined(ctx);
+}
+
+JSValueRef showInteractiveAudio(JSContextRef ctx, PluginAPI& api, size_t argc, const JSValueRef argv[])
+{
+    const PluginAIExportArguments args{ctx, argc, argv};
+    return pluginAIExportText(
+        ctx, api.showInteractiveMedia(PluginAPI::InteractiveMediaKind::audio, args.object(0), args.callback(1)));
+}
+
+JSValueRef updateInteractiveAudio(JSContextRef ctx, PluginAPI& api, size_t argc, const JSValueRef argv[])
+{
+    const PluginAIExportArguments args{ctx, argc, argv};
+    api.updateInteractiveMedia(PluginAPI::InteractiveMediaKind::audio, args.text(0), args.object(1));
+    return JSValueMakeUndefined(ctx);
+}
+
+JSValueRef failInteractiveAudio(JSContextRef ctx, PluginAPI& api, size_t argc, const JSValueRef argv[])
+{
+    const PluginAIExportArguments args{ctx, argc, argv};
+    api.failInteractiveMedia(PluginAPI::InteractiveMediaKind::audio, args.text(0), args.text(1));
+    return JSValueMakeUndefined(ctx);
+}
+
 }  // namespace PluginAPIAIExports

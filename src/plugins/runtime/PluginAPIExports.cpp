@@ -252,6 +252,15 @@ PLUGIN_EXPORT_AI(failAIResponseBubble, failAIResponseBubble)
 PLUGIN_EXPORT_AI(showImage, showImage)
 PLUGIN_EXPORT_AI(showVideo, showVideo)
 PLUGIN_EXPORT_AI(showAudio, showAudio)
+PLUGIN_EXPORT_AI(showInteractiveImage, showInteractiveImage)
+PLUGIN_EXPORT_AI(updateInteractiveImage, updateInteractiveImage)
+PLUGIN_EXPORT_AI(failInteractiveImage, failInteractiveImage)
+PLUGIN_EXPORT_AI(showInteractiveVideo, showInteractiveVideo)
+PLUGIN_EXPORT_AI(updateInteractiveVideo, updateInteractiveVideo)
+PLUGIN_EXPORT_AI(failInteractiveVideo, failInteractiveVideo)
+PLUGIN_EXPORT_AI(showInteractiveAudio, showInteractiveAudio)
+PLUGIN_EXPORT_AI(updateInteractiveAudio, updateInteractiveAudio)
+PLUGIN_EXPORT_AI(failInteractiveAudio, failInteractiveAudio)
 
 struct PluginExportEntry {
     const char* name;
@@ -325,15 +334,15 @@ const PluginExportEntry kPluginExports[] = {
     {"saveLocalFile", nullptr, PluginExportResult::none},
     {"exportFile", nullptr, PluginExportResult::none},
     {"showNotification", pluginExport_showNotification, PluginExportResult::none},
-    {"showInteractiveImage", nullptr, PluginExportResult::text},
-    {"updateInteractiveImage", nullptr, PluginExportResult::none},
-    {"failInteractiveImage", nullptr, PluginExportResult::none},
-    {"showInteractiveVideo", nullptr, PluginExportResult::text},
-    {"updateInteractiveVideo", nullptr, PluginExportResult::none},
-    {"failInteractiveVideo", nullptr, PluginExportResult::none},
-    {"showInteractiveAudio", nullptr, PluginExportResult::text},
-    {"updateInteractiveAudio", nullptr, PluginExportResult::none},
-    {"failInteractiveAudio", nullptr, PluginExportResult::none},
+    {"showInteractiveImage", pluginExport_showInteractiveImage, PluginExportResult::text},
+    {"updateInteractiveImage", pluginExport_updateInteractiveImage, PluginExportResult::none},
+    {"failInteractiveImage", pluginExport_failInteractiveImage, PluginExportResult::none},
+    {"showInteractiveVideo", pluginExport_showInteractiveVideo, PluginExportResult::text},
+    {"updateInteractiveVideo", pluginExport_updateInteractiveVideo, PluginExportResult::none},
+    {"failInteractiveVideo", pluginExport_failInteractiveVideo, PluginExportResult::none},
+    {"showInteractiveAudio", pluginExport_showInteractiveAudio, PluginExportResult::text},
+    {"updateInteractiveAudio", pluginExport_updateInteractiveAudio, PluginExportResult::none},
+    {"failInteractiveAudio", pluginExport_failInteractiveAudio, PluginExportResult::none},
     {"showImage", pluginExport_showImage, PluginExportResult::none},
     {"showVideo", pluginExport_showVideo, PluginExportResult::none},
     {"showAudio", pluginExport_showAudio, PluginExportResult::none},
