@@ -5,6 +5,7 @@
 
 #include <deque>
 
+#include "plugins/runtime/MediaRouteServer.h"
 #include "plugins/runtime/PluginAPI.h"
 #include "plugins/runtime/PluginInteractiveCards.h"
 #include "plugins/runtime/PluginRuntimeTestSupport.h"
@@ -328,6 +329,29 @@ TEST_F(PluginInteractiveMediaTest, RegenerationRunsThroughTheScriptAndItsNextUpd
     api->failInteractiveMedia(Kind::image, id, "still used up");
     settle([&] { return !cards.calls.isEmpty(); });
     EXPECT_EQ(cards.take(), QStringList{"replace image 1 status=still used up generating=0"});
+}
+
+TEST_F(PluginInteractiveMediaTest, RemoteImagesAskForEveryHop)
+{
+    MediaRouteServer server;
+    const QByteArray png = QByteArray::fromBase64(interactivePNG().toLatin1());
+    server.routes["/page"] = MediaRouteServer::answer("200 OK", "<html></html>", "text/html");
+    server.routes["/moved"] = MediaRouteServer::answer("302 Found", "", "text/plain", "Location: /hop\r\n");
+    server.routes["/hop"] = MediaRouteServer::answer("200 OK", png, "image/png");
+    environment.allowHost = [](const QUrl& url) { return url.path() != "/hop"; };
+    auto api = makeAPI();
+    api->showInteractiveMedia(Kind::image, {{"imageSource", server.url("/page")}}, 0);
+    settle([&] { return !environment.toasts.isEmpty(); });
+    api->showInteractiveMedia(Kind::image, {{"imageSource", server.url("/moved")}}, 0);
+    settle([&] { return environment.toasts.size() >= 2; });
+    EXPECT_EQ(toasts(),
+              (QStringList{"Failed to show the image card: Could not decode the image returned by the extension.",
+                           "Failed to show the image card: Network access was not authorized for this host."}));
+    std::lock_guard lock(environment.mutex);
+    EXPECT_EQ(environment.consentAsks, (QStringList{"showInteractiveImage " + server.url("/page"),
+                                                    "showInteractiveImage " + server.url("/moved"),
+                                                    "showInteractiveImage " + server.url("/hop")}));
+    EXPECT_TRUE(cards.calls.isEmpty());
 }
 
 TEST_F(PluginInteractiveMediaTest, VideoPlaceholderAnswersTheRequest)
