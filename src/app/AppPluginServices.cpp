@@ -3,6 +3,7 @@
 #include "actions/ActionEngine.h"
 #include "ai/PluginAIPluginLookup.h"
 #include "app/AppDelegate.h"
+#include "app/AppPluginAIServices.h"
 #include "plugins/PluginActionAdapters.h"
 #include "plugins/PluginConfigurationManager.h"
 #include "plugins/PluginInstaller.h"
@@ -44,6 +45,7 @@ void AppPluginServices::install()
     static ManagerPluginAILookup lookup;
     PluginAIPluginLookup::install(&lookup);
     PluginRuntime::install();
+    AppPluginAIServices::install();
     ActionEngine::shared().setPluginActionProvider(
         makePluginActionProvider(PluginManager::shared(), PluginConfigurationManager::shared()));
     AppDelegate::windowOpeners().pluginFile = [](const QString& path) {
