@@ -148,14 +148,15 @@ protected:
     }
 
     // Installs a plug-in whose package holds the files (paths relative to its top) and loads.
-    void install(const QString& identifier, QuivyxSourceFileMap files)
+    void install(const QString& identifier, QuivyxSourceFileMap files, const QString& permissions = "[]")
     {
-        files.insert("manifest.json",
-                     QStringLiteral(R"({"identifier":"%1","name":"Name of %1","author":"A","description":"D",)"
-                                    R"("version":"1.0","actions":[{"title":"Go","script":"main.js"}]})")
-                         .arg(identifier)
-                         .toUtf8());
-        files.insert("main.js", "function performAction() {}");
+        files.insert(
+            "manifest.json",
+            QStringLiteral(R"({"identifier":"%1","name":"Name of %1","author":"A","description":"D",)"
+                           R"("version":"1.0","permissions":%2,"actions":[{"title":"Go","script":"main.js"}]})")
+                .arg(identifier, permissions)
+                .toUtf8());
+        if (!files.contains("main.js")) files.insert("main.js", "function performAction() {}");
         QFile file(QDir(sharedPluginsDirectoryURL().toLocalFile()).filePath(identifier + ".quivyxx"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(DeterministicZipWriter::makeArchive(files, QuivyxSourceLimits::standard));
