@@ -40,6 +40,16 @@ PluginWindowController::~PluginWindowController()
     delete m_window;
 }
 
+PluginWebViewController* PluginWindowController::pluginVC() const
+{
+    return m_pluginVC;
+}
+
+PluginWindow* PluginWindowController::window() const
+{
+    return m_window;
+}
+
 bool PluginWindowController::storedPinState()
 {
     const QVariant stored = sharedDefaults().object(isPinnedKey);

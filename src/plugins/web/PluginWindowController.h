@@ -27,8 +27,8 @@ public:
     ~PluginWindowController() override;
 
     const QString& windowID() const { return m_windowID; }
-    PluginWebViewController* pluginVC() const { return m_pluginVC; }
-    PluginWindow* window() const { return m_window; }
+    PluginWebViewController* pluginVC() const;
+    PluginWindow* window() const;
     PluginUIContainerView* containerView() const { return m_containerView; }
     bool isPinned() const { return m_isPinned; }
     bool hasOutsideClickMonitor() const { return m_mouseMonitor.has_value(); }
