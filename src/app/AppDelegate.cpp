@@ -510,19 +510,26 @@ void AppDelegate::wireEventMonitor()
         self->clearSelectionTriggerFastPath(QStringLiteral("in-flight modifier press became a key combination"));
     };
     monitor.onSelectionGesture = [self](const SelectionGestureType& gesture, const InputEvent& mouseUp) {
-        if (self) self->selectionGesture(gesture, mouseUp);
+        if (!self) return;
+        // A drag of files owns the gesture; its own trigger shows what it needs.
+        if (self->sharedShortcutHandlersSuppressed()) {
+            appDelegateLog(QStringLiteral("Selection gesture ignored because a file drag trigger session is active."),
+                           standardRouteCategory);
+            return;
+        }
+        self->selectionGesture(gesture, mouseUp);
     };
     monitor.onOCRSelectionGesture = [](const OCRSelectionTriggerActivation&, const SelectionGestureType&,
                                        const InputEvent&) {};
     monitor.onQuickTrigger = [self](const QuickTriggerConfig& trigger, const SelectionGestureType& gesture,
                                     const InputEvent&) {
-        if (self) self->handleGestureQuickTrigger(trigger, gesture);
+        if (self && !self->sharedShortcutHandlersSuppressed()) self->handleGestureQuickTrigger(trigger, gesture);
     };
     monitor.onEditableDoubleTapCombinedPasteAction = [](const ClipboardHistoryCombinedPasteAction&,
                                                         const SelectionGestureType&, const InputEvent&) {};
     monitor.onQuickPasteToolbarTrigger = [self](const SelectionGestureType& gesture, const InputEvent&,
                                                 const std::optional<QuickPasteToolbarFallbackRoute>& fallback) {
-        if (self) self->startQuickPasteToolbarTrigger(gesture, fallback);
+        if (self && !self->sharedShortcutHandlersSuppressed()) self->startQuickPasteToolbarTrigger(gesture, fallback);
     };
     wireShortcutEventCallbacks();
 }

@@ -4,10 +4,13 @@
 #include "app/model/ToolbarPresenting.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/AppConfigManager.h"
+#include "appconfig/QuickTriggerConfig.h"
 #include "diagnostics/DiagnosticRecording.h"
 #include "diagnostics/InMemoryLogStore.h"
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
+#include "input/EventMonitor.h"
+#include "input/QuickPasteToolbarFallbackRoute.h"
 #include "platform/InputMonitor.h"
 #include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeInputMonitor.h"
@@ -590,5 +593,40 @@ TEST_F(StandardRoute, ShortcutPasteboardContentAtThePointer)
     const TextContent empty = AppDelegate::shortcutPasteboardContent(QPointF(30, 40));
     EXPECT_EQ(empty.text, QString());
     EXPECT_EQ(empty.screenPosition, QPointF(30, 40));
+}
+
+TEST_F(StandardRoute, AFileDragTakesEveryGestureThatWouldReadTheSelection)
+{
+    EventMonitor& monitor = *delegate.eventMonitor();
+    QuickTriggerConfig trigger;
+    trigger.id = QStringLiteral("t");
+    trigger.targetKind = QuickTriggerTargetKind::quivyx;
+    const SelectionGestureType click = SelectionGestureType::click(1, {300, 400});
+    const std::pair<const char*, std::function<void()>> callbacks[] = {
+        {"selection", [&] { monitor.onSelectionGesture(routeDrag, mouseUpAt(routeDrag.anchorPoint())); }},
+        {"quickTrigger", [&] { monitor.onQuickTrigger(trigger, routeDrag, mouseUpAt(routeDrag.anchorPoint())); }},
+        {"quickPaste",
+         [&] { monitor.onQuickPasteToolbarTrigger(click, mouseUpAt(click.anchorPoint()), std::nullopt); }},
+    };
+    bool dragging = true;
+    AppDelegate::gestureServiceHooks().shouldSuppressSharedShortcutHandlers = [&] { return dragging; };
+    for (const auto& [name, fire] : callbacks) {
+        SCOPED_TRACE(name);
+        dragging = true;
+        preliminaryReads = 0;
+        copies.clear();
+        fire();
+        settle();
+        EXPECT_EQ(preliminaryReads + copies.size(), 0);
+        // The same gesture without the drag reads the selection.
+        dragging = false;
+        fire();
+        settle();
+        EXPECT_GT(preliminaryReads + copies.size(), 0);
+        forget();
+    }
+    EXPECT_EQ(lines(QStringLiteral("Selection gesture ignored")),
+              QStringList{"Selection gesture ignored because a file drag trigger session is active."});
+    AppDelegate::gestureServiceHooks() = {};
 }
 }  // namespace
