@@ -94,6 +94,7 @@ AppDelegate::AppDelegate(QStringList arguments, QObject* parent)
 AppDelegate::~AppDelegate()
 {
     for (NotificationCenter::Token token : m_observers) NotificationCenter::defaultCenter().removeObserver(token);
+    stopObservingApplicationActivation();
 }
 
 bool AppDelegate::didFinishLaunching()
@@ -210,6 +211,7 @@ void AppDelegate::registerObservers()
     });
     m_observers << center.addObserver(SettingsNotification::appAppearanceModeDidChange,
                                       [](const Notification&) { PreferencesManager::shared().applyAppAppearance(); });
+    observeApplicationActivation();
 }
 
 void AppDelegate::diagnosticRecordingDidChange(const Notification& notification)
@@ -379,12 +381,13 @@ void AppDelegate::handleClipboardTrigger(const ClipboardTriggerContent& clip,
     PreferencesManager& preferences = PreferencesManager::shared();
     if (!preferences.value(Settings::isQuivyxEnabled) || !preferences.value(Settings::isClipboardTriggerEnabled))
         return;
+    // Files dragged and copied on the way belong to the drag's own trigger.
+    if (sharedShortcutHandlersSuppressed()) return;
     const ClipboardTriggerResolution resolution = AppConfigManager::shared().clipboardTriggerResolution(sourceBundleID);
     const QString decision =
         resolution.isEnabled ? QStringLiteral("clipboardTriggerReady") : QStringLiteral("clipboardTriggerRejected");
-    appDelegateLog(QStringLiteral("Trigger routing context route=clipboardTrigger reason=%1 %2")
-                       .arg(decision, resolution.diagnosticDescription()),
-                   standardRouteCategory);
+    logTriggerRoutingContext(QStringLiteral("clipboardTrigger"), sourceBundleID, decision,
+                             resolution.diagnosticDescription());
     if (!resolution.isEnabled) return;
     const std::optional<QString> bundleID = sourceBundleID ? sourceBundleID : appDelegateFrontmostBundle();
     showToolbarFor(appDelegateTriggerContent(clip, SelectionSource::clipboard, bundleID), QStringLiteral("CLIPBOARD"));
@@ -599,6 +602,7 @@ void AppDelegate::willTerminate()
     ++m_quickPasteToolbarGeneration;
     // Only what this process started: a second instance started nothing.
     if (m_eventMonitor) m_eventMonitor->stop();
+    stopObservingApplicationActivation();
     m_statusItem.reset();
     delete m_developerWindow;
     // Web pages end before the application object does.
