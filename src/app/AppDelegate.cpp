@@ -449,6 +449,8 @@ void AppDelegate::openFiles(const QStringList& files, const QString& workingDire
 
 void AppDelegate::handleAccessibilityChange()
 {
+    // The copy trigger sees the copy keystroke only through monitors that need the permission.
+    ClipboardMonitor::shared().accessibilityDidChange();
     if (!m_eventMonitor) return;
     if (!AccessibilityManager::shared().isTrusted()) {
         m_eventMonitor->stop();

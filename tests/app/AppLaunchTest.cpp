@@ -9,6 +9,7 @@
 #include "app/StatusItemController.h"
 #include "app/ToolbarCoordinatorPresenting.h"
 #include "app/model/ToolbarPresenting.h"
+#include "clipboard/ClipboardMonitor.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/AppConfigManager.h"
 #include "core/PlatformBridgeProvider.h"
@@ -633,4 +634,22 @@ TEST_F(AppLaunch, CopyTriggerShowsTheCopyUnlessItsApplicationRejectsItOrAFileDra
     AppDelegate::gestureServiceHooks() = {};
     AppConfigManager::shared().localConfigs.clear();
     ToolbarPresenting::registerPresenter(nullptr);
+}
+
+TEST_F(AppLaunch, CopyTriggerWatchesTheCopyKeystrokeOnceThePermissionIsGranted)
+{
+    // Process-wide: a copy trigger left running by an earlier launch still holds its monitors.
+    ClipboardMonitor::shared().stop();
+    platform->accessibility().setTrusted(false);
+    AccessibilityManager::shared().refreshTrust();
+    ASSERT_TRUE(delegate.didFinishLaunching());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(ClipboardMonitor::shared().isRunning());
+    platform->accessibility().setTrusted(true);
+    AccessibilityManager::shared().refreshTrust();
+    clock.runDue();
+    QCoreApplication::processEvents();
+    // The mouse-down monitor, the five gesture monitors, the shortcut manager's two and the copy
+    // trigger's key and modifier monitors.
+    EXPECT_EQ(platform->inputMonitor().monitorCount(), 1 + 5 + 2 + 2);
 }
