@@ -48,9 +48,11 @@
 #include "shortcuts/CarbonHotkeyManager.h"
 #include "shortcuts/GlobalShortcutManager.h"
 #include "ui/Appearance.h"
+#include "ui/KitWindows.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
 #include <QSystemTrayIcon>
 #include <QFileInfo>
 #include <QPointer>
@@ -541,6 +543,10 @@ void AppDelegate::wireEventMonitor()
 
 bool AppDelegate::shouldProcessEvent(const InputEvent& event)
 {
+    // A click in our own tray menu chooses an item there; it never starts a selection.
+    if (m_statusItem && m_statusItem->menu() && m_statusItem->menu()->isVisible() &&
+        KitWindows::frameInCocoa(m_statusItem->menu()).contains(event.locationInWindow))
+        return false;
     Workspace* workspace = Platform::current().workspace;
     const std::optional<RunningApplication> frontmost = workspace ? workspace->frontmostApplication() : std::nullopt;
     if (!frontmost || !frontmost->bundleIdentifier) return true;

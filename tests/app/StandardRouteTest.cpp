@@ -1,5 +1,6 @@
 #include "access/AccessibilityManager.h"
 #include "app/AppDelegate.h"
+#include "app/StatusItemController.h"
 #include "app/model/StandardRouteRules.h"
 #include "app/model/ToolbarPresenting.h"
 #include "appconfig/AppConfig.h"
@@ -23,10 +24,12 @@
 #include "settings/PreferencesManager.h"
 #include "settings/PreferencesRecordSettings.h"
 #include "settings/PreferencesSettings.h"
+#include "ui/KitWindows.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QMenu>
 
 namespace {
 using StandardRouteRules::duplicateSelection;
@@ -628,5 +631,43 @@ TEST_F(StandardRoute, AFileDragTakesEveryGestureThatWouldReadTheSelection)
     EXPECT_EQ(lines(QStringLiteral("Selection gesture ignored")),
               QStringList{"Selection gesture ignored because a file drag trigger session is active."});
     AppDelegate::gestureServiceHooks() = {};
+}
+
+TEST_F(StandardRoute, MouseEventsAreWatchedOnlyWhereATriggerCanAnswer)
+{
+    PreferencesManager& preferences = PreferencesManager::shared();
+    AppConfigManager::shared().saveLocalConfig(
+        makeAllDisabledAppConfig(QStringLiteral("org.example.Locked"), QStringLiteral("Locked"), true));
+    QMenu* menu = delegate.statusItem()->menu();
+    menu->popup(QPoint(600, 300));
+    const QPointF inMenu = KitWindows::frameInCocoa(menu).center();
+    struct Case {
+        const char* name;
+        std::optional<qint32> frontmost;
+        bool ocrSlideTrigger;
+        QPointF at;
+        bool processed;
+    };
+    const Case cases[] = {
+        {"editor", 100, false, QPointF(20, 20), true},
+        {"our tray menu", 100, false, inMenu, false},
+        {"no triggers", 300, false, QPointF(20, 20), false},
+        {"no triggers, slide recognition on", 300, true, QPointF(20, 20), true},
+        {"no front application", std::nullopt, false, QPointF(20, 20), true},
+    };
+    platform->workspace().setApplications({FakeWorkspace::makeApplication(100, "org.example.Editor", "Editor"),
+                                           FakeWorkspace::makeApplication(300, "org.example.Locked", "Locked")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform->workspace().setFrontmost(c.frontmost, false);
+        preferences.setValue(Settings::isOCRTriggerEnabled, c.ocrSlideTrigger);
+        preferences.setValue(Settings::isOCRSlideSelectionTriggerEnabled, c.ocrSlideTrigger);
+        InputEvent event;
+        event.type = InputEventType::leftMouseDown;
+        event.locationInWindow = c.at;
+        EXPECT_EQ(delegate.eventMonitor()->shouldProcessEvent(event), c.processed);
+    }
+    menu->hide();
+    AppConfigManager::shared().removeLocalConfig(QStringLiteral("org.example.Locked"));
 }
 }  // namespace
