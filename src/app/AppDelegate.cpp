@@ -469,12 +469,15 @@ void AppDelegate::togglePause()
     const bool wasEnabled = preferences.value(Settings::isQuivyxEnabled);
     preferences.setValue(Settings::isQuivyxEnabled, !wasEnabled);
     const QString text = wasEnabled ? tr("Quivyx Paused") : tr("Quivyx Resumed");
+    // Beside the tray icon, where the user looks for the paused state.
+    const std::optional<QRectF> icon = m_statusItem ? m_statusItem->buttonScreenFrame() : std::nullopt;
+    const NotificationPosition position =
+        icon ? NotificationPosition::relativeTo(*icon) : NotificationPosition::topRight;
     QMetaObject::invokeMethod(
         qApp,
-        [text] {
+        [text, position] {
             NotificationManager::shared().showToast(std::nullopt, text, NotificationManager::AlertStyle::informational,
-                                                    NotificationManager::FeedbackSeverity::info, 2.0,
-                                                    NotificationPosition::topRight);
+                                                    NotificationManager::FeedbackSeverity::info, 2.0, position);
         },
         Qt::QueuedConnection);
 }

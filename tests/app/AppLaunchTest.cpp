@@ -16,6 +16,7 @@
 #include "diagnostics/DiagnosticRecording.h"
 #include "diagnostics/InMemoryLogStore.h"
 #include "feedback/NotificationManager.h"
+#include "feedback/ToastController.h"
 #include "foundation/Scheduler.h"
 #include "input/EventMonitor.h"
 #include "platform/fake/FakeAccessibility.h"
@@ -27,6 +28,7 @@
 #include "platform/fake/FakeWindowServer.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "toolbar/ToolbarCoordinator.h"
+#include "ui/KitWindows.h"
 #include "settings/PreferencesKeys.h"
 #include "settings/PreferencesManager.h"
 #include "settings/PreferencesSettings.h"
@@ -39,6 +41,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -652,4 +655,30 @@ TEST_F(AppLaunch, CopyTriggerWatchesTheCopyKeystrokeOnceThePermissionIsGranted)
     // The mouse-down monitor, the five gesture monitors, the shortcut manager's two and the copy
     // trigger's key and modifier monitors.
     EXPECT_EQ(platform->inputMonitor().monitorCount(), 1 + 5 + 2 + 2);
+}
+
+TEST_F(AppLaunch, PauseToastAppearsBesideTheTrayIconWhereTheTraySaysWhereItIs)
+{
+    ASSERT_TRUE(delegate.didFinishLaunching());
+    QCoreApplication::processEvents();
+    const QRectF screen = platform->windowServer().screens().first().visibleFrame;
+    const std::pair<const char*, QRect> cases[] = {{"tray at the top", QRect(200, 0, 24, 24)},
+                                                   {"tray keeps the place to itself", QRect()}};
+    for (const auto& [name, icon] : cases) {
+        SCOPED_TRACE(name);
+        delegate.statusItem()->setIconGeometry([icon = icon] { return icon; });
+        for (const char* expected : {"Quivyx Paused", "Quivyx Resumed"}) {
+            delegate.togglePause();
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            const ToastController* toast = NotificationManager::shared().currentTextToast();
+            ASSERT_TRUE(toast);
+            EXPECT_EQ(toast->messageLabel()->text(), QString::fromLatin1(expected));
+            const QRectF frame = KitWindows::frameInCocoa(toast->window());
+            if (icon.isEmpty())
+                EXPECT_EQ(frame.right(), screen.right() - 24);  // the top-right corner
+            else
+                EXPECT_EQ(frame.left(), 200);
+        }
+    }
 }
