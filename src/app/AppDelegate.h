@@ -283,6 +283,10 @@ public:
     void handleOCRSelectionGesture(const OCRSelectionTriggerActivation& activation,
                                    const SelectionGestureType& gesture);
     void performEditableDoubleTapCombinedPaste(const ClipboardHistoryCombinedPasteAction& action);
+    // Another application came to the front: the toolbar it was shown for goes.
+    void handleAppActivation(const RunningApplication& application);
+    // The clipboard history window, unless paused; the toolbar makes way for it.
+    void showClipboardHistoryWindow();
 
 private:
     void registerObservers();
@@ -351,4 +355,8 @@ private:
         std::optional<double> lastPromptDate;
     };
     ShortcutAccessibilityPromptThrottle m_shortcutAccessibilityPromptThrottle;
+    // Application activation.
+    void observeApplicationActivation();
+    void stopObservingApplicationActivation();
+    std::optional<quint64> m_activationObserver;
 };

@@ -365,7 +365,7 @@ void AppDelegate::performQuickPasteAction(const QuickPasteTriggerResolution& res
         return;
     case QuickPasteTriggerActionKind::openQuivyxClipboard:
         cancelPendingClipboardTrigger();
-        if (shortcutRoutes().showClipboardHistory) shortcutRoutes().showClipboardHistory();
+        showClipboardHistoryWindow();
         return;
     case QuickPasteTriggerActionKind::launchApplication: {
         const QString id = resolution.applicationBundleID.value_or(QString()).trimmed();

@@ -144,9 +144,9 @@ void AppDelegate::registerGlobalShortcuts()
     });
     manager.setHandler(QStringLiteral("com.Quivyx.system.clipboardHistory.show"), [self] {
         shortcutsLater(self, [self] {
-            if (self)
-                self->runShortcutRoute(QStringLiteral("com.Quivyx.system.clipboardHistory.show"),
-                                       shortcutRoutes().showClipboardHistory);
+            if (!self) return;
+            self->cancelPendingClipboardTrigger();
+            self->showClipboardHistoryWindow();
         });
     });
     manager.setHandler(QStringLiteral("com.Quivyx.system.ocrTrigger"), [self] {
