@@ -13,6 +13,7 @@
 #include "settings/PreferencesKeys.h"
 #include "ui/Appearance.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -317,7 +318,7 @@ TEST_F(ToolbarViewTest, PluginIconsUseTheManifestScale)
     plugin->manifest.iconScale = 1.5;
     const MenuItemView item(std::make_shared<ScaledPluginAction>(plugin), true, false, false,
                             ToolbarOrientation::horizontal, false, false);
-    EXPECT_EQ(item.iconView()->currentIconScale(), 1.5);
+    EXPECT_EQ(item.iconScale(), 1.5);
 }
 
 // Renders each kind of item (symbol, text and emoji icons, title only, a shortcut hint, the
@@ -361,4 +362,25 @@ TEST_F(ToolbarViewTest, GrabsItemKindsForLooking)
         }
     }
     AppearanceManager::setApplicationAppearance(std::nullopt);
+}
+
+// An item is one accessible button named by its title, described by its tooltip, that clicks when
+// pressed; its icon and texts add no interfaces of their own.
+TEST_F(ToolbarViewTest, ItemIsOneAccessibleButtonThatClicksWhenPressed)
+{
+    MenuItemView item(toolbarTestActions(2).last(), true, true, false, ToolbarOrientation::horizontal, false, false);
+    int clicks = 0;
+    item.onClick = [&clicks] { ++clicks; };
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&item);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Search");
+    EXPECT_EQ(accessible->text(QAccessible::Description), "Search");
+    EXPECT_EQ(accessible->childCount(), 0);
+    QAccessibleActionInterface* actions = accessible->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_EQ(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    actions->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_EQ(clicks, 1);
 }
