@@ -51,6 +51,8 @@ PluginAIProviderModelDiscovery::~PluginAIProviderModelDiscovery() = default;
 
 PluginAIProviderModelDiscovery::Entries PluginAIProviderModelDiscovery::loadCacheEntries()
 {
+    // Readers come from any thread without the cache queue; writers still go through it.
+    const std::lock_guard lock(m_decodedCacheMutex);
     const QByteArray data = m_defaults.dataForKey(cacheKey);
     if (data.isEmpty()) return {};
     // Every chat request reads the cache: decode the document again only when it changed.
@@ -98,13 +100,12 @@ void PluginAIProviderModelDiscovery::saveCacheEntries(const Entries& entries)
 std::optional<PluginAIProviderModelCacheSnapshot> PluginAIProviderModelDiscovery::cacheSnapshot(const QString& account)
 {
     const QString key = normalizeIdentifierKey(account);
-    std::optional<PluginAIProviderModelCacheSnapshot> snapshot;
-    m_cacheQueue->sync([&] {
-        const Entries entries = loadCacheEntries();
-        if (auto it = entries.constFind(key); it != entries.constEnd())
-            snapshot = PluginAIProviderModelCacheSnapshot{it->fetchedAt, mergeModelSummaries(it->models)};
-    });
-    return snapshot;
+    // Read in place: every chat request reads the cache, and a hop onto the cache queue cost more
+    // than the read. A store running meanwhile is seen whole or not at all.
+    const Entries entries = loadCacheEntries();
+    if (auto it = entries.constFind(key); it != entries.constEnd())
+        return PluginAIProviderModelCacheSnapshot{it->fetchedAt, mergeModelSummaries(it->models)};
+    return std::nullopt;
 }
 
 QList<PluginAIProviderModelSummary> PluginAIProviderModelDiscovery::cachedModels(const QString& account)

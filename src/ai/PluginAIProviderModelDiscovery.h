@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -67,7 +68,8 @@ private:
     UserDefaults& m_defaults;
     PluginAIProviderRegistry& m_registry;
     PluginAIProviderCredentialStore& m_store;
-    // The last document decoded and what it gave (cache queue only).
+    // The last document decoded and what it gave, under the mutex.
+    std::recursive_mutex m_decodedCacheMutex;  // the unreadable-copy write notifies, and may be read again
     std::optional<QByteArray> m_decodedCacheData;
     Entries m_decodedCacheEntries;
     std::unique_ptr<SerialQueue> m_resolveQueue;

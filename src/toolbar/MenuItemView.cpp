@@ -19,10 +19,10 @@
 #include "ui/Colors.h"
 #include "ui/SymbolImages.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QDragEnterEvent>
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QHash>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
@@ -38,6 +38,38 @@ const QString kMenuItemFallbackSymbol = QStringLiteral("puzzlepiece.extension");
 QFont menuItemFont()
 {
     return QApplication::font("QMenu");
+}
+
+// The size a plain-text label gives a single line. Kept per font and text: the same titles are
+// measured for the rows and again by their items on every show.
+QSize menuItemTextSize(const QFont& font, const QString& text)
+{
+    static QHash<QString, QSize> sizes;
+    const QString key = font.key() + QChar(0x1f) + text;
+    if (const auto it = sizes.constFind(key); it != sizes.constEnd()) return *it;
+    if (sizes.size() >= 4096) sizes.clear();  // titles are few; this only stops unbounded growth
+    const QSize size = QFontMetrics(font).boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft, text).size();
+    sizes.insert(key, size);
+    return size;
+}
+
+// One interface per item: a button named by its title that clicks when pressed.
+class MenuItemAccessible : public QAccessibleWidget {
+public:
+    explicit MenuItemAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Button) {}
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        auto* item = qobject_cast<MenuItemView*>(widget());
+        if (item && name == pressAction() && item->onClick) item->onClick();
+    }
+};
+
+QAccessibleInterface* menuItemAccessibleFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("MenuItemView") && object && object->isWidgetType())
+        return new MenuItemAccessible(static_cast<QWidget*>(object));
+    return nullptr;
 }
 
 // Insets, icon, title, the gap between them and the hint with its leading space; at least square.
@@ -71,21 +103,23 @@ MenuItemView::MenuItemView(QuivyxActionPtr action, bool showIcon, bool showText,
                            QWidget* parent)
     : QWidget(parent),
       m_action(std::move(action)),
-      // Owned from the start: a part the layout leaves out (a hidden icon or hint) is still freed.
-      m_iconImageView(new PluginIconRenderView(this)),
-      m_labelTextField(new QLabel(this)),
       m_showIcon(showIcon),
       m_showText(showText),
       m_showShortcut(showShortcut),
       m_layoutOrientation(layoutOrientation),
       m_startsLottiePlayback(startsLottiePlayback),
-      m_acceptsFileDrops(acceptsFileDrops),
-      m_shortcutLabel(new QLabel(this))
+      m_acceptsFileDrops(acceptsFileDrops)
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(menuItemAccessibleFactory), true);
+    Q_UNUSED(factoryInstalled);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    buildContent();
-    m_labelTextField->setText(m_action->title());
+    setFixedHeight(int(ToolbarMetrics::current().itemHeight));
+    const QFont font = menuItemFont();
+    m_title = m_action->title();
+    if (m_showText) m_titleSize = menuItemTextSize(font, m_title);
+    if (m_showShortcut) m_hint = shortcutText();
+    if (!m_hint.isEmpty()) m_hintSize = menuItemTextSize(font, m_hint);
     updateToolTips();
     configureIcon();
     setObjectName(QStringLiteral("toolbar.item.") + m_action->identifier());
@@ -104,43 +138,9 @@ MenuItemView::MenuItemView(QuivyxActionPtr action, bool showIcon, bool showText,
     refreshVisualState();
 }
 
-void MenuItemView::buildContent()
-{
-    const QFont font = menuItemFont();
-    m_labelTextField->setFont(font);
-    m_labelTextField->setTextFormat(Qt::PlainText);
-    m_shortcutLabel->setFont(font);
-    m_shortcutLabel->setTextFormat(Qt::PlainText);
-    m_iconImageView->setFixedSize(16, 16);
-
-    auto* row = new QHBoxLayout(this);
-    const EdgeInsets insets = resolveToolbarItemInsets();
-    row->setContentsMargins(int(insets.left), 0, int(insets.right), 0);
-    row->setSpacing(6);
-    if (m_showIcon)
-        row->addWidget(m_iconImageView, 0, Qt::AlignVCenter);
-    else
-        m_iconImageView->hide();
-    if (m_showText)
-        row->addWidget(m_labelTextField, 0, Qt::AlignVCenter);
-    else
-        m_labelTextField->hide();
-    const QString hint = m_showShortcut ? shortcutText() : QString();
-    m_shortcutLabel->setText(hint);
-    if (!hint.isEmpty()) {
-        // The spacer takes the free width of a vertical toolbar's column: the hint sits at the end.
-        if (m_layoutOrientation == ToolbarOrientation::vertical) row->addStretch(1);
-        row->addWidget(m_shortcutLabel, 0, Qt::AlignVCenter);
-    } else {
-        m_shortcutLabel->hide();
-    }
-    if (!m_showText && !m_showShortcut) row->addStretch(0);
-    setFixedHeight(int(ToolbarMetrics::current().itemHeight));
-}
-
 QString MenuItemView::titleText() const
 {
-    return m_labelTextField->text();
+    return m_title;
 }
 
 QString MenuItemView::shortcutText() const
@@ -170,8 +170,7 @@ void MenuItemView::configureIcon()
     } else {
         const BuiltInActionIconSource source = BuiltInActionIconSource::forAction(*m_action);
         if (!source.iconName) {
-            m_iconImageView->showStaticImage(menuItemSymbol(m_action->iconName().value_or(kMenuItemFallbackSymbol)),
-                                             true);
+            showStaticIcon(menuItemSymbol(m_action->iconName().value_or(kMenuItemFallbackSymbol)), true);
             return;
         }
         spec = source.iconName;
@@ -191,17 +190,60 @@ void MenuItemView::configureIcon()
         }
         const bool autoplay = m_startsLottiePlayback && (iconAnimationIsAutomatic() || m_isHighlighted);
         const BuiltInActionIconSource source = BuiltInActionIconSource::forAction(*m_action);
+        m_iconImageView = new PluginIconRenderView(this);
+        m_iconImageView->setGeometry(partRects().icon);
+        m_iconImageView->setTintColor(m_textColor);
+        m_iconImageView->setVisible(m_showIcon);
         m_iconImageView->configure(document, plugin ? plugin->manifest.iconLottieStillFrame : source.lottieStillFrame,
                                    scale, menuItemSymbol(QStringLiteral("play.circle")), m_action->title(), autoplay);
+        m_iconScale = m_iconImageView->currentIconScale();
         return;
     }
-    m_iconImageView->setCurrentIconScale(PluginIconRenderView::clampedIconScale(scale));
-    QPointer<PluginIconRenderView> view = m_iconImageView;
+    m_iconScale = PluginIconRenderView::clampedIconScale(scale);
+    QPointer<MenuItemView> self = this;
     const PluginIcons::Image image =
-        PluginIcons::resolve(plugin, spec, declaredKind, [view](const PluginIcons::Image& delivered) {
-            if (view) view->showStaticImage(delivered.image, delivered.isTemplate);
+        PluginIcons::resolve(plugin, spec, declaredKind, [self](const PluginIcons::Image& delivered) {
+            if (self) self->showStaticIcon(delivered.image, delivered.isTemplate);
         });
-    m_iconImageView->showStaticImage(image.image, image.isTemplate);
+    showStaticIcon(image.image, image.isTemplate);
+}
+
+void MenuItemView::showStaticIcon(const QImage& image, bool isTemplate)
+{
+    m_iconImage = image;
+    m_iconIsTemplate = isTemplate;
+    update();
+}
+
+MenuItemView::PartRects MenuItemView::partRects() const
+{
+    // Icon, title and hint 6 apart from the leading inset; in a column the hint ends the row.
+    const EdgeInsets insets = resolveToolbarItemInsets();
+    const int h = height();
+    const bool hasTitle = m_showText, hasHint = !m_hint.isEmpty();
+    int used = int(insets.left) + int(insets.right);
+    int parts = 0;
+    if (m_showIcon) used += 16, ++parts;
+    if (hasTitle) used += m_titleSize.width(), ++parts;
+    if (hasHint) used += m_hintSize.width(), ++parts;
+    used += 6 * std::max(0, parts - 1);
+    const int free = std::max(0, width() - used);
+    const int hintExtra = hasHint && m_layoutOrientation == ToolbarOrientation::vertical ? free : 0;
+    PartRects rects;
+    int x = int(insets.left);
+    if (m_showIcon) {
+        rects.icon = QRect(x, (h - 16) / 2, 16, 16);
+        x += 16 + 6;
+    }
+    if (hasTitle) {
+        rects.title = QRect(x, (h - m_titleSize.height()) / 2, m_titleSize.width(), m_titleSize.height());
+        x += rects.title.width() + 6;
+    }
+    if (hasHint) {
+        const int hintX = m_layoutOrientation == ToolbarOrientation::vertical ? x + hintExtra : x;
+        rects.hint = QRect(hintX, (h - m_hintSize.height()) / 2, m_hintSize.width(), m_hintSize.height());
+    }
+    return rects;
 }
 
 bool MenuItemView::isPasteAction() const
@@ -214,9 +256,6 @@ void MenuItemView::updateToolTips()
     const QString text = tooltipText(*m_action, m_pastePreview);
     setToolTip(text);
     setAccessibleDescription(text);
-    m_labelTextField->setToolTip(text);
-    m_iconImageView->setToolTip(text);
-    updateGeometry();
 }
 
 QString MenuItemView::tooltipText(const QuivyxAction& action, const std::optional<QString>& pastePreview)
@@ -238,24 +277,15 @@ bool MenuItemView::showsTooltipWindowOnHover() const
 
 double MenuItemView::preferredItemWidth() const
 {
-    return menuItemWidth(m_showIcon,
-                         m_showText ? std::optional<double>(m_labelTextField->sizeHint().width()) : std::nullopt,
-                         m_showShortcut && !m_shortcutLabel->text().isEmpty()
-                             ? std::optional<double>(m_shortcutLabel->sizeHint().width())
-                             : std::nullopt);
+    return menuItemWidth(m_showIcon, m_showText ? std::optional<double>(m_titleSize.width()) : std::nullopt,
+                         m_hint.isEmpty() ? std::nullopt : std::optional<double>(m_hintSize.width()));
 }
 
 QList<double> MenuItemView::measureItemWidths(const QList<QuivyxActionPtr>& actions, bool showIcon, bool showText,
                                               bool showShortcut)
 {
-    // One label measures every title and hint as the item's own labels would.
-    QLabel label;
-    label.setFont(menuItemFont());
-    label.setTextFormat(Qt::PlainText);
-    const auto labelWidth = [&label](const QString& text) {
-        label.setText(text);
-        return double(label.sizeHint().width());
-    };
+    const QFont font = menuItemFont();
+    const auto labelWidth = [&font](const QString& text) { return double(menuItemTextSize(font, text).width()); };
     QList<double> widths;
     widths.reserve(actions.size());
     for (const QuivyxActionPtr& action : actions) {
@@ -289,15 +319,10 @@ void MenuItemView::refreshVisualState()
     const Appearance appearance = ToolbarStyle::resolveToolbarAppearance();
     if (AppearanceManager::effectiveAppearance(this) != appearance) AppearanceManager::setAppearance(this, appearance);
     const ToolbarStyle::ItemLook look = ToolbarStyle::itemLook(m_isPressed, m_isHighlighted, appearance);
-    const QColor text = ToolbarStyle::resolveToolbarItemTextColor(appearance);
-    QPalette palette = m_labelTextField->palette();
-    palette.setColor(QPalette::WindowText, text);
-    m_labelTextField->setPalette(palette);
-    QColor hint = text;
-    hint.setAlphaF(float(look.shortcutAlpha));
-    palette.setColor(QPalette::WindowText, hint);
-    m_shortcutLabel->setPalette(palette);
-    m_iconImageView->setTintColor(text);
+    m_textColor = ToolbarStyle::resolveToolbarItemTextColor(appearance);
+    m_hintColor = m_textColor;
+    m_hintColor.setAlphaF(float(look.shortcutAlpha));
+    if (m_iconImageView) m_iconImageView->setTintColor(m_textColor);
     update();
 }
 
@@ -310,7 +335,7 @@ bool MenuItemView::iconAnimationIsAutomatic()
 void MenuItemView::updateIconAnimation()
 {
     const bool play = m_startsLottiePlayback && (iconAnimationIsAutomatic() || m_isHighlighted);
-    if (m_iconImageView->animationView() && m_iconImageView->isLottieAnimationPlaying() != play)
+    if (m_iconImageView && m_iconImageView->animationView() && m_iconImageView->isLottieAnimationPlaying() != play)
         m_iconImageView->setLottiePlaying(play);
 }
 
@@ -355,17 +380,48 @@ void MenuItemView::paintEvent(QPaintEvent*)
 {
     const ToolbarStyle::ItemLook look =
         ToolbarStyle::itemLook(m_isPressed, m_isHighlighted, AppearanceManager::effectiveAppearance(this));
-    if (look.background.alpha() == 0 && look.borderWidth == 0) return;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double radius =
-        ToolbarMetrics::itemCornerRadius(ToolbarMetrics::currentCornerStyle(), ToolbarMetrics::current());
-    const QRectF r = QRectF(rect()).adjusted(look.borderWidth / 2, look.borderWidth / 2, -look.borderWidth / 2,
-                                             -look.borderWidth / 2);
-    QPainterPath path;
-    path.addRoundedRect(r, radius, radius);
-    p.fillPath(path, look.background);
-    if (look.borderWidth > 0) p.strokePath(path, QPen(look.border, look.borderWidth));
+    if (look.background.alpha() != 0 || look.borderWidth != 0) {
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        const double radius =
+            ToolbarMetrics::itemCornerRadius(ToolbarMetrics::currentCornerStyle(), ToolbarMetrics::current());
+        const QRectF r = QRectF(rect()).adjusted(look.borderWidth / 2, look.borderWidth / 2, -look.borderWidth / 2,
+                                                 -look.borderWidth / 2);
+        QPainterPath path;
+        path.addRoundedRect(r, radius, radius);
+        p.fillPath(path, look.background);
+        if (look.borderWidth > 0) p.strokePath(path, QPen(look.border, look.borderWidth));
+        p.restore();
+    }
+    const PartRects rects = partRects();
+    if (m_showIcon && !m_iconImageView && !m_iconImage.isNull()) {
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        // Centred on its 16-point box, scaled proportionally; it may reach beyond the box.
+        const QSizeF box(std::max(1.0, 16 * m_iconScale), std::max(1.0, 16 * m_iconScale));
+        const QSizeF drawn = QSizeF(m_iconImage.size()).scaled(box, Qt::KeepAspectRatio);
+        const QRectF target(
+            QPointF(rects.icon.x() + (16 - drawn.width()) / 2, rects.icon.y() + (16 - drawn.height()) / 2), drawn);
+        p.drawImage(target, m_iconIsTemplate && m_textColor.isValid() ? SymbolImages::tinted(m_iconImage, m_textColor)
+                                                                      : m_iconImage);
+        p.restore();
+    }
+    p.setFont(menuItemFont());
+    if (m_showText) {
+        p.setPen(m_textColor);
+        p.drawText(rects.title, Qt::AlignLeft | Qt::AlignVCenter, m_title);
+    }
+    if (!m_hint.isEmpty()) {
+        p.setPen(m_hintColor);
+        p.drawText(rects.hint, Qt::AlignLeft | Qt::AlignVCenter, m_hint);
+    }
+}
+
+void MenuItemView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_iconImageView) m_iconImageView->setGeometry(partRects().icon);
 }
 
 FileDragResourcePayload MenuItemView::payloadFromMimeData(const QMimeData* data)

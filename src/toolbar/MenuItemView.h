@@ -10,12 +10,13 @@
 #include <optional>
 
 class PluginIconRenderView;
-class QLabel;
 class QMimeData;
 
 // One button of the toolbar: icon, title and shortcut hint of an action; highlights on hover,
 // darkens while pressed, reports a click released inside it and takes dropped files when the
-// toolbar was opened for a file drag.
+// toolbar was opened for a file drag. It lays out and paints its parts itself: a toolbar shows
+// dozens of items at once, and a widget per part made showing it slow. Only an animated icon
+// gets a child view.
 class MenuItemView : public QWidget {
     Q_OBJECT
 public:
@@ -30,7 +31,9 @@ public:
     bool acceptsFileDrops() const { return m_acceptsFileDrops; }
     bool showsText() const { return m_showText; }
     ToolbarOrientation layoutOrientation() const { return m_layoutOrientation; }
+    // The animated icon's view; none for a still icon, which the item paints.
     PluginIconRenderView* iconView() const { return m_iconImageView; }
+    double iconScale() const { return m_iconScale; }
     QString shortcutText() const;
     static QString shortcutText(const QuivyxAction& action);
     QString titleText() const;
@@ -69,29 +72,41 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void buildContent();
+    struct PartRects {
+        QRect icon, title, hint;
+    };
+    PartRects partRects() const;
     void configureIcon();
+    void showStaticIcon(const QImage& image, bool isTemplate);
     bool isPasteAction() const;
     void updateToolTips();
 
     QuivyxActionPtr m_action;
     bool m_isHighlighted = false;
     bool m_isPressed = false;
-    PluginIconRenderView* m_iconImageView;
-    QLabel* m_labelTextField;
+    PluginIconRenderView* m_iconImageView = nullptr;
+    QString m_title;
+    QString m_hint;
+    QSize m_titleSize;
+    QSize m_hintSize;
+    QImage m_iconImage;
+    bool m_iconIsTemplate = false;
+    double m_iconScale = 1.0;
+    QColor m_textColor;
+    QColor m_hintColor;
     bool m_showIcon;
     bool m_showText;
     bool m_showShortcut;
     ToolbarOrientation m_layoutOrientation;
     bool m_startsLottiePlayback;
     bool m_acceptsFileDrops;
-    QLabel* m_shortcutLabel;
     std::optional<QString> m_pastePreview;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -5,7 +5,9 @@
 #include "ai/model/PluginAIProxyError.h"
 #include "foundation/TestSupport.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -85,6 +87,32 @@ TEST_F(ModelDiscovery, FallbackWithoutEntryUsesTheProfile)
 }
 
 // One unreadable document holds every account's list: it is kept aside, not silently wiped.
+// Snapshots are read on the calling thread while another thread stores: each sees one whole list.
+TEST_F(ModelDiscovery, SnapshotsReadDuringStoresSeeWholeLists)
+{
+    const QList<PluginAIProviderModelSummary> three{{"a", "a", {C::text}, {"text"}, {}, {}},
+                                                    {"b", "b", {C::text}, {"text"}, {}, {}},
+                                                    {"c", "c", {C::text}, {"text"}, {}, {}}};
+    const QList<PluginAIProviderModelSummary> one{{"z", "z", {C::image}, {"text"}, {}, {}}};
+    discovery.storeModels(one, "deepseek");
+    std::atomic<bool> done = false;
+    std::thread writer([&] {
+        for (int i = 0; i < 200; ++i) discovery.storeModels(i % 2 ? one : three, "deepseek");
+        done = true;
+    });
+    int reads = 0;
+    while (!done) {
+        const auto snapshot = discovery.cacheSnapshot("deepseek");
+        const bool whole = snapshot && (snapshot->models == one || snapshot->models == three);
+        EXPECT_TRUE(whole) << (snapshot ? snapshot->models.size() : -1);
+        if (!whole) break;
+        ++reads;
+    }
+    writer.join();
+    EXPECT_EQ(discovery.cacheSnapshot("deepseek")->models, one);
+    EXPECT_GT(reads, 0);
+}
+
 TEST_F(ModelDiscovery, UnreadableCacheIsKeptAside)
 {
     const QByteArray damaged =

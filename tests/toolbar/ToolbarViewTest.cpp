@@ -13,6 +13,7 @@
 #include "settings/PreferencesKeys.h"
 #include "ui/Appearance.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -317,5 +318,69 @@ TEST_F(ToolbarViewTest, PluginIconsUseTheManifestScale)
     plugin->manifest.iconScale = 1.5;
     const MenuItemView item(std::make_shared<ScaledPluginAction>(plugin), true, false, false,
                             ToolbarOrientation::horizontal, false, false);
-    EXPECT_EQ(item.iconView()->currentIconScale(), 1.5);
+    EXPECT_EQ(item.iconScale(), 1.5);
+}
+
+// Renders each kind of item (symbol, text and emoji icons, title only, a shortcut hint, the
+// highlight) in both orientations, light and dark, for looking at.
+TEST_F(ToolbarViewTest, GrabsItemKindsForLooking)
+{
+    const QString out = QStringLiteral(QUIVYX_TOOLBAR_GRABS);
+    QDir().mkpath(out);
+    QList<QuivyxActionPtr> actions = toolbarTestActions(3);
+    for (const char* icon : {"text:Ab", "text:\xF0\x9F\x98\x80"}) {
+        auto plugin = std::make_shared<Plugin>();
+        plugin->manifest.identifier = QStringLiteral("grab.%1").arg(actions.size());
+        plugin->manifest.icon = QString::fromUtf8(icon);
+        actions.append(std::make_shared<ScaledPluginAction>(plugin));
+    }
+    settings.set(PreferencesKey::extensionShortcuts, QVariant());
+    PreferencesManager::shared().setExtensionShortcut(ShortcutRecord(40, ShortcutRecord::commandFlag),
+                                                      actions[1]->identifier());
+    for (bool dark : {false, true}) {
+        AppearanceManager::setApplicationAppearance(dark ? Appearance::darkAqua() : Appearance::aqua());
+        for (ToolbarOrientation orientation : {ToolbarOrientation::horizontal, ToolbarOrientation::vertical}) {
+            for (bool showIcon : {true, false}) {
+                ToolbarViewController vc;
+                vc.currentActions = actions;
+                vc.layoutOrientationOverride = orientation;
+                vc.itemDisplayOptionsOverride = ToolbarItemDisplayOptions{showIcon, true, true};
+                vc.maxToolbarWidth = 900;
+                vc.maxToolbarHeight = 500;
+                vc.applyStackOrientation();
+                vc.applyBackgroundStyle();
+                vc.rebuildItemStack();
+                vc.resizeWindowToFit();
+                vc.itemViews()[2]->setHighlighted(true);
+                vc.itemViews()[2]->refreshVisualState();
+                const QImage image = vc.view()->grab().toImage();
+                EXPECT_EQ(image.size() / image.devicePixelRatio(), vc.fittingSize());
+                image.save(QStringLiteral("%1/items-%2-%3-%4.png")
+                               .arg(out, orientation == ToolbarOrientation::horizontal ? "horizontal" : "vertical",
+                                    showIcon ? "icons" : "titles", dark ? "dark" : "light"));
+            }
+        }
+    }
+    AppearanceManager::setApplicationAppearance(std::nullopt);
+}
+
+// An item is one accessible button named by its title, described by its tooltip, that clicks when
+// pressed; its icon and texts add no interfaces of their own.
+TEST_F(ToolbarViewTest, ItemIsOneAccessibleButtonThatClicksWhenPressed)
+{
+    MenuItemView item(toolbarTestActions(2).last(), true, true, false, ToolbarOrientation::horizontal, false, false);
+    int clicks = 0;
+    item.onClick = [&clicks] { ++clicks; };
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&item);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Search");
+    EXPECT_EQ(accessible->text(QAccessible::Description), "Search");
+    EXPECT_EQ(accessible->childCount(), 0);
+    QAccessibleActionInterface* actions = accessible->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_EQ(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    actions->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_EQ(clicks, 1);
 }
