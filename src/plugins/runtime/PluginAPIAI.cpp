@@ -39,8 +39,23 @@ QString pluginAINewIdentifier()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
-QCoro::Task<void> pluginAIChatRun(std::weak_ptr<PluginAPI> weak, QString pluginIdentifier, QVariantMap options,
-                                  PluginCallbackID onSuccess, PluginCallbackID onError)
+// Answers the script unless its host was shut down meanwhile: that host drops what comes after.
+void pluginAIFinish(const std::weak_ptr<PluginAPI>& weak, const QString& pluginIdentifier, quint64 lease,
+                    const std::optional<QVariantMap>& result, const QVariantMap& failure, PluginCallbackID onSuccess,
+                    PluginCallbackID onError)
+{
+    if (!PluginAPI::isAsyncOperationLeaseCurrent(pluginIdentifier, lease)) return;
+    if (auto api = weak.lock()) {
+        if (result)
+            api->invokeCallback(onSuccess, {*result}, onError);
+        else
+            api->invokeCallback(onError, {failure}, onSuccess);
+    }
+    PluginAPI::endLeasedAsyncOperation(pluginIdentifier, lease);
+}
+
+QCoro::Task<void> pluginAIChatRun(std::weak_ptr<PluginAPI> weak, QString pluginIdentifier, quint64 lease,
+                                  QVariantMap options, PluginCallbackID onSuccess, PluginCallbackID onError)
 {
     std::optional<QVariantMap> result;
     QVariantMap failure;
@@ -49,7 +64,7 @@ QCoro::Task<void> pluginAIChatRun(std::weak_ptr<PluginAPI> weak, QString pluginI
         {
             auto api = weak.lock();
             if (!api) {
-                PluginAPI::endAsyncOperation(pluginIdentifier);
+                PluginAPI::endLeasedAsyncOperation(pluginIdentifier, lease);
                 co_return;
             }
             permitted = api->hasPermission(PluginPermission::network);
@@ -59,18 +74,14 @@ QCoro::Task<void> pluginAIChatRun(std::weak_ptr<PluginAPI> weak, QString pluginI
             return PluginAIServices::shared().prepareChatRequest(pluginIdentifier, options, false);
         });
         PluginAIChatRequestContext context = co_await preparing;
+        // Consent given after the host went sends nothing.
+        if (!PluginAPI::isAsyncOperationLeaseCurrent(pluginIdentifier, lease)) co_return;
         auto performing = PluginAIServices::shared().performChatRequest(std::move(context), true);
         result = co_await performing;
     } catch (const std::exception& error) {
         failure = pluginAIErrorScriptValue(error);
     }
-    if (auto api = weak.lock()) {
-        if (result)
-            api->invokeCallback(onSuccess, {*result}, onError);
-        else
-            api->invokeCallback(onError, {failure}, onSuccess);
-    }
-    PluginAPI::endAsyncOperation(pluginIdentifier);
+    pluginAIFinish(weak, pluginIdentifier, lease, result, failure, onSuccess, onError);
 }
 
 struct PluginAIMediaCall {
@@ -136,7 +147,7 @@ std::pair<QUrl, QByteArray> pluginAIReadAudioFile(const PluginAPI& api, const QV
     return {*url, *bytes};
 }
 
-QCoro::Task<void> pluginAIMediaRun(std::weak_ptr<PluginAPI> weak, QString pluginIdentifier,
+QCoro::Task<void> pluginAIMediaRun(std::weak_ptr<PluginAPI> weak, QString pluginIdentifier, quint64 lease,
                                    PluginAPI::AIMediaOperation operation, QVariantMap options,
                                    PluginCallbackID onSuccess, PluginCallbackID onError)
 {
@@ -149,7 +160,7 @@ QCoro::Task<void> pluginAIMediaRun(std::weak_ptr<PluginAPI> weak, QString plugin
         {
             auto api = weak.lock();
             if (!api) {
-                PluginAPI::endAsyncOperation(pluginIdentifier);
+                PluginAPI::endLeasedAsyncOperation(pluginIdentifier, lease);
                 co_return;
             }
             if (!api->hasPermission(PluginPermission::network)) throw pluginAIDenied(call.name, "network");
@@ -166,6 +177,7 @@ QCoro::Task<void> pluginAIMediaRun(std::weak_ptr<PluginAPI> weak, QString plugin
             auto [url, bytes] = co_await reading;
             audioURL = url;
             audio = bytes;
+            if (!PluginAPI::isAsyncOperationLeaseCurrent(pluginIdentifier, lease)) co_return;
         }
         PluginAIServices& services = PluginAIServices::shared();
         switch (operation) {
@@ -193,13 +205,7 @@ QCoro::Task<void> pluginAIMediaRun(std::weak_ptr<PluginAPI> weak, QString plugin
     } catch (const std::exception& error) {
         failure = pluginAIErrorScriptValue(error);
     }
-    if (auto api = weak.lock()) {
-        if (result)
-            api->invokeCallback(onSuccess, {*result}, onError);
-        else
-            api->invokeCallback(onError, {failure}, onSuccess);
-    }
-    PluginAPI::endAsyncOperation(pluginIdentifier);
+    pluginAIFinish(weak, pluginIdentifier, lease, result, failure, onSuccess, onError);
 }
 
 }  // namespace
@@ -208,8 +214,10 @@ QCoro::Task<void> pluginAIMediaRun(std::weak_ptr<PluginAPI> weak, QString plugin
 
 void PluginAPI::aiChat(const QVariantMap& options, PluginCallbackID onSuccess, PluginCallbackID onError)
 {
-    beginAsyncOperation(m_pluginIdentifier);
-    pluginAIChatRun(weak_from_this(), m_pluginIdentifier, options, onSuccess, onError);
+    const quint64 lease = beginLeasedAsyncOperation(m_pluginIdentifier);
+    leasedCallQueue().async([weak = weak_from_this(), id = m_pluginIdentifier, lease, options, onSuccess, onError] {
+        pluginAIChatRun(weak, id, lease, options, onSuccess, onError);
+    });
 }
 
 QString PluginAPI::aiChatStream(const QVariantMap& options, PluginCallbackID onEvent, PluginCallbackID onError)
@@ -255,8 +263,9 @@ QVariantList PluginAPI::aiImageModels()
 void PluginAPI::aiMedia(AIMediaOperation operation, const QVariantMap& options, PluginCallbackID onSuccess,
                         PluginCallbackID onError)
 {
-    beginAsyncOperation(m_pluginIdentifier);
-    pluginAIMediaRun(weak_from_this(), m_pluginIdentifier, operation, options, onSuccess, onError);
+    const quint64 lease = beginLeasedAsyncOperation(m_pluginIdentifier);
+    leasedCallQueue().async([weak = weak_from_this(), id = m_pluginIdentifier, lease, operation, options, onSuccess,
+                             onError] { pluginAIMediaRun(weak, id, lease, operation, options, onSuccess, onError); });
 }
 
 // MARK: Response bubble
