@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include <atomic>
+#include <map>
 #include <mutex>
 
 #include "files/SandboxFileAccessManager.h"
@@ -27,11 +28,18 @@ PluginAIProxyError pluginAIDenied(const char* call, const char* permission, std:
                               std::move(code));
 }
 
-// Preparation may wait for the user's consent; it never holds up the plug-in's own queue.
-SerialQueue& pluginAIPreparationQueue()
+// Preparation may wait for the user's consent: each plug-in has a queue of its own, so an open
+// dialog holds up neither its script nor another plug-in's calls. Queues are kept: a waiting call
+// still needs its queue after the host went.
+SerialQueue& pluginAIPreparationQueue(const QString& pluginIdentifier)
 {
-    static SerialQueue queue(QStringLiteral("com.quivyx.pluginapi.ai-prepare"));
-    return queue;
+    static std::mutex mutex;
+    static std::map<QString, std::unique_ptr<SerialQueue>> queues;
+    std::lock_guard lock(mutex);
+    std::unique_ptr<SerialQueue>& queue = queues[pluginIdentifier];
+    if (!queue)
+        queue = std::make_unique<SerialQueue>(QStringLiteral("com.quivyx.pluginapi.ai-prepare.") + pluginIdentifier);
+    return *queue;
 }
 
 QString pluginAINewIdentifier()
@@ -70,7 +78,7 @@ QCoro::Task<void> pluginAIChatRun(std::weak_ptr<PluginAPI> weak, QString pluginI
             permitted = api->hasPermission(PluginPermission::network);
         }
         if (!permitted) throw pluginAIDenied("aiChat", "network");
-        auto preparing = runOn(pluginAIPreparationQueue(), [pluginIdentifier, options] {
+        auto preparing = runOn(pluginAIPreparationQueue(pluginIdentifier), [pluginIdentifier, options] {
             return PluginAIServices::shared().prepareChatRequest(pluginIdentifier, options, false);
         });
         PluginAIChatRequestContext context = co_await preparing;
@@ -169,7 +177,7 @@ QCoro::Task<void> pluginAIMediaRun(std::weak_ptr<PluginAPI> weak, QString plugin
         }
         if (call.needsFileRead) {
             // Reading stays off the plug-in's queue like the request itself.
-            auto reading = runOn(pluginAIPreparationQueue(), [weak, options] {
+            auto reading = runOn(pluginAIPreparationQueue(pluginIdentifier), [weak, options] {
                 auto api = weak.lock();
                 if (!api) throw PluginAIProxyError(QStringLiteral("The plug-in is no longer running."));
                 return pluginAIReadAudioFile(*api, options);

@@ -33,6 +33,7 @@ public:
             std::lock_guard lock(mutex);
             prepared << pluginIdentifier + (isStreaming ? " stream" : " chat");
         }
+        if (options.value("model") == "held") heldPermits.acquire();
         if (options.value("provider").toString() == "missing")
             throw PluginAIProxyError("Provider 'missing' is not configured.", "bad_config",
                                      PluginAIErrorKind::badConfig, "missing");
@@ -88,7 +89,7 @@ public:
 
     std::mutex mutex;
     QStringList prepared;
-    // Speech of the text 'held' waits for a permit, one call after another.
+    // Speech of the text 'held' and chats with the model 'held' wait for a permit.
     QSemaphore heldPermits;
     std::atomic<int> heldCalls{0};
     std::atomic<int> heldFinished{0};
@@ -376,6 +377,27 @@ TEST_F(PluginAITest, ACallThatOutlivesItsHostLeavesTheNextHostsCountAlone)
     ASSERT_TRUE(spinUntil([&] { return !out().isEmpty(); }));
     EXPECT_EQ(out(), R"({"format":"mp3","plugin":"com.example.ai","text":"held"})");
     EXPECT_TRUE(spinUntil([] { return !PluginAPI::pendingAsyncOperationCount("com.example.ai"); }));
+}
+
+TEST_F(PluginAITest, APreparationWaitingOnOnePlugInHoldsUpNoOther)
+{
+    PluginScriptHost waiting(package.plugin("com.example.waiting",
+                                            "function performAction() { quivyx.aiChat({ model: 'held' }); }",
+                                            {PluginPermission::network}, {}));
+    waiting.loadEntryScript();
+    performAndWait(waiting);
+    ASSERT_TRUE(spinUntil([&] {
+        std::lock_guard lock(services.mutex);
+        return services.prepared.contains("com.example.waiting chat");
+    }));
+    provider.enqueue({200, "application/json", "{}"});
+    const QJsonArray out =
+        run("function performAction() {\n" + kReportBoth + "  quivyx.aiChat({ model: 'gpt' }, ok, bad);\n}", 1,
+            {PluginPermission::network});
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out[0].toObject().value("status"), 200);
+    services.heldPermits.release(1);
+    EXPECT_TRUE(spinUntil([] { return !PluginAPI::pendingAsyncOperationCount("com.example.waiting"); }));
 }
 
 TEST(PluginAIServicesDefault, AnswersUnknownUntilInstalled)
