@@ -246,6 +246,27 @@ TEST_F(PluginAITest, ChatStreamErrorStatusGivesOneClassifiedError)
               R"(OpenAI returned HTTP 429. {"error":{"message":"Slow down","code":"rate_limit_exceeded"}})");
 }
 
+TEST_F(PluginAITest, ChatsFollowNoRedirectToAnotherOrigin)
+{
+    FakeAIProvider elsewhere;  // same host, other port
+    for (int i = 0; i < 2; ++i)
+        provider.enqueue({.status = 307, .body = "", .location = elsewhere.url("/v1/chat/completions").toEncoded()});
+    const QJsonArray out =
+        run("function performAction() {\n"
+            "  quivyx.aiChat({ model: 'gpt' }, report, function (e) { report('chat ' + e.message); });\n"
+            "  quivyx.aiChatStream({ model: 'gpt' }, function (e) { if (e.type !== 'response') report(e.type); },\n"
+            "                      function (e) { report('stream ' + e.message); });\n"
+            "}",
+            2, {PluginPermission::network});
+    QStringList seen;
+    for (const auto& v : out) seen << v.toString();
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{"chat The server redirected to another site.",
+                                 "stream The server redirected to another site."}));
+    EXPECT_EQ(provider.requests().size(), 2);
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
+
 TEST_F(PluginAITest, MediaCallsCheckPermissionsUnderTheirOwnNames)
 {
     struct Case {
