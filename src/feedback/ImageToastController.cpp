@@ -457,6 +457,12 @@ QString ImageToastController::posterButtonTitle() const
     return localized("ImageToast_SavePoster");
 }
 
+void ImageToastController::endDisplacedSession(const ImageToastSession& incoming)
+{
+    // A session that takes the window over ends the one it displaces.
+    if (m_session && m_session->ownerID != incoming.ownerID && m_session->onClose) m_session->onClose();
+}
+
 void ImageToastController::setSession(const ImageToastSession& session)
 {
     m_session = session;
@@ -845,7 +851,10 @@ void ImageToastController::showPendingState(const std::optional<QString>& prompt
                                             const std::optional<ImageToastSession>& session, bool resetImage)
 {
     if (prompt) m_promptFallbackText = ImageToastRecords::normalizedPromptText(prompt);
-    if (session) m_session = session;
+    if (session) {
+        endDisplacedSession(*session);
+        m_session = session;
+    }
     if (resetImage) {
         m_hasRenderedImage = false;
         m_originalImageData.reset();
@@ -867,6 +876,7 @@ void ImageToastController::apply(const ImageToastUpdate& update, const std::opti
     if (update.titlePrefix) m_promptFallbackText = ImageToastRecords::normalizedPromptText(update.titlePrefix);
     m_hasRenderedImage = !isPending;
     m_generatedAt = Scheduler::shared().now();
+    if (session) endDisplacedSession(*session);
     std::optional<ImageToastSession> working = session ? session : m_session;
     if (working) {
         if (update.prompt) working->prompt = update.prompt;

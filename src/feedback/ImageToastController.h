@@ -109,6 +109,7 @@ public:
     static std::optional<QString> imageTypeOfData(const QByteArray& data);
 
 private:
+    void endDisplacedSession(const ImageToastSession& incoming);
     void buildWindow();
     void refreshSourceIdentity();
     void refreshMetadataChips();

@@ -29,6 +29,9 @@ struct ImageToastSession {
     std::function<void()> onClose;
     // Called with the trimmed prompt; the owner calls the completion exactly once, on any thread.
     std::function<void(const QString& prompt, Completion completion)> onRegenerate;
+    // The interactive session the window shows (0: none). A window taken over by another
+    // session ends the displaced one; updates of a session apply only while the window holds it.
+    quint64 ownerID = 0;
 };
 
 // One new image for the image result window.

@@ -380,6 +380,30 @@ TEST_F(ImageResultWindowTest, PresenterReusesTheVisibleWindowAndClosesUnpinnedOn
     EXPECT_EQ(manager.currentToast(), third);
 }
 
+TEST_F(ImageResultWindowTest, ASessionTakingTheWindowOverEndsTheDisplacedOne)
+{
+    auto ended = std::make_shared<QStringList>();
+    auto session = [ended](quint64 owner) {
+        ImageToastSession s;
+        s.ownerID = owner;
+        s.onClose = [ended, owner] { *ended << QString::number(owner); };
+        return s;
+    };
+    ImageToastController* window =
+        manager.showImageToast(resultImage(200, 200), QStringLiteral("a"), std::nullopt, session(1), false);
+    EXPECT_EQ(manager.showImageToast(resultImage(200, 200), QStringLiteral("a again"), std::nullopt, session(1), false),
+              window);
+    EXPECT_TRUE(ended->isEmpty());
+    EXPECT_EQ(manager.showImageToast(resultImage(200, 200), QStringLiteral("b"), std::nullopt, session(2), true),
+              window);
+    EXPECT_EQ(*ended, QStringList{"1"});
+    ImageToastUpdate update;
+    update.image = resultImage(200, 200);
+    manager.applyImageToastUpdate(window, update, session(3), false);
+    EXPECT_EQ(*ended, (QStringList{"1", "2"}));
+    EXPECT_EQ(window->session()->ownerID, 3u);
+}
+
 TEST_F(ImageResultWindowTest, PromptEditorGrowsWithThePromptUntilTheWindowFillsTheScreen)
 {
     ImageToastSession session = studioSession();

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "feedback/NotificationManager.h"
+#include "foundation/Queues.h"
 #include "foundation/Text.h"
 #include "plugins/runtime/PluginRuntimeEnvironment.h"
 
@@ -15,6 +16,7 @@ namespace {
 struct PluginAPIRegistries {
     std::mutex asyncMutex;
     QHash<QString, qint64> asyncOperationCounts;
+    QHash<QString, quint64> asyncOperationLeases;  // raised when a host's count is removed
     std::mutex streamMutex;
     QHash<QString, std::shared_ptr<PluginFetchStreamSession>> fetchStreams;
     std::mutex sessionMutex;
@@ -277,11 +279,50 @@ std::optional<qint64> PluginAPI::removeAsyncOperationCount(const QString& plugin
 {
     auto& registries = PluginAPIRegistries::shared();
     std::lock_guard lock(registries.asyncMutex);
+    registries.asyncOperationLeases[pluginIdentifier] += 1;
     auto it = registries.asyncOperationCounts.find(pluginIdentifier);
     if (it == registries.asyncOperationCounts.end()) return std::nullopt;
     const qint64 count = *it;
     registries.asyncOperationCounts.erase(it);
     return count;
+}
+
+quint64 PluginAPI::beginLeasedAsyncOperation(const QString& pluginIdentifier)
+{
+    auto& registries = PluginAPIRegistries::shared();
+    std::lock_guard lock(registries.asyncMutex);
+    registries.asyncOperationCounts[pluginIdentifier] += 1;
+    return registries.asyncOperationLeases.value(pluginIdentifier);
+}
+
+bool PluginAPI::isAsyncOperationLeaseCurrent(const QString& pluginIdentifier, quint64 lease)
+{
+    auto& registries = PluginAPIRegistries::shared();
+    std::lock_guard lock(registries.asyncMutex);
+    return registries.asyncOperationLeases.value(pluginIdentifier) == lease;
+}
+
+void PluginAPI::endLeasedAsyncOperation(const QString& pluginIdentifier, quint64 lease)
+{
+    {
+        auto& registries = PluginAPIRegistries::shared();
+        std::lock_guard lock(registries.asyncMutex);
+        if (registries.asyncOperationLeases.value(pluginIdentifier) != lease) return;
+        auto it = registries.asyncOperationCounts.find(pluginIdentifier);
+        if (it != registries.asyncOperationCounts.end()) {
+            if (*it <= 1)
+                registries.asyncOperationCounts.erase(it);
+            else
+                *it -= 1;
+        }
+    }
+    PluginRuntimeEnvironment::shared().scheduleIdleHostRelease(pluginIdentifier, 0.5);
+}
+
+SerialQueue& PluginAPI::leasedCallQueue()
+{
+    static SerialQueue queue(QStringLiteral("com.quivyx.pluginapi.calls"));
+    return queue;
 }
 
 void PluginAPI::registerFetchStreamSession(const std::shared_ptr<PluginFetchStreamSession>& session)

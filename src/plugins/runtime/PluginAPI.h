@@ -20,6 +20,7 @@
 #include "plugins/runtime/PluginRuntimePlugin.h"
 
 class PluginScriptCallbacks;
+class SerialQueue;
 struct HttpRequest;
 
 // A script function handed to a call, kept by the host that runs the script until it is
@@ -155,6 +156,13 @@ public:
     static bool hasPendingAsyncOperations(const QString& pluginIdentifier);
     static std::optional<qint64> pendingAsyncOperationCount(const QString& pluginIdentifier);
     static std::optional<qint64> removeAsyncOperationCount(const QString& pluginIdentifier);
+    // A call that may outlive its host holds a lease: ended under a later host (the host that began
+    // it was shut down meanwhile), it neither answers nor lowers that host's count.
+    static quint64 beginLeasedAsyncOperation(const QString& pluginIdentifier);
+    static bool isAsyncOperationLeaseCurrent(const QString& pluginIdentifier, quint64 lease);
+    static void endLeasedAsyncOperation(const QString& pluginIdentifier, quint64 lease);
+    // Leased calls run here, on a thread that outlives every host: a host's own thread stops with it.
+    static SerialQueue& leasedCallQueue();
 
     static void registerFetchStreamSession(const std::shared_ptr<PluginFetchStreamSession>& session);
     static std::shared_ptr<PluginFetchStreamSession> removeFetchStreamSession(const QString& streamIdentifier);
@@ -211,7 +219,8 @@ public:
     // tables live on the host's thread; the card's own handlers come back there.
     enum class InteractiveMediaKind { image, video, audio };
     QString showInteractiveMedia(InteractiveMediaKind kind, const QVariantMap& payload, PluginCallbackID onRegenerate);
-    void updateInteractiveMedia(InteractiveMediaKind kind, const QString& sessionIdentifier, const QVariantMap& payload);
+    void updateInteractiveMedia(InteractiveMediaKind kind, const QString& sessionIdentifier,
+                                const QVariantMap& payload);
     void failInteractiveMedia(InteractiveMediaKind kind, const QString& sessionIdentifier, const QString& message);
     qsizetype interactiveMediaSessionCount() const;
     struct InteractiveMediaState;

@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include <atomic>
+#include <map>
 #include <mutex>
 
 #include "files/SandboxFileAccessManager.h"
@@ -27,11 +28,18 @@ PluginAIProxyError pluginAIDenied(const char* call, const char* permission, std:
                               std::move(code));
 }
 
-// Preparation may wait for the user's consent; it never holds up the plug-in's own queue.
-SerialQueue& pluginAIPreparationQueue()
+// Preparation may wait for the user's consent: each plug-in has a queue of its own, so an open
+// dialog holds up neither its script nor another plug-in's calls. Queues are kept: a waiting call
+// still needs its queue after the host went.
+SerialQueue& pluginAIPreparationQueue(const QString& pluginIdentifier)
 {
-    static SerialQueue queue(QStringLiteral("com.quivyx.pluginapi.ai-prepare"));
-    return queue;
+    static std::mutex mutex;
+    static std::map<QString, std::unique_ptr<SerialQueue>> queues;
+    std::lock_guard lock(mutex);
+    std::unique_ptr<SerialQueue>& queue = queues[pluginIdentifier];
+    if (!queue)
+        queue = std::make_unique<SerialQueue>(QStringLiteral("com.quivyx.pluginapi.ai-prepare.") + pluginIdentifier);
+    return *queue;
 }
 
 QString pluginAINewIdentifier()
@@ -39,8 +47,23 @@ QString pluginAINewIdentifier()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
-QCoro::Task<void> pluginAIChatRun(std::weak_ptr<PluginAPI> weak, QString pluginIdentifier, QVariantMap options,
-                                  PluginCallbackID onSuccess, PluginCallbackID onError)
+// Answers the script unless its host was shut down meanwhile: that host drops what comes after.
+void pluginAIFinish(const std::weak_ptr<PluginAPI>& weak, const QString& pluginIdentifier, quint64 lease,
+                    const std::optional<QVariantMap>& result, const QVariantMap& failure, PluginCallbackID onSuccess,
+                    PluginCallbackID onError)
+{
+    if (!PluginAPI::isAsyncOperationLeaseCurrent(pluginIdentifier, lease)) return;
+    if (auto api = weak.lock()) {
+        if (result)
+            api->invokeCallback(onSuccess, {*result}, onError);
+        else
+            api->invokeCallback(onError, {failure}, onSuccess);
+    }
+    PluginAPI::endLeasedAsyncOperation(pluginIdentifier, lease);
+}
+
+QCoro::Task<void> pluginAIChatRun(std::weak_ptr<PluginAPI> weak, QString pluginIdentifier, quint64 lease,
+                                  QVariantMap options, PluginCallbackID onSuccess, PluginCallbackID onError)
 {
     std::optional<QVariantMap> result;
     QVariantMap failure;
@@ -49,28 +72,24 @@ QCoro::Task<void> pluginAIChatRun(std::weak_ptr<PluginAPI> weak, QString pluginI
         {
             auto api = weak.lock();
             if (!api) {
-                PluginAPI::endAsyncOperation(pluginIdentifier);
+                PluginAPI::endLeasedAsyncOperation(pluginIdentifier, lease);
                 co_return;
             }
             permitted = api->hasPermission(PluginPermission::network);
         }
         if (!permitted) throw pluginAIDenied("aiChat", "network");
-        auto preparing = runOn(pluginAIPreparationQueue(), [pluginIdentifier, options] {
+        auto preparing = runOn(pluginAIPreparationQueue(pluginIdentifier), [pluginIdentifier, options] {
             return PluginAIServices::shared().prepareChatRequest(pluginIdentifier, options, false);
         });
         PluginAIChatRequestContext context = co_await preparing;
+        // Consent given after the host went sends nothing.
+        if (!PluginAPI::isAsyncOperationLeaseCurrent(pluginIdentifier, lease)) co_return;
         auto performing = PluginAIServices::shared().performChatRequest(std::move(context), true);
         result = co_await performing;
     } catch (const std::exception& error) {
         failure = pluginAIErrorScriptValue(error);
     }
-    if (auto api = weak.lock()) {
-        if (result)
-            api->invokeCallback(onSuccess, {*result}, onError);
-        else
-            api->invokeCallback(onError, {failure}, onSuccess);
-    }
-    PluginAPI::endAsyncOperation(pluginIdentifier);
+    pluginAIFinish(weak, pluginIdentifier, lease, result, failure, onSuccess, onError);
 }
 
 struct PluginAIMediaCall {
@@ -136,7 +155,7 @@ std::pair<QUrl, QByteArray> pluginAIReadAudioFile(const PluginAPI& api, const QV
     return {*url, *bytes};
 }
 
-QCoro::Task<void> pluginAIMediaRun(std::weak_ptr<PluginAPI> weak, QString pluginIdentifier,
+QCoro::Task<void> pluginAIMediaRun(std::weak_ptr<PluginAPI> weak, QString pluginIdentifier, quint64 lease,
                                    PluginAPI::AIMediaOperation operation, QVariantMap options,
                                    PluginCallbackID onSuccess, PluginCallbackID onError)
 {
@@ -149,7 +168,7 @@ QCoro::Task<void> pluginAIMediaRun(std::weak_ptr<PluginAPI> weak, QString plugin
         {
             auto api = weak.lock();
             if (!api) {
-                PluginAPI::endAsyncOperation(pluginIdentifier);
+                PluginAPI::endLeasedAsyncOperation(pluginIdentifier, lease);
                 co_return;
             }
             if (!api->hasPermission(PluginPermission::network)) throw pluginAIDenied(call.name, "network");
@@ -158,7 +177,7 @@ QCoro::Task<void> pluginAIMediaRun(std::weak_ptr<PluginAPI> weak, QString plugin
         }
         if (call.needsFileRead) {
             // Reading stays off the plug-in's queue like the request itself.
-            auto reading = runOn(pluginAIPreparationQueue(), [weak, options] {
+            auto reading = runOn(pluginAIPreparationQueue(pluginIdentifier), [weak, options] {
                 auto api = weak.lock();
                 if (!api) throw PluginAIProxyError(QStringLiteral("The plug-in is no longer running."));
                 return pluginAIReadAudioFile(*api, options);
@@ -166,6 +185,7 @@ QCoro::Task<void> pluginAIMediaRun(std::weak_ptr<PluginAPI> weak, QString plugin
             auto [url, bytes] = co_await reading;
             audioURL = url;
             audio = bytes;
+            if (!PluginAPI::isAsyncOperationLeaseCurrent(pluginIdentifier, lease)) co_return;
         }
         PluginAIServices& services = PluginAIServices::shared();
         switch (operation) {
@@ -193,13 +213,7 @@ QCoro::Task<void> pluginAIMediaRun(std::weak_ptr<PluginAPI> weak, QString plugin
     } catch (const std::exception& error) {
         failure = pluginAIErrorScriptValue(error);
     }
-    if (auto api = weak.lock()) {
-        if (result)
-            api->invokeCallback(onSuccess, {*result}, onError);
-        else
-            api->invokeCallback(onError, {failure}, onSuccess);
-    }
-    PluginAPI::endAsyncOperation(pluginIdentifier);
+    pluginAIFinish(weak, pluginIdentifier, lease, result, failure, onSuccess, onError);
 }
 
 }  // namespace
@@ -208,8 +222,10 @@ QCoro::Task<void> pluginAIMediaRun(std::weak_ptr<PluginAPI> weak, QString plugin
 
 void PluginAPI::aiChat(const QVariantMap& options, PluginCallbackID onSuccess, PluginCallbackID onError)
 {
-    beginAsyncOperation(m_pluginIdentifier);
-    pluginAIChatRun(weak_from_this(), m_pluginIdentifier, options, onSuccess, onError);
+    const quint64 lease = beginLeasedAsyncOperation(m_pluginIdentifier);
+    leasedCallQueue().async([weak = weak_from_this(), id = m_pluginIdentifier, lease, options, onSuccess, onError] {
+        pluginAIChatRun(weak, id, lease, options, onSuccess, onError);
+    });
 }
 
 QString PluginAPI::aiChatStream(const QVariantMap& options, PluginCallbackID onEvent, PluginCallbackID onError)
@@ -255,8 +271,9 @@ QVariantList PluginAPI::aiImageModels()
 void PluginAPI::aiMedia(AIMediaOperation operation, const QVariantMap& options, PluginCallbackID onSuccess,
                         PluginCallbackID onError)
 {
-    beginAsyncOperation(m_pluginIdentifier);
-    pluginAIMediaRun(weak_from_this(), m_pluginIdentifier, operation, options, onSuccess, onError);
+    const quint64 lease = beginLeasedAsyncOperation(m_pluginIdentifier);
+    leasedCallQueue().async([weak = weak_from_this(), id = m_pluginIdentifier, lease, operation, options, onSuccess,
+                             onError] { pluginAIMediaRun(weak, id, lease, operation, options, onSuccess, onError); });
 }
 
 // MARK: Response bubble

@@ -68,7 +68,22 @@ struct InteractiveBridge {
     std::function<void(const InteractivePresentation*, std::exception_ptr)> pendingCompletion;
 
     PluginInteractiveCardPresenter::CardID card = 0;
+    // Names this session to its window, which a newer session of the kind may take over.
+    quint64 ownerID = 0;
 };
+
+quint64 interactiveNextOwnerID()
+{
+    static std::atomic<quint64> next{1};
+    return next++;
+}
+
+// Whether the session's window still shows this session.
+bool interactiveHoldsCard(const InteractiveBridge& b)
+{
+    const auto& cards = PluginInteractiveCardPresenter::shared();
+    return b.card && cards.isOpen(b.card) && cards.ownerOf(b.card) == b.ownerID;
+}
 
 }  // namespace
 
@@ -280,6 +295,7 @@ void interactiveFillSession(Session& s, const InteractiveBridge& b, const QStrin
     s.isGenerating = b.isGenerating;
     s.regenerateButtonTitle = QStringLiteral("Regenerate");
     s.sourcePluginIdentifier = pluginIdentifier;
+    s.ownerID = b.ownerID;
 }
 
 void interactiveClosed(const std::weak_ptr<InteractiveState>& weak, const std::shared_ptr<InteractiveBridge>& b)
@@ -356,7 +372,7 @@ void interactivePresent(const std::shared_ptr<InteractiveState>& state, const st
                         const InteractivePresentation& p, bool inPlace)
 {
     auto& cards = PluginInteractiveCardPresenter::shared();
-    const bool open = inPlace && b->card && cards.isOpen(b->card);
+    const bool open = inPlace && interactiveHoldsCard(*b);
     const bool pending = inPlace ? p.showsPendingPlaceholder && open : p.showsPendingPlaceholder;
     switch (b->kind) {
     case InteractiveKind::image: {
@@ -421,6 +437,7 @@ QString PluginAPI::showInteractiveMedia(InteractiveMediaKind kind, const QVarian
     bridge->kind = kind;
     bridge->sessionID = id;
     bridge->onRegenerate = onRegenerate;
+    bridge->ownerID = interactiveNextOwnerID();
     std::shared_ptr<InteractiveMediaState> state = m_interactiveMedia;
     state->table(kind).insert(id, bridge);
     registerNativeInteractiveSession(interactiveKindName(kind), id, m_pluginIdentifier);
@@ -492,7 +509,7 @@ void PluginAPI::failInteractiveMedia(InteractiveMediaKind kind, const QString& s
     std::shared_ptr<InteractiveMediaState> state = m_interactiveMedia;
     MainQueue::async([state, bridge, message, position] {
         auto& cards = PluginInteractiveCardPresenter::shared();
-        if (!bridge->card || !cards.isOpen(bridge->card)) return interactiveToast(message, position);
+        if (!interactiveHoldsCard(*bridge)) return interactiveToast(message, position);
         switch (bridge->kind) {
         case InteractiveKind::image:
             cards.replaceImageSession(bridge->card, interactiveImageSession(state, bridge));
@@ -580,6 +597,15 @@ void PluginInteractiveCardPresenter::install(PluginInteractiveCardPresenter* pre
 bool PluginInteractiveCardPresenter::isOpen(CardID card) const
 {
     return !InteractiveCardWindows::shared().windows.value(card).isNull();
+}
+
+quint64 PluginInteractiveCardPresenter::ownerOf(CardID card) const
+{
+    const auto& windows = InteractiveCardWindows::shared();
+    if (auto* image = windows.get<ImageToastController>(card)) return image->session() ? image->session()->ownerID : 0;
+    if (auto* video = windows.get<VideoToastController>(card)) return video->session() ? video->session()->ownerID : 0;
+    if (auto* audio = windows.get<AudioToastController>(card)) return audio->session() ? audio->session()->ownerID : 0;
+    return 0;
 }
 
 PluginInteractiveCardPresenter::CardID PluginInteractiveCardPresenter::showImage(const ImageToastUpdate& update,

@@ -6,6 +6,7 @@
 #include "actions/RemoteResourceDownloadService.h"
 #include "actions/RemoteResourceNaming.h"
 #include "foundation/HttpClient.h"
+#include "foundation/Queues.h"
 #include "plugins/runtime/PluginMediaCards.h"
 #include "plugins/runtime/PluginRequestOptions.h"
 #include "plugins/runtime/PluginRuntimeEnvironment.h"
@@ -87,7 +88,7 @@ QCoro::Task<HttpResponse> pluginNetworkSend(std::weak_ptr<PluginAPI> weak, HttpR
 
 QCoro::Task<void> pluginNetworkFetch(std::weak_ptr<PluginAPI> weak, HttpRequest request,
                                      std::optional<QVariantMap> options, PluginCallbackID onSuccess,
-                                     PluginCallbackID onError, QString pluginIdentifier)
+                                     PluginCallbackID onError, QString pluginIdentifier, quint64 lease)
 {
     QVariantList result;
     bool succeeded = false;
@@ -106,9 +107,11 @@ QCoro::Task<void> pluginNetworkFetch(std::weak_ptr<PluginAPI> weak, HttpRequest 
     } catch (const QuivyxError& error) {
         result = {pluginNetworkError(error.description)};
     }
+    // A host shut down meanwhile drops the answer.
+    if (!PluginAPI::isAsyncOperationLeaseCurrent(pluginIdentifier, lease)) co_return;
     if (auto api = weak.lock())
         api->invokeCallback(succeeded ? onSuccess : onError, result, succeeded ? onError : onSuccess);
-    PluginAPI::endAsyncOperation(pluginIdentifier);
+    PluginAPI::endLeasedAsyncOperation(pluginIdentifier, lease);
 }
 
 std::optional<QUrl> pluginNetworkRemoteURL(const QString& text)
@@ -130,14 +133,14 @@ qint64 pluginNetworkByteLimit(const std::optional<QVariantMap>& options)
 
 QCoro::Task<void> pluginNetworkDownload(std::weak_ptr<PluginAPI> weak, QString urlText,
                                         std::optional<QVariantMap> options, PluginCallbackID onSuccess,
-                                        PluginCallbackID onError, QString pluginIdentifier)
+                                        PluginCallbackID onError, QString pluginIdentifier, quint64 lease)
 {
     QVariantList result;
     bool succeeded = false;
     {
         auto api = weak.lock();
         if (!api) {
-            PluginAPI::endAsyncOperation(pluginIdentifier);
+            PluginAPI::endLeasedAsyncOperation(pluginIdentifier, lease);
             co_return;
         }
         try {
@@ -167,24 +170,25 @@ QCoro::Task<void> pluginNetworkDownload(std::weak_ptr<PluginAPI> weak, QString u
         } catch (const QuivyxError& error) {
             result = {pluginNetworkError(error.description)};
         }
+        if (!PluginAPI::isAsyncOperationLeaseCurrent(pluginIdentifier, lease)) co_return;
         api->invokeCallback(succeeded ? onSuccess : onError, result, succeeded ? onError : onSuccess);
     }
-    PluginAPI::endAsyncOperation(pluginIdentifier);
+    PluginAPI::endLeasedAsyncOperation(pluginIdentifier, lease);
 }
 
 QCoro::Task<void> pluginNetworkMaterialize(std::weak_ptr<PluginAPI> weak, std::optional<QVariantMap> options,
                                            PluginCallbackID onSuccess, PluginCallbackID onError,
-                                           QString pluginIdentifier)
+                                           QString pluginIdentifier, quint64 lease)
 {
     auto api = weak.lock();
     if (!api) {
-        PluginAPI::endAsyncOperation(pluginIdentifier);
+        PluginAPI::endLeasedAsyncOperation(pluginIdentifier, lease);
         co_return;
     }
     if (!api->hasPermission(PluginPermission::network)) {
         api->invokeCallback(onError, {pluginNetworkError(pluginNetworkDenied("materializeSelectedRemoteFiles"))},
                             onSuccess);
-        PluginAPI::endAsyncOperation(pluginIdentifier);
+        PluginAPI::endLeasedAsyncOperation(pluginIdentifier, lease);
         co_return;
     }
     QVariantList files;
@@ -205,8 +209,9 @@ QCoro::Task<void> pluginNetworkMaterialize(std::weak_ptr<PluginAPI> weak, std::o
             }
         }
     }
+    if (!PluginAPI::isAsyncOperationLeaseCurrent(pluginIdentifier, lease)) co_return;
     api->invokeCallback(onSuccess, {files}, onError);
-    PluginAPI::endAsyncOperation(pluginIdentifier);
+    PluginAPI::endLeasedAsyncOperation(pluginIdentifier, lease);
 }
 
 }  // namespace
@@ -233,22 +238,27 @@ void PluginAPI::fetch(const QString& url, const std::optional<QVariantMap>& opti
     request.timeoutSeconds = 60;
     request.maximumBytes = maximumFetchBytes;
     applyPluginRequestOptions(request, options);
-    beginAsyncOperation(m_pluginIdentifier);
-    pluginNetworkFetch(weak_from_this(), std::move(request), options, onSuccess, onError, m_pluginIdentifier);
+    const quint64 lease = beginLeasedAsyncOperation(m_pluginIdentifier);
+    leasedCallQueue().async([weak = weak_from_this(), request = std::move(request), options, onSuccess, onError,
+                             id = m_pluginIdentifier,
+                             lease] { pluginNetworkFetch(weak, request, options, onSuccess, onError, id, lease); });
 }
 
 void PluginAPI::downloadRemoteFile(const QString& url, const std::optional<QVariantMap>& options,
                                    PluginCallbackID onSuccess, PluginCallbackID onError)
 {
-    beginAsyncOperation(m_pluginIdentifier);
-    pluginNetworkDownload(weak_from_this(), url, options, onSuccess, onError, m_pluginIdentifier);
+    const quint64 lease = beginLeasedAsyncOperation(m_pluginIdentifier);
+    leasedCallQueue().async([weak = weak_from_this(), url, options, onSuccess, onError, id = m_pluginIdentifier,
+                             lease] { pluginNetworkDownload(weak, url, options, onSuccess, onError, id, lease); });
 }
 
 void PluginAPI::materializeSelectedRemoteFiles(const std::optional<QVariantMap>& options, PluginCallbackID onSuccess,
                                                PluginCallbackID onError)
 {
-    beginAsyncOperation(m_pluginIdentifier);
-    pluginNetworkMaterialize(weak_from_this(), options, onSuccess, onError, m_pluginIdentifier);
+    const quint64 lease = beginLeasedAsyncOperation(m_pluginIdentifier);
+    leasedCallQueue().async([weak = weak_from_this(), options, onSuccess, onError, id = m_pluginIdentifier, lease] {
+        pluginNetworkMaterialize(weak, options, onSuccess, onError, id, lease);
+    });
 }
 
 QCoro::Task<HttpResponse> pluginSendAuthorizingRedirects(std::weak_ptr<PluginAPI> api, HttpRequest request,

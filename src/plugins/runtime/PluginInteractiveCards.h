@@ -18,6 +18,9 @@ public:
 
     // Whether the card's window is still open.
     virtual bool isOpen(CardID card) const;
+    // The interactive session the card's window shows now (0: none); another session of the kind
+    // may have taken the window over.
+    virtual quint64 ownerOf(CardID card) const;
 
     virtual CardID showImage(const ImageToastUpdate& update, const ImageToastSession& session, bool isPending,
                              const NotificationPosition& position);

@@ -3,9 +3,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSemaphore>
 
 #include "../../ai/FakeAIProvider.h"
+#include "foundation/Async.h"
 #include "foundation/HttpClient.h"
+#include "foundation/Queues.h"
 #include "plugins/runtime/PluginAIServices.h"
 #include "plugins/runtime/PluginAPI.h"
 #include "plugins/runtime/PluginRuntimeTestSupport.h"
@@ -17,7 +20,11 @@ namespace {
 class FakeAIServices : public PluginAIServices {
 public:
     explicit FakeAIServices(FakeAIProvider& provider) : m_provider(provider) { install(this); }
-    ~FakeAIServices() override { install(nullptr); }
+    ~FakeAIServices() override
+    {
+        install(nullptr);
+        heldPermits.release(100);  // no held call outlives the test
+    }
 
     PluginAIChatRequestContext prepareChatRequest(const QString& pluginIdentifier, const QVariantMap& options,
                                                   bool isStreaming) override
@@ -26,6 +33,7 @@ public:
             std::lock_guard lock(mutex);
             prepared << pluginIdentifier + (isStreaming ? " stream" : " chat");
         }
+        if (options.value("model") == "held") heldPermits.acquire();
         if (options.value("provider").toString() == "missing")
             throw PluginAIProxyError("Provider 'missing' is not configured.", "bad_config",
                                      PluginAIErrorKind::badConfig, "missing");
@@ -59,6 +67,12 @@ public:
 
     QCoro::Task<QVariantMap> textToSpeech(QString pluginIdentifier, QVariantMap options) override
     {
+        if (options.value("text") == "held") {
+            heldCalls += 1;
+            auto waiting = runOn(m_heldQueue, [this] { heldPermits.acquire(); });
+            co_await waiting;
+            heldFinished += 1;
+        }
         co_return QVariantMap{{"format", "mp3"}, {"plugin", pluginIdentifier}, {"text", options.value("text")}};
     }
 
@@ -75,9 +89,14 @@ public:
 
     std::mutex mutex;
     QStringList prepared;
+    // Speech of the text 'held' and chats with the model 'held' wait for a permit.
+    QSemaphore heldPermits;
+    std::atomic<int> heldCalls{0};
+    std::atomic<int> heldFinished{0};
 
 private:
     FakeAIProvider& m_provider;
+    SerialQueue m_heldQueue{"test.ai-held"};
 };
 
 class PluginAITest : public ::testing::Test {
@@ -227,6 +246,27 @@ TEST_F(PluginAITest, ChatStreamErrorStatusGivesOneClassifiedError)
               R"(OpenAI returned HTTP 429. {"error":{"message":"Slow down","code":"rate_limit_exceeded"}})");
 }
 
+TEST_F(PluginAITest, ChatsFollowNoRedirectToAnotherOrigin)
+{
+    FakeAIProvider elsewhere;  // same host, other port
+    for (int i = 0; i < 2; ++i)
+        provider.enqueue({.status = 307, .body = "", .location = elsewhere.url("/v1/chat/completions").toEncoded()});
+    const QJsonArray out =
+        run("function performAction() {\n"
+            "  quivyx.aiChat({ model: 'gpt' }, report, function (e) { report('chat ' + e.message); });\n"
+            "  quivyx.aiChatStream({ model: 'gpt' }, function (e) { if (e.type !== 'response') report(e.type); },\n"
+            "                      function (e) { report('stream ' + e.message); });\n"
+            "}",
+            2, {PluginPermission::network});
+    QStringList seen;
+    for (const auto& v : out) seen << v.toString();
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{"chat The server redirected to another site.",
+                                 "stream The server redirected to another site."}));
+    EXPECT_EQ(provider.requests().size(), 2);
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
+
 TEST_F(PluginAITest, MediaCallsCheckPermissionsUnderTheirOwnNames)
 {
     struct Case {
@@ -321,6 +361,64 @@ TEST_F(PluginAITest, ListingsComeFromTheAISide)
     EXPECT_EQ(out[0], (QJsonArray{QJsonObject{{"id", "openai"},
                                               {"supportedHosts", QJsonArray{"api.example.com", "cdn.example.com"}}}}));
     EXPECT_EQ(out[1], (QJsonArray{QJsonObject{{"id", "image-1"}, {"modality", "image"}}}));
+}
+
+TEST_F(PluginAITest, ACallThatOutlivesItsHostLeavesTheNextHostsCountAlone)
+{
+    const PluginRuntimePlugin plugin = package.plugin(
+        "com.example.ai",
+        "function performAction() {\n"
+        "  quivyx.aiTTS({ text: 'held' }, function (r) { quivyx.setConfig('out', JSON.stringify(r)); });\n"
+        "}",
+        {PluginPermission::network}, {{"out", false, {}}});
+    {
+        PluginScriptHost first(plugin);
+        first.loadEntryScript();
+        performAndWait(first);
+        ASSERT_TRUE(spinUntil([&] { return services.heldCalls == 1; }));
+    }  // shut down while its call waits
+    EXPECT_EQ(PluginAPI::pendingAsyncOperationCount("com.example.ai"), std::nullopt);
+    PluginScriptHost second(plugin);
+    second.loadEntryScript();
+    performAndWait(second);
+    ASSERT_TRUE(spinUntil([&] { return services.heldCalls == 2; }));
+    EXPECT_EQ(PluginAPI::pendingAsyncOperationCount("com.example.ai"), 1);
+
+    services.heldPermits.release(1);  // the first host's call ends
+    ASSERT_TRUE(spinUntil([&] { return services.heldFinished == 1; }));
+    PluginAPI::leasedCallQueue().sync([] {});
+    EXPECT_EQ(PluginAPI::pendingAsyncOperationCount("com.example.ai"), 1);
+    auto out = [this] {
+        std::lock_guard lock(environment.mutex);
+        return environment.values.value("com.example.ai/out");
+    };
+    EXPECT_EQ(out(), "");
+
+    services.heldPermits.release(1);
+    ASSERT_TRUE(spinUntil([&] { return !out().isEmpty(); }));
+    EXPECT_EQ(out(), R"({"format":"mp3","plugin":"com.example.ai","text":"held"})");
+    EXPECT_TRUE(spinUntil([] { return !PluginAPI::pendingAsyncOperationCount("com.example.ai"); }));
+}
+
+TEST_F(PluginAITest, APreparationWaitingOnOnePlugInHoldsUpNoOther)
+{
+    PluginScriptHost waiting(package.plugin("com.example.waiting",
+                                            "function performAction() { quivyx.aiChat({ model: 'held' }); }",
+                                            {PluginPermission::network}, {}));
+    waiting.loadEntryScript();
+    performAndWait(waiting);
+    ASSERT_TRUE(spinUntil([&] {
+        std::lock_guard lock(services.mutex);
+        return services.prepared.contains("com.example.waiting chat");
+    }));
+    provider.enqueue({200, "application/json", "{}"});
+    const QJsonArray out =
+        run("function performAction() {\n" + kReportBoth + "  quivyx.aiChat({ model: 'gpt' }, ok, bad);\n}", 1,
+            {PluginPermission::network});
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out[0].toObject().value("status"), 200);
+    services.heldPermits.release(1);
+    EXPECT_TRUE(spinUntil([] { return !PluginAPI::pendingAsyncOperationCount("com.example.waiting"); }));
 }
 
 TEST(PluginAIServicesDefault, AnswersUnknownUntilInstalled)

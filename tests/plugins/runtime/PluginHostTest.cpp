@@ -187,7 +187,9 @@ TEST_F(PluginHostTest, CallbacksComeLaterAndAThrowingOneDisturbsNothing)
         })JS",
                      {PluginPermission::clipboardWrite, PluginPermission::network});
     performAndWait(*host);
-    EXPECT_EQ(environment.clipboard, "returned|'aiImageGenerate' is not available on this system.|second");
+    // The answers come from the AI calls' own thread, in the order of the calls.
+    spinUntil([&] { return !environment.clipboardText().isEmpty(); });
+    EXPECT_EQ(environment.clipboardText(), "returned|'aiImageGenerate' is not available on this system.|second");
 }
 
 TEST_F(PluginHostTest, EveryExportedCallIsAFunction)

@@ -62,10 +62,12 @@ public:
     ~RecordingInteractiveCards() override { install(nullptr); }
 
     bool isOpen(CardID card) const override { return open.contains(card); }
+    quint64 ownerOf(CardID card) const override { return owners.value(card); }
     CardID showImage(const ImageToastUpdate& update, const ImageToastSession& session, bool isPending,
                      const NotificationPosition&) override
     {
         imageSessions[next] = session;
+        owners[next] = session.ownerID;
         calls << QString("show image %1 pending=%2 generating=%3 prompt=%4 title=%5")
                      .arg(next)
                      .arg(isPending)
@@ -78,6 +80,7 @@ public:
                     bool isPending) override
     {
         imageSessions[card] = session;
+        owners[card] = session.ownerID;
         calls << QString("apply image %1 pending=%2 bytes=%3")
                      .arg(card)
                      .arg(isPending)
@@ -95,6 +98,7 @@ public:
                      const NotificationPosition&) override
     {
         videoSessions[next] = session;
+        owners[next] = session.ownerID;
         calls << QString("show video %1 pending=%2 url=%3")
                      .arg(next)
                      .arg(isPending)
@@ -115,6 +119,7 @@ public:
                      const NotificationPosition&) override
     {
         audioSessions[next] = session;
+        owners[next] = session.ownerID;
         calls << QString("show audio %1 pending=%2 data=%3 url=%4")
                      .arg(next)
                      .arg(isPending)
@@ -136,6 +141,7 @@ public:
 
     QStringList calls;
     QSet<CardID> open;
+    QMap<CardID, quint64> owners;  // the session each window shows
     QMap<CardID, ImageToastSession> imageSessions;
     QMap<CardID, VideoToastSession> videoSessions;
     QMap<CardID, AudioToastSession> audioSessions;
@@ -385,6 +391,51 @@ TEST_F(PluginInteractiveMediaTest, FailWithoutAnOpenCardShowsAToast)
     settle([&] { return !environment.toasts.isEmpty(); });
     EXPECT_EQ(toasts(), QStringList{"gone away"});
     EXPECT_TRUE(cards.take().isEmpty());
+}
+
+TEST_F(PluginInteractiveMediaTest, AWindowTakenOverByANewerSessionIsLeftToIt)
+{
+    struct Case {
+        Kind kind;
+        QVariantMap payload;
+        QString show, showAgain;
+    };
+    const Case cases[] = {
+        {Kind::image,
+         {{"imageSource", interactivePNG()}},
+         "show image %1 pending=0 generating=0 prompt=- title=-",
+         "show image 3 pending=0 generating=0 prompt=- title=-"},
+        {Kind::video,
+         {{"showsPendingPlaceholder", true}},
+         "show video %1 pending=1 url=-",
+         "show video 3 pending=0 url=-"},
+        {Kind::audio,
+         {{"audioSource", "SUQz"}},
+         "show audio %1 pending=0 data=ID3 url=-",
+         "show audio 3 pending=0 data=ID3 url=-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        cards.next = 1;
+        cards.owners.clear();
+        auto api = makeAPI();
+        const QString older = api->showInteractiveMedia(c.kind, c.payload, 0);
+        settle([&] { return cards.calls.size() == 1; });
+        api->showInteractiveMedia(c.kind, c.payload, 0);
+        settle([&] { return cards.calls.size() == 2; });
+        EXPECT_EQ(cards.take(), (QStringList{c.show.arg(1), c.show.arg(2)}));
+        ASSERT_NE(cards.owners.value(1), 0u);
+        ASSERT_NE(cards.owners.value(1), cards.owners.value(2));
+
+        // The newer session's window is the older one's, as the result windows reuse theirs.
+        cards.owners[1] = cards.owners.value(2);
+        api->failInteractiveMedia(c.kind, older, "too late");
+        settle([&] { return !environment.toasts.isEmpty(); });
+        EXPECT_EQ(toasts(), QStringList{"too late"});
+        api->updateInteractiveMedia(c.kind, older, c.payload);
+        settle([&] { return !cards.calls.isEmpty(); });
+        EXPECT_EQ(cards.take(), QStringList{c.showAgain});
+    }
 }
 
 TEST_F(PluginInteractiveMediaTest, ClosingIsHandledOnTheHostsThreadAndObjectsEndTheirSessions)
