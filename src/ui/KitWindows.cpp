@@ -125,3 +125,21 @@ void KitWindows::activate(QWidget* window, quint32 userTime)
     }
     kitWindowsRequestActivation(window, userTime);
 }
+
+void KitWindows::setKeepAbove(QWidget* window, bool above)
+{
+    if (!window || isKeptAbove(window) == above) return;
+    // Through the native window: QWidget::setWindowFlags would hide a shown window.
+    if (QWindow* handle = window->windowHandle()) {
+        handle->setFlag(Qt::WindowStaysOnTopHint, above);
+        // Keeps the widget's own flags in step without touching the native window again.
+        window->overrideWindowFlags(handle->flags());
+    } else {
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, above);
+    }
+}
+
+bool KitWindows::isKeptAbove(const QWidget* window)
+{
+    return window && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}

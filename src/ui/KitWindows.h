@@ -24,4 +24,8 @@ void paintOpaqueSurface(QWidget* window);
 // prevention sees a request the user made. Without such a time or window manager the window
 // takes focus itself.
 void activate(QWidget* window, quint32 userTime = 0);
+// The floating level: the window's stays-on-top state (EWMH _NET_WM_STATE_ABOVE), changed on a
+// shown window without hiding it.
+void setKeepAbove(QWidget* window, bool above);
+bool isKeptAbove(const QWidget* window);
 }  // namespace KitWindows

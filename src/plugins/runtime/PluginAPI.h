@@ -123,6 +123,19 @@ public:
     // Files larger than this are not read into memory.
     static constexpr qint64 maximumReadBytes = 209715200;
 
+    // File pickers and folder authorization: a panel on the main thread, the caller waits; what
+    // the user chooses is granted for this plug-in.
+    std::optional<QString> pickLocalFile(const std::optional<QVariantMap>& options);
+    std::optional<QString> pickLocalDirectory();
+    std::optional<QString> requestDirectoryAuthorization(const QString& path);
+    bool hasAuthorizedDirectoryAccess(const QString& path) const;
+    static std::optional<QUrl> pickerInitialDirectory(const QVariantMap& options);
+    static std::optional<QStringList> pickerContentTypes(const std::optional<QVariantMap>& options);
+    static QUrl suggestedAuthorizationDirectory(const QUrl& requested);
+    // A Boolean or a number (text is not read); the texts of a list (other elements dropped).
+    static std::optional<bool> optionalBoolValue(const QVariant& value);
+    static QStringList stringListValue(const QVariant& value);
+
     // Delivers a callback asynchronously on the host's queue; dropped once the host is gone.
     // The other callback of the call, which will never run, is let go at the same time.
     void invokeCallback(PluginCallbackID callback, const QVariantList& arguments, PluginCallbackID unused = 0) const;

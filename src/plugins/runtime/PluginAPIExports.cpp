@@ -226,6 +226,31 @@ PLUGIN_EXPORT_BODY(cancelFetchStream)
 }
 PLUGIN_EXPORT(cancelFetchStream)
 
+// File pickers and folder authorization.
+PLUGIN_EXPORT_BODY(pickLocalFile)
+{
+    return pluginExportOptionalText(ctx, api.pickLocalFile(args.optionalObject(0)));
+}
+PLUGIN_EXPORT(pickLocalFile)
+
+PLUGIN_EXPORT_BODY(pickLocalDirectory)
+{
+    return pluginExportOptionalText(ctx, api.pickLocalDirectory());
+}
+PLUGIN_EXPORT(pickLocalDirectory)
+
+PLUGIN_EXPORT_BODY(requestDirectoryAuthorization)
+{
+    return pluginExportOptionalText(ctx, api.requestDirectoryAuthorization(args.text(0)));
+}
+PLUGIN_EXPORT(requestDirectoryAuthorization)
+
+PLUGIN_EXPORT_BODY(hasAuthorizedDirectoryAccess)
+{
+    return JSValueMakeBoolean(ctx, api.hasAuthorizedDirectoryAccess(args.text(0)));
+}
+PLUGIN_EXPORT(hasAuthorizedDirectoryAccess)
+
 struct PluginExportEntry {
     const char* name;
     JSObjectCallAsFunctionCallback function;  // null: not offered here
@@ -283,10 +308,10 @@ const PluginExportEntry kPluginExports[] = {
     {"openFileWithApp", nullptr, PluginExportResult::boolean},
     {"share", nullptr, PluginExportResult::object},
     {"openImageInPreview", nullptr, PluginExportResult::none},
-    {"pickLocalFile", nullptr, PluginExportResult::textOrUndefined},
-    {"pickLocalDirectory", nullptr, PluginExportResult::textOrUndefined},
-    {"requestDirectoryAuthorization", nullptr, PluginExportResult::textOrUndefined},
-    {"hasAuthorizedDirectoryAccess", nullptr, PluginExportResult::boolean},
+    {"pickLocalFile", pluginExport_pickLocalFile, PluginExportResult::textOrUndefined},
+    {"pickLocalDirectory", pluginExport_pickLocalDirectory, PluginExportResult::textOrUndefined},
+    {"requestDirectoryAuthorization", pluginExport_requestDirectoryAuthorization, PluginExportResult::textOrUndefined},
+    {"hasAuthorizedDirectoryAccess", pluginExport_hasAuthorizedDirectoryAccess, PluginExportResult::boolean},
     {"createLocalDirectory", nullptr, PluginExportResult::textOrUndefined},
     {"createLocalFile", nullptr, PluginExportResult::textOrUndefined},
     {"writeLocalTextFile", nullptr, PluginExportResult::textOrUndefined},
