@@ -136,6 +136,25 @@ public:
     static std::optional<bool> optionalBoolValue(const QVariant& value);
     static QStringList stringListValue(const QVariant& value);
 
+    // Local file writing inside the scope: never over an existing item (but for overwrite), never
+    // through a link, written whole or not at all. The save panel writes where the user says.
+    std::optional<QString> createLocalDirectory(const QString& path);
+    std::optional<QString> createLocalFile(const QString& path, const QString& base64);
+    std::optional<QString> writeLocalTextFile(const QString& path, const QString& text);
+    std::optional<QString> overwriteLocalFile(const QString& path, const QString& base64);
+    std::optional<QString> renameLocalFile(const QString& path, const QString& newName);
+    std::optional<QString> copyLocalFile(const QString& sourcePath, const QString& destinationPath);
+    std::optional<QString> moveLocalFile(const QString& sourcePath, const QString& destinationPath);
+    bool trashLocalItem(const QString& path);
+    void saveLocalFile(const QString& base64, const QString& fileName);
+    std::optional<QString> writeNewLocalFile(const QString& path, const QString& base64);
+    std::optional<QUrl> nearestScopedAncestor(const QUrl& folderURL) const;
+    bool isAllowedDestinationFolder(const QUrl& destinationFolder, const std::optional<QUrl>& sourceFolder) const;
+    std::optional<QString> transferLocalItem(const QString& sourcePath, const QString& destinationPath, bool move);
+    static std::optional<QByteArray> decodeStrictBase64(const QString& text);
+    // The progress card's undo asks this when pressed: a move this plug-in made, still allowed.
+    static bool mayUndoPluginMove(const QString& pluginIdentifier, const QString& source, const QString& destination);
+
     // Delivers a callback asynchronously on the host's queue; dropped once the host is gone.
     // The other callback of the call, which will never run, is let go at the same time.
     void invokeCallback(PluginCallbackID callback, const QVariantList& arguments, PluginCallbackID unused = 0) const;
@@ -188,6 +207,9 @@ public:
     bool isTransientAccessibleFilePath(const QString& standardizedPath) const;
 
 private:
+    std::optional<QString> transferResolvedItem(const QUrl& source, const QUrl& destination, bool move);
+    void recordPluginMove(const QString& source, const QString& destination);
+
     std::shared_ptr<const PluginRuntimePlugin> m_plugin;
     std::optional<ActionContext> m_actionContext;
     QString m_pluginIdentifier;

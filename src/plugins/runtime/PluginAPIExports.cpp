@@ -251,6 +251,62 @@ PLUGIN_EXPORT_BODY(hasAuthorizedDirectoryAccess)
 }
 PLUGIN_EXPORT(hasAuthorizedDirectoryAccess)
 
+// Local file writing.
+PLUGIN_EXPORT_BODY(createLocalDirectory)
+{
+    return pluginExportOptionalText(ctx, api.createLocalDirectory(args.text(0)));
+}
+PLUGIN_EXPORT(createLocalDirectory)
+
+PLUGIN_EXPORT_BODY(createLocalFile)
+{
+    return pluginExportOptionalText(ctx, api.createLocalFile(args.text(0), args.text(1)));
+}
+PLUGIN_EXPORT(createLocalFile)
+
+PLUGIN_EXPORT_BODY(writeLocalTextFile)
+{
+    return pluginExportOptionalText(ctx, api.writeLocalTextFile(args.text(0), args.text(1)));
+}
+PLUGIN_EXPORT(writeLocalTextFile)
+
+PLUGIN_EXPORT_BODY(overwriteLocalFile)
+{
+    return pluginExportOptionalText(ctx, api.overwriteLocalFile(args.text(0), args.text(1)));
+}
+PLUGIN_EXPORT(overwriteLocalFile)
+
+PLUGIN_EXPORT_BODY(renameLocalFile)
+{
+    return pluginExportOptionalText(ctx, api.renameLocalFile(args.text(0), args.text(1)));
+}
+PLUGIN_EXPORT(renameLocalFile)
+
+PLUGIN_EXPORT_BODY(copyLocalFile)
+{
+    return pluginExportOptionalText(ctx, api.copyLocalFile(args.text(0), args.text(1)));
+}
+PLUGIN_EXPORT(copyLocalFile)
+
+PLUGIN_EXPORT_BODY(moveLocalFile)
+{
+    return pluginExportOptionalText(ctx, api.moveLocalFile(args.text(0), args.text(1)));
+}
+PLUGIN_EXPORT(moveLocalFile)
+
+PLUGIN_EXPORT_BODY(trashLocalItem)
+{
+    return JSValueMakeBoolean(ctx, api.trashLocalItem(args.text(0)));
+}
+PLUGIN_EXPORT(trashLocalItem)
+
+PLUGIN_EXPORT_BODY(saveLocalFile)
+{
+    api.saveLocalFile(args.text(0), args.text(1));
+    return JSValueMakeUndefined(ctx);
+}
+PLUGIN_EXPORT(saveLocalFile)
+
 struct PluginExportEntry {
     const char* name;
     JSObjectCallAsFunctionCallback function;  // null: not offered here
@@ -312,16 +368,16 @@ const PluginExportEntry kPluginExports[] = {
     {"pickLocalDirectory", pluginExport_pickLocalDirectory, PluginExportResult::textOrUndefined},
     {"requestDirectoryAuthorization", pluginExport_requestDirectoryAuthorization, PluginExportResult::textOrUndefined},
     {"hasAuthorizedDirectoryAccess", pluginExport_hasAuthorizedDirectoryAccess, PluginExportResult::boolean},
-    {"createLocalDirectory", nullptr, PluginExportResult::textOrUndefined},
-    {"createLocalFile", nullptr, PluginExportResult::textOrUndefined},
-    {"writeLocalTextFile", nullptr, PluginExportResult::textOrUndefined},
-    {"overwriteLocalFile", nullptr, PluginExportResult::textOrUndefined},
-    {"renameLocalFile", nullptr, PluginExportResult::textOrUndefined},
-    {"copyLocalFile", nullptr, PluginExportResult::textOrUndefined},
-    {"moveLocalFile", nullptr, PluginExportResult::textOrUndefined},
-    {"trashLocalItem", nullptr, PluginExportResult::boolean},
-    {"saveLocalFile", nullptr, PluginExportResult::none},
-    {"exportFile", nullptr, PluginExportResult::none},
+    {"createLocalDirectory", pluginExport_createLocalDirectory, PluginExportResult::textOrUndefined},
+    {"createLocalFile", pluginExport_createLocalFile, PluginExportResult::textOrUndefined},
+    {"writeLocalTextFile", pluginExport_writeLocalTextFile, PluginExportResult::textOrUndefined},
+    {"overwriteLocalFile", pluginExport_overwriteLocalFile, PluginExportResult::textOrUndefined},
+    {"renameLocalFile", pluginExport_renameLocalFile, PluginExportResult::textOrUndefined},
+    {"copyLocalFile", pluginExport_copyLocalFile, PluginExportResult::textOrUndefined},
+    {"moveLocalFile", pluginExport_moveLocalFile, PluginExportResult::textOrUndefined},
+    {"trashLocalItem", pluginExport_trashLocalItem, PluginExportResult::boolean},
+    {"saveLocalFile", pluginExport_saveLocalFile, PluginExportResult::none},
+    {"exportFile", pluginExport_saveLocalFile, PluginExportResult::none},
     {"showNotification", pluginExport_showNotification, PluginExportResult::none},
     {"showInteractiveImage", nullptr, PluginExportResult::text},
     {"updateInteractiveImage", nullptr, PluginExportResult::none},

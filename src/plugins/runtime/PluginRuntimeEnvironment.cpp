@@ -13,6 +13,7 @@
 #include "platform/Pasteboard.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
+#include "plugins/PluginManager.h"
 #include "settings/PreferencesManager.h"
 
 namespace {
@@ -154,4 +155,12 @@ std::optional<QString> PluginRuntimeEnvironment::applicationForIdentifier(const 
             entry = workspace->urlForApplication(bundleIdentifier);
     });
     return entry;
+}
+
+std::optional<QList<PluginPermission>> PluginRuntimeEnvironment::installedPluginPermissions(
+    const QString& pluginIdentifier)
+{
+    const PluginPtr plugin = PluginManager::shared().plugin(pluginIdentifier);
+    if (!plugin) return std::nullopt;
+    return plugin->manifest.permissions.value_or(QList<PluginPermission>());
 }

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "access/ToastPresenter.h"
+#include "plugins/model/PluginPermission.h"
 #include "plugins/runtime/PluginFilePanels.h"
 
 // What plug-in scripts reach of the rest of the system, in one replaceable place: tests install
@@ -62,4 +63,6 @@ public:
     // Set by the plug-in windows: holds off (true) or allows again (false) the outside-click
     // closing of the plug-in's interface windows while a panel is up. Main thread.
     std::function<void(const QString& pluginIdentifier, bool suppress)> outsideClickSuppressionHandler;
+    // The manifest permissions of the plug-in as installed now; none when it is not installed.
+    virtual std::optional<QList<PluginPermission>> installedPluginPermissions(const QString& pluginIdentifier);
 };

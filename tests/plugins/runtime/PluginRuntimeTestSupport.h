@@ -132,6 +132,14 @@ public:
     {
         return applications.value(bundleIdentifier);
     }
+    std::optional<QList<PluginPermission>> installedPluginPermissions(const QString& pluginIdentifier) override
+    {
+        std::lock_guard lock(mutex);
+        auto it = installedPermissions.constFind(pluginIdentifier);
+        if (it == installedPermissions.constEnd()) return std::nullopt;
+        return *it;
+    }
+    QMap<QString, QList<PluginPermission>> installedPermissions;
     QList<PluginOpenPanelRequest> openPanels;
     QList<std::optional<QStringList>> openPanelAnswers;
     QList<PluginSavePanelRequest> savePanels;
