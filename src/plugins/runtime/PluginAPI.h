@@ -19,6 +19,7 @@
 #include "plugins/runtime/PluginRuntimePlugin.h"
 
 class PluginScriptCallbacks;
+class QIcon;
 
 // A script function handed to a call, kept by the host that runs the script until it is
 // delivered or the host goes away.
@@ -154,6 +155,16 @@ public:
     static std::optional<QByteArray> decodeStrictBase64(const QString& text);
     // The progress card's undo asks this when pressed: a move this plug-in made, still allowed.
     static bool mayUndoPluginMove(const QString& pluginIdentifier, const QString& source, const QString& destination);
+
+    // File icons: the icon a file manager shows, as a PNG; a custom icon set through GIO.
+    QVariantMap extractFileIcon(const QString& path, const std::optional<QVariantMap>& options);
+    QVariantMap setFileIcon(const QString& targetPath, const QString& iconPath,
+                            const std::optional<QVariantMap>& options);
+    static QByteArray renderIconPNG(const QIcon& icon, int size);  // throws QuivyxError
+    static QString iconFileName(const QUrl& url);
+    static QString iconWriteDiagnostics(const QUrl& target);
+    static void applyCustomIcon(const QUrl& target, const QUrl& icon);  // main thread; throws QuivyxError
+    std::optional<QUrl> requestIconFolderAuthorization(const QUrl& target);
 
     // Delivers a callback asynchronously on the host's queue; dropped once the host is gone.
     // The other callback of the call, which will never run, is let go at the same time.

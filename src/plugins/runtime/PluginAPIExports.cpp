@@ -307,6 +307,19 @@ PLUGIN_EXPORT_BODY(saveLocalFile)
 }
 PLUGIN_EXPORT(saveLocalFile)
 
+// File icons.
+PLUGIN_EXPORT_BODY(extractFileIcon)
+{
+    return JS::fromVariant(ctx, api.extractFileIcon(args.text(0), args.optionalObject(1)));
+}
+PLUGIN_EXPORT(extractFileIcon)
+
+PLUGIN_EXPORT_BODY(setFileIcon)
+{
+    return JS::fromVariant(ctx, api.setFileIcon(args.text(0), args.text(1), args.optionalObject(2)));
+}
+PLUGIN_EXPORT(setFileIcon)
+
 struct PluginExportEntry {
     const char* name;
     JSObjectCallAsFunctionCallback function;  // null: not offered here
@@ -357,8 +370,8 @@ const PluginExportEntry kPluginExports[] = {
     {"listDirectory", pluginExport_listDirectory, PluginExportResult::array},
     {"fileExists", pluginExport_fileExists, PluginExportResult::boolean},
     {"directoryExists", pluginExport_directoryExists, PluginExportResult::boolean},
-    {"extractFileIcon", nullptr, PluginExportResult::object},
-    {"setFileIcon", nullptr, PluginExportResult::object},
+    {"extractFileIcon", pluginExport_extractFileIcon, PluginExportResult::object},
+    {"setFileIcon", pluginExport_setFileIcon, PluginExportResult::object},
     {"openURL", nullptr, PluginExportResult::none},
     {"openFileInPreview", nullptr, PluginExportResult::none},
     {"openFileWithApp", nullptr, PluginExportResult::boolean},
