@@ -166,6 +166,14 @@ public:
     static void applyCustomIcon(const QUrl& target, const QUrl& icon);  // main thread; throws QuivyxError
     std::optional<QUrl> requestIconFolderAuthorization(const QUrl& target);
 
+    // Opening and sharing: web pages and mail through the desktop, files with the checks of a
+    // preview; nothing that runs code is opened.
+    void openURL(const QString& url);
+    void openFileInPreview(const QString& path);
+    bool openFileWithApp(const QString& path, const QString& bundleIdentifier);
+    void openImageInPreview(const QString& base64);
+    QVariantMap share(const std::optional<QVariantMap>& options);
+
     // Delivers a callback asynchronously on the host's queue; dropped once the host is gone.
     // The other callback of the call, which will never run, is let go at the same time.
     void invokeCallback(PluginCallbackID callback, const QVariantList& arguments, PluginCallbackID unused = 0) const;

@@ -320,6 +320,40 @@ PLUGIN_EXPORT_BODY(setFileIcon)
 }
 PLUGIN_EXPORT(setFileIcon)
 
+// Opening and sharing.
+PLUGIN_EXPORT_BODY(openURL)
+{
+    api.openURL(args.text(0));
+    return JSValueMakeUndefined(ctx);
+}
+PLUGIN_EXPORT(openURL)
+
+PLUGIN_EXPORT_BODY(openFileInPreview)
+{
+    api.openFileInPreview(args.text(0));
+    return JSValueMakeUndefined(ctx);
+}
+PLUGIN_EXPORT(openFileInPreview)
+
+PLUGIN_EXPORT_BODY(openFileWithApp)
+{
+    return JSValueMakeBoolean(ctx, api.openFileWithApp(args.text(0), args.text(1)));
+}
+PLUGIN_EXPORT(openFileWithApp)
+
+PLUGIN_EXPORT_BODY(openImageInPreview)
+{
+    api.openImageInPreview(args.text(0));
+    return JSValueMakeUndefined(ctx);
+}
+PLUGIN_EXPORT(openImageInPreview)
+
+PLUGIN_EXPORT_BODY(share)
+{
+    return JS::fromVariant(ctx, api.share(args.optionalObject(0)));
+}
+PLUGIN_EXPORT(share)
+
 struct PluginExportEntry {
     const char* name;
     JSObjectCallAsFunctionCallback function;  // null: not offered here
@@ -372,11 +406,11 @@ const PluginExportEntry kPluginExports[] = {
     {"directoryExists", pluginExport_directoryExists, PluginExportResult::boolean},
     {"extractFileIcon", pluginExport_extractFileIcon, PluginExportResult::object},
     {"setFileIcon", pluginExport_setFileIcon, PluginExportResult::object},
-    {"openURL", nullptr, PluginExportResult::none},
-    {"openFileInPreview", nullptr, PluginExportResult::none},
-    {"openFileWithApp", nullptr, PluginExportResult::boolean},
-    {"share", nullptr, PluginExportResult::object},
-    {"openImageInPreview", nullptr, PluginExportResult::none},
+    {"openURL", pluginExport_openURL, PluginExportResult::none},
+    {"openFileInPreview", pluginExport_openFileInPreview, PluginExportResult::none},
+    {"openFileWithApp", pluginExport_openFileWithApp, PluginExportResult::boolean},
+    {"share", pluginExport_share, PluginExportResult::object},
+    {"openImageInPreview", pluginExport_openImageInPreview, PluginExportResult::none},
     {"pickLocalFile", pluginExport_pickLocalFile, PluginExportResult::textOrUndefined},
     {"pickLocalDirectory", pluginExport_pickLocalDirectory, PluginExportResult::textOrUndefined},
     {"requestDirectoryAuthorization", pluginExport_requestDirectoryAuthorization, PluginExportResult::textOrUndefined},

@@ -130,7 +130,9 @@ public:
     }
     std::optional<QString> applicationForIdentifier(const QString& bundleIdentifier) override
     {
-        return applications.value(bundleIdentifier);
+        auto it = applications.constFind(bundleIdentifier);
+        if (it == applications.constEnd()) return std::nullopt;
+        return *it;
     }
     std::optional<QList<PluginPermission>> installedPluginPermissions(const QString& pluginIdentifier) override
     {
