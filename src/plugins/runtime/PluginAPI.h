@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QSet>
@@ -16,6 +17,7 @@
 #include "actions/ActionContext.h"
 #include "actions/ScriptingEngine.h"
 #include "plugins/model/PluginPermission.h"
+#include "plugins/runtime/PluginFileTaskSession.h"
 #include "plugins/runtime/PluginRuntimePlugin.h"
 
 class PluginScriptCallbacks;
@@ -174,6 +176,13 @@ public:
     void openImageInPreview(const QString& base64);
     QVariantMap share(const std::optional<QVariantMap>& options);
 
+    // File task progress on the progress card; the sessions live as long as this object.
+    QString beginFileTask(const QVariantMap& payload);
+    void updateFileTask(const QString& sessionID, const QVariantMap& payload);
+    void finishFileTask(const QString& sessionID, const QVariantMap& payload);
+    void failFileTask(const QString& sessionID, const QVariantMap& payload);
+    std::optional<PluginFileTaskSession> fileTaskSession(const QString& sessionID) const;
+
     // Delivers a callback asynchronously on the host's queue; dropped once the host is gone.
     // The other callback of the call, which will never run, is let go at the same time.
     void invokeCallback(PluginCallbackID callback, const QVariantList& arguments, PluginCallbackID unused = 0) const;
@@ -228,6 +237,8 @@ public:
 private:
     std::optional<QString> transferResolvedItem(const QUrl& source, const QUrl& destination, bool move);
     void recordPluginMove(const QString& source, const QString& destination);
+    void changeFileTask(const QString& sessionID, const QVariantMap& payload, CompressionTaskPhase phase);
+    void publishFileTaskSnapshot(const PluginFileTaskSession& session, CompressionTaskPhase phase) const;
 
     std::shared_ptr<const PluginRuntimePlugin> m_plugin;
     std::optional<ActionContext> m_actionContext;
@@ -238,6 +249,7 @@ private:
     std::unique_ptr<ScriptingEngine> m_scriptingEngine;
     mutable QMutex m_transientAccessibleFilePathsLock;
     QSet<QString> m_transientAccessibleFilePaths;
+    QHash<QString, PluginFileTaskSession> m_fileTaskSessions;  // host thread only
 };
 
 // The preferred preview size of an image for a ratio text such as "16:9" or "9/16": 1200 points

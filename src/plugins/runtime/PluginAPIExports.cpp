@@ -354,6 +354,34 @@ PLUGIN_EXPORT_BODY(share)
 }
 PLUGIN_EXPORT(share)
 
+// File task progress. A payload left out is an empty object.
+PLUGIN_EXPORT_BODY(beginFileTask)
+{
+    return pluginExportText(ctx, api.beginFileTask(args.object(0)));
+}
+PLUGIN_EXPORT(beginFileTask)
+
+PLUGIN_EXPORT_BODY(updateFileTask)
+{
+    api.updateFileTask(args.text(0), args.object(1));
+    return JSValueMakeUndefined(ctx);
+}
+PLUGIN_EXPORT(updateFileTask)
+
+PLUGIN_EXPORT_BODY(finishFileTask)
+{
+    api.finishFileTask(args.text(0), args.object(1));
+    return JSValueMakeUndefined(ctx);
+}
+PLUGIN_EXPORT(finishFileTask)
+
+PLUGIN_EXPORT_BODY(failFileTask)
+{
+    api.failFileTask(args.text(0), args.object(1));
+    return JSValueMakeUndefined(ctx);
+}
+PLUGIN_EXPORT(failFileTask)
+
 struct PluginExportEntry {
     const char* name;
     JSObjectCallAsFunctionCallback function;  // null: not offered here
@@ -438,10 +466,10 @@ const PluginExportEntry kPluginExports[] = {
     {"showImage", nullptr, PluginExportResult::none},
     {"showVideo", nullptr, PluginExportResult::none},
     {"showAudio", nullptr, PluginExportResult::none},
-    {"beginFileTask", nullptr, PluginExportResult::text},
-    {"updateFileTask", nullptr, PluginExportResult::none},
-    {"finishFileTask", nullptr, PluginExportResult::none},
-    {"failFileTask", nullptr, PluginExportResult::none},
+    {"beginFileTask", pluginExport_beginFileTask, PluginExportResult::text},
+    {"updateFileTask", pluginExport_updateFileTask, PluginExportResult::none},
+    {"finishFileTask", pluginExport_finishFileTask, PluginExportResult::none},
+    {"failFileTask", pluginExport_failFileTask, PluginExportResult::none},
 };
 
 // A call not offered on this system answers with its neutral value; one with callbacks reports
