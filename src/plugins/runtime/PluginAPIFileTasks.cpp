@@ -1,7 +1,5 @@
 #include "plugins/runtime/PluginAPI.h"
 
-#include <cmath>
-
 #include "foundation/Localization.h"
 #include "foundation/Text.h"
 #include "foundation/Uuid.h"
@@ -14,15 +12,10 @@ std::optional<QString> text(const QVariantMap& payload, const char* key)
     return trimmedNonEmptyString(payload.value(QLatin1String(key)));
 }
 
-// Counts outside the signed 64-bit range or not finite are not read.
+// Counts outside the signed 64-bit range or not finite are not read (the reader refuses them).
 std::optional<qint64> integer(const QVariantMap& payload, const char* key)
 {
-    const QVariant value = payload.value(QLatin1String(key));
-    if (value.typeId() == QMetaType::Double) {
-        const double number = value.toDouble();
-        if (!std::isfinite(number) || std::fabs(number) >= 9.2e18) return std::nullopt;
-    }
-    return PluginAPI::optionalInteger(value);
+    return PluginAPI::optionalInteger(payload.value(QLatin1String(key)));
 }
 
 QStringList texts(const QVariant& value)

@@ -278,3 +278,36 @@ TEST_F(PluginFileWritingTest, SavePanelWritesWhereTheUserSaysAndSaysHowItWent)
 }
 
 }  // namespace
+
+namespace {
+
+// The calls as a script sees them: through the exported interface of a real script host.
+TEST_F(PluginFileWritingTest, ScriptsReachTheFileCalls)
+{
+    RuntimeTestPackage package;
+    PluginScriptHost host(package.plugin(QStringLiteral("com.example.write"), R"JS(
+        function performAction() {
+            var r = [];
+            r.push(Quivyx.writeLocalTextFile('~/Desktop/from-script.txt', 'hi'));
+            r.push(Quivyx.createLocalFile('~/Desktop/from-script.txt', 'aGk='));
+            r.push(Quivyx.copyLocalFile('~/Desktop/from-script.txt', '~/Desktop/copy.txt'));
+            r.push(Quivyx.trashLocalItem('~/Desktop/copy.txt'));
+            r.push(Quivyx.hasAuthorizedDirectoryAccess('~/Desktop'));
+            r.push(Quivyx.setFileIcon('~/Desktop/a.txt', '~/Desktop/a.txt', {autoAuthorize: false}).success);
+            r.push(typeof Quivyx.beginFileTask());
+            Quivyx.openURL('smb://server/share');
+            Quivyx.setConfig('probe', JSON.stringify(r));
+        }
+    )JS",
+                                         {PluginPermission::localFileWrite}, {{QStringLiteral("probe"), false, {}}}));
+    host.loadEntryScript();
+    ActionContext context;
+    context.selectedFileURLs.append(QUrl::fromLocalFile(desktop + "/a.txt"));
+    performAndWait(host, context);
+    EXPECT_EQ(environment.values.value("com.example.write/probe"),
+              "[\"" + desktop + "/from-script.txt\",null,\"" + desktop + "/copy.txt\",true,false,false,\"string\"]");
+    EXPECT_EQ(readAll(desktop + "/from-script.txt"), "hi");
+    EXPECT_EQ(environment.takeEvents(), QStringList());
+}
+
+}  // namespace
