@@ -289,6 +289,7 @@ std::optional<CompressionKindProgressWindowController::Combined> CompressionKind
         c.actionButtons = details->actionButtons;
         c.targetDirectoryPaths = details->targetDirectoryPaths;
         c.undoOperations = details->undoOperations;
+        c.pluginIdentifier = details->pluginIdentifier;
     }
     c.batchItems = items;
     return Combined{c, allFinal};
@@ -382,8 +383,9 @@ void CompressionKindProgressWindowController::undoMoves()
         if (!QDir::isAbsolutePath(source) || !QDir::isAbsolutePath(destination)) continue;
         if (!FileMoveJournal::identity(destination)) continue;
         if (FileMoveJournal::identity(source)) continue;  // nothing is overwritten
-        // Only a move this process made and journaled, of the very file now at the destination.
-        if (!FileMoveJournal::shared().holdsMove(source, destination)) continue;
+        // Only a move this process made and journaled, of the very file now at the destination, by
+        // the plug-in whose card this is (checked again now).
+        if (!FileMoveJournal::shared().mayUndo(source, destination, m_latestAggregateEvent->pluginIdentifier)) continue;
         const QString sourceFolder = QFileInfo(source).path();
         const QString destinationFolder = QFileInfo(destination).path();
         auto moveBack = [&]() {

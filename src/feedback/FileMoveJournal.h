@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -14,13 +15,24 @@ class FileMoveJournal {
 public:
     static FileMoveJournal& shared();
 
-    // Records a move just made; false when nothing is at the destination.
-    bool recordMove(const QString& sourcePath, const QString& destinationPath);
+    // Records a move just made; false when nothing is at the destination. A plug-in's move names
+    // the plug-in.
+    bool recordMove(const QString& sourcePath, const QString& destinationPath,
+                    const std::optional<QString>& pluginIdentifier = std::nullopt);
     // Whether the file at the destination is the one recorded as moved there from the source.
     bool holdsMove(const QString& sourcePath, const QString& destinationPath) const;
     // Forgets a move (after it was taken back).
     void forgetMove(const QString& sourcePath, const QString& destinationPath);
     void clear();
+
+    // Whether a card may take the move back now: the journal holds it, made by the plug-in whose
+    // task the card shows (none: by the application), and for a plug-in the check the plug-in
+    // runtime registers still allows it (asked when the button is pressed).
+    bool mayUndo(const QString& sourcePath, const QString& destinationPath,
+                 const std::optional<QString>& pluginIdentifier) const;
+    using PluginMoveCheck =
+        std::function<bool(const QString& pluginIdentifier, const QString& sourcePath, const QString& destinationPath)>;
+    static void setPluginMoveCheck(PluginMoveCheck check);
 
     struct FileIdentity {
         quint64 device = 0;
@@ -34,4 +46,5 @@ private:
     static QString key(const QString& sourcePath, const QString& destinationPath);
     mutable std::mutex m_mutex;
     QHash<QString, FileIdentity> m_moves;
+    QHash<QString, QString> m_pluginMoves;  // key → the plug-in that made the move
 };

@@ -46,6 +46,7 @@ QByteArray FolderBookmark::encode() const
     j["device"] = device;
     j["inode"] = inode;
     if (birthTime) j["birth"] = *birthTime;
+    if (isFile) j["file"] = true;
     const std::string s = j.dump();
     return QByteArray(s.data(), qsizetype(s.size()));
 }
@@ -63,6 +64,7 @@ std::optional<FolderBookmark> FolderBookmark::decode(const QByteArray& data)
         b.device = j.at("device").get<quint64>();
         b.inode = j.at("inode").get<quint64>();
         if (j.contains("birth")) b.birthTime = j.at("birth").get<qint64>();
+        if (j.contains("file")) b.isFile = j.at("file").get<bool>();
         if (b.realPath.isEmpty() || !b.realPath.startsWith(QLatin1Char('/'))) return std::nullopt;
         return b;
     } catch (...) {
@@ -70,7 +72,7 @@ std::optional<FolderBookmark> FolderBookmark::decode(const QByteArray& data)
     }
 }
 
-QByteArray FolderBookmark::create(const QString& folderPath)
+QByteArray FolderBookmark::create(const QString& folderPath, bool allowFile)
 {
     const QString real = canonical(folderPath);
     const Identity id = real.isEmpty() ? Identity() : identityOf(real);
@@ -78,7 +80,7 @@ QByteArray FolderBookmark::create(const QString& folderPath)
         throw QuivyxError(kDomain, 260,
                           QStringLiteral("The file “%1” couldn’t be opened because there is no such file.")
                               .arg(QFileInfo(folderPath).fileName()));
-    if (!id.isDir)
+    if (!id.isDir && !allowFile)
         throw QuivyxError(kDomain, 256,
                           QStringLiteral("The file “%1” couldn’t be opened.").arg(QFileInfo(folderPath).fileName()));
     FolderBookmark b;
@@ -86,6 +88,7 @@ QByteArray FolderBookmark::create(const QString& folderPath)
     b.device = id.device;
     b.inode = id.inode;
     b.birthTime = id.birthTime;
+    b.isFile = !id.isDir;
     return b.encode();
 }
 
@@ -96,7 +99,7 @@ FolderBookmark::Resolution FolderBookmark::resolve(const QByteArray& data)
         throw QuivyxError(kDomain, 259,
                           QStringLiteral("The file couldn’t be opened because it isn’t in the correct format."));
     const Identity id = identityOf(b->realPath);
-    if (!id.ok || !id.isDir || id.device != b->device || id.inode != b->inode ||
+    if (!id.ok || id.isDir == b->isFile || id.device != b->device || id.inode != b->inode ||
         (b->birthTime && id.birthTime && *b->birthTime != *id.birthTime))
         throw QuivyxError(kDomain, 4, QStringLiteral("The file doesn’t exist."));
     Resolution r;

@@ -16,6 +16,8 @@ struct FolderBookmark {
     // Birth time in nanoseconds where the file system reports one: an inode number can be
     // reused by a new folder, a birth time cannot.
     std::optional<qint64> birthTime;
+    // A single file the user chose in a plug-in's open panel; it resolves only as a file.
+    bool isFile = false;
 
     struct Resolution {
         QString path;          // the folder's real path now
@@ -25,8 +27,8 @@ struct FolderBookmark {
     QByteArray encode() const;
     static std::optional<FolderBookmark> decode(const QByteArray& data);
 
-    // Throws QuivyxError when the path is not an existing folder.
-    static QByteArray create(const QString& folderPath);
+    // Throws QuivyxError when the path is not an existing folder (or file, when files are allowed).
+    static QByteArray create(const QString& folderPath, bool allowFile = false);
     // Throws QuivyxError when the data is no bookmark or the folder it names is gone or replaced.
     static Resolution resolve(const QByteArray& data);
 };

@@ -8,6 +8,7 @@ OrderedJson SandboxAuthorizedLocation::toJson() const
     j["id"] = id.toUpper().toStdString();
     j["displayPath"] = displayPath.toStdString();
     j["bookmarkData"] = bookmarkData.toBase64().toStdString();
+    if (requestingPluginIdentifier) j["pluginIdentifier"] = requestingPluginIdentifier->toStdString();
     return j;
 }
 
@@ -27,6 +28,10 @@ std::optional<SandboxAuthorizedLocation> SandboxAuthorizedLocation::fromJson(con
     const auto decoded = QByteArray::fromBase64Encoding(b64, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) return std::nullopt;
     l.bookmarkData = *decoded;
+    if (const auto plugin = j.find("pluginIdentifier"); plugin != j.end()) {
+        if (!plugin->is_string()) return std::nullopt;
+        l.requestingPluginIdentifier = QString::fromStdString(plugin->get<std::string>());
+    }
     return l;
 }
 

@@ -37,7 +37,9 @@ std::function<bool(const QString&)> gAccessCheck;
 
 bool defaultAccessCheck(const QString& path)
 {
+    // A granted file (chosen in a plug-in's open panel) needs to be readable only.
     const QFileInfo info(path);
+    if (info.isFile()) return ::access(QFile::encodeName(path).constData(), R_OK) == 0;
     return info.isDir() && ::access(QFile::encodeName(path).constData(), R_OK | X_OK) == 0;
 }
 
@@ -117,11 +119,62 @@ QString SandboxFileAccessManager::normalizedPath(const QString& path)
     return p;
 }
 
+bool SandboxFileAccessManager::Grants::counts(const SandboxAuthorizedLocation& location) const
+{
+    switch (kind) {
+    case Kind::all: return true;
+    case Kind::user: return !location.requestingPluginIdentifier;
+    case Kind::userAndPlugin:
+        return !location.requestingPluginIdentifier || *location.requestingPluginIdentifier == pluginIdentifier;
+    }
+    return false;
+}
+
 QList<SandboxAuthorizedLocation> SandboxFileAccessManager::coveringLocations(const QUrl& url) const
+{
+    return coveringLocations(url, Grants{});
+}
+
+QList<SandboxAuthorizedLocation> SandboxFileAccessManager::coveringLocations(const QUrl& url,
+                                                                             const QString& pluginIdentifier) const
+{
+    return coveringLocations(url, Grants{Grants::Kind::userAndPlugin, pluginIdentifier});
+}
+
+std::optional<SandboxAuthorizedLocation> SandboxFileAccessManager::resolveAuthorizedLocation(const QUrl& url)
+{
+    return resolveAuthorizedLocation(url, Grants{});
+}
+
+std::optional<SandboxAuthorizedLocation> SandboxFileAccessManager::resolveAuthorizedLocation(
+    const QUrl& url, const QString& pluginIdentifier)
+{
+    return resolveAuthorizedLocation(url, Grants{Grants::Kind::userAndPlugin, pluginIdentifier});
+}
+
+bool SandboxFileAccessManager::hasAuthorizedAccess(const QUrl& url, const QString& pluginIdentifier)
+{
+    return resolveAuthorizedLocation(standardized(url), pluginIdentifier).has_value();
+}
+
+SandboxAuthorizedLocation SandboxFileAccessManager::authorizeLocation(const QUrl& folderURL)
+{
+    return authorizeLocation(folderURL, std::optional<QString>());
+}
+
+SandboxAuthorizedLocation SandboxFileAccessManager::authorizeLocation(const QUrl& folderURL,
+                                                                      const QString& requestingPluginIdentifier)
+{
+    return authorizeLocation(folderURL, std::optional<QString>(requestingPluginIdentifier));
+}
+
+QList<SandboxAuthorizedLocation> SandboxFileAccessManager::coveringLocations(const QUrl& url,
+                                                                             const Grants& grants) const
 {
     const QString t = normalizedPath(url.isLocalFile() ? url.toLocalFile() : url.path());
     QList<std::pair<int, SandboxAuthorizedLocation>> covering;
     for (const auto& l : sandboxAuthorizedLocations()) {
+        if (!grants.counts(l)) continue;
         const QString n = normalizedPath(l.displayPath);
         if (isInside(t, n)) covering.append({Text::graphemeCount(n), l});
     }
@@ -131,7 +184,8 @@ QList<SandboxAuthorizedLocation> SandboxFileAccessManager::coveringLocations(con
     return out;
 }
 
-std::optional<SandboxAuthorizedLocation> SandboxFileAccessManager::resolveAuthorizedLocation(const QUrl& url)
+std::optional<SandboxAuthorizedLocation> SandboxFileAccessManager::resolveAuthorizedLocation(const QUrl& url,
+                                                                                             const Grants& grants)
 {
     // The candidates are a snapshot; the disk is asked without the lock, and what is learnt is
     // written back only to a record that is still the one that was resolved.
@@ -143,7 +197,7 @@ std::optional<SandboxAuthorizedLocation> SandboxFileAccessManager::resolveAuthor
             }) > 0;
         });
     };
-    for (const SandboxAuthorizedLocation& candidate : coveringLocations(url)) {
+    for (const SandboxAuthorizedLocation& candidate : coveringLocations(url, grants)) {
         FolderBookmark::Resolution resolved;
         try {
             resolved = FolderBookmark::resolve(candidate.bookmarkData);
@@ -155,7 +209,8 @@ std::optional<SandboxAuthorizedLocation> SandboxFileAccessManager::resolveAuthor
         if (!isInside(fileReal, resolved.path)) continue;
         if (resolved.isStale) {
             try {
-                const QByteArray fresh = FolderBookmark::create(resolved.path);
+                const QByteArray fresh =
+                    FolderBookmark::create(resolved.path, candidate.requestingPluginIdentifier.has_value());
                 changeLocations([&](QList<SandboxAuthorizedLocation>& list) {
                     for (auto& l : list)
                         if (l.id == candidate.id && l.bookmarkData == candidate.bookmarkData) {
@@ -181,30 +236,39 @@ bool SandboxFileAccessManager::hasAuthorizedAccess(const QUrl& url)
     return resolveAuthorizedLocation(standardized(url)).has_value();
 }
 
-SandboxAuthorizedLocation SandboxFileAccessManager::authorizeLocation(const QUrl& folderURL)
+SandboxAuthorizedLocation SandboxFileAccessManager::authorizeLocation(const QUrl& folderURL,
+                                                                      const std::optional<QString>& requester)
 {
     const QUrl s = standardized(folderURL);
     const QString t = normalizedPath(s.toLocalFile());
-    if (const auto existing = resolveAuthorizedLocation(s); existing && normalizedPath(existing->displayPath) != t)
+    // A plug-in's grant never stands in for the user's, nor for another plug-in's; the user's
+    // grants serve every plug-in.
+    const Grants usable = requester ? Grants{Grants::Kind::userAndPlugin, *requester} : Grants{Grants::Kind::user, {}};
+    if (const auto existing = resolveAuthorizedLocation(s, usable);
+        existing && (normalizedPath(existing->displayPath) != t || existing->requestingPluginIdentifier != requester))
         return *existing;
-    const QByteArray data = FolderBookmark::create(s.toLocalFile());  // throws; the list stays unchanged
+    // Plug-ins may be granted a single file; the user grants folders.
+    const QByteArray data = FolderBookmark::create(s.toLocalFile(), requester.has_value());  // throws
     SandboxAuthorizedLocation record;
     changeLocations([&](QList<SandboxAuthorizedLocation>& list) {
+        auto same = [&](const SandboxAuthorizedLocation& l) { return l.requestingPluginIdentifier == requester; };
         record.id = Uuid::make();
         for (const auto& l : list)
-            if (normalizedPath(l.displayPath) == t) {
+            if (same(l) && normalizedPath(l.displayPath) == t) {
                 record.id = l.id;
                 break;
             }
         record.displayPath = s.toLocalFile();
         record.bookmarkData = data;
+        record.requestingPluginIdentifier = requester;
         list.removeIf([&](const SandboxAuthorizedLocation& l) {
+            if (!same(l)) return false;
             const QString n = normalizedPath(l.displayPath);
             return t == QLatin1String("/") ? n != QLatin1String("/") : n.startsWith(t + QLatin1Char('/'));
         });
         bool replaced = false;
         for (auto& l : list)
-            if (normalizedPath(l.displayPath) == t) {
+            if (same(l) && normalizedPath(l.displayPath) == t) {
                 l = record;
                 replaced = true;
                 break;
@@ -220,7 +284,9 @@ void SandboxFileAccessManager::saveAuthorizedLocation(const SandboxAuthorizedLoc
     changeLocations([&](QList<SandboxAuthorizedLocation>& list) {
         bool replaced = false;
         for (auto& l : list)
-            if (l.displayPath == location.displayPath || l.id == location.id) {
+            if ((l.displayPath == location.displayPath &&
+                 l.requestingPluginIdentifier == location.requestingPluginIdentifier) ||
+                l.id == location.id) {
                 l = location;
                 replaced = true;
                 break;
@@ -250,7 +316,10 @@ std::optional<SandboxFileAccessManager::Scope> SandboxFileAccessManager::enterSc
     const FolderBookmark::Resolution resolved = FolderBookmark::resolve(location->bookmarkData);  // throws
     if (resolved.isStale) {
         try {
-            saveAuthorizedLocation({location->id, location->displayPath, FolderBookmark::create(resolved.path)});
+            SandboxAuthorizedLocation fresh = *location;
+            fresh.bookmarkData =
+                FolderBookmark::create(resolved.path, location->requestingPluginIdentifier.has_value());
+            saveAuthorizedLocation(fresh);
         } catch (const QuivyxError&) {}
     }
     const QUrl folder = QUrl::fromLocalFile(resolved.path);

@@ -33,6 +33,14 @@ public:
     std::optional<SandboxAuthorizedLocation> resolveAuthorizedLocation(const QUrl& standardizedURL);
     bool hasAuthorizedAccess(const QUrl& url);
     SandboxAuthorizedLocation authorizeLocation(const QUrl& folderURL);  // throws QuivyxError
+
+    // The same for one plug-in: only grants the user made and those the plug-in asked for count.
+    QList<SandboxAuthorizedLocation> coveringLocations(const QUrl& url, const QString& pluginIdentifier) const;
+    std::optional<SandboxAuthorizedLocation> resolveAuthorizedLocation(const QUrl& standardizedURL,
+                                                                       const QString& pluginIdentifier);
+    bool hasAuthorizedAccess(const QUrl& url, const QString& pluginIdentifier);
+    // A grant asked for by a plug-in, recorded with it. Throws QuivyxError.
+    SandboxAuthorizedLocation authorizeLocation(const QUrl& folderURL, const QString& requestingPluginIdentifier);
     void saveAuthorizedLocation(const SandboxAuthorizedLocation& location);
     void removeAuthorizedLocation(const QString& id);
 
@@ -50,7 +58,7 @@ public:
 
     void runWithFolderAccess(const QUrl& fileURL, const std::function<void(const QUrl&)>& work) override;
 
-    // Starting access: the folder must exist and be readable; starts are counted.
+    // Starting access: the folder (or granted file) must exist and be readable; starts are counted.
     static bool startAccessingSecurityScopedResource(const QUrl& folderURL);
     static void stopAccessingSecurityScopedResource(const QUrl& folderURL);
     static int activeAccessCount(const QUrl& folderURL);
@@ -60,6 +68,16 @@ public:
     static QUrl standardized(const QUrl& url);
 
 private:
+    // Whose grants a question counts: all of them, the user's, or the user's and one plug-in's.
+    struct Grants {
+        enum class Kind { all, user, userAndPlugin } kind = Kind::all;
+        QString pluginIdentifier;
+        bool counts(const SandboxAuthorizedLocation& location) const;
+    };
+    QList<SandboxAuthorizedLocation> coveringLocations(const QUrl& url, const Grants& grants) const;
+    std::optional<SandboxAuthorizedLocation> resolveAuthorizedLocation(const QUrl& standardizedURL,
+                                                                       const Grants& grants);
+    SandboxAuthorizedLocation authorizeLocation(const QUrl& folderURL, const std::optional<QString>& requester);
     struct Scope {
         QUrl folder;
         bool accessing = false;

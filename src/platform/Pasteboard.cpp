@@ -1,5 +1,7 @@
 #include "platform/Pasteboard.h"
 
+#include "foundation/UniformTypes.h"
+
 #include <QSet>
 #include <QStringDecoder>
 
@@ -72,28 +74,26 @@ struct Row {
     const char* mime;
 };
 
-// One MIME type per uniform type; the first row of a type is what we offer.
+// One MIME type per uniform type; the first row of a type is what we offer. The data types are
+// the foundation's rows; the X-only targets follow.
 const QList<std::pair<QString, QString>>& table()
 {
-    static const QList<std::pair<QString, QString>> rows = {
-        {PasteboardType::rtf, QStringLiteral("text/rtf")},
-        {PasteboardType::rtf, QStringLiteral("application/rtf")},
-        {PasteboardType::html, QStringLiteral("text/html")},
-        {PasteboardType::tabularText, QStringLiteral("text/tab-separated-values")},
-        {PasteboardType::url, QStringLiteral("text/x-moz-url")},
-        {PasteboardType::fileURL, QStringLiteral("text/uri-list")},
-        {PasteboardType::png, QStringLiteral("image/png")},
-        {PasteboardType::tiff, QStringLiteral("image/tiff")},
-        {PasteboardType::jpeg, QStringLiteral("image/jpeg")},
-        {PasteboardType::heic, QStringLiteral("image/heic")},
-        {PasteboardType::webp, QStringLiteral("image/webp")},
-        {PasteboardType::gif, QStringLiteral("image/gif")},
-        {PasteboardType::bmp, QStringLiteral("image/bmp")},
-        {PasteboardType::pdf, QStringLiteral("application/pdf")},
-        {PasteboardType::chromiumWebCustomData, QStringLiteral("chromium/x-web-custom-data")},
-        {PasteboardType::concealed, QStringLiteral("x-kde-passwordManagerHint")},
-        {PasteboardType::transient, QStringLiteral("x-kde-passwordManagerHint")},
-    };
+    static const QList<std::pair<QString, QString>> rows = [] {
+        static const QStringList pasteboardTypes = {
+            PasteboardType::rtf,  PasteboardType::html, PasteboardType::tabularText, PasteboardType::png,
+            PasteboardType::tiff, PasteboardType::jpeg, PasteboardType::heic,        PasteboardType::webp,
+            PasteboardType::gif,  PasteboardType::bmp,  PasteboardType::pdf,
+        };
+        QList<std::pair<QString, QString>> list;
+        for (const UniformTypes::Row& row : UniformTypes::table())
+            if (pasteboardTypes.contains(row.type)) list.append({row.type, row.mimeType});
+        list.append({PasteboardType::url, QStringLiteral("text/x-moz-url")});
+        list.append({PasteboardType::fileURL, QStringLiteral("text/uri-list")});
+        list.append({PasteboardType::chromiumWebCustomData, QStringLiteral("chromium/x-web-custom-data")});
+        list.append({PasteboardType::concealed, QStringLiteral("x-kde-passwordManagerHint")});
+        list.append({PasteboardType::transient, QStringLiteral("x-kde-passwordManagerHint")});
+        return list;
+    }();
     return rows;
 }
 

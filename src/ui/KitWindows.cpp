@@ -21,6 +21,10 @@
 
 namespace KitWindows {
 
+namespace {
+const char* const keptAboveProperty = "quivyxKeptAbove";
+}
+
 void showOnAllDesktops(QWidget* window)
 {
     WindowManager* windowManager = Platform::current().windowManager;
@@ -128,6 +132,27 @@ void KitWindows::activate(QWidget* window, quint32 userTime)
 
 void KitWindows::setKeepAbove(QWidget* window, bool above)
 {
+    if (!window) return;
+    window->setProperty(keptAboveProperty, above);
     WindowManager* windowManager = Platform::current().windowManager;
-    if (window && windowManager) windowManager->setKeepAbove(quint32(window->winId()), above);
+    if (windowManager) {
+        windowManager->setKeepAbove(quint32(window->winId()), above);
+        return;
+    }
+    // No window manager of ours (tests without a platform): through the native window;
+    // QWidget::setWindowFlags would hide a shown window.
+    if (QWindow* handle = window->windowHandle()) {
+        handle->setFlag(Qt::WindowStaysOnTopHint, above);
+        // Keeps the widget's own flags in step without touching the native window again.
+        window->overrideWindowFlags(handle->flags());
+    } else {
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, above);
+    }
+}
+
+bool KitWindows::isKeptAbove(const QWidget* window)
+{
+    if (!window) return false;
+    const QVariant kept = window->property(keptAboveProperty);
+    return kept.isValid() ? kept.toBool() : window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }

@@ -27,4 +27,6 @@ void activate(QWidget* window, quint32 userTime = 0);
 // Keeps the window above other applications' windows (the floating level) or at the normal level,
 // through the window manager's state: changing window flags would re-create and remap the window.
 void setKeepAbove(QWidget* window, bool above);
+// The level last set by setKeepAbove, else the window's stays-on-top flag.
+bool isKeptAbove(const QWidget* window);
 }  // namespace KitWindows

@@ -9,6 +9,7 @@
 
 #include <QEnterEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -483,6 +484,50 @@ TEST_F(ProgressWindowsTest, UndoMovesBackOnlyJournaledMovesOfTheSameFile)
     windows.kindWindowController(CompressionTaskKind::image)
         .handleFileAction(CompressionFileTaskActionKind::revealTargets);
     EXPECT_EQ(platform.workspace().revealed().size(), 1);
+}
+
+TEST_F(ProgressWindowsTest, UndoTakesBackOnlyThePluginsOwnMovesItMayStillMake)
+{
+    QTemporaryDir dir;
+    const QString src = dir.path() + "/src", dst = dir.path() + "/dst";
+    QDir().mkpath(src);
+    QDir().mkpath(dst);
+    const QStringList names = {"own.txt", "refused.txt", "other.txt", "app.txt"};
+    for (const QString& name : names) {
+        QFile f(dst + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    FileMoveJournal::shared().recordMove(src + "/own.txt", dst + "/own.txt", QStringLiteral("com.example.one"));
+    FileMoveJournal::shared().recordMove(src + "/refused.txt", dst + "/refused.txt", QStringLiteral("com.example.one"));
+    FileMoveJournal::shared().recordMove(src + "/other.txt", dst + "/other.txt", QStringLiteral("com.example.two"));
+    FileMoveJournal::shared().recordMove(src + "/app.txt", dst + "/app.txt");
+    QStringList asked;
+    FileMoveJournal::setPluginMoveCheck([&](const QString& plugin, const QString& source, const QString&) {
+        asked << plugin + " " + QFileInfo(source).fileName();
+        return !source.endsWith("refused.txt");
+    });
+
+    auto e = runEvent(QUuid::createUuid(), CompressionTaskKind::fileOperation, Phase::completed, {}, 1,
+                      pluginFileOperationActionIdentifier);
+    auto event = std::const_pointer_cast<CompressionTaskEvent>(e);
+    event->pluginIdentifier = QStringLiteral("com.example.one");
+    for (const QString& name : names) event->undoOperations.append({src + "/" + name, dst + "/" + name, name});
+    auto& files = windows.kindWindowController(CompressionTaskKind::fileOperation);
+    files.applyEvent(event);
+    files.handleFileAction(CompressionFileTaskActionKind::undoMoves);
+    FileMoveJournal::setPluginMoveCheck(nullptr);
+
+    EXPECT_TRUE(QFile::exists(src + "/own.txt"));
+    EXPECT_FALSE(QFile::exists(src + "/refused.txt"));  // the check said no when pressed
+    EXPECT_FALSE(QFile::exists(src + "/other.txt"));    // another plug-in's move
+    EXPECT_FALSE(QFile::exists(src + "/app.txt"));      // the application's move
+    asked.sort();
+    EXPECT_EQ(asked, (QStringList{"com.example.one own.txt", "com.example.one refused.txt"}));
+    // Without a registered check, no plug-in move is taken back.
+    QFile::rename(src + "/own.txt", dst + "/own.txt");
+    FileMoveJournal::shared().recordMove(src + "/own.txt", dst + "/own.txt", QStringLiteral("com.example.one"));
+    files.handleFileAction(CompressionFileTaskActionKind::undoMoves);
+    EXPECT_FALSE(QFile::exists(src + "/own.txt"));
 }
 
 TEST_F(ProgressWindowsTest, PanelWithThreeRunsOneFailedGrabbed)

@@ -155,6 +155,58 @@ TEST_F(SandboxTest, AuthorizingFoldersKeepsTheListFlat)
     EXPECT_EQ(sandboxAuthorizedLocations().size(), 2);
 }
 
+TEST_F(SandboxTest, PluginGrantsServeOnlyThePluginThatAsked)
+{
+    const QString a = mk(QStringLiteral("a")), b = mk(QStringLiteral("b")), ab = mk(QStringLiteral("a/b"));
+    const QString one = QStringLiteral("com.example.one"), two = QStringLiteral("com.example.two");
+    const auto asked = manager.authorizeLocation(url(a), one);
+    EXPECT_EQ(asked.requestingPluginIdentifier, one);
+    const QUrl inA = url(a + QStringLiteral("/f.txt"));
+    EXPECT_TRUE(manager.hasAuthorizedAccess(inA, one));
+    EXPECT_FALSE(manager.hasAuthorizedAccess(inA, two));
+    // The second plug-in asks for a folder inside the first one's grant: a grant of its own.
+    const auto second = manager.authorizeLocation(url(ab), two);
+    EXPECT_NE(second.id, asked.id);
+    EXPECT_EQ(second.requestingPluginIdentifier, two);
+    EXPECT_EQ(sandboxAuthorizedLocations().size(), 2);
+    // The user's grant of the same folder is a record of its own and serves every plug-in.
+    const auto user = manager.authorizeLocation(url(b));
+    EXPECT_FALSE(user.requestingPluginIdentifier);
+    EXPECT_TRUE(manager.hasAuthorizedAccess(url(b + QStringLiteral("/g")), two));
+    const auto userA = manager.authorizeLocation(url(a));
+    EXPECT_NE(userA.id, asked.id);
+    EXPECT_FALSE(userA.requestingPluginIdentifier);
+    EXPECT_TRUE(manager.hasAuthorizedAccess(inA, two));
+    // A plug-in asking for what the user already granted gets the user's grant back.
+    EXPECT_EQ(manager.authorizeLocation(url(b), one).id, user.id);
+
+    // A plug-in may be granted one file (the user grants folders): the file alone is covered,
+    // and a new file put at its path is not.
+    const QString c = mk(QStringLiteral("c")), chosen = c + QStringLiteral("/chosen.txt");
+    QFile(chosen).open(QIODevice::WriteOnly);
+    QFile(c + QStringLiteral("/other.txt")).open(QIODevice::WriteOnly);
+    EXPECT_THROW(manager.authorizeLocation(url(chosen)), QuivyxError);
+    manager.authorizeLocation(url(chosen), one);
+    EXPECT_TRUE(manager.hasAuthorizedAccess(url(chosen), one));
+    EXPECT_FALSE(manager.hasAuthorizedAccess(url(c + QStringLiteral("/other.txt")), one));
+    EXPECT_FALSE(manager.hasAuthorizedAccess(url(chosen), two));
+    QFile::remove(chosen);
+    QFile(chosen).open(QIODevice::WriteOnly);
+    EXPECT_FALSE(manager.hasAuthorizedAccess(url(chosen), one));
+
+    // Stored: the asking plug-in beside the record; a list stored without it still reads.
+    const QByteArray stored = UserDefaults::standard().dataForKey(SandboxFileAccessManager::storageKey);
+    EXPECT_TRUE(stored.contains("\"pluginIdentifier\":\"com.example.one\""));
+    const QByteArray older = "[{\"id\":\"" + user.id.toUtf8() + "\",\"displayPath\":\"" + b.toUtf8() +
+                             "\",\"bookmarkData\":\"" + user.bookmarkData.toBase64() + "\"}]";
+    UserDefaults::standard().set(SandboxFileAccessManager::storageKey, older);
+    EXPECT_EQ(sandboxAuthorizedLocations(), QList<SandboxAuthorizedLocation>{user});
+    const QByteArray wrongType = "[{\"id\":\"" + user.id.toUtf8() + "\",\"displayPath\":\"" + b.toUtf8() +
+                                 "\",\"bookmarkData\":\"\",\"pluginIdentifier\":7}]";
+    UserDefaults::standard().set(SandboxFileAccessManager::storageKey, wrongType);
+    EXPECT_TRUE(sandboxAuthorizedLocations().isEmpty());
+}
+
 TEST_F(SandboxTest, SavingReplacesByPathOrIdElseAppends)
 {
     const QString a = mk(QStringLiteral("a")), b = mk(QStringLiteral("b"));

@@ -105,6 +105,8 @@ struct CompressionTaskEvent {
     QStringList targetDirectoryPaths;
     QList<CompressionFileTaskUndoOperation> undoOperations;
     QList<CompressionBatchItem> batchItems;
+    // The plug-in whose script reported the task; its undo buttons take back only its own moves.
+    std::optional<QString> pluginIdentifier;
 
     bool operator==(const CompressionTaskEvent&) const = default;
 };

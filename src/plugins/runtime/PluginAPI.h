@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QSet>
@@ -17,11 +18,13 @@
 #include "actions/ActionContext.h"
 #include "actions/ScriptingEngine.h"
 #include "plugins/model/PluginPermission.h"
+#include "plugins/runtime/PluginFileTaskSession.h"
 #include "plugins/runtime/PluginRuntimePlugin.h"
 
 class PluginScriptCallbacks;
 class SerialQueue;
 struct HttpRequest;
+class QIcon;
 
 // A script function handed to a call, kept by the host that runs the script until it is
 // delivered or the host goes away.
@@ -125,6 +128,63 @@ public:
     std::optional<QByteArray> readAccessibleFileData(const QString& path) const;
     // Files larger than this are not read into memory.
     static constexpr qint64 maximumReadBytes = 209715200;
+
+    // File pickers and folder authorization: a panel on the main thread, the caller waits; what
+    // the user chooses is granted for this plug-in.
+    std::optional<QString> pickLocalFile(const std::optional<QVariantMap>& options);
+    std::optional<QString> pickLocalDirectory();
+    std::optional<QString> requestDirectoryAuthorization(const QString& path);
+    bool hasAuthorizedDirectoryAccess(const QString& path) const;
+    static std::optional<QUrl> pickerInitialDirectory(const QVariantMap& options);
+    static std::optional<QStringList> pickerContentTypes(const std::optional<QVariantMap>& options);
+    static QUrl suggestedAuthorizationDirectory(const QUrl& requested);
+    // A Boolean or a number (text is not read); the texts of a list (other elements dropped).
+    static std::optional<bool> optionalBoolValue(const QVariant& value);
+    static QStringList stringListValue(const QVariant& value);
+
+    // Local file writing inside the scope: never over an existing item (but for overwrite), never
+    // through a link, written whole or not at all. The save panel writes where the user says.
+    std::optional<QString> createLocalDirectory(const QString& path);
+    std::optional<QString> createLocalFile(const QString& path, const QString& base64);
+    std::optional<QString> writeLocalTextFile(const QString& path, const QString& text);
+    std::optional<QString> overwriteLocalFile(const QString& path, const QString& base64);
+    std::optional<QString> renameLocalFile(const QString& path, const QString& newName);
+    std::optional<QString> copyLocalFile(const QString& sourcePath, const QString& destinationPath);
+    std::optional<QString> moveLocalFile(const QString& sourcePath, const QString& destinationPath);
+    bool trashLocalItem(const QString& path);
+    void saveLocalFile(const QString& base64, const QString& fileName);
+    std::optional<QString> writeNewLocalFile(const QString& path, const QString& base64);
+    std::optional<QUrl> nearestScopedAncestor(const QUrl& folderURL) const;
+    bool isAllowedDestinationFolder(const QUrl& destinationFolder, const std::optional<QUrl>& sourceFolder) const;
+    std::optional<QString> transferLocalItem(const QString& sourcePath, const QString& destinationPath, bool move);
+    static std::optional<QByteArray> decodeStrictBase64(const QString& text);
+    // The progress card's undo asks this when pressed: a move this plug-in made, still allowed.
+    static bool mayUndoPluginMove(const QString& pluginIdentifier, const QString& source, const QString& destination);
+
+    // File icons: the icon a file manager shows, as a PNG; a custom icon set through GIO.
+    QVariantMap extractFileIcon(const QString& path, const std::optional<QVariantMap>& options);
+    QVariantMap setFileIcon(const QString& targetPath, const QString& iconPath,
+                            const std::optional<QVariantMap>& options);
+    static QByteArray renderIconPNG(const QIcon& icon, int size);  // throws QuivyxError
+    static QString iconFileName(const QUrl& url);
+    static QString iconWriteDiagnostics(const QUrl& target);
+    static void applyCustomIcon(const QUrl& target, const QUrl& icon);  // main thread; throws QuivyxError
+    std::optional<QUrl> requestIconFolderAuthorization(const QUrl& target);
+
+    // Opening and sharing: web pages and mail through the desktop, files with the checks of a
+    // preview; nothing that runs code is opened.
+    void openURL(const QString& url);
+    void openFileInPreview(const QString& path);
+    bool openFileWithApp(const QString& path, const QString& bundleIdentifier);
+    void openImageInPreview(const QString& base64);
+    QVariantMap share(const std::optional<QVariantMap>& options);
+
+    // File task progress on the progress card; the sessions live as long as this object.
+    QString beginFileTask(const QVariantMap& payload);
+    void updateFileTask(const QString& sessionID, const QVariantMap& payload);
+    void finishFileTask(const QString& sessionID, const QVariantMap& payload);
+    void failFileTask(const QString& sessionID, const QVariantMap& payload);
+    std::optional<PluginFileTaskSession> fileTaskSession(const QString& sessionID) const;
 
     // Delivers a callback asynchronously on the host's queue; dropped once the host is gone.
     // The other callback of the call, which will never run, is let go at the same time.
@@ -230,6 +290,10 @@ private:
     void applyBubbleUpdate(const QString& sessionIdentifier, const QVariantMap& options, bool streaming);
     void tearDownAIResponseBubbles();
     void tearDownInteractiveMedia();
+    std::optional<QString> transferResolvedItem(const QUrl& source, const QUrl& destination, bool move);
+    void recordPluginMove(const QString& source, const QString& destination);
+    void changeFileTask(const QString& sessionID, const QVariantMap& payload, CompressionTaskPhase phase);
+    void publishFileTaskSnapshot(const PluginFileTaskSession& session, CompressionTaskPhase phase) const;
 
     std::shared_ptr<const PluginRuntimePlugin> m_plugin;
     std::optional<ActionContext> m_actionContext;
@@ -242,6 +306,7 @@ private:
     QSet<QString> m_transientAccessibleFilePaths;
     std::shared_ptr<AIResponseBubbleState> m_bubbleState;
     std::shared_ptr<InteractiveMediaState> m_interactiveMedia;
+    QHash<QString, PluginFileTaskSession> m_fileTaskSessions;  // host thread only
 };
 
 // The preferred preview size of an image for a ratio text such as "16:9" or "9/16": 1200 points

@@ -261,6 +261,161 @@ PLUGIN_EXPORT_AI(failInteractiveVideo, failInteractiveVideo)
 PLUGIN_EXPORT_AI(showInteractiveAudio, showInteractiveAudio)
 PLUGIN_EXPORT_AI(updateInteractiveAudio, updateInteractiveAudio)
 PLUGIN_EXPORT_AI(failInteractiveAudio, failInteractiveAudio)
+// File pickers and folder authorization.
+PLUGIN_EXPORT_BODY(pickLocalFile)
+{
+    return pluginExportOptionalText(ctx, api.pickLocalFile(args.optionalObject(0)));
+}
+PLUGIN_EXPORT(pickLocalFile)
+
+PLUGIN_EXPORT_BODY(pickLocalDirectory)
+{
+    return pluginExportOptionalText(ctx, api.pickLocalDirectory());
+}
+PLUGIN_EXPORT(pickLocalDirectory)
+
+PLUGIN_EXPORT_BODY(requestDirectoryAuthorization)
+{
+    return pluginExportOptionalText(ctx, api.requestDirectoryAuthorization(args.text(0)));
+}
+PLUGIN_EXPORT(requestDirectoryAuthorization)
+
+PLUGIN_EXPORT_BODY(hasAuthorizedDirectoryAccess)
+{
+    return JSValueMakeBoolean(ctx, api.hasAuthorizedDirectoryAccess(args.text(0)));
+}
+PLUGIN_EXPORT(hasAuthorizedDirectoryAccess)
+
+// Local file writing.
+PLUGIN_EXPORT_BODY(createLocalDirectory)
+{
+    return pluginExportOptionalText(ctx, api.createLocalDirectory(args.text(0)));
+}
+PLUGIN_EXPORT(createLocalDirectory)
+
+PLUGIN_EXPORT_BODY(createLocalFile)
+{
+    return pluginExportOptionalText(ctx, api.createLocalFile(args.text(0), args.text(1)));
+}
+PLUGIN_EXPORT(createLocalFile)
+
+PLUGIN_EXPORT_BODY(writeLocalTextFile)
+{
+    return pluginExportOptionalText(ctx, api.writeLocalTextFile(args.text(0), args.text(1)));
+}
+PLUGIN_EXPORT(writeLocalTextFile)
+
+PLUGIN_EXPORT_BODY(overwriteLocalFile)
+{
+    return pluginExportOptionalText(ctx, api.overwriteLocalFile(args.text(0), args.text(1)));
+}
+PLUGIN_EXPORT(overwriteLocalFile)
+
+PLUGIN_EXPORT_BODY(renameLocalFile)
+{
+    return pluginExportOptionalText(ctx, api.renameLocalFile(args.text(0), args.text(1)));
+}
+PLUGIN_EXPORT(renameLocalFile)
+
+PLUGIN_EXPORT_BODY(copyLocalFile)
+{
+    return pluginExportOptionalText(ctx, api.copyLocalFile(args.text(0), args.text(1)));
+}
+PLUGIN_EXPORT(copyLocalFile)
+
+PLUGIN_EXPORT_BODY(moveLocalFile)
+{
+    return pluginExportOptionalText(ctx, api.moveLocalFile(args.text(0), args.text(1)));
+}
+PLUGIN_EXPORT(moveLocalFile)
+
+PLUGIN_EXPORT_BODY(trashLocalItem)
+{
+    return JSValueMakeBoolean(ctx, api.trashLocalItem(args.text(0)));
+}
+PLUGIN_EXPORT(trashLocalItem)
+
+PLUGIN_EXPORT_BODY(saveLocalFile)
+{
+    api.saveLocalFile(args.text(0), args.text(1));
+    return JSValueMakeUndefined(ctx);
+}
+PLUGIN_EXPORT(saveLocalFile)
+
+// File icons.
+PLUGIN_EXPORT_BODY(extractFileIcon)
+{
+    return JS::fromVariant(ctx, api.extractFileIcon(args.text(0), args.optionalObject(1)));
+}
+PLUGIN_EXPORT(extractFileIcon)
+
+PLUGIN_EXPORT_BODY(setFileIcon)
+{
+    return JS::fromVariant(ctx, api.setFileIcon(args.text(0), args.text(1), args.optionalObject(2)));
+}
+PLUGIN_EXPORT(setFileIcon)
+
+// Opening and sharing.
+PLUGIN_EXPORT_BODY(openURL)
+{
+    api.openURL(args.text(0));
+    return JSValueMakeUndefined(ctx);
+}
+PLUGIN_EXPORT(openURL)
+
+PLUGIN_EXPORT_BODY(openFileInPreview)
+{
+    api.openFileInPreview(args.text(0));
+    return JSValueMakeUndefined(ctx);
+}
+PLUGIN_EXPORT(openFileInPreview)
+
+PLUGIN_EXPORT_BODY(openFileWithApp)
+{
+    return JSValueMakeBoolean(ctx, api.openFileWithApp(args.text(0), args.text(1)));
+}
+PLUGIN_EXPORT(openFileWithApp)
+
+PLUGIN_EXPORT_BODY(openImageInPreview)
+{
+    api.openImageInPreview(args.text(0));
+    return JSValueMakeUndefined(ctx);
+}
+PLUGIN_EXPORT(openImageInPreview)
+
+PLUGIN_EXPORT_BODY(share)
+{
+    return JS::fromVariant(ctx, api.share(args.optionalObject(0)));
+}
+PLUGIN_EXPORT(share)
+
+// File task progress. A payload left out is an empty object.
+PLUGIN_EXPORT_BODY(beginFileTask)
+{
+    return pluginExportText(ctx, api.beginFileTask(args.object(0)));
+}
+PLUGIN_EXPORT(beginFileTask)
+
+PLUGIN_EXPORT_BODY(updateFileTask)
+{
+    api.updateFileTask(args.text(0), args.object(1));
+    return JSValueMakeUndefined(ctx);
+}
+PLUGIN_EXPORT(updateFileTask)
+
+PLUGIN_EXPORT_BODY(finishFileTask)
+{
+    api.finishFileTask(args.text(0), args.object(1));
+    return JSValueMakeUndefined(ctx);
+}
+PLUGIN_EXPORT(finishFileTask)
+
+PLUGIN_EXPORT_BODY(failFileTask)
+{
+    api.failFileTask(args.text(0), args.object(1));
+    return JSValueMakeUndefined(ctx);
+}
+PLUGIN_EXPORT(failFileTask)
 
 struct PluginExportEntry {
     const char* name;
@@ -312,27 +467,27 @@ const PluginExportEntry kPluginExports[] = {
     {"listDirectory", pluginExport_listDirectory, PluginExportResult::array},
     {"fileExists", pluginExport_fileExists, PluginExportResult::boolean},
     {"directoryExists", pluginExport_directoryExists, PluginExportResult::boolean},
-    {"extractFileIcon", nullptr, PluginExportResult::object},
-    {"setFileIcon", nullptr, PluginExportResult::object},
-    {"openURL", nullptr, PluginExportResult::none},
-    {"openFileInPreview", nullptr, PluginExportResult::none},
-    {"openFileWithApp", nullptr, PluginExportResult::boolean},
-    {"share", nullptr, PluginExportResult::object},
-    {"openImageInPreview", nullptr, PluginExportResult::none},
-    {"pickLocalFile", nullptr, PluginExportResult::textOrUndefined},
-    {"pickLocalDirectory", nullptr, PluginExportResult::textOrUndefined},
-    {"requestDirectoryAuthorization", nullptr, PluginExportResult::textOrUndefined},
-    {"hasAuthorizedDirectoryAccess", nullptr, PluginExportResult::boolean},
-    {"createLocalDirectory", nullptr, PluginExportResult::textOrUndefined},
-    {"createLocalFile", nullptr, PluginExportResult::textOrUndefined},
-    {"writeLocalTextFile", nullptr, PluginExportResult::textOrUndefined},
-    {"overwriteLocalFile", nullptr, PluginExportResult::textOrUndefined},
-    {"renameLocalFile", nullptr, PluginExportResult::textOrUndefined},
-    {"copyLocalFile", nullptr, PluginExportResult::textOrUndefined},
-    {"moveLocalFile", nullptr, PluginExportResult::textOrUndefined},
-    {"trashLocalItem", nullptr, PluginExportResult::boolean},
-    {"saveLocalFile", nullptr, PluginExportResult::none},
-    {"exportFile", nullptr, PluginExportResult::none},
+    {"extractFileIcon", pluginExport_extractFileIcon, PluginExportResult::object},
+    {"setFileIcon", pluginExport_setFileIcon, PluginExportResult::object},
+    {"openURL", pluginExport_openURL, PluginExportResult::none},
+    {"openFileInPreview", pluginExport_openFileInPreview, PluginExportResult::none},
+    {"openFileWithApp", pluginExport_openFileWithApp, PluginExportResult::boolean},
+    {"share", pluginExport_share, PluginExportResult::object},
+    {"openImageInPreview", pluginExport_openImageInPreview, PluginExportResult::none},
+    {"pickLocalFile", pluginExport_pickLocalFile, PluginExportResult::textOrUndefined},
+    {"pickLocalDirectory", pluginExport_pickLocalDirectory, PluginExportResult::textOrUndefined},
+    {"requestDirectoryAuthorization", pluginExport_requestDirectoryAuthorization, PluginExportResult::textOrUndefined},
+    {"hasAuthorizedDirectoryAccess", pluginExport_hasAuthorizedDirectoryAccess, PluginExportResult::boolean},
+    {"createLocalDirectory", pluginExport_createLocalDirectory, PluginExportResult::textOrUndefined},
+    {"createLocalFile", pluginExport_createLocalFile, PluginExportResult::textOrUndefined},
+    {"writeLocalTextFile", pluginExport_writeLocalTextFile, PluginExportResult::textOrUndefined},
+    {"overwriteLocalFile", pluginExport_overwriteLocalFile, PluginExportResult::textOrUndefined},
+    {"renameLocalFile", pluginExport_renameLocalFile, PluginExportResult::textOrUndefined},
+    {"copyLocalFile", pluginExport_copyLocalFile, PluginExportResult::textOrUndefined},
+    {"moveLocalFile", pluginExport_moveLocalFile, PluginExportResult::textOrUndefined},
+    {"trashLocalItem", pluginExport_trashLocalItem, PluginExportResult::boolean},
+    {"saveLocalFile", pluginExport_saveLocalFile, PluginExportResult::none},
+    {"exportFile", pluginExport_saveLocalFile, PluginExportResult::none},
     {"showNotification", pluginExport_showNotification, PluginExportResult::none},
     {"showInteractiveImage", pluginExport_showInteractiveImage, PluginExportResult::text},
     {"updateInteractiveImage", pluginExport_updateInteractiveImage, PluginExportResult::none},
@@ -346,10 +501,10 @@ const PluginExportEntry kPluginExports[] = {
     {"showImage", pluginExport_showImage, PluginExportResult::none},
     {"showVideo", pluginExport_showVideo, PluginExportResult::none},
     {"showAudio", pluginExport_showAudio, PluginExportResult::none},
-    {"beginFileTask", nullptr, PluginExportResult::text},
-    {"updateFileTask", nullptr, PluginExportResult::none},
-    {"finishFileTask", nullptr, PluginExportResult::none},
-    {"failFileTask", nullptr, PluginExportResult::none},
+    {"beginFileTask", pluginExport_beginFileTask, PluginExportResult::text},
+    {"updateFileTask", pluginExport_updateFileTask, PluginExportResult::none},
+    {"finishFileTask", pluginExport_finishFileTask, PluginExportResult::none},
+    {"failFileTask", pluginExport_failFileTask, PluginExportResult::none},
 };
 
 // A call not offered on this system answers with its neutral value; one with callbacks reports

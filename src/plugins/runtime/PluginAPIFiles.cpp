@@ -4,10 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QStringDecoder>
 
 #include "files/SandboxFileAccessManager.h"
+#include "foundation/UniformTypes.h"
 
 namespace {
 
@@ -26,34 +26,6 @@ QString pluginFilesRealPath(const QString& standardizedPath)
                                         : folder + QLatin1Char('/') + info.fileName();
 }
 
-std::optional<QString> pluginFilesContentType(const QString& mimeType)
-{
-    static const QHash<QString, QString> table{
-        {"image/png", "public.png"},
-        {"image/jpeg", "public.jpeg"},
-        {"image/gif", "com.compuserve.gif"},
-        {"image/tiff", "public.tiff"},
-        {"image/webp", "org.webmproject.webp"},
-        {"image/heic", "public.heic"},
-        {"image/bmp", "com.microsoft.bmp"},
-        {"image/svg+xml", "public.svg-image"},
-        {"application/pdf", "com.adobe.pdf"},
-        {"text/plain", "public.plain-text"},
-        {"text/html", "public.html"},
-        {"application/json", "public.json"},
-        {"text/csv", "public.comma-separated-values-text"},
-        {"application/zip", "public.zip-archive"},
-        {"video/mp4", "public.mpeg-4"},
-        {"video/quicktime", "com.apple.quicktime-movie"},
-        {"audio/mpeg", "public.mp3"},
-        {"audio/x-wav", "com.microsoft.waveform-audio"},
-        {"text/markdown", "net.daringfireball.markdown"},
-    };
-    auto it = table.constFind(mimeType);
-    if (it != table.cend()) return *it;
-    return std::nullopt;
-}
-
 std::optional<QVariantMap> pluginFilesMetadata(const QUrl& url)
 {
     const QString path = QDir::cleanPath(url.toLocalFile());
@@ -63,17 +35,11 @@ std::optional<QVariantMap> pluginFilesMetadata(const QUrl& url)
         if (!date.isValid()) return QVariant::fromValue(nullptr);
         return double(date.toMSecsSinceEpoch()) / 1000.0;
     };
-    QVariant contentType = QVariant::fromValue(nullptr);
-    QVariant mimeType = QVariant::fromValue(nullptr);
-    if (info.isDir()) {
-        contentType = QStringLiteral("public.folder");
-    } else {
-        const QMimeType mime = QMimeDatabase().mimeTypeForFile(info);
-        if (mime.isValid() && !mime.isDefault()) {
-            mimeType = mime.name();
-            contentType = pluginFilesContentType(mime.name()).value_or(QStringLiteral("public.data"));
-        }
-    }
+    const std::optional<QString> contentType = UniformTypes::contentTypeForFile(path);
+    const std::optional<QString> mimeType = UniformTypes::mimeTypeForFile(path);
+    auto textOrNull = [](const std::optional<QString>& text) -> QVariant {
+        return text ? QVariant(*text) : QVariant::fromValue(nullptr);
+    };
     return QVariantMap{
         {QStringLiteral("path"), path},
         {QStringLiteral("fileURL"), QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)},
@@ -83,8 +49,8 @@ std::optional<QVariantMap> pluginFilesMetadata(const QUrl& url)
         {QStringLiteral("size"), info.isDir() ? qint64(0) : info.size()},
         {QStringLiteral("createdAt"), seconds(info.birthTime())},
         {QStringLiteral("modifiedAt"), seconds(info.lastModified())},
-        {QStringLiteral("contentType"), contentType},
-        {QStringLiteral("mimeType"), mimeType},
+        {QStringLiteral("contentType"), textOrNull(contentType)},
+        {QStringLiteral("mimeType"), textOrNull(mimeType)},
     };
 }
 
@@ -127,7 +93,7 @@ std::optional<QUrl> PluginAPI::resolveAccessibleFileURL(const QString& path) con
     if (!url) return std::nullopt;
     const QString real = pluginFilesRealPath(url->toLocalFile());
     if (selectedFilePaths().contains(real) || isTransientAccessibleFilePath(real) ||
-        SandboxFileAccessManager::shared().hasAuthorizedAccess(QUrl::fromLocalFile(real)))
+        SandboxFileAccessManager::shared().hasAuthorizedAccess(QUrl::fromLocalFile(real), m_pluginIdentifier))
         return QUrl::fromLocalFile(real);
     return std::nullopt;
 }
@@ -136,7 +102,7 @@ bool PluginAPI::isWithinFileScope(const QUrl& url) const
 {
     const QString real = pluginFilesRealPath(QDir::cleanPath(url.toLocalFile()));
     if (selectedFilePaths().contains(real) || isTransientAccessibleFilePath(real) ||
-        SandboxFileAccessManager::shared().hasAuthorizedAccess(QUrl::fromLocalFile(real)))
+        SandboxFileAccessManager::shared().hasAuthorizedAccess(QUrl::fromLocalFile(real), m_pluginIdentifier))
         return true;
     for (const QString& folder : selectionScopeFolders()) {
         const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');

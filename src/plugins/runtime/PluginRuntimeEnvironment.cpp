@@ -1,5 +1,6 @@
 #include "plugins/runtime/PluginRuntimeEnvironment.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -11,6 +12,8 @@
 #include "foundation/Queues.h"
 #include "platform/Pasteboard.h"
 #include "platform/Platform.h"
+#include "platform/Workspace.h"
+#include "plugins/PluginManager.h"
 #include "settings/PreferencesManager.h"
 
 namespace {
@@ -109,4 +112,55 @@ bool PluginRuntimeEnvironment::authorizeHost(const QString& pluginIdentifier, co
 void PluginRuntimeEnvironment::scheduleIdleHostRelease(const QString& pluginIdentifier, double delaySeconds)
 {
     if (idleHostReleaseHandler) idleHostReleaseHandler(pluginIdentifier, delaySeconds);
+}
+
+std::optional<QStringList> PluginRuntimeEnvironment::runOpenPanel(const PluginOpenPanelRequest& request)
+{
+    std::optional<QStringList> chosen;
+    MainQueue::sync([&] {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+        chosen = PluginFilePanels::runOpenPanel(request);
+    });
+    return chosen;
+}
+
+void PluginRuntimeEnvironment::beginSavePanel(const PluginSavePanelRequest& request,
+                                              std::function<void(std::optional<QString>)> done)
+{
+    MainQueue::async([request, done = std::move(done)]() mutable {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return done(std::nullopt);
+        PluginFilePanels::beginSavePanel(request, std::move(done));
+    });
+}
+
+void PluginRuntimeEnvironment::openURL(const QUrl& url)
+{
+    MainQueue::async([url] {
+        if (Workspace* workspace = Platform::current().workspace) workspace->openURL(url);
+    });
+}
+
+void PluginRuntimeEnvironment::openURLWithApplication(const QUrl& url, const QString& applicationDesktopEntry)
+{
+    MainQueue::async([url, applicationDesktopEntry] {
+        if (Workspace* workspace = Platform::current().workspace) workspace->openURLs({url}, applicationDesktopEntry);
+    });
+}
+
+std::optional<QString> PluginRuntimeEnvironment::applicationForIdentifier(const QString& bundleIdentifier)
+{
+    std::optional<QString> entry;
+    MainQueue::sync([&] {
+        if (Workspace* workspace = Platform::current().workspace)
+            entry = workspace->urlForApplication(bundleIdentifier);
+    });
+    return entry;
+}
+
+std::optional<QList<PluginPermission>> PluginRuntimeEnvironment::installedPluginPermissions(
+    const QString& pluginIdentifier)
+{
+    const PluginPtr plugin = PluginManager::shared().plugin(pluginIdentifier);
+    if (!plugin) return std::nullopt;
+    return plugin->manifest.permissions.value_or(QList<PluginPermission>());
 }

@@ -10,6 +10,8 @@
 #include <optional>
 
 #include "access/ToastPresenter.h"
+#include "plugins/model/PluginPermission.h"
+#include "plugins/runtime/PluginFilePanels.h"
 
 // What plug-in scripts reach of the rest of the system, in one replaceable place: tests install
 // a fake, the application keeps the default, which uses the settings store, the pasteboard layer
@@ -49,4 +51,18 @@ public:
     std::function<bool(const QString&, const QUrl&, const QString&, const std::optional<QVariantMap>&)>
         authorizeHostHandler;
     std::function<void(const QString&, double)> idleHostReleaseHandler;
+
+    // File panels and the desktop. The open panel waits for the main thread (a plug-in host may
+    // wait for it); the others are queued to it and return at once.
+    virtual std::optional<QStringList> runOpenPanel(const PluginOpenPanelRequest& request);
+    virtual void beginSavePanel(const PluginSavePanelRequest& request,
+                                std::function<void(std::optional<QString>)> done);
+    virtual void openURL(const QUrl& url);
+    virtual void openURLWithApplication(const QUrl& url, const QString& applicationDesktopEntry);
+    virtual std::optional<QString> applicationForIdentifier(const QString& bundleIdentifier);
+    // Set by the plug-in windows: holds off (true) or allows again (false) the outside-click
+    // closing of the plug-in's interface windows while a panel is up. Main thread.
+    std::function<void(const QString& pluginIdentifier, bool suppress)> outsideClickSuppressionHandler;
+    // The manifest permissions of the plug-in as installed now; none when it is not installed.
+    virtual std::optional<QList<PluginPermission>> installedPluginPermissions(const QString& pluginIdentifier);
 };

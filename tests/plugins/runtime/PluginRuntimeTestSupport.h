@@ -98,6 +98,56 @@ public:
         idleReleases << qMakePair(pluginIdentifier, delaySeconds);
     }
 
+    // Panels and the desktop: recorded; an open panel answers with `openPanelAnswers` in turn
+    // (none left: cancelled).
+    std::optional<QStringList> runOpenPanel(const PluginOpenPanelRequest& request) override
+    {
+        std::lock_guard lock(mutex);
+        openPanels.append(request);
+        if (openPanelAnswers.isEmpty()) return std::nullopt;
+        return openPanelAnswers.takeFirst();
+    }
+    void beginSavePanel(const PluginSavePanelRequest& request,
+                        std::function<void(std::optional<QString>)> done) override
+    {
+        std::optional<QString> answer;
+        {
+            std::lock_guard lock(mutex);
+            savePanels.append(request);
+            answer = savePanelAnswer;
+        }
+        done(answer);
+    }
+    void openURL(const QUrl& url) override
+    {
+        std::lock_guard lock(mutex);
+        events << QStringLiteral("open:") + url.toString();
+    }
+    void openURLWithApplication(const QUrl& url, const QString& application) override
+    {
+        std::lock_guard lock(mutex);
+        events << QStringLiteral("open:") + url.toString() + QStringLiteral(" with ") + application;
+    }
+    std::optional<QString> applicationForIdentifier(const QString& bundleIdentifier) override
+    {
+        auto it = applications.constFind(bundleIdentifier);
+        if (it == applications.constEnd()) return std::nullopt;
+        return *it;
+    }
+    std::optional<QList<PluginPermission>> installedPluginPermissions(const QString& pluginIdentifier) override
+    {
+        std::lock_guard lock(mutex);
+        auto it = installedPermissions.constFind(pluginIdentifier);
+        if (it == installedPermissions.constEnd()) return std::nullopt;
+        return *it;
+    }
+    QMap<QString, QList<PluginPermission>> installedPermissions;
+    QList<PluginOpenPanelRequest> openPanels;
+    QList<std::optional<QStringList>> openPanelAnswers;
+    QList<PluginSavePanelRequest> savePanels;
+    std::optional<QString> savePanelAnswer;
+    QMap<QString, QString> applications;
+
     QStringList takeEvents()
     {
         std::lock_guard lock(mutex);
