@@ -2,12 +2,15 @@
 
 #include "actions/ActionEngine.h"
 #include "ai/PluginAIPluginLookup.h"
+#include "ai/PluginAIProviderProxyAuthorizer.h"
 #include "app/AppDelegate.h"
 #include "plugins/PluginActionAdapters.h"
 #include "plugins/PluginConfigurationManager.h"
 #include "plugins/PluginInstaller.h"
 #include "plugins/PluginManager.h"
+#include "plugins/PluginNetworkAuthorizationManager.h"
 #include "plugins/runtime/PluginRuntime.h"
+#include "plugins/runtime/PluginRuntimeEnvironment.h"
 #include "plugins/runtime/PluginScriptHost.h"
 
 namespace {
@@ -37,6 +40,17 @@ public:
     }
 };
 
+// Provider calls made for plug-ins ask the network authorization, as their direct requests do.
+class NetworkProviderProxyAuthorizer final : public PluginAIProviderProxyAuthorizer {
+public:
+    bool authorizeProviderProxy(const Request& request) const override
+    {
+        return PluginNetworkAuthorizationManager::shared().authorizeProviderProxy(
+            {request.pluginIdentifier, request.providerIdentifier, request.providerDisplayName, request.credentialKey,
+             request.credentialLabel, request.usesGlobalAccount, request.endpointURL, request.apiSurface});
+    }
+};
+
 }  // namespace
 
 void AppPluginServices::install()
@@ -44,6 +58,13 @@ void AppPluginServices::install()
     static ManagerPluginAILookup lookup;
     PluginAIPluginLookup::install(&lookup);
     PluginRuntime::install();
+    static NetworkProviderProxyAuthorizer proxyAuthorizer;
+    PluginAIProviderProxyAuthorizer::install(&proxyAuthorizer);
+    PluginRuntimeEnvironment::shared().authorizeHostHandler = [](const QString& pluginIdentifier, const QUrl& url,
+                                                                 const QString& callName,
+                                                                 const std::optional<QVariantMap>& details) {
+        return PluginNetworkAuthorizationManager::shared().authorizeHost(pluginIdentifier, url, callName, details);
+    };
     ActionEngine::shared().setPluginActionProvider(
         makePluginActionProvider(PluginManager::shared(), PluginConfigurationManager::shared()));
     AppDelegate::windowOpeners().pluginFile = [](const QString& path) {
