@@ -282,9 +282,11 @@ LayerWidget* networkDialogDiagnosticCard(const PluginNetworkAuthorizationDialogD
     icon->move(10, 10);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
+    texts->addStretch();
     texts->addWidget(
         new NetworkDialogLabel(diagnostic.title, Style::textFont(10.5, QFont::Bold), Style::primaryText(dark)));
     texts->addWidget(new NetworkDialogLabel(diagnostic.detail, Style::textFont(9.5), Style::secondaryText(dark)));
+    texts->addStretch();
     auto* layout = new QHBoxLayout(card);
     layout->setContentsMargins(10 + 17 + 8, 0, 10, 0);
     layout->addLayout(texts);
