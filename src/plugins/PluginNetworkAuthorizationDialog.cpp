@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -18,6 +19,7 @@
 #include "ui/AdaptiveGlassEffectView.h"
 #include "ui/KitWindows.h"
 #include "ui/LayerStyle.h"
+#include "ui/PriorityHitTesting.h"
 #include "ui/SymbolImages.h"
 #include "ui/WrappingLabel.h"
 
@@ -576,6 +578,7 @@ PluginNetworkAuthorizationDialogView::PluginNetworkAuthorizationDialogView(
     footer->setFixedHeight(16);
     stack->addWidget(footer);
     stack->addStretch();
+    qApp->installEventFilter(this);
 }
 
 void PluginNetworkAuthorizationDialogView::viewDidChangeEffectiveAppearance()
@@ -585,6 +588,28 @@ void PluginNetworkAuthorizationDialogView::viewDidChangeEffectiveAppearance()
     glass.tintColor = dark ? SystemColors::rgb(0x1E, 0x1E, 0x1E, 0.75) : SystemColors::rgb(0xF5, 0xF5, 0xF7, 0.82);
     glass.fallbackTintOpacity = dark ? 0.75 : 0.82;
     m_glassView->setConfiguration(glass);
+}
+
+bool PluginNetworkAuthorizationDialogView::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
+        return false;
+    auto* receiver = qobject_cast<QWidget*>(watched);
+    if (!receiver || !receiver->isWidgetType() || receiver->window() != window() || !isAncestorOf(receiver))
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint point = mapFromGlobal(mouse->globalPosition().toPoint());
+    const QList<QPointer<QWidget>> controls(m_priorityButtons.cbegin(), m_priorityButtons.cend());
+    QWidget* hit = priorityHitTest(this, controls, point);
+    QAbstractButton* control = nullptr;
+    for (const auto& button : m_priorityButtons)
+        if (button && (hit == button || button->isAncestorOf(hit))) control = button;
+    if (!control || control == receiver || control->isAncestorOf(receiver)) return false;
+    QMouseEvent redirected(type, control->mapFromGlobal(mouse->globalPosition()), mouse->scenePosition(),
+                           mouse->globalPosition(), mouse->button(), mouse->buttons(), mouse->modifiers());
+    QCoreApplication::sendEvent(control, &redirected);
+    return true;
 }
 
 void PluginNetworkAuthorizationDialogView::decide(int code)

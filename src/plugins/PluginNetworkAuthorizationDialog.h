@@ -52,6 +52,8 @@ public:
 
 protected:
     void viewDidChangeEffectiveAppearance() override;
+    // A click on a decision control reaches it whatever other view of the dialog lies over it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void decide(int code);

@@ -67,17 +67,7 @@ bool PluginNetworkAuthorizationManager::authorizeHost(const std::shared_ptr<cons
     }
 
     const QString key = Coding::hostGrantKey(plugin->id(), checksum, facts->host);
-    {
-        std::lock_guard lock(m_syncLock);
-        PluginNetworkGrantStore grants = loadGrantsLocked();
-        const auto it = grants.find(key);
-        // A grant made over https never covers plain http; an http grant covers both.
-        if (it != grants.end() && !(facts->isPlainHTTP && it->scheme == QLatin1String("https"))) {
-            it->lastUsedAt = networkAuthorizationNow();
-            saveGrantsLocked(grants);
-            return true;
-        }
-    }
+    if (useStoredGrant(key, facts->isPlainHTTP)) return true;
 
     if (hashed && facts->declaration && !facts->isPlainHTTP && !facts->isPrivate && !facts->looksLikeProvider &&
         carryOverGrant(key, plugin->id(), checksum, facts->host, *facts->declaration, facts->scheme))
@@ -115,16 +105,7 @@ bool PluginNetworkAuthorizationManager::authorizeProviderProxy(const ProviderPro
     const QString key = Coding::providerProxyGrantKey(plugin->id(), checksum, request.providerIdentifier,
                                                       request.credentialKey, facts->host);
     const QString target = Coding::providerProxyTarget(request.providerIdentifier, request.credentialKey, facts->host);
-    {
-        std::lock_guard lock(m_syncLock);
-        PluginNetworkGrantStore grants = loadGrantsLocked();
-        const auto it = grants.find(key);
-        if (it != grants.end() && !(facts->isPlainHTTP && it->scheme == QLatin1String("https"))) {
-            it->lastUsedAt = networkAuthorizationNow();
-            saveGrantsLocked(grants);
-            return true;
-        }
-    }
+    if (useStoredGrant(key, facts->isPlainHTTP)) return true;
     if (Coding::isHashedChecksum(checksum) && facts->declaration && !facts->isPlainHTTP && !facts->isPrivate &&
         !facts->looksLikeProvider &&
         carryOverGrant(key, plugin->id(), checksum, target, *facts->declaration, facts->scheme))
@@ -245,14 +226,20 @@ void PluginNetworkAuthorizationManager::saveGrants(const PluginNetworkGrantStore
     saveGrantsLocked(grants);
 }
 
-bool PluginNetworkAuthorizationManager::useStoredGrant(const QString& key)
+bool PluginNetworkAuthorizationManager::useStoredGrant(const QString& key, bool forPlainHTTP)
 {
     std::lock_guard lock(m_syncLock);
-    PluginNetworkGrantStore grants = loadGrantsLocked();
-    const auto it = grants.find(key);
-    if (it == grants.end()) return false;
-    it->lastUsedAt = networkAuthorizationNow();
-    saveGrantsLocked(grants);
+    // Changed in the decoded copy itself: on this path, taken by every request a grant allows,
+    // a copy of the whole store would cost more than the rewrite.
+    if (!decodedLocked(m_defaults.object(defaultsKey)) || !m_decodedStore) return false;
+    const auto found = std::as_const(*m_decodedStore).find(key);
+    if (found == m_decodedStore->cend()) return false;
+    // A grant made over https never covers plain http; one made over http covers both.
+    if (forPlainHTTP && found->scheme == QLatin1String("https")) return false;
+    (*m_decodedStore)[key].lastUsedAt = networkAuthorizationNow();
+    const QByteArray data = Coding::encode(*m_decodedStore);
+    m_defaults.set(defaultsKey, data);
+    m_decodedData = data;
     return true;
 }
 

@@ -62,7 +62,8 @@ public:
     // Store operations; each reads the store afresh and writes it back whole when it changes.
     PluginNetworkGrantStore loadGrants();
     void saveGrants(const PluginNetworkGrantStore& grants);
-    bool useStoredGrant(const QString& key);
+    // Refreshes the grant's use time; an https grant is not used for a plain http request.
+    bool useStoredGrant(const QString& key, bool forPlainHTTP = false);
     void storeGrant(const PluginNetworkStoredGrant& grant, const QString& key);
     bool carryOverGrant(const QString& key, const QString& pluginIdentifier, const QString& checksum,
                         const QString& target, const PluginNetworkDomainDeclaration& declaration,

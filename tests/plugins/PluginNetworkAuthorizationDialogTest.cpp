@@ -102,6 +102,24 @@ TEST(PluginNetworkAuthorizationDialogView, EachControlAnswersItsCode)
     EXPECT_EQ(shown->decisions, (QList<int>{1002, 1002, 1000, 1001}));
 }
 
+TEST(PluginNetworkAuthorizationDialogView, AClickReachesADecisionControlUnderAnotherView)
+{
+    pluginsTestApp();
+    const auto shown = show(dialogContext(4));
+    QWidget* always = shown->view->priorityButtons()[3].data();
+    auto* cover = new QWidget(shown->view.get());
+    cover->setGeometry(QRect(always->mapTo(shown->view.get(), QPoint(0, 0)), always->size()).adjusted(-4, -4, 4, 4));
+    cover->show();
+    cover->raise();
+    const QPoint centre = always->mapTo(shown->view.get(), always->rect().center());
+    ASSERT_EQ(shown->view->childAt(centre), cover);
+    QTest::mouseClick(shown->view->windowHandle(), Qt::LeftButton, {}, centre);
+    EXPECT_EQ(shown->decisions, QList<int>{1001});
+    // Elsewhere the cover keeps its clicks.
+    QTest::mouseClick(shown->view->windowHandle(), Qt::LeftButton, {}, cover->geometry().topLeft() + QPoint(1, 1));
+    EXPECT_EQ(shown->decisions, QList<int>{1001});
+}
+
 TEST(PluginNetworkAuthorizationDialogView, PressingDarkensAndAppearanceRecolours)
 {
     pluginsTestApp();

@@ -4,6 +4,8 @@
 #include "foundation/Localization.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 namespace PluginNetworkGrantCoding {
 
@@ -11,23 +13,80 @@ namespace {
 
 const char* const kGrantCodingRequired[] = {"pluginIdentifier", "pluginChecksum", "host"};
 
+void grantCodingAppendString(QByteArray& out, const QString& text)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    const QByteArray utf8 = text.toUtf8();
+    const bool plain = std::none_of(utf8.cbegin(), utf8.cend(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte == '"' || byte == '\\' || byte < 0x20;
+    });
+    if (plain) {
+        out += utf8;
+        out += '"';
+        return;
+    }
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '"' || byte == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            out += "\\u00";
+            out += hex[byte >> 4];
+            out += hex[byte & 0xf];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+void grantCodingAppendNumber(QByteArray& out, double value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::isfinite(value) ? value : 0.0);
+    out.append(buffer, int(result.ptr - buffer));
+}
+
 }  // namespace
 
 QByteArray encode(const PluginNetworkGrantStore& store)
 {
-    Json object = Json::object();
+    // Written by hand: the store is rewritten on every use of a grant, and a document tree of a
+    // thousand grants costs several times this.
+    QByteArray out;
+    out.reserve(int(store.size()) * 320 + 2);
+    out += '{';
+    bool first = true;
     for (auto it = store.cbegin(); it != store.cend(); ++it) {
         const PluginNetworkStoredGrant& grant = it.value();
-        Json entry = {{"pluginIdentifier", grant.pluginIdentifier},
-                      {"pluginChecksum", grant.pluginChecksum},
-                      {"host", grant.host},
-                      {"createdAt", JsonCoding::toReferenceSeconds(grant.createdAt)},
-                      {"lastUsedAt", JsonCoding::toReferenceSeconds(grant.lastUsedAt)}};
-        if (grant.declarationHostPattern) entry["declarationHostPattern"] = *grant.declarationHostPattern;
-        if (grant.scheme) entry["scheme"] = *grant.scheme;
-        object[it.key().toStdString()] = std::move(entry);
+        if (!first) out += ',';
+        first = false;
+        grantCodingAppendString(out, it.key());
+        out += ":{\"pluginIdentifier\":";
+        grantCodingAppendString(out, grant.pluginIdentifier);
+        out += ",\"pluginChecksum\":";
+        grantCodingAppendString(out, grant.pluginChecksum);
+        out += ",\"host\":";
+        grantCodingAppendString(out, grant.host);
+        if (grant.declarationHostPattern) {
+            out += ",\"declarationHostPattern\":";
+            grantCodingAppendString(out, *grant.declarationHostPattern);
+        }
+        if (grant.scheme) {
+            out += ",\"scheme\":";
+            grantCodingAppendString(out, *grant.scheme);
+        }
+        out += ",\"createdAt\":";
+        grantCodingAppendNumber(out, JsonCoding::toReferenceSeconds(grant.createdAt));
+        out += ",\"lastUsedAt\":";
+        grantCodingAppendNumber(out, JsonCoding::toReferenceSeconds(grant.lastUsedAt));
+        out += '}';
     }
-    return QByteArray::fromStdString(object.dump());
+    out += '}';
+    return out;
 }
 
 std::optional<PluginNetworkGrantStore> decode(const QByteArray& data)

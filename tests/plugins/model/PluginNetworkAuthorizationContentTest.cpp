@@ -127,6 +127,8 @@ TEST(PluginNetworkGrantCoding, StoreRoundTripsAndRejectsBadEntries)
                                                      QStringLiteral("https"), at(1700000000), at(1700000100)});
     store.insert(QStringLiteral("com.b|def|x.org"),
                  {"com.b", "def", "x.org", std::nullopt, std::nullopt, at(1700000000), at(1700000000)});
+    store.insert(QString::fromUtf8("odd|\"q\\\n|ü"), {"com.c", "x", QString::fromUtf8("h\t€"), std::nullopt,
+                                                      std::nullopt, at(1700000000).addMSecs(250), at(1)});
     const QByteArray data = PluginNetworkGrantCoding::encode(store);
     EXPECT_EQ(PluginNetworkGrantCoding::decode(data), store);
     // Seconds since 2001, absent optionals left out.
