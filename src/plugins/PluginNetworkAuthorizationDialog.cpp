@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 
 #include "foundation/Localization.h"
+#include "platform/InputMonitor.h"
+#include "platform/Platform.h"
 #include "toolbar/PluginIcons.h"
 #include "ui/AdaptiveGlassEffectView.h"
 #include "ui/KitWindows.h"
@@ -619,6 +621,21 @@ void PluginNetworkAuthorizationDialogView::decide(int code)
 
 // MARK: - Panel
 
+namespace {
+// Whether the decision key is down on the keyboard now; none without an input monitor.
+std::optional<bool> networkDialogKeyIsDown(int qtKey)
+{
+    InputMonitor* monitor = Platform::current().inputMonitor;
+    if (!monitor) return std::nullopt;
+    const quint16 macKeyCode = qtKey == Qt::Key_Return   ? 36
+                               : qtKey == Qt::Key_Enter  ? 76
+                               : qtKey == Qt::Key_Escape ? 53
+                                                         : 0;
+    if (!macKeyCode) return std::nullopt;
+    return monitor->isKeyDown(macKeyCode);
+}
+}  // namespace
+
 PluginNetworkAuthorizationDialogPanel::PluginNetworkAuthorizationDialogPanel(const QRect& contentRect)
     : BorderlessWindow(contentRect)
 {
@@ -630,6 +647,11 @@ bool PluginNetworkAuthorizationDialogPanel::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate) {
         m_isActive = true;
+        // Keys already down now were pressed for something else; their repeats are not always
+        // marked as such (the first one the panel sees looks like a fresh press).
+        m_keysHeldAtActivation.clear();
+        for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Escape)})
+            if (networkDialogKeyIsDown(key).value_or(false)) m_keysHeldAtActivation.insert(key);
     } else if (event->type() == QEvent::WindowDeactivate) {
         m_isActive = false;
         m_keysPressedWhileActive.clear();
@@ -640,13 +662,18 @@ bool PluginNetworkAuthorizationDialogPanel::event(QEvent* event)
 void PluginNetworkAuthorizationDialogPanel::keyPressEvent(QKeyEvent* event)
 {
     event->accept();
-    if (!event->isAutoRepeat() && m_isActive) m_keysPressedWhileActive.insert(event->key());
+    if (!event->isAutoRepeat() && m_isActive && !m_keysHeldAtActivation.contains(event->key()))
+        m_keysPressedWhileActive.insert(event->key());
 }
 
 void PluginNetworkAuthorizationDialogPanel::keyReleaseEvent(QKeyEvent* event)
 {
     event->accept();
-    if (event->isAutoRepeat() || !m_keysPressedWhileActive.remove(event->key())) return;
+    if (event->isAutoRepeat()) return;
+    // A repeat that was not marked as one: the key is still down.
+    if (networkDialogKeyIsDown(event->key()).value_or(false)) return;
+    m_keysHeldAtActivation.remove(event->key());
+    if (!m_keysPressedWhileActive.remove(event->key())) return;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         if (onDecision && !m_decided) {
             m_decided = true;

@@ -88,6 +88,7 @@ private:
     bool m_isActive = false;
     bool m_decided = false;
     QSet<int> m_keysPressedWhileActive;
+    QSet<int> m_keysHeldAtActivation;
 };
 
 namespace PluginNetworkAuthorizationDialog {
