@@ -2,6 +2,7 @@
 
 #include "actions/ActionEngine.h"
 #include "ai/PluginAIPluginLookup.h"
+#include "ai/PluginAIProviderProxyAuthorizer.h"
 #include "app/AppDelegate.h"
 #include "app/AppPluginAIServices.h"
 #include "app/DesktopPlatformBridge.h"
@@ -9,7 +10,9 @@
 #include "plugins/PluginConfigurationManager.h"
 #include "plugins/PluginInstaller.h"
 #include "plugins/PluginManager.h"
+#include "plugins/PluginNetworkAuthorizationManager.h"
 #include "plugins/runtime/PluginRuntime.h"
+#include "plugins/runtime/PluginRuntimeEnvironment.h"
 #include "plugins/runtime/PluginScriptHost.h"
 #include "plugins/web/PluginUIManager.h"
 
@@ -72,6 +75,16 @@ void installPluginWindowHandlers()
     };
     DesktopPlatformBridge::setPluginWindowHandlers(std::move(handlers));
 }
+// Provider calls made for plug-ins ask the network authorization, as their direct requests do.
+class NetworkProviderProxyAuthorizer final : public PluginAIProviderProxyAuthorizer {
+public:
+    bool authorizeProviderProxy(const Request& request) const override
+    {
+        return PluginNetworkAuthorizationManager::shared().authorizeProviderProxy(
+            {request.pluginIdentifier, request.providerIdentifier, request.providerDisplayName, request.credentialKey,
+             request.credentialLabel, request.usesGlobalAccount, request.endpointURL, request.apiSurface});
+    }
+};
 
 }  // namespace
 
@@ -82,6 +95,13 @@ void AppPluginServices::install()
     PluginRuntime::install();
     AppPluginAIServices::install();
     installPluginWindowHandlers();
+    static NetworkProviderProxyAuthorizer proxyAuthorizer;
+    PluginAIProviderProxyAuthorizer::install(&proxyAuthorizer);
+    PluginRuntimeEnvironment::shared().authorizeHostHandler = [](const QString& pluginIdentifier, const QUrl& url,
+                                                                 const QString& callName,
+                                                                 const std::optional<QVariantMap>& details) {
+        return PluginNetworkAuthorizationManager::shared().authorizeHost(pluginIdentifier, url, callName, details);
+    };
     ActionEngine::shared().setPluginActionProvider(
         makePluginActionProvider(PluginManager::shared(), PluginConfigurationManager::shared()));
     AppDelegate::windowOpeners().pluginFile = [](const QString& path) {

@@ -78,6 +78,7 @@ PluginPtr loadPackage(const QString& packagePath, const QString& unpackedRoot, Q
     plugin->manifest = std::move(manifest);
     plugin->packageURL = QUrl::fromLocalFile(packagePath);
     plugin->unpackedURL = QUrl::fromLocalFile(unpacked + QLatin1Char('/'));
+    plugin->packageChecksum = *checksum;
     plugin->readPackageEntry = [reader](const QString& path) -> std::optional<QByteArray> {
         const auto it = reader->entries().constFind(path);
         if (it == reader->entries().constEnd()) return std::nullopt;

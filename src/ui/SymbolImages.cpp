@@ -82,6 +82,14 @@ const QHash<QString, SymbolImagesEntry>& table()
             {"clock.arrow.circlepath", "document-open-recent"},
             {"paperplane", "mail-send"},
             {"bubble.left.and.bubble.right", nullptr},
+            {"shield", nullptr},
+            {"checkmark.shield.fill", nullptr},
+            {"exclamationmark.shield.fill", nullptr},
+            {"lock.fill", nullptr},
+            {"lock.open.fill", nullptr},
+            {"network", nullptr},
+            {"checkmark.seal.fill", nullptr},
+            {"eye.trianglebadge.exclamationmark", nullptr},
         };
         QHash<QString, SymbolImagesEntry> h;
         for (const auto& row : rows)

@@ -50,6 +50,9 @@ struct Plugin {
     // Reads one entry of the package archive by its exact path; the plug-in manager sets it (the
     // archive reader lives above the model). None when the entry is missing or unreadable.
     std::function<std::optional<QByteArray>(const QString& entryPath)> readPackageEntry;
+    // The package's SHA-256 (lower-case hex) as the manager loaded it. Network consent binds to
+    // this value, not to the file as it is later: a package replaced in place keeps nothing.
+    std::optional<QString> packageChecksum;
 
     const QString& id() const { return manifest.identifier; }
 

@@ -7,6 +7,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include "foundation/UserDefaults.h"
+#include "plugins/PluginNetworkAuthorizationManager.h"
 #include "plugins/runtime/PluginAPI.h"
 #include "plugins/runtime/PluginRuntimeTestSupport.h"
 
@@ -308,6 +310,82 @@ TEST_F(PluginFetchStreamTest, BodyArrivesPieceByPieceAndCanBeCancelled)
     ASSERT_TRUE(spinUntil([&] { return out().size() == 4; }));
     EXPECT_EQ(out(), (QStringList{"id:36", "response:200", "data:stop", "cancelled:"}));
     EXPECT_FALSE(PluginAPI::hasActiveFetchStream("com.example.stream"));
+}
+
+}  // namespace
+
+namespace {
+
+// The real authorization between scripts and the network; only the user's answers are scripted.
+class PluginNetworkConsentTest : public PluginNetworkTest {
+protected:
+    PluginNetworkConsentTest()
+        : authorization(
+              UserDefaults::suite(QStringLiteral("netauth-runtime-tests")),
+              [this](const QString&) { return consenting; },
+              [this](const PluginNetworkAuthorizationDialogContext& context) {
+                  asked << context.targetValue;
+                  return answers.isEmpty() ? PluginNetworkAuthorizationDecision::deny : answers.takeFirst();
+              })
+    {
+        auto plugin = std::make_shared<Plugin>();
+        plugin->manifest.identifier = QStringLiteral("com.example.net");
+        plugin->packageChecksum = QString(64, QLatin1Char('a'));
+        consenting = plugin;
+        UserDefaults::suite(QStringLiteral("netauth-runtime-tests"))
+            .remove(PluginNetworkAuthorizationManager::defaultsKey);
+    }
+    void SetUp() override
+    {
+        PluginNetworkTest::SetUp();
+        environment.allowHost = [this](const QUrl& url) {
+            return authorization.authorizeHost(consenting, url, QStringLiteral("fetch"), std::nullopt);
+        };
+    }
+    QByteArray fetchScript(const QString& url)
+    {
+        return "function performAction() { quivyx.fetch('" + url.toUtf8() +
+               "', {}, function (r) { report(r.data); }, function (e) { report(e.error); }); }";
+    }
+
+    std::shared_ptr<const Plugin> consenting;
+    QList<int> answers;
+    QStringList asked;
+    PluginNetworkAuthorizationManager authorization;
+};
+
+TEST_F(PluginNetworkConsentTest, ARefusedRequestSendsNothingAndEveryHopIsAskedFor)
+{
+    server.routes["/refused"] = RouteServer::answer("200 OK", "should not be seen");
+    answers = {PluginNetworkAuthorizationDecision::deny};
+    EXPECT_EQ(run(fetchScript(server.url("/refused")), "1"),
+              QJsonArray{"Network access was not authorized for this host."});
+    EXPECT_TRUE(server.requests.isEmpty());  // 0 hits
+    EXPECT_EQ(asked, QStringList{"127.0.0.1"});
+
+    // The redirect's target is another host: asked for on its own, and refused it is never reached.
+    RouteServer other;
+    other.server.close();
+    ASSERT_TRUE(other.server.listen(QHostAddress(QStringLiteral("127.0.0.2"))));
+    const QString land = QStringLiteral("http://127.0.0.2:%1/land").arg(other.server.serverPort());
+    other.routes["/land"] = RouteServer::answer("200 OK", "landed");
+    server.routes["/hop"] = RouteServer::answer("302 Found", "", "Location: " + land.toUtf8() + "\r\n");
+    asked.clear();
+    environment.values.clear();
+    answers = {PluginNetworkAuthorizationDecision::alwaysAllow, PluginNetworkAuthorizationDecision::deny};
+    EXPECT_EQ(run(fetchScript(server.url("/hop")), "1"),
+              QJsonArray{"Network access was not authorized for this host."});
+    EXPECT_EQ(asked, (QStringList{"127.0.0.1", "127.0.0.2"}));
+    EXPECT_EQ(server.requests.keys(), QStringList{"/hop"});
+    EXPECT_TRUE(other.requests.isEmpty());  // 0 hits
+
+    // The first host's grant is remembered; the hop is asked for again.
+    asked.clear();
+    environment.values.clear();
+    answers = {PluginNetworkAuthorizationDecision::allowOnce};
+    EXPECT_EQ(run(fetchScript(server.url("/hop")), "1"), QJsonArray{"landed"});
+    EXPECT_EQ(asked, QStringList{"127.0.0.2"});
+    EXPECT_EQ(other.requests.keys(), QStringList{"/land"});
 }
 
 }  // namespace

@@ -88,8 +88,11 @@ public:
     bool authorizeHost(const QString&, const QUrl& url, const QString& callName,
                        const std::optional<QVariantMap>&) override
     {
-        std::lock_guard lock(mutex);
-        consentAsks << callName + QLatin1Char(' ') + url.toString();
+        {
+            std::lock_guard lock(mutex);
+            consentAsks << callName + QLatin1Char(' ') + url.toString();
+        }
+        // Unlocked: a real authorization waits for the main thread, which reads the records.
         return allowHost ? allowHost(url) : false;
     }
     void scheduleIdleHostRelease(const QString& pluginIdentifier, double delaySeconds) override
