@@ -91,8 +91,10 @@ bool pluginHostShouldTerminate(JSContextRef, void* context)
 // Deletes host threads away from the threads being deleted and from the main thread.
 SerialQueue& pluginHostReaper()
 {
-    static SerialQueue reaper(QStringLiteral("com.quivyx.pluginhost.reaper"));
-    return reaper;
+    // Made with the first host and never destroyed: a host thread may retire its queue while the
+    // process exits, and a reaper first made then, or already destroyed, lost that queue.
+    static SerialQueue* reaper = new SerialQueue(QStringLiteral("com.quivyx.pluginhost.reaper"));
+    return *reaper;
 }
 
 const QSet<PluginPermission>& pluginHostRecordedCommandPermissions()
@@ -500,6 +502,7 @@ PluginScriptHost::PluginScriptHost(PluginRuntimePlugin plugin)
     : m_core(std::make_shared<PluginHostCore>(std::move(plugin)))
 {
     pluginHostPrepareEngine();
+    pluginHostReaper();
     m_core->queue->async([core = m_core] { core->createContext(); });
 }
 

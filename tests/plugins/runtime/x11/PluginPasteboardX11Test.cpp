@@ -67,6 +67,16 @@ protected:
         ASSERT_TRUE(spinUntil([&] { return done.load(); }));
     }
 
+    // Shuts the host down and waits until its context is gone, so that nothing of the engine is
+    // still being released when the process ends.
+    void finish(PluginScriptHost& host)
+    {
+        host.shutdown();
+        std::atomic<bool> released{false};
+        host.executeAsync([&released] { released = true; });
+        ASSERT_TRUE(spinUntil([&] { return released.load(); }));
+    }
+
     std::unique_ptr<X11Pasteboard> pasteboard;
     FakeAccessibility accessibility;
     FakeKeyPoster keyPoster;
@@ -103,6 +113,8 @@ TEST_F(PluginPasteboardX11, CopiedImageIsOnTheClipboardAsPng)
     broken.loadEntryScript();
     perform(broken);
     EXPECT_EQ(QImage::fromData(pasteboardX11Read(QStringLiteral("image/png")), "PNG").size(), QSize(24, 16));
+    finish(host);
+    finish(broken);
 }
 
 TEST_F(PluginPasteboardX11, PastedTextIsOnTheClipboardAndThePasteKeyGoesOut)
@@ -117,6 +129,7 @@ TEST_F(PluginPasteboardX11, PastedTextIsOnTheClipboardAndThePasteKeyGoesOut)
     EXPECT_EQ(QString::fromUtf8(pasteboardX11Read(QStringLiteral("UTF8_STRING"))), QString::fromUtf8("Grüße, €5"));
     ASSERT_TRUE(spinUntil([&] { return !keyPoster.posted().isEmpty(); }));
     EXPECT_EQ(keyPoster.posted().first().chord, SystemChord::paste);
+    finish(host);
 }
 
 }  // namespace
