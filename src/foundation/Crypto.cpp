@@ -1,5 +1,7 @@
 #include "foundation/Crypto.h"
 
+#include <QIODevice>
+
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -167,6 +169,26 @@ bool constantTimeEquals(const QByteArray& a, const QByteArray& b)
 {
     if (a.size() != b.size()) return false;
     return a.isEmpty() || CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
+}
+
+std::optional<QByteArray> sha256(QIODevice& device)
+{
+    struct DigestCtxDeleter {
+        void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+    };
+    const std::unique_ptr<EVP_MD_CTX, DigestCtxDeleter> ctx(EVP_MD_CTX_new());
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) return std::nullopt;
+    QByteArray block(256 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = device.read(block.data(), block.size());
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        if (EVP_DigestUpdate(ctx.get(), block.constData(), size_t(n)) != 1) return std::nullopt;
+    }
+    QByteArray out(SHA256_DIGEST_LENGTH, Qt::Uninitialized);
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(ctx.get(), bytes(out), &length) != 1 || length != SHA256_DIGEST_LENGTH) return std::nullopt;
+    return out;
 }
 
 }  // namespace Crypto

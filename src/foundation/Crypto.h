@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <optional>
 
+class QIODevice;
+
 // SHA-256, HMAC, HKDF, AES-256-GCM and secure random bytes on OpenSSL 3.
 namespace Crypto {
 QByteArray sha256(const QByteArray& data);
@@ -20,4 +22,6 @@ std::optional<QByteArray> aesGcmSeal(const QByteArray& key32, const QByteArray& 
 std::optional<QByteArray> aesGcmOpen(const QByteArray& key32, const QByteArray& combined, const QByteArray& aad = {});
 // Comparison whose time does not depend on where the inputs differ.
 bool constantTimeEquals(const QByteArray& a, const QByteArray& b);
+// SHA-256 of everything left to read from the device, read as a stream; none on a read error.
+std::optional<QByteArray> sha256(QIODevice& device);
 }  // namespace Crypto

@@ -187,27 +187,35 @@ struct HttpClient::Private {
                                HttpError::Cause::unspecified, exchange->response.statusCode));
         });
         QObject::connect(reply, &QNetworkReply::readyRead, reply, [exchange, reply, fail] {
-            if (exchange->abortReason) return;
-            const QByteArray chunk = reply->readAll();
-            HttpResponse& response = exchange->response;
-            response.receivedBytes += chunk.size();
-            const qint64 limit = exchange->request.maximumBytes;
-            if (limit >= 0 && response.receivedBytes > limit) {
-                fail(HttpError(HttpError::tooLarge, QStringLiteral("The response is too large."),
-                               response.receivedBytes, HttpError::Cause::unspecified, response.statusCode));
-                return;
+            // A consumer gets what waits in pieces of bounded size: a reader that fell behind was
+            // otherwise handed ever larger pieces, each slower to pass on than the last.
+            constexpr qint64 consumerPieceBytes = 1 << 20;
+            while (!exchange->abortReason && reply->bytesAvailable() > 0) {
+                const QByteArray chunk = exchange->consumer ? reply->read(consumerPieceBytes) : reply->readAll();
+                if (chunk.isEmpty()) return;
+                HttpResponse& response = exchange->response;
+                response.receivedBytes += chunk.size();
+                const qint64 limit = exchange->request.maximumBytes;
+                if (limit >= 0 && response.receivedBytes > limit) {
+                    fail(HttpError(HttpError::tooLarge, QStringLiteral("The response is too large."),
+                                   response.receivedBytes, HttpError::Cause::unspecified, response.statusCode));
+                    return;
+                }
+                if (!exchange->consumer) {
+                    response.body.append(chunk);
+                    continue;
+                }
+                bool go = false;
+                try {
+                    go = exchange->consumer(response, chunk);
+                } catch (...) {
+                    exchange->error = std::current_exception();
+                }
+                if (!go) {
+                    fail(HttpError(HttpError::cancelled, QStringLiteral("The request was cancelled.")));
+                    return;
+                }
             }
-            if (!exchange->consumer) {
-                response.body.append(chunk);
-                return;
-            }
-            bool go = false;
-            try {
-                go = exchange->consumer(response, chunk);
-            } catch (...) {
-                exchange->error = std::current_exception();
-            }
-            if (!go) fail(HttpError(HttpError::cancelled, QStringLiteral("The request was cancelled.")));
         });
         QObject::connect(reply, &QNetworkReply::finished, reply, [exchange, reply, takeHead] {
             takeHead();

@@ -1,11 +1,11 @@
 #include "plugins/PluginPackageUnpacker.h"
 
+#include "foundation/Crypto.h"
 #include "foundation/Uuid.h"
 #include "plugins/format/QuivyxSourceCodec.h"
 #include "plugins/format/QuivyxSourceError.h"
 #include "plugins/format/ZipReader.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -61,9 +61,10 @@ std::optional<QString> fileChecksum(const QString& path)
 {
     QFile file(path);
     if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file)) return std::nullopt;
-    return QString::fromLatin1(hash.result().toHex());
+    // OpenSSL's hash uses the processor's SHA instructions: several times Qt's own on every load.
+    const std::optional<QByteArray> digest = Crypto::sha256(file);
+    if (!digest) return std::nullopt;
+    return QString::fromLatin1(digest->toHex());
 }
 
 bool isCurrent(const QString& folder, const QString& checksum)

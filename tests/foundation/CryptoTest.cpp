@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+
 namespace {
 QByteArray hex(const char* text)
 {
@@ -23,6 +25,22 @@ TEST(Crypto, Sha256KnownAnswers)
 {
     EXPECT_EQ(Crypto::sha256("abc").toHex(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ(Crypto::sha256("").toHex(), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+TEST(Crypto, Sha256OfAStreamReadsItInBlocks)
+{
+    // A million "a" spans several read blocks.
+    QByteArray million = repeat('a', 1000000);
+    QBuffer buffer(&million);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Crypto::sha256(buffer).value_or("none").toHex(),
+              "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+    QBuffer empty;
+    ASSERT_TRUE(empty.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Crypto::sha256(empty).value_or("none").toHex(),
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    QBuffer closed;  // not open: reading fails
+    EXPECT_FALSE(Crypto::sha256(closed).has_value());
 }
 
 TEST(Crypto, HmacSha256Rfc4231)

@@ -2,6 +2,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 
 #include "TestSupport.h"
 #include "foundation/HttpClient.h"
@@ -127,6 +128,42 @@ TEST(HttpClient, JoinsRepeatedHeadersAndKeepsTheStatusOfACutBody)
     EXPECT_EQ(refused.kind, HttpError::transport);
     EXPECT_EQ(refused.cause, HttpError::Cause::cannotConnectToHost);
     EXPECT_EQ(refused.statusCode, 0);
+}
+
+TEST(HttpClient, AConsumerThatFellBehindGetsBoundedPiecesInOrderAndCanStop)
+{
+    testApp();
+    QByteArray body(4 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < body.size(); ++i) body[i] = char('a' + i % 23);
+    RawServer server("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    HttpRequest request;
+    request.url = server.url();
+    QByteArray received;
+    qsizetype largest = 0;
+    const HttpResponse response =
+        awaitTask(HttpClient::shared().send(request, [&](const HttpResponse&, const QByteArray& piece) {
+            // The first piece is slow to take: the rest of the body waits meanwhile.
+            if (received.isEmpty()) QThread::msleep(300);
+            received += piece;
+            largest = std::max(largest, piece.size());
+            return true;
+        }));
+    EXPECT_EQ(response.receivedBytes, body.size());
+    EXPECT_TRUE(received == body);
+    EXPECT_LE(largest, 1 << 20);
+
+    int pieces = 0;
+    HttpError stopped(HttpError::transport, QString());
+    try {
+        awaitTask(HttpClient::shared().send(request, [&](const HttpResponse&, const QByteArray&) {
+            if (pieces == 0) QThread::msleep(300);
+            return ++pieces < 2;
+        }));
+    } catch (const HttpError& error) {
+        stopped = error;
+    }
+    EXPECT_EQ(stopped.kind, HttpError::cancelled);
+    EXPECT_EQ(pieces, 2);
 }
 
 TEST(HttpLineSplitter, SplitsOnLfCrAndCrLfAcrossEveryChunkBoundary)

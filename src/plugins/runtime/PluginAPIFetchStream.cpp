@@ -4,13 +4,16 @@
 #include <QUuid>
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "ai/model/PluginAIErrorKind.h"
 #include "ai/model/PluginAIProxyError.h"
 #include "foundation/HttpClient.h"
 #include "plugins/runtime/PluginRuntimeEnvironment.h"
 #include "plugins/runtime/PluginRequestOptions.h"
+#include "plugins/runtime/PluginScriptValues.h"
 
 namespace {
 
@@ -18,11 +21,70 @@ namespace {
 constexpr double kFetchStreamDeadlineSeconds = 600;
 constexpr qsizetype kFetchStreamErrorBodyBytes = 64 * 1024;
 
-std::optional<QString> fetchStreamStrictUTF8(const QByteArray& bytes)
+// The length of the longest head of whole, valid UTF-8 characters (no overlong forms, surrogates
+// or code points past U+10FFFF): where a strict decoder would first fail.
+qsizetype fetchStreamValidUTF8Length(const char* data, qsizetype size)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError()) return std::nullopt;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    qsizetype i = 0;
+    while (i < size) {
+        if (size - i >= 8) {
+            quint64 word;
+            std::memcpy(&word, bytes + i, 8);
+            if (!(word & 0x8080808080808080ULL)) {
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned char lead = bytes[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        int length = 0;
+        char32_t code = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            code = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            code = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            code = lead & 0x07;
+        } else {
+            return i;
+        }
+        if (size - i < length) return i;
+        for (int j = 1; j < length; ++j) {
+            const unsigned char next = bytes[i + j];
+            if ((next & 0xC0) != 0x80) return i;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) return i;
+        if (length == 4 && (code < 0x10000 || code > 0x10FFFF)) return i;
+        i += length;
+    }
+    return size;
+}
+
+// Takes the longest valid head out of `pending` when at most three bytes (an unfinished
+// character) stay behind; none when the bytes need the lenient decoding. The bytes are checked,
+// never converted here: on the network thread a conversion of every chunk held the stream back.
+std::optional<QByteArray> fetchStreamTakeValidUTF8(QByteArray& pending)
+{
+    const qsizetype size = pending.size();
+    const qsizetype valid = fetchStreamValidUTF8Length(pending.constData(), size);
+    if (valid == 0 || size - valid > 3) return std::nullopt;
+    QByteArray text;
+    if (valid == size) {
+        text = std::exchange(pending, QByteArray());
+    } else {
+        text = pending.left(valid);
+        pending = pending.right(size - valid);
+    }
+    // As the strict decoder did: a byte order mark opening a piece is not text.
+    if (text.startsWith("\xef\xbb\xbf")) text = text.mid(3);
     return text;
 }
 
@@ -55,6 +117,12 @@ public:
             return true;
         }
         m_pending.append(chunk);
+        if (std::optional<QByteArray> bytes = fetchStreamTakeValidUTF8(m_pending)) {
+            if (!bytes->isEmpty())
+                event({{QStringLiteral("type"), QStringLiteral("data")},
+                       {QStringLiteral("data"), QVariant::fromValue(PluginScriptValues::UTF8Text{std::move(*bytes)})}});
+            return true;
+        }
         const QString text = decodePendingUTF8(m_pending);
         if (!text.isEmpty()) event({{QStringLiteral("type"), QStringLiteral("data")}, {QStringLiteral("data"), text}});
         return true;
@@ -181,16 +249,12 @@ QCoro::Task<void> pluginFetchStreamRun(std::shared_ptr<PluginAPIFetchStreamSessi
 
 QString PluginFetchStreamSession::decodePendingUTF8(QByteArray& pending)
 {
-    const qsizetype n = pending.size();
-    if (n == 0) return QString();
-    for (qsizetype k = 0; k <= 3 && k <= n; ++k) {
-        if (n - k == 0) break;
-        if (auto text = fetchStreamStrictUTF8(pending.left(n - k))) {
-            pending = pending.right(k);
-            return *text;
-        }
+    if (pending.isEmpty()) return QString();
+    if (std::optional<QByteArray> bytes = fetchStreamTakeValidUTF8(pending)) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return decoder.decode(*bytes);
     }
-    if (n < 5) return QString();
+    if (pending.size() < 5) return QString();
     const QString text = QString::fromUtf8(pending);
     pending.clear();
     return text;

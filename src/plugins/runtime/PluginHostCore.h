@@ -76,6 +76,9 @@ public:
     int uiMessageCallbackCount = 0;
     std::optional<QString> scriptContentsForRuntimePlanning;
     QSet<int> processGroups;
+    // The planning answer for the current script text: scanning a large script on every action
+    // cost more than the action itself.
+    mutable std::optional<bool> plannedFullRuntime;
 };
 
 // The script-side objects: the host API object (the exported calls), the configuration object

@@ -49,6 +49,28 @@ PluginHostClearTimeLimit pluginHostClearTimeLimit()
     return fn;
 }
 
+// The engine's collector reaches the main run loop of its own library (through its memory
+// pressure handler) on its first full collection: with none made on the main thread, that first
+// full collection crashed the process on a host thread. Absent from the public headers.
+void pluginHostInitializeEngineMainThread()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        using Initialize = void (*)();
+        if (auto initialize = reinterpret_cast<Initialize>(dlsym(RTLD_DEFAULT, "_ZN3WTF20initializeMainThreadEv")))
+            initialize();
+    });
+}
+
+// On the main thread, before the host's thread can first collect.
+void pluginHostPrepareEngine()
+{
+    if (MainQueue::isCurrent())
+        pluginHostInitializeEngineMainThread();
+    else
+        MainQueue::async(pluginHostInitializeEngineMainThread);
+}
+
 double pluginHostNow()
 {
     using namespace std::chrono;
@@ -69,8 +91,10 @@ bool pluginHostShouldTerminate(JSContextRef, void* context)
 // Deletes host threads away from the threads being deleted and from the main thread.
 SerialQueue& pluginHostReaper()
 {
-    static SerialQueue reaper(QStringLiteral("com.quivyx.pluginhost.reaper"));
-    return reaper;
+    // Made with the first host and never destroyed: a host thread may retire its queue while the
+    // process exits, and a reaper first made then, or already destroyed, lost that queue.
+    static SerialQueue* reaper = new SerialQueue(QStringLiteral("com.quivyx.pluginhost.reaper"));
+    return *reaper;
 }
 
 const QSet<PluginPermission>& pluginHostRecordedCommandPermissions()
@@ -87,7 +111,8 @@ const QSet<QString>& pluginHostRecordedCommandAPINames()
     return set;
 }
 
-QString pluginHostLanguageCode()
+// The locale is read once: asking the system for it on every call cost more than the script.
+QString pluginHostLanguageCodeUncached()
 {
     const QLocale locale;
     // A C or POSIX locale has no language of its own.
@@ -96,11 +121,23 @@ QString pluginHostLanguageCode()
     return code.isEmpty() ? QStringLiteral("en") : code;
 }
 
-QString pluginHostPreferredLocale()
+QString pluginHostPreferredLocaleUncached()
 {
     const QStringList languages = QLocale::system().uiLanguages();
     if (!languages.isEmpty() && languages.first() != QLatin1String("C")) return languages.first();
     return QLocale().name();
+}
+
+const QString& pluginHostLanguageCode()
+{
+    static const QString code = pluginHostLanguageCodeUncached();
+    return code;
+}
+
+const QString& pluginHostPreferredLocale()
+{
+    static const QString name = pluginHostPreferredLocaleUncached();
+    return name;
 }
 
 }  // namespace
@@ -220,6 +257,7 @@ void PluginHostCore::loadEntryScript()
     {
         QMutexLocker locker(&mutex);
         scriptContentsForRuntimePlanning = text;
+        plannedFullRuntime.reset();
     }
     evaluate(text);
 }
@@ -272,7 +310,8 @@ void PluginHostCore::invokePerformAction(const ActionContext& actionContext, con
         JS::setProperty(context, global, "quivyx", object);
         JS::setProperty(context, global, "Quivyx", object);
     } else {
-        evaluate(QString::fromUtf8(kPluginRecordedCommandsPrelude));
+        static const QString prelude = QString::fromUtf8(kPluginRecordedCommandsPrelude);
+        evaluate(prelude);
     }
     JSValueRef performAction = JS::property(context, global, "performAction");
     const bool defined = performAction && !JSValueIsUndefined(context, performAction);
@@ -346,14 +385,21 @@ bool PluginHostCore::needsFullRuntime() const
     std::optional<QString> text;
     {
         QMutexLocker locker(&mutex);
+        if (plannedFullRuntime) return *plannedFullRuntime;
         text = scriptContentsForRuntimePlanning;
     }
     if (!text) return true;
-    if (text->contains(QLatin1String("Quivyx[")) || text->contains(QLatin1String("quivyx["))) return true;
-    const QSet<QString> names = PluginScriptHost::referencedAPINames(*text);
-    for (const QString& name : names)
-        if (!pluginHostRecordedCommandAPINames().contains(name)) return true;
-    return false;
+    bool full = text->contains(QLatin1String("Quivyx[")) || text->contains(QLatin1String("quivyx["));
+    if (!full) {
+        const QSet<QString> names = PluginScriptHost::referencedAPINames(*text);
+        full = std::any_of(names.cbegin(), names.cend(),
+                           [](const QString& name) { return !pluginHostRecordedCommandAPINames().contains(name); });
+    }
+    QMutexLocker locker(&mutex);
+    // Kept only while the text it was made from is still the current one.
+    if (scriptContentsForRuntimePlanning && scriptContentsForRuntimePlanning->isSharedWith(*text))
+        plannedFullRuntime = full;
+    return full;
 }
 
 PluginCallbackID PluginHostCore::retainCallback(JSValueRef function)
@@ -467,6 +513,8 @@ void PluginHostCore::tearDown()
 PluginScriptHost::PluginScriptHost(PluginRuntimePlugin plugin)
     : m_core(std::make_shared<PluginHostCore>(std::move(plugin)))
 {
+    pluginHostPrepareEngine();
+    pluginHostReaper();
     m_core->queue->async([core = m_core] { core->createContext(); });
 }
 
@@ -558,13 +606,12 @@ QCoro::Task<PluginScriptHost::Availability> pluginScriptHostAvailability(std::sh
     auto wait = std::make_shared<PluginHostAvailabilityWait>();
     wait->thread = AsyncDetail::currentThread();
     wait->timer = Scheduler::shared().after(timeoutSeconds, [wait] { wait->complete({false, false}); });
-    core->queue->async([core, wait, context, actionTitle] {
-        const Availability answer = core->invokeIsAvailable(context, actionTitle);
-        Scheduler::shared().cancel(wait->timer);
-        wait->complete(answer);
-    });
+    core->queue->async(
+        [core, wait, context, actionTitle] { wait->complete(core->invokeIsAvailable(context, actionTitle)); });
     PluginHostAvailabilityAwaiter awaiter{&wait};
     const Availability answer = co_await awaiter;
+    // Cancelled here rather than by the host: one wake-up of the waiting thread instead of two.
+    Scheduler::shared().cancel(wait->timer);
     co_return answer;
 }
 
@@ -708,6 +755,7 @@ double PluginScriptHost::maximumRunTime()
 
 void PluginScriptHost::warmUpJavaScriptEngine()
 {
+    pluginHostPrepareEngine();
     QThreadPool::globalInstance()->start([] {
         JSGlobalContextRef context = JSGlobalContextCreate(nullptr);
         JS::String script("(function warmup() { var sum = 0; for (var i = 0; i < 10; i++) sum += i; return sum; })()");

@@ -1,6 +1,7 @@
 #include "plugins/runtime/PluginScriptValues.h"
 
 #include <QSet>
+#include <QStringDecoder>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -110,8 +111,19 @@ QVariant toVariant(JSContextRef ctx, JSValueRef value, const Limits& limits)
     return walker.walk(value, 0);
 }
 
+JSValueRef fromUTF8(JSContextRef ctx, const QByteArray& bytes)
+{
+    // Widened here, on the script's thread, by Qt's vectorised decoder: the engine's own UTF-8
+    // reading was several times slower.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    String string(decoder.decode(bytes));
+    return JSValueMakeString(ctx, string);
+}
+
 JSValueRef fromVariant(JSContextRef ctx, const QVariant& value)
 {
+    if (value.metaType() == QMetaType::fromType<UTF8Text>())
+        return fromUTF8(ctx, static_cast<const UTF8Text*>(value.constData())->bytes);
     switch (value.typeId()) {
     case QMetaType::UnknownType: return JSValueMakeUndefined(ctx);
     case QMetaType::Nullptr: return JSValueMakeNull(ctx);

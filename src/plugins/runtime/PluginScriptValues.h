@@ -48,4 +48,15 @@ JSObjectRef globalObject(JSContextRef ctx);
 QVariant nullValue();
 bool isNull(const QVariant& value);
 
+// Text already checked to be valid UTF-8, carried as its bytes until it becomes a script string,
+// so that a long streamed body is neither widened to UTF-16 nor copied again on the way.
+// fromVariant turns it into a string holding exactly these characters (a leading byte order mark
+// included).
+struct UTF8Text {
+    QByteArray bytes;
+};
+JSValueRef fromUTF8(JSContextRef ctx, const QByteArray& bytes);
+
 }  // namespace PluginScriptValues
+
+Q_DECLARE_METATYPE(PluginScriptValues::UTF8Text)

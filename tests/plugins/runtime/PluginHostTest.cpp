@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <dlfcn.h>
+
 #include "foundation/Scheduler.h"
 #include "foundation/TestSupport.h"
 #include "plugins/runtime/PluginAPI.h"
@@ -100,6 +102,20 @@ TEST_F(PluginHostTest, ContextObjectCarriesTheSelection)
     EXPECT_EQ(download.value("size").toInt(), 3);
     EXPECT_EQ(rich.value("interactionID").toString(), "6F1C2D3E-0A1B-4C5D-8E9F-A0B1C2D3E4F5");
     EXPECT_EQ(rich.value("screenPosition").toObject(), (QJsonObject{{"x", 120.5}, {"y", 300}}));
+}
+
+TEST_F(PluginHostTest, TheEnginesMainRunLoopExistsOnceAHostIsMade)
+{
+    // A host thread's first full collection reaches the engine's main run loop; without one the
+    // process crashed there.
+    auto host = load("var warm = 1;");
+    using MainRunLoop = void* (*)();
+    using IsMainThread = bool (*)();
+    const auto mainRunLoop = reinterpret_cast<MainRunLoop>(dlsym(RTLD_DEFAULT, "_ZN3WTF7RunLoop13mainSingletonEv"));
+    const auto isMainThread = reinterpret_cast<IsMainThread>(dlsym(RTLD_DEFAULT, "_ZN3WTF12isMainThreadEv"));
+    ASSERT_TRUE(mainRunLoop && isMainThread);
+    EXPECT_NE(mainRunLoop(), nullptr);
+    EXPECT_TRUE(isMainThread());
 }
 
 TEST_F(PluginHostTest, BrokenScriptOnlyRunsTheCompletion)

@@ -11,6 +11,7 @@
 #include "plugins/PluginNetworkAuthorizationManager.h"
 #include "plugins/runtime/PluginAPI.h"
 #include "plugins/runtime/PluginRuntimeTestSupport.h"
+#include "plugins/runtime/PluginScriptValues.h"
 
 namespace {
 
@@ -212,6 +213,17 @@ TEST(PluginFetchStreamText, CharactersAreNeverCut)
         {"\xff\xfe", "", "\xff\xfe"},  // too few to give up on
         {"caf\xe9 au lait", QString::fromUtf8("caf\xef\xbf\xbd au lait"), ""},
         {"", "", ""},
+        {"ok \xf0\x9f\x98\x80!", QString::fromUtf8("ok \xf0\x9f\x98\x80!"), ""},
+        {"long enough \xf0\x9f\x98", "long enough ", "\xf0\x9f\x98"},
+        {"ab\xff"
+         "cd",
+         "ab",
+         "\xff"
+         "cd"},  // a bad byte among the last three waits too
+        {QByteArray("a\0b", 3), QString::fromUtf16(u"a\0b", 3), ""},
+        {"\xef\xbb\xbf"
+         "\xef\xbb\xbfx",
+         QChar(0xfeff) + QStringLiteral("x"), ""},  // only the first mark goes
     };
     for (const Case& c : cases) {
         QByteArray pending = c.pending;
@@ -221,6 +233,18 @@ TEST(PluginFetchStreamText, CharactersAreNeverCut)
     QByteArray rest("\xff\xfe");
     EXPECT_EQ(PluginFetchStreamSession::flushPendingUTF8(rest), QString::fromUtf8("\xef\xbf\xbd\xef\xbf\xbd"));
     EXPECT_TRUE(rest.isEmpty());
+}
+
+TEST(PluginFetchStreamText, CheckedBytesBecomeTheSameScriptText)
+{
+    JSGlobalContextRef context = JSGlobalContextCreate(nullptr);
+    const QString texts[] = {QStringLiteral("plain"), QString::fromUtf8("\xe2\x82\xac and \xf0\x9f\x98\x80"),
+                             QString::fromUtf16(u"a\0b", 3), QChar(0xfeff) + QStringLiteral("kept")};
+    for (const QString& text : texts) {
+        const QVariant value = QVariant::fromValue(PluginScriptValues::UTF8Text{text.toUtf8()});
+        EXPECT_EQ(PluginScriptValues::text(context, PluginScriptValues::fromVariant(context, value)), text);
+    }
+    JSGlobalContextRelease(context);
 }
 
 // Holds every connection open so that the test decides when each piece of a body goes out.
