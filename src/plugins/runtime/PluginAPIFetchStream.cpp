@@ -68,6 +68,13 @@ qsizetype fetchStreamValidUTF8Length(const char* data, qsizetype size)
     return size;
 }
 
+// An error body as text, or nothing when it is not valid UTF-8.
+std::optional<QString> fetchStreamStrictUTF8(const QByteArray& bytes)
+{
+    if (fetchStreamValidUTF8Length(bytes.constData(), bytes.size()) != bytes.size()) return std::nullopt;
+    return QString::fromUtf8(bytes);
+}
+
 // Takes the longest valid head out of `pending` when at most three bytes (an unfinished
 // character) stay behind; none when the bytes need the lenient decoding. The bytes are checked,
 // never converted here: on the network thread a conversion of every chunk held the stream back.
