@@ -2,8 +2,6 @@
 
 #include "PluginRuntimeTestSupport.h"
 
-namespace {
-
 class PluginInterfaceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -44,8 +42,6 @@ protected:
     QStringList events;
     QList<NotificationPosition> indicator;
 };
-
-}  // namespace
 
 // One window per plug-in, reused; the context stays with the window until the script closes it;
 // messages go to the page as compact JSON; the indicator falls back to the action's position.
