@@ -1,9 +1,11 @@
 // From a display request to the page's initialization: the first window of the process (the
 // browser engine starting) and later ones (a window closed, then shown again). Run on an X
-// display (scripts/test-env).
+// display (scripts/test-env). Also an interface call's round trip from a warm page through the
+// plug-in's script host and back to the page's promise.
 #include "foundation/AppGroupContainer.h"
 #include "plugins/PluginManager.h"
 #include "plugins/format/DeterministicZipWriter.h"
+#include "plugins/runtime/PluginRuntime.h"
 #include "plugins/web/PluginUIManager.h"
 #include "plugins/web/PluginWebViewController.h"
 #include "plugins/web/PluginWindowController.h"
@@ -14,6 +16,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <benchmark/benchmark.h>
 
@@ -52,7 +56,25 @@ struct PluginWindowBench {
         bool loaded = false;
         manager->loadPlugins([&loaded](const PluginList&) { loaded = true; });
         while (!loaded) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        PluginRuntime::install();
         ui = std::make_unique<PluginUIManager>(manager.get());
+    }
+
+    // The page times one call itself (performance.now around the promise), so the request to
+    // start it is not counted; milliseconds.
+    double roundTripOnce(PluginWebViewController* page)
+    {
+        double milliseconds = -1;
+        const QMetaObject::Connection connection =
+            QObject::connect(page, &PluginWebViewController::logLine, [&milliseconds](const QString& line) {
+                if (line.startsWith(QLatin1String("rt "))) milliseconds = line.mid(3).toDouble();
+            });
+        page->evaluateScript(
+            QStringLiteral("(function () { var t = performance.now(); quivyx.call('storage.get', { key: 'k' }).then("
+                           "function () { console.log('rt ' + (performance.now() - t)); }); })()"));
+        while (milliseconds < 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QObject::disconnect(connection);
+        return milliseconds;
     }
 
     // Shows the window and runs until its page was initialized; the elapsed seconds.
@@ -104,5 +126,30 @@ BENCHMARK(BM_DisplayUIAfterFirst)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
+
+void BM_InterfaceCallRoundTrip(benchmark::State& state)
+{
+    PluginWindowBench& bench = pluginWindowBench();
+    bench.displayOnce();  // not the first view of the process
+    const QString windowID = QStringLiteral("warm");
+    bool ready = false;
+    bench.ui->displayUI("bench.window", "ui/index.html", {}, windowID, ActionContext());
+    PluginWebViewController* page = bench.ui->controllerForWindow(windowID)->pluginVC();
+    QObject::connect(page, &PluginWebViewController::logLine,
+                     [&ready](const QString& line) { ready = ready || line.startsWith(QLatin1String("ready")); });
+    while (!ready) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    for (int i = 0; i < 20; ++i) bench.roundTripOnce(page);  // host made, script loaded
+    std::vector<double> times;
+    for (auto _ : state) {
+        const double milliseconds = bench.roundTripOnce(page);
+        times.push_back(milliseconds);
+        state.SetIterationTime(milliseconds / 1000);
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["p99_ms"] = times[std::min(times.size() - 1, times.size() * 99 / 100)];
+    bench.ui->closeWindow(windowID);
+}
+BENCHMARK(BM_InterfaceCallRoundTrip)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

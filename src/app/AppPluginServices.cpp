@@ -6,6 +6,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppPluginAIServices.h"
 #include "app/DesktopPlatformBridge.h"
+#include "feedback/NotificationManager.h"
 #include "plugins/PluginActionAdapters.h"
 #include "plugins/PluginConfigurationManager.h"
 #include "plugins/PluginInstaller.h"
@@ -74,6 +75,25 @@ void installPluginWindowHandlers()
         if (const auto open = manager.windowController(pluginIdentifier)) manager.closeWindow(open->first);
     };
     DesktopPlatformBridge::setPluginWindowHandlers(std::move(handlers));
+
+    // The script runtime's own interface calls, on the main thread.
+    PluginRuntimeEnvironment::InterfaceHandlers& runtime = PluginRuntimeEnvironment::shared().interfaceHandlers;
+    runtime.existingWindowID = [](const QString& pluginIdentifier) {
+        const auto open = PluginUIManager::shared().windowController(pluginIdentifier);
+        return open ? open->first : QString();
+    };
+    runtime.display = [](const QString& pluginIdentifier, const QString& htmlPath, const QVariantMap& options,
+                         const QString& windowID, const ActionContext& context) {
+        PluginUIManager::shared().displayUI(pluginIdentifier, htmlPath, options, windowID, context);
+    };
+    runtime.evaluate = [](const QString& windowID, const QString& script) {
+        PluginUIManager::shared().postMessage(windowID, script);
+    };
+    runtime.close = [](const QString& windowID) { PluginUIManager::shared().closeWindow(windowID); };
+    runtime.showLoadingIndicator = [](const NotificationPosition& position) {
+        NotificationManager::shared().showLoadingIndicator(position);
+    };
+    runtime.hideLoadingIndicator = [] { NotificationManager::shared().hideLoadingIndicator(); };
 }
 // Provider calls made for plug-ins ask the network authorization, as their direct requests do.
 class NetworkProviderProxyAuthorizer final : public PluginAIProviderProxyAuthorizer {

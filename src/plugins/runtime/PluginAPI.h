@@ -283,6 +283,14 @@ public:
                                 const QVariantMap& payload);
     void failInteractiveMedia(InteractiveMediaKind kind, const QString& sessionIdentifier, const QString& message);
     qsizetype interactiveMediaSessionCount() const;
+
+    // The plug-in's interface window (one per plug-in, reused) and the shared loading indicator.
+    // displayUI answers the window's identifier, the empty string when nothing is shown.
+    QString displayUI(const QVariant& options);
+    void postMessageToUI(const QString& windowID, const QVariant& message);
+    void closeUI(const QString& windowID);
+    void showLoadingIndicator(const QVariant& options);
+    void hideLoadingIndicator();
     struct InteractiveMediaState;
 
 private:

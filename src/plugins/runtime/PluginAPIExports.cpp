@@ -109,6 +109,40 @@ PLUGIN_EXPORT_BODY(setConfig)
 }
 PLUGIN_EXPORT(setConfig)
 
+PLUGIN_EXPORT_BODY(displayUI)
+{
+    return pluginExportText(ctx, api.displayUI(args.value(0)));
+}
+PLUGIN_EXPORT(displayUI)
+
+PLUGIN_EXPORT_BODY(postMessageToUI)
+{
+    api.postMessageToUI(args.text(0), args.value(1));
+    return JSValueMakeUndefined(ctx);
+}
+PLUGIN_EXPORT(postMessageToUI)
+
+PLUGIN_EXPORT_BODY(closeUI)
+{
+    api.closeUI(args.text(0));
+    return JSValueMakeUndefined(ctx);
+}
+PLUGIN_EXPORT(closeUI)
+
+PLUGIN_EXPORT_BODY(showLoadingIndicator)
+{
+    api.showLoadingIndicator(args.value(0));
+    return JSValueMakeUndefined(ctx);
+}
+PLUGIN_EXPORT(showLoadingIndicator)
+
+PLUGIN_EXPORT_BODY(hideLoadingIndicator)
+{
+    api.hideLoadingIndicator();
+    return JSValueMakeUndefined(ctx);
+}
+PLUGIN_EXPORT(hideLoadingIndicator)
+
 PLUGIN_EXPORT_BODY(runAppleScript)
 {
     return pluginExportOptionalText(ctx, api.runAppleScript(args.text(0), args.value(1)));
@@ -433,11 +467,11 @@ const PluginExportEntry kPluginExports[] = {
     {"materializeSelectedRemoteFiles", pluginExport_materializeSelectedRemoteFiles, PluginExportResult::errorCallback},
     {"fetchStream", pluginExport_fetchStream, PluginExportResult::text},
     {"cancelFetchStream", pluginExport_cancelFetchStream, PluginExportResult::none},
-    {"showLoadingIndicator", nullptr, PluginExportResult::none},
-    {"hideLoadingIndicator", nullptr, PluginExportResult::none},
-    {"displayUI", nullptr, PluginExportResult::text},
-    {"postMessageToUI", nullptr, PluginExportResult::none},
-    {"closeUI", nullptr, PluginExportResult::none},
+    {"showLoadingIndicator", pluginExport_showLoadingIndicator, PluginExportResult::none},
+    {"hideLoadingIndicator", pluginExport_hideLoadingIndicator, PluginExportResult::none},
+    {"displayUI", pluginExport_displayUI, PluginExportResult::text},
+    {"postMessageToUI", pluginExport_postMessageToUI, PluginExportResult::none},
+    {"closeUI", pluginExport_closeUI, PluginExportResult::none},
     {"getConfig", pluginExport_getConfig, PluginExportResult::text},
     {"setConfig", pluginExport_setConfig, PluginExportResult::none},
     {"runAppleScript", pluginExport_runAppleScript, PluginExportResult::textOrUndefined},

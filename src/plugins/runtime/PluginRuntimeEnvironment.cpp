@@ -164,3 +164,39 @@ std::optional<QList<PluginPermission>> PluginRuntimeEnvironment::installedPlugin
     if (!plugin) return std::nullopt;
     return plugin->manifest.permissions.value_or(QList<PluginPermission>());
 }
+
+QString PluginRuntimeEnvironment::existingInterfaceWindowID(const QString& pluginIdentifier)
+{
+    QString windowID;
+    const auto handler = interfaceHandlers.existingWindowID;
+    if (handler) MainQueue::sync([&] { windowID = handler(pluginIdentifier); });
+    return windowID;
+}
+
+void PluginRuntimeEnvironment::displayInterface(const QString& pluginIdentifier, const QString& htmlPath,
+                                                const QVariantMap& options, const QString& windowID,
+                                                const ActionContext& context)
+{
+    if (const auto handler = interfaceHandlers.display)
+        MainQueue::async([=] { handler(pluginIdentifier, htmlPath, options, windowID, context); });
+}
+
+void PluginRuntimeEnvironment::evaluateInInterface(const QString& windowID, const QString& script)
+{
+    if (const auto handler = interfaceHandlers.evaluate) MainQueue::async([=] { handler(windowID, script); });
+}
+
+void PluginRuntimeEnvironment::closeInterface(const QString& windowID)
+{
+    if (const auto handler = interfaceHandlers.close) MainQueue::async([=] { handler(windowID); });
+}
+
+void PluginRuntimeEnvironment::showLoadingIndicator(const NotificationPosition& position)
+{
+    if (const auto handler = interfaceHandlers.showLoadingIndicator) MainQueue::async([=] { handler(position); });
+}
+
+void PluginRuntimeEnvironment::hideLoadingIndicator()
+{
+    if (const auto handler = interfaceHandlers.hideLoadingIndicator) MainQueue::async([=] { handler(); });
+}

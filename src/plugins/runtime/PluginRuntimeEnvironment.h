@@ -12,6 +12,7 @@
 #include "access/ToastPresenter.h"
 #include "plugins/model/PluginPermission.h"
 #include "plugins/runtime/PluginFilePanels.h"
+#include "actions/ActionContext.h"
 
 // What plug-in scripts reach of the rest of the system, in one replaceable place: tests install
 // a fake, the application keeps the default, which uses the settings store, the pasteboard layer
@@ -65,4 +66,23 @@ public:
     std::function<void(const QString& pluginIdentifier, bool suppress)> outsideClickSuppressionHandler;
     // The manifest permissions of the plug-in as installed now; none when it is not installed.
     virtual std::optional<QList<PluginPermission>> installedPluginPermissions(const QString& pluginIdentifier);
+    // Interface windows and the loading indicator. The window identifier is chosen on the main
+    // thread (the caller waits for it); the rest is queued there. Without handlers nothing shows.
+    virtual QString existingInterfaceWindowID(const QString& pluginIdentifier);
+    virtual void displayInterface(const QString& pluginIdentifier, const QString& htmlPath, const QVariantMap& options,
+                                  const QString& windowID, const ActionContext& context);
+    virtual void evaluateInInterface(const QString& windowID, const QString& script);
+    virtual void closeInterface(const QString& windowID);
+    virtual void showLoadingIndicator(const NotificationPosition& position);
+    virtual void hideLoadingIndicator();
+    struct InterfaceHandlers {
+        std::function<QString(const QString&)> existingWindowID;
+        std::function<void(const QString&, const QString&, const QVariantMap&, const QString&, const ActionContext&)>
+            display;
+        std::function<void(const QString&, const QString&)> evaluate;
+        std::function<void(const QString&)> close;
+        std::function<void(const NotificationPosition&)> showLoadingIndicator;
+        std::function<void()> hideLoadingIndicator;
+    };
+    InterfaceHandlers interfaceHandlers;
 };

@@ -1,4 +1,5 @@
 #include "plugins/runtime/PluginScriptHost.h"
+#include "plugins/runtime/PluginUIDispatcher.h"
 
 #include <QAbstractEventDispatcher>
 #include <QLocale>
@@ -667,6 +668,23 @@ std::optional<ActionContext> PluginScriptHost::uiActionContext(const QString& ui
     auto it = m_core->uiActionContexts.constFind(uiID);
     if (it == m_core->uiActionContexts.cend()) return std::nullopt;
     return *it;
+}
+
+void PluginScriptHost::handleUIAPICall(const QVariantMap& body, const QString& uiID,
+                                       std::function<void(PluginUIAnswer)> reply)
+{
+    if (!reply) reply = [](PluginUIAnswer) {};
+    if (!isWellFormedUICall(body)) {
+        reply({QVariant(), invalidUICallDescription});
+        return;
+    }
+    PluginAPI::Setup setup;
+    setup.plugin = m_core->plugin;
+    setup.actionContext = uiActionContext(uiID);
+    setup.processGroups = std::shared_ptr<ScriptingEngine::ProcessGroupTracker>(
+        m_core, static_cast<ScriptingEngine::ProcessGroupTracker*>(m_core.get()));
+    pluginDispatchUICommand(body.value(QStringLiteral("command")).toString(),
+                            body.value(QStringLiteral("payload")).toMap(), std::move(setup), std::move(reply));
 }
 
 bool PluginScriptHost::hasOpenUI() const

@@ -52,6 +52,10 @@ public:
     void setUIActionContext(const ActionContext& context, const QString& uiID) override;
     void removeUIActionContext(const QString& uiID) override;
     std::optional<ActionContext> uiActionContext(const QString& uiID) const;
+    // Runs the page's command on the calling thread with a host API object of its own, under the
+    // window's stored action context.
+    void handleUIAPICall(const QVariantMap& body, const QString& uiID,
+                         std::function<void(PluginUIAnswer)> reply) override;
 
     // Answered at once from any thread.
     bool hasOpenUI() const;

@@ -359,8 +359,33 @@ void PluginUIManager::routeBridgeMessage(PluginWebViewController* controller, co
                        body, sender);
         return;
     }
-    host->handleUIAPICall(body.toObject().toVariantMap(), *windowID,
-                          [body, sender](PluginUIAnswer answer) { resolvePromise(answer, body, sender); });
+    const QVariantMap call = body.toObject().toVariantMap();
+    auto reply = [body, sender](PluginUIAnswer answer) { resolvePromise(answer, body, sender); };
+    // The window's own commands; the host answers the rest, a malformed call included.
+    if (PluginHost::isWellFormedUICall(call)) {
+        const QString command = call.value(QStringLiteral("command")).toString();
+        if (command == QLatin1String("closeWindow")) {
+            closeWindow(*windowID);
+            reply({QVariant(true), std::nullopt});
+            return;
+        }
+        if (command == QLatin1String("ui.resizeWindow")) {
+            const QVariant height = call.value(QStringLiteral("payload")).toMap().value(QStringLiteral("height"));
+            const bool isNumber = height.typeId() == QMetaType::Double || height.typeId() == QMetaType::Int ||
+                                  height.typeId() == QMetaType::LongLong;
+            if (!isNumber || !std::isfinite(height.toDouble())) {
+                reply({QVariant(), QStringLiteral("Missing or invalid 'height' for ui.resizeWindow")});
+                return;
+            }
+            resizeWindow(*windowID, 0, height.toDouble());
+            reply({QVariant(true), std::nullopt});
+            return;
+        }
+    }
+    // A panel a command shows must not close the window as an outside click.
+    const std::function<void()> endSuppression = beginOutsideClickSuppression(*windowID);
+    host->handleUIAPICall(call, *windowID, std::move(reply));
+    endSuppression();
 }
 
 void PluginUIManager::webViewControllerWillDisappear(PluginWebViewController* controller)
