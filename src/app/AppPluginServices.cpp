@@ -14,6 +14,7 @@
 #include "plugins/runtime/PluginRuntime.h"
 #include "plugins/runtime/PluginRuntimeEnvironment.h"
 #include "plugins/runtime/PluginScriptHost.h"
+#include "plugins/web/PluginUIConsentHooks.h"
 #include "plugins/web/PluginUIManager.h"
 
 #include <QUuid>
@@ -95,6 +96,7 @@ void AppPluginServices::install()
     PluginRuntime::install();
     AppPluginAIServices::install();
     installPluginWindowHandlers();
+    PluginUIConsentHooks::install(&PluginUIManager::shared());
     static NetworkProviderProxyAuthorizer proxyAuthorizer;
     PluginAIProviderProxyAuthorizer::install(&proxyAuthorizer);
     PluginRuntimeEnvironment::shared().authorizeHostHandler = [](const QString& pluginIdentifier, const QUrl& url,
