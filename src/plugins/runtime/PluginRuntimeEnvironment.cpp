@@ -14,6 +14,7 @@
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 #include "plugins/PluginManager.h"
+#include "plugins/PluginNetworkAuthorizationManager.h"
 #include "settings/PreferencesManager.h"
 
 namespace {
@@ -163,4 +164,9 @@ std::optional<QList<PluginPermission>> PluginRuntimeEnvironment::installedPlugin
     const PluginPtr plugin = PluginManager::shared().plugin(pluginIdentifier);
     if (!plugin) return std::nullopt;
     return plugin->manifest.permissions.value_or(QList<PluginPermission>());
+}
+
+bool PluginRuntimeEnvironment::isSecureConfigurationKey(const QString& pluginIdentifier, const QString& key)
+{
+    return PluginNetworkAuthorizationManager::shared().isSecureConfigurationKey(pluginIdentifier, key);
 }

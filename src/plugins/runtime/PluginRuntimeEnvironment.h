@@ -65,4 +65,7 @@ public:
     std::function<void(const QString& pluginIdentifier, bool suppress)> outsideClickSuppressionHandler;
     // The manifest permissions of the plug-in as installed now; none when it is not installed.
     virtual std::optional<QList<PluginPermission>> installedPluginPermissions(const QString& pluginIdentifier);
+    // Whether the plug-in as installed now declares the key a secure setting: a secret is read only
+    // when this confirms what the host's manifest says.
+    virtual bool isSecureConfigurationKey(const QString& pluginIdentifier, const QString& key);
 };
