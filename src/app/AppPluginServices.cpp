@@ -15,6 +15,7 @@
 #include "plugins/runtime/PluginRuntime.h"
 #include "plugins/runtime/PluginRuntimeEnvironment.h"
 #include "plugins/runtime/PluginScriptHost.h"
+#include "plugins/web/PluginUIConsentHooks.h"
 #include "plugins/web/PluginUIManager.h"
 
 #include <QUuid>
@@ -115,6 +116,7 @@ void AppPluginServices::install()
     PluginRuntime::install();
     AppPluginAIServices::install();
     installPluginWindowHandlers();
+    PluginUIConsentHooks::install(&PluginUIManager::shared());
     static NetworkProviderProxyAuthorizer proxyAuthorizer;
     PluginAIProviderProxyAuthorizer::install(&proxyAuthorizer);
     PluginRuntimeEnvironment::shared().authorizeHostHandler = [](const QString& pluginIdentifier, const QUrl& url,

@@ -95,9 +95,11 @@ QString PluginAPI::getConfig(const QString& key) const
 {
     const PluginRuntimeConfigurationItem* item = manifestConfigurationItem(key);
     const bool isSecure = item && item->isSecure;
-    return PluginRuntimeEnvironment::shared()
-        .pluginConfigurationValue(key, m_pluginIdentifier, isSecure)
-        .value_or(QString());
+    PluginRuntimeEnvironment& environment = PluginRuntimeEnvironment::shared();
+    // The plug-in may have been replaced since this host was made: no secret without the
+    // installed one's word.
+    if (isSecure && !environment.isSecureConfigurationKey(m_pluginIdentifier, key)) return QString();
+    return environment.pluginConfigurationValue(key, m_pluginIdentifier, isSecure).value_or(QString());
 }
 
 void PluginAPI::setConfig(const QString& key, const QString& value) const

@@ -14,6 +14,7 @@
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 #include "plugins/PluginManager.h"
+#include "plugins/PluginNetworkAuthorizationManager.h"
 #include "settings/PreferencesManager.h"
 
 namespace {
@@ -199,4 +200,9 @@ void PluginRuntimeEnvironment::showLoadingIndicator(const NotificationPosition& 
 void PluginRuntimeEnvironment::hideLoadingIndicator()
 {
     if (const auto handler = interfaceHandlers.hideLoadingIndicator) MainQueue::async([=] { handler(); });
+}
+
+bool PluginRuntimeEnvironment::isSecureConfigurationKey(const QString& pluginIdentifier, const QString& key)
+{
+    return PluginNetworkAuthorizationManager::shared().isSecureConfigurationKey(pluginIdentifier, key);
 }

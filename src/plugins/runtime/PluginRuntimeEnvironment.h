@@ -85,4 +85,7 @@ public:
         std::function<void()> hideLoadingIndicator;
     };
     InterfaceHandlers interfaceHandlers;
+    // Whether the plug-in as installed now declares the key a secure setting: a secret is read only
+    // when this confirms what the host's manifest says.
+    virtual bool isSecureConfigurationKey(const QString& pluginIdentifier, const QString& key);
 };

@@ -144,7 +144,16 @@ public:
         if (it == installedPermissions.constEnd()) return std::nullopt;
         return *it;
     }
+    bool isSecureConfigurationKey(const QString& pluginIdentifier, const QString& key) override
+    {
+        std::lock_guard lock(mutex);
+        secureKeyAsks << pluginIdentifier + QLatin1Char('/') + key;
+        return !insecureInstalledKeys.contains(key);
+    }
     QMap<QString, QList<PluginPermission>> installedPermissions;
+    // Keys the installed plug-in no longer declares secure; every other key it does.
+    QStringList insecureInstalledKeys;
+    QStringList secureKeyAsks;
     QList<PluginOpenPanelRequest> openPanels;
     QList<std::optional<QStringList>> openPanelAnswers;
     QList<PluginSavePanelRequest> savePanels;

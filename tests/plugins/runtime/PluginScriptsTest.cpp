@@ -43,6 +43,30 @@ TEST_F(PluginScriptsTest, ConfigurationDuringLoadingAndAfter)
     EXPECT_EQ(environment.values.value("com.example.config/probe"), "s3cret");
 }
 
+// A secret is read only when the installed plug-in still declares the key secure; plain and
+// undeclared keys are read without asking.
+TEST_F(PluginScriptsTest, SecureConfigurationReadsAskTheInstalledPlugin)
+{
+    PluginScriptHost host(package.plugin(QStringLiteral("com.example.secure"), R"JS(
+        function performAction() {
+          var keys = ['apiKey', 'token', 'name', 'free'];
+          quivyx.setConfig('probe', JSON.stringify(keys.map(function (k) { return quivyx.getConfig(k); })));
+        }
+    )JS",
+                                         {},
+                                         {{QStringLiteral("apiKey"), true, {}},
+                                          {QStringLiteral("token"), true, {}},
+                                          {QStringLiteral("name"), false, {}},
+                                          {QStringLiteral("probe"), false, {}}}));
+    environment.secrets = {{"com.example.secure/apiKey", "s1"}, {"com.example.secure/token", "s2"}};
+    environment.values = {{"com.example.secure/name", "n"}, {"com.example.secure/free", "f"}};
+    environment.insecureInstalledKeys = {"token"};
+    host.loadEntryScript();
+    performAndWait(host);
+    EXPECT_EQ(environment.values.value("com.example.secure/probe"), R"(["s1","","n","f"])");
+    EXPECT_EQ(environment.secureKeyAsks, (QStringList{"com.example.secure/apiKey", "com.example.secure/token"}));
+}
+
 TEST_F(PluginScriptsTest, ShellScriptsFillPlaceholdersAndReturnTrimmedOutput)
 {
     PluginScriptHost host(package.plugin(QStringLiteral("com.example.shell"), R"JS(
