@@ -210,6 +210,7 @@ void AppDelegate::registerObservers()
     });
     m_observers << center.addObserver(SettingsNotification::appAppearanceModeDidChange,
                                       [](const Notification&) { PreferencesManager::shared().applyAppAppearance(); });
+    registerEntryPointObservers();
 }
 
 void AppDelegate::diagnosticRecordingDidChange(const Notification& notification)

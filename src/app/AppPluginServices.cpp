@@ -3,12 +3,15 @@
 #include "actions/ActionEngine.h"
 #include "ai/PluginAIPluginLookup.h"
 #include "app/AppDelegate.h"
+#include "feedback/NotificationManager.h"
 #include "plugins/PluginActionAdapters.h"
 #include "plugins/PluginConfigurationManager.h"
 #include "plugins/PluginInstaller.h"
 #include "plugins/PluginManager.h"
 #include "plugins/runtime/PluginRuntime.h"
 #include "plugins/runtime/PluginScriptHost.h"
+
+#include <QApplication>
 
 namespace {
 
@@ -48,6 +51,16 @@ void AppPluginServices::install()
         makePluginActionProvider(PluginManager::shared(), PluginConfigurationManager::shared()));
     AppDelegate::windowOpeners().pluginFile = [](const QString& path) {
         PluginInstaller::shared().installOpenedFile(path);
+    };
+    AppDelegate::pluginFileInstaller() = [](const QString& path, std::function<void()> finished) {
+        PluginInstaller::shared().installFile(
+            QUrl::fromLocalFile(path), QApplication::activeWindow(), {},
+            [finished](const PluginInstallationOutcome& outcome) {
+                if (finished) finished();
+                if (const auto request = PluginInstaller::outcomeNotification(outcome))
+                    NotificationManager::shared().presentFeedback(*request);
+            },
+            true);
     };
     PluginScriptHost::warmUpJavaScriptEngine();
     PluginManager::shared().loadPlugins();
