@@ -395,4 +395,52 @@ TEST_F(AppRoad, ServiceTextFromASecondLaunchShowsTheToolbarAndEmptyTextIsRefused
     // The text went to the running instance; the second launch started nothing of its own.
     EXPECT_TRUE(stderrText().contains("Services text received; shown in the toolbar")) << stderrText().toStdString();
 }
+
+TEST_F(AppRoad, AFirstStartShowsTheWelcomePageFromTheWebPartLoadedThen)
+{
+    // The fixture's instance has finished the guide: a first start needs a home of its own.
+    ::kill(pid_t(quivyx.processId()), SIGTERM);
+    ASSERT_TRUE(quivyx.waitForFinished(10000));
+    QTemporaryDir firstHome;
+    QProcessEnvironment env = quivyxEnvironment();
+    env.insert(QStringLiteral("QUIVYX_HOME"), firstHome.path());
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(qEnvironmentVariable("QUIVYX_BINARY"), {});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    auto stop = qScopeGuard([&] {
+        ::kill(pid_t(first.processId()), SIGTERM);
+        if (!first.waitForFinished(10000)) first.kill();
+    });
+    std::optional<QRect> window;
+    waitUntil(
+        [&] {
+            for (const WindowInfo& w :
+                 Platform::current().windowServer->onScreenWindows().value_or(QList<WindowInfo>()))
+                if (w.ownerPID == first.processId() && w.title == QStringLiteral("Welcome to Quivyx"))
+                    window = w.bounds.toRect();
+            return window.has_value();
+        },
+        30);
+    ASSERT_TRUE(window) << first.readAllStandardError().toStdString();
+    // Loaded, the page is a light card with its title in dark ink (unpainted, the window is black).
+    const auto inked = [&] {
+        const QImage image = QGuiApplication::primaryScreen()
+                                 ->grabWindow(0, window->x(), window->y(), window->width(), window->height())
+                                 .toImage();
+        int dark = 0, light = 0, all = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2) {
+                const int gray = qGray(image.pixel(x, y));
+                dark += gray < 80;
+                light += gray > 200;
+                ++all;
+            }
+        return light > all / 2 && dark > 100;
+    };
+    EXPECT_TRUE(waitUntil(inked, 30)) << first.readAllStandardError().toStdString();
+    saveGrab(window->adjusted(40, 40, -40, -40), QStringLiteral("welcome-page"));
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_FALSE(first.readAllStandardError().contains("web pages cannot be shown"));
+}
 }  // namespace

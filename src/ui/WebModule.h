@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QObject;
+class QWidget;
+
+// One of our own pages in a browser view (see LocalPageView): reached through this interface so
+// that only the part loaded on first use links the web engine.
+class LocalPage {
+public:
+    struct Handlers {
+        // A message the page posted to the named bridge handler.
+        std::function<void(const QString& bridgeName, const QJsonValue& body)> messageReceived;
+        std::function<void(bool ok)> loadFinished;
+        std::function<void()> effectiveAppearanceChanged;
+        // The page's renderer ended on its own (a crash or the system reclaiming memory).
+        std::function<void()> renderProcessTerminated;
+    };
+
+    virtual ~LocalPage() = default;
+    // The view itself; deleting it deletes this page.
+    virtual QWidget* widget() = 0;
+    // Replaces the handlers; empty ones are not called.
+    virtual void setHandlers(Handlers handlers) = 0;
+    // A script run at document creation in the main frame, before the page's own scripts.
+    virtual void setDocumentStartScript(const QString& source) = 0;
+    virtual void loadPage(const QString& relativePath, const QString& fragment = QString()) = 0;
+    // Runs a script in the page without waiting for its result.
+    virtual void evaluate(const QString& source) = 0;
+    virtual void stop() = 0;
+};
+
+// The browser engine costs a start some 30 libraries and half a million relocations, and its
+// mere presence makes the application object set up OpenGL: it lives in a part of its own,
+// loaded when the first page is asked for. Each web library registers its factories here from
+// that part's entry (tests register theirs directly).
+namespace WebModule {
+struct Registry {
+    // folder: a file-system folder or a Qt resource folder (":/..."). Owned by `parent`.
+    std::function<LocalPage*(const QString& folder, const QStringList& bridgeNames, QWidget* parent)> localPage;
+    // Factories of other web libraries, by name.
+    QHash<QString, std::function<QObject*(QObject* parent)>> named;
+};
+Registry& registry();
+
+// Before the application object: the engine's switches, read from the environment (no software
+// GPU process; our pages are small and static). Costs nothing else.
+void prepareProcess();
+// Loads the part unless its factories are already there; false when it cannot be loaded (its
+// cause is written to the system log). Main thread, after the application object.
+bool ensureLoaded();
+// A local page, loading the part first; none when it cannot be loaded.
+LocalPage* createLocalPage(const QString& folder, const QStringList& bridgeNames, QWidget* parent);
+
+// The part's entry, "quivyxWebModuleRegister": fills the registry; appearanceEventType is the
+// event our widgets receive when the application's appearance changed.
+using Entry = void (*)(Registry* registry, int appearanceEventType);
+// The part's file name, found beside the executable or in the installed library folder.
+inline constexpr const char* fileName = "libquivyx_web_module.so";
+}  // namespace WebModule
