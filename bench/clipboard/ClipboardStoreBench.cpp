@@ -13,10 +13,20 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
 namespace {
+
+// CPU time of every thread of the process (the store works on its own queue): a figure that a
+// loaded machine disturbs less than wall time.
+double benchProcessCPUms()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 QString benchWord(QRandomGenerator& random)
 {
@@ -55,6 +65,7 @@ int main(int argc, char** argv)
     QRandomGenerator random(42);
     QElapsedTimer block;
     block.start();
+    double blockCPU = benchProcessCPUms();
     for (int i = 0; i < total; ++i) {
         QStringList words;
         const int count = 5 + random.bounded(16);
@@ -71,10 +82,12 @@ int main(int argc, char** argv)
         item.createdAt = item.updatedAt = 1.7e9 + i;
         recorder->recordCapturedItem(item);
         if ((i + 1) % 10000 == 0) {
-            std::printf("record %6d..%6d: %8.0f items/s\n", i - 9999, i + 1,
-                        10000.0 / (double(block.nsecsElapsed()) / 1e9));
+            const double cpu = benchProcessCPUms();
+            std::printf("record %6d..%6d: %8.0f items/s, %6.0f us of CPU per item\n", i - 9999, i + 1,
+                        10000.0 / (double(block.nsecsElapsed()) / 1e9), (cpu - blockCPU) * 1e3 / 10000.0);
             std::fflush(stdout);
             block.restart();
+            blockCPU = cpu;
         }
     }
 
@@ -101,29 +114,36 @@ int main(int argc, char** argv)
     store.completeIndexes();
 
     std::vector<double> searches;
+    std::vector<double> searchCPU;
     for (int i = 0; i < 60; ++i) {
         ClipboardHistoryQuery query;
         query.searchText = benchWord(random);
         query.limit = 50;
         QElapsedTimer timer;
         timer.start();
+        const double cpu = benchProcessCPUms();
         const auto page = store.fetchPage(query);
         searches.push_back(double(timer.nsecsElapsed()) / 1e6);
+        searchCPU.push_back(benchProcessCPUms() - cpu);
         if (i == 0) std::printf("  first query \"%s\": %lld matches\n", qPrintable(query.searchText), page.totalCount);
     }
-    std::printf("one-word search over %d items: p50 %.1f ms, p99 %.1f ms\n", total, benchPercentile(searches, 0.5),
-                benchPercentile(searches, 0.99));
+    std::printf("one-word search over %d items: p50 %.1f ms, p99 %.1f ms (CPU p50 %.1f ms)\n", total,
+                benchPercentile(searches, 0.5), benchPercentile(searches, 0.99), benchPercentile(searchCPU, 0.5));
 
     std::vector<double> pages;
+    std::vector<double> pageCPU;
     for (int i = 0; i < 200; ++i) {
         ClipboardHistoryQuery query;
         query.limit = 50;
         query.offset = random.bounded(std::max(1, total - 50));
         QElapsedTimer timer;
         timer.start();
+        const double cpu = benchProcessCPUms();
         store.fetchPage(query);
         pages.push_back(double(timer.nsecsElapsed()) / 1e6);
+        pageCPU.push_back(benchProcessCPUms() - cpu);
     }
-    std::printf("page of 50: p50 %.2f ms, p99 %.2f ms\n", benchPercentile(pages, 0.5), benchPercentile(pages, 0.99));
+    std::printf("page of 50: p50 %.2f ms, p99 %.2f ms (CPU p50 %.2f ms)\n", benchPercentile(pages, 0.5),
+                benchPercentile(pages, 0.99), benchPercentile(pageCPU, 0.5));
     return 0;
 }

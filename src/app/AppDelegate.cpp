@@ -48,9 +48,11 @@
 #include "shortcuts/CarbonHotkeyManager.h"
 #include "shortcuts/GlobalShortcutManager.h"
 #include "ui/Appearance.h"
+#include "ui/KitWindows.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
 #include <QSystemTrayIcon>
 #include <QFileInfo>
 #include <QPointer>
@@ -94,6 +96,7 @@ AppDelegate::AppDelegate(QStringList arguments, QObject* parent)
 AppDelegate::~AppDelegate()
 {
     for (NotificationCenter::Token token : m_observers) NotificationCenter::defaultCenter().removeObserver(token);
+    stopObservingApplicationActivation();
 }
 
 bool AppDelegate::didFinishLaunching()
@@ -211,6 +214,7 @@ void AppDelegate::registerObservers()
     m_observers << center.addObserver(SettingsNotification::appAppearanceModeDidChange,
                                       [](const Notification&) { PreferencesManager::shared().applyAppAppearance(); });
     registerEntryPointObservers();
+    observeApplicationActivation();
 }
 
 void AppDelegate::diagnosticRecordingDidChange(const Notification& notification)
@@ -380,12 +384,13 @@ void AppDelegate::handleClipboardTrigger(const ClipboardTriggerContent& clip,
     PreferencesManager& preferences = PreferencesManager::shared();
     if (!preferences.value(Settings::isQuivyxEnabled) || !preferences.value(Settings::isClipboardTriggerEnabled))
         return;
+    // Files dragged and copied on the way belong to the drag's own trigger.
+    if (sharedShortcutHandlersSuppressed()) return;
     const ClipboardTriggerResolution resolution = AppConfigManager::shared().clipboardTriggerResolution(sourceBundleID);
     const QString decision =
         resolution.isEnabled ? QStringLiteral("clipboardTriggerReady") : QStringLiteral("clipboardTriggerRejected");
-    appDelegateLog(QStringLiteral("Trigger routing context route=clipboardTrigger reason=%1 %2")
-                       .arg(decision, resolution.diagnosticDescription()),
-                   standardRouteCategory);
+    logTriggerRoutingContext(QStringLiteral("clipboardTrigger"), sourceBundleID, decision,
+                             resolution.diagnosticDescription());
     if (!resolution.isEnabled) return;
     const std::optional<QString> bundleID = sourceBundleID ? sourceBundleID : appDelegateFrontmostBundle();
     showToolbarFor(appDelegateTriggerContent(clip, SelectionSource::clipboard, bundleID), QStringLiteral("CLIPBOARD"));
@@ -447,6 +452,8 @@ void AppDelegate::openFiles(const QStringList& files, const QString& workingDire
 
 void AppDelegate::handleAccessibilityChange()
 {
+    // The copy trigger sees the copy keystroke only through monitors that need the permission.
+    ClipboardMonitor::shared().accessibilityDidChange();
     if (!m_eventMonitor) return;
     if (!AccessibilityManager::shared().isTrusted()) {
         m_eventMonitor->stop();
@@ -463,12 +470,15 @@ void AppDelegate::togglePause()
     const bool wasEnabled = preferences.value(Settings::isQuivyxEnabled);
     preferences.setValue(Settings::isQuivyxEnabled, !wasEnabled);
     const QString text = wasEnabled ? tr("Quivyx Paused") : tr("Quivyx Resumed");
+    // Beside the tray icon, where the user looks for the paused state.
+    const std::optional<QRectF> icon = m_statusItem ? m_statusItem->buttonScreenFrame() : std::nullopt;
+    const NotificationPosition position =
+        icon ? NotificationPosition::relativeTo(*icon) : NotificationPosition::topRight;
     QMetaObject::invokeMethod(
         qApp,
-        [text] {
+        [text, position] {
             NotificationManager::shared().showToast(std::nullopt, text, NotificationManager::AlertStyle::informational,
-                                                    NotificationManager::FeedbackSeverity::info, 2.0,
-                                                    NotificationPosition::topRight);
+                                                    NotificationManager::FeedbackSeverity::info, 2.0, position);
         },
         Qt::QueuedConnection);
 }
@@ -511,24 +521,36 @@ void AppDelegate::wireEventMonitor()
         self->clearSelectionTriggerFastPath(QStringLiteral("in-flight modifier press became a key combination"));
     };
     monitor.onSelectionGesture = [self](const SelectionGestureType& gesture, const InputEvent& mouseUp) {
-        if (self) self->selectionGesture(gesture, mouseUp);
+        if (!self) return;
+        // A drag of files owns the gesture; its own trigger shows what it needs.
+        if (self->sharedShortcutHandlersSuppressed()) {
+            appDelegateLog(QStringLiteral("Selection gesture ignored because a file drag trigger session is active."),
+                           standardRouteCategory);
+            return;
+        }
+        self->selectionGesture(gesture, mouseUp);
     };
     monitor.onOCRSelectionGesture = [](const OCRSelectionTriggerActivation&, const SelectionGestureType&,
                                        const InputEvent&) {};
     monitor.onQuickTrigger = [self](const QuickTriggerConfig& trigger, const SelectionGestureType& gesture,
                                     const InputEvent&) {
-        if (self) self->handleGestureQuickTrigger(trigger, gesture);
+        if (self && !self->sharedShortcutHandlersSuppressed()) self->handleGestureQuickTrigger(trigger, gesture);
     };
     monitor.onEditableDoubleTapCombinedPasteAction = [](const ClipboardHistoryCombinedPasteAction&,
                                                         const SelectionGestureType&, const InputEvent&) {};
     monitor.onQuickPasteToolbarTrigger = [self](const SelectionGestureType& gesture, const InputEvent&,
                                                 const std::optional<QuickPasteToolbarFallbackRoute>& fallback) {
-        if (self) self->startQuickPasteToolbarTrigger(gesture, fallback);
+        if (self && !self->sharedShortcutHandlersSuppressed()) self->startQuickPasteToolbarTrigger(gesture, fallback);
     };
+    wireShortcutEventCallbacks();
 }
 
 bool AppDelegate::shouldProcessEvent(const InputEvent& event)
 {
+    // A click in our own tray menu chooses an item there; it never starts a selection.
+    if (m_statusItem && m_statusItem->menu() && m_statusItem->menu()->isVisible() &&
+        KitWindows::frameInCocoa(m_statusItem->menu()).contains(event.locationInWindow))
+        return false;
     Workspace* workspace = Platform::current().workspace;
     const std::optional<RunningApplication> frontmost = workspace ? workspace->frontmostApplication() : std::nullopt;
     if (!frontmost || !frontmost->bundleIdentifier) return true;
@@ -592,6 +614,7 @@ void AppDelegate::willTerminate()
     ++m_quickPasteToolbarGeneration;
     // Only what this process started: a second instance started nothing.
     if (m_eventMonitor) m_eventMonitor->stop();
+    stopObservingApplicationActivation();
     m_statusItem.reset();
     delete m_developerWindow;
     // Web pages end before the application object does.

@@ -35,6 +35,10 @@ struct QuickPasteTriggerResolution;
 struct QuickTriggerConfig;
 struct RunningApplication;
 struct InputEvent;
+class QuivyxAction;
+struct ActionContext;
+struct OCRSelectionTriggerActivation;
+struct ShortcutContextActionCandidate;
 
 // The application object's delegate: the launch sequence and the termination of the process.
 class AppDelegate : public QObject {
@@ -147,6 +151,7 @@ public:
         std::function<void()> showClipboardHistory;
         std::function<void()> ocrTrigger;
         std::function<void(const QString& pageIdentifier)> openPreferencePage;
+        // These two replace the delegate's own action and plug-in shortcut handlers when set.
         std::function<void(const QString& actionIdentifier)> actionShortcut;
         std::function<void(const QString& pluginIdentifier)> pluginExtensionShortcut;
     };
@@ -169,13 +174,11 @@ public:
                                          const QString& reason, const QString& detail = {});
 
     // Quick triggers. What they reach outside the shell; absent members take the clipboard
-    // history's combined paste, the system beep and no editable double-tap paste.
+    // history's combined paste and the system beep.
     struct QuickTriggerServices {
         std::function<bool(const ClipboardHistoryCombinedPasteAction& action, qint64 count,
                            const std::optional<RunningApplication>& target)>
             performCombinedPaste;
-        std::function<void(const ClipboardHistoryCombinedPasteAction& action, const SelectionGestureType& gesture)>
-            editableDoubleTapCombinedPaste;
         std::function<void()> beep;
     };
     void setQuickTriggerServices(QuickTriggerServices services) { m_quickTriggerServices = std::move(services); }
@@ -241,6 +244,62 @@ public:
     // Installs a plug-in file and calls `finished` when the installer is done, before its outcome
     // is shown; registered with the plug-in services (none: the file is only logged).
     static std::function<void(const QString& path, std::function<void()> finished)>& pluginFileInstaller();
+    // --- global shortcuts: basic panel, actions, plug-ins, shared shortcuts, gesture handlers ---
+    // What the file-drag trigger and text recognition answer once they register; until then no
+    // drag claims the shared handlers, the drag monitors have nothing to restart and a slid-over
+    // region is not recognised.
+    struct GestureServiceHooks {
+        std::function<bool()> shouldSuppressSharedShortcutHandlers;
+        std::function<void()> restartFileDragMonitoring;
+        std::function<void(const OCRSelectionTriggerActivation& activation, const SelectionGestureType& gesture)>
+            recognizeSlideSelection;
+    };
+    static GestureServiceHooks& gestureServiceHooks();
+    // One handler per distinct basic-panel shortcut of the per-application configuration.
+    void registerBasicPanelTriggerShortcuts();
+    // A selection-trigger route started: for 0.8 s a basic-panel shortcut may win over the
+    // clipboard-history shortcut on the same keys.
+    void selectionTriggerRouteActivated();
+    static constexpr double basicPanelPrecedenceWindow = 0.8;
+    const std::optional<double>& selectionGestureShortcutPrecedenceUntil() const
+    {
+        return m_selectionGestureShortcutPrecedenceUntil;
+    }
+    bool basicPanelTriggerTakesPrecedence(const ShortcutRecord& pressed, const QStringList& identifiers);
+    // The frontmost application's own basic-panel shortcut, when its enhanced mode gives it one.
+    static std::optional<ShortcutRecord> frontmostEnhancedBasicPanelShortcut();
+    QCoro::Task<void> handleBasicPanelTriggerShortcut(ShortcutRecord shortcut);
+    // A shortcut that needs the Accessibility permission: a warning toast, a beep and, at most
+    // every 8 s, the permission guide.
+    void showFeedbackToast(const QString& message);
+    static constexpr double feedbackToastDuration = 4.0;
+    static constexpr double permissionGuidePromptInterval = 8.0;
+    QCoro::Task<void> performActionShortcut(std::shared_ptr<QuivyxAction> action, QString identifier);
+    QCoro::Task<std::optional<TextContent>> selectionForActionShortcut(std::shared_ptr<QuivyxAction> action,
+                                                                       QPointF pointer);
+    QCoro::Task<void> performPluginExtensionShortcut(QString pluginIdentifier);
+    QCoro::Task<std::optional<TextContent>> selectionForPluginExtensionShortcut(std::shared_ptr<QuivyxAction> action,
+                                                                                QPointF pointer);
+    // Several registrations matched one press: the selection is read once and only the actions
+    // that accept it run, those made for the selected kind first.
+    QCoro::Task<QStringList> resolveSharedShortcutCandidates(QStringList identifiers);
+    static std::shared_ptr<QuivyxAction> actionForShortcutIdentifier(const QString& identifier);
+    static QCoro::Task<QList<ShortcutContextActionCandidate>> shortcutContextActionCandidates(
+        QList<std::pair<QString, std::shared_ptr<QuivyxAction>>> pairs, ActionContext context);
+    QCoro::Task<std::optional<TextContent>> selectionForSharedShortcut(QList<std::shared_ptr<QuivyxAction>> actions,
+                                                                       QPointF pointer);
+    // The shortcut's content with nothing selected: empty text at the point.
+    static TextContent shortcutEmptyContent(QPointF point);
+    // Files named by the content: selected, remote resources, or paths and file links in its text.
+    static bool shortcutContentCarriesFiles(const TextContent& content);
+    // Gestures that bypass the toolbar.
+    void handleOCRSelectionGesture(const OCRSelectionTriggerActivation& activation,
+                                   const SelectionGestureType& gesture);
+    void performEditableDoubleTapCombinedPaste(const ClipboardHistoryCombinedPasteAction& action);
+    // Another application came to the front: the toolbar it was shown for goes.
+    void handleAppActivation(const RunningApplication& application);
+    // The clipboard history window, unless paused; the toolbar makes way for it.
+    void showClipboardHistoryWindow();
 
 private:
     void registerEntryPointObservers();
@@ -301,4 +360,17 @@ private:
     bool m_launched = false;
     bool m_servicesStarted = false;
     bool m_terminated = false;
+    // Global shortcut handlers.
+    void wireShortcutEventCallbacks();
+    bool sharedShortcutHandlersSuppressed() const;
+    QSet<QString> m_registeredBasicPanelTriggerShortcutHandlerIDs;
+    std::optional<double> m_selectionGestureShortcutPrecedenceUntil;
+    struct ShortcutAccessibilityPromptThrottle {
+        std::optional<double> lastPromptDate;
+    };
+    ShortcutAccessibilityPromptThrottle m_shortcutAccessibilityPromptThrottle;
+    // Application activation.
+    void observeApplicationActivation();
+    void stopObservingApplicationActivation();
+    std::optional<quint64> m_activationObserver;
 };

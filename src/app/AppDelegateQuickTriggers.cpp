@@ -365,7 +365,7 @@ void AppDelegate::performQuickPasteAction(const QuickPasteTriggerResolution& res
         return;
     case QuickPasteTriggerActionKind::openQuivyxClipboard:
         cancelPendingClipboardTrigger();
-        if (shortcutRoutes().showClipboardHistory) shortcutRoutes().showClipboardHistory();
+        showClipboardHistoryWindow();
         return;
     case QuickPasteTriggerActionKind::launchApplication: {
         const QString id = resolution.applicationBundleID.value_or(QString()).trimmed();
@@ -435,8 +435,7 @@ void AppDelegate::routeQuickPasteToolbarTrigger(const std::optional<QuickPasteTo
     if (!fallback) return;
     switch (fallback->kind) {
     case QuickPasteToolbarFallbackRoute::Kind::editableDoubleTapCombinedPasteAction:
-        if (fallback->combinedPasteAction && m_quickTriggerServices.editableDoubleTapCombinedPaste)
-            m_quickTriggerServices.editableDoubleTapCombinedPaste(*fallback->combinedPasteAction, gesture);
+        if (fallback->combinedPasteAction) performEditableDoubleTapCombinedPaste(*fallback->combinedPasteAction);
         return;
     case QuickPasteToolbarFallbackRoute::Kind::quickTrigger:
         if (fallback->quickTrigger) handleGestureQuickTrigger(*fallback->quickTrigger, gesture);

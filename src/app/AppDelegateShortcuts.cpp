@@ -12,6 +12,7 @@
 #include "settings/PreferencesKeys.h"
 #include "settings/PreferencesManager.h"
 #include "shortcuts/GlobalShortcutManager.h"
+#include "shortcuts/model/GlobalShortcutIdentifiers.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -30,6 +31,23 @@ void shortcutsLog(const QString& message)
 void shortcutsLater(QObject* context, std::function<void()> work)
 {
     QTimer::singleShot(0, context, std::move(work));
+}
+
+// The resolver's answer once the delegate is gone: every matched handler runs.
+QCoro::Task<QStringList> shortcutsUnresolved(QStringList identifiers)
+{
+    co_return identifiers;
+}
+
+QCoro::Task<void> shortcutsDone()
+{
+    co_return;
+}
+
+// Logged when no route is there yet.
+void shortcutsNoRoute(const QString& identifier)
+{
+    shortcutsLog(QStringLiteral("SHORTCUT skipped identifier=%1 reason=noRoute").arg(identifier));
 }
 
 // Installs one handler per identifier and removes those of the last run that are gone.
@@ -90,7 +108,7 @@ void AppDelegate::runShortcutRoute(const QString& identifier, const std::functio
         route();
         return;
     }
-    shortcutsLog(QStringLiteral("SHORTCUT skipped identifier=%1 reason=noRoute").arg(identifier));
+    shortcutsNoRoute(identifier);
 }
 
 void AppDelegate::registerGlobalShortcuts()
@@ -101,6 +119,15 @@ void AppDelegate::registerGlobalShortcuts()
                                                        const QString&) {
         return self && self->m_eventMonitor &&
                self->m_eventMonitor->isShortcutClaimedByPendingSelectionTrigger(shortcut);
+    };
+    manager.basicPanelTriggerPrecedencePredicate = [self](const ShortcutRecord& shortcut,
+                                                          const QStringList& identifiers) {
+        return self && self->basicPanelTriggerTakesPrecedence(shortcut, identifiers);
+    };
+    manager.shortcutCandidateResolver = [self](QStringList identifiers, ShortcutRecord,
+                                               QString) -> QCoro::Task<QStringList> {
+        if (self) return self->resolveSharedShortcutCandidates(std::move(identifiers));
+        return shortcutsUnresolved(std::move(identifiers));
     };
 
     manager.setHandler(shortcutsTranslateID, [self] {
@@ -117,9 +144,9 @@ void AppDelegate::registerGlobalShortcuts()
     });
     manager.setHandler(QStringLiteral("com.Quivyx.system.clipboardHistory.show"), [self] {
         shortcutsLater(self, [self] {
-            if (self)
-                self->runShortcutRoute(QStringLiteral("com.Quivyx.system.clipboardHistory.show"),
-                                       shortcutRoutes().showClipboardHistory);
+            if (!self) return;
+            self->cancelPendingClipboardTrigger();
+            self->showClipboardHistoryWindow();
         });
     });
     manager.setHandler(QStringLiteral("com.Quivyx.system.ocrTrigger"), [self] {
@@ -131,6 +158,7 @@ void AppDelegate::registerGlobalShortcuts()
 
     registerExtensionShortcuts();
     registerPreferenceMenuItemShortcuts();
+    registerBasicPanelTriggerShortcuts();
     registerPureQuickTriggerShortcuts();
     registerDirectCombinedPasteShortcuts();
     // Plug-in shortcuts follow with the first plug-in change, once the plug-ins have loaded.
@@ -153,10 +181,27 @@ void AppDelegate::registerGlobalShortcuts()
     m_observers << center.addObserver(AppConfigManager::appConfigDidChange, [self](const Notification&) {
         shortcutsLater(self, [self] {
             if (!self) return;
+            self->registerBasicPanelTriggerShortcuts();
             self->registerPureQuickTriggerShortcuts();
+            self->registerDirectCombinedPasteShortcuts();
+            // The drag monitors read the per-application settings when they start.
+            if (const auto& restart = gestureServiceHooks().restartFileDragMonitoring) restart();
+        });
+    });
+    m_observers << center.addObserver(SettingsNotification::triggerSettingsDidChange, [self](const Notification&) {
+        shortcutsLater(self, [self] {
+            if (!self) return;
+            self->registerBasicPanelTriggerShortcuts();
             self->registerDirectCombinedPasteShortcuts();
         });
     });
+    // Basic-panel shortcuts exist only while the permission is granted.
+    m_observers << center.addObserver(AccessibilityManager::permissionDidChangeNotification,
+                                      [self](const Notification&) {
+                                          shortcutsLater(self, [self] {
+                                              if (self) self->registerBasicPanelTriggerShortcuts();
+                                          });
+                                      });
 
     manager.reloadRegisteredShortcuts();
     const bool trusted = AccessibilityManager::shared().isTrusted();
@@ -173,16 +218,17 @@ void AppDelegate::registerExtensionShortcuts()
         if (!action || action->plugin()) continue;
         const QString identifier = action->identifier();
         if (identifier == shortcutsTranslateID) continue;
-        manager.setHandler(identifier, [self, identifier] {
-            shortcutsLater(self, [self, identifier] {
-                if (!self) return;
-                const auto& route = shortcutRoutes().actionShortcut;
-                if (route)
-                    route(identifier);
-                else
-                    shortcutsLog(QStringLiteral("SHORTCUT skipped identifier=%1 reason=noRoute").arg(identifier));
-            });
-        });
+        const QuivyxActionPtr held = action;
+        auto run = [self, held, identifier]() -> QCoro::Task<void> {
+            if (!self) return shortcutsDone();
+            if (const auto& route = shortcutRoutes().actionShortcut) {
+                route(identifier);
+                return shortcutsDone();
+            }
+            return self->performActionShortcut(held, identifier);
+        };
+        manager.setHandler(
+            identifier, [self, run] { shortcutsLater(self, [run] { run(); }); }, run);
     }
 }
 
@@ -210,18 +256,36 @@ void AppDelegate::registerPluginExtensionShortcuts()
     for (auto it = shortcuts.cbegin(); it != shortcuts.cend(); ++it) {
         const QString key = it.key();
         if (key.startsWith(shortcutsActionPrefix) || key.startsWith(shortcutsPreferencePrefix)) continue;
+        auto run = [self, key]() -> QCoro::Task<void> {
+            if (!self) return shortcutsDone();
+            if (const auto& route = shortcutRoutes().pluginExtensionShortcut) {
+                route(key);
+                return shortcutsDone();
+            }
+            return self->performPluginExtensionShortcut(key);
+        };
         // Added or replaced, never removed: a cleared shortcut no longer reaches its handler.
-        manager.setHandler(key, [self, key] {
-            shortcutsLater(self, [self, key] {
-                if (!self) return;
-                const auto& route = shortcutRoutes().pluginExtensionShortcut;
-                if (route)
-                    route(key);
-                else
-                    shortcutsLog(QStringLiteral("SHORTCUT skipped identifier=%1 reason=noRoute").arg(key));
-            });
-        });
+        manager.setHandler(
+            key, [self, run] { shortcutsLater(self, [run] { run(); }); }, run);
     }
+}
+
+void AppDelegate::registerBasicPanelTriggerShortcuts()
+{
+    QMap<QString, ShortcutRecord> shortcuts;
+    const bool trusted = AccessibilityManager::shared().isTrusted();
+    for (const ShortcutRecord& shortcut : AppConfigManager::shared().basicPanelTriggerRegistrations(trusted))
+        shortcuts.insert(GlobalShortcutIdentifiers::basicPanelTriggerPrefix + QLatin1Char('.') + shortcut.identityKey(),
+                         shortcut);
+    QPointer<AppDelegate> self(this);
+    shortcutsReplaceHandlers(m_registeredBasicPanelTriggerShortcutHandlerIDs, shortcuts,
+                             [self](const ShortcutRecord& shortcut) -> GlobalShortcutManager::Handler {
+                                 return [self, shortcut] {
+                                     shortcutsLater(self, [self, shortcut] {
+                                         if (self) self->handleBasicPanelTriggerShortcut(shortcut);
+                                     });
+                                 };
+                             });
 }
 
 void AppDelegate::registerPureQuickTriggerShortcuts()

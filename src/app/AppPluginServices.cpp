@@ -3,6 +3,8 @@
 #include "actions/ActionEngine.h"
 #include "ai/PluginAIPluginLookup.h"
 #include "app/AppDelegate.h"
+#include "app/AppPluginAIServices.h"
+#include "app/DesktopPlatformBridge.h"
 #include "feedback/NotificationManager.h"
 #include "plugins/PluginActionAdapters.h"
 #include "plugins/PluginConfigurationManager.h"
@@ -10,8 +12,10 @@
 #include "plugins/PluginManager.h"
 #include "plugins/runtime/PluginRuntime.h"
 #include "plugins/runtime/PluginScriptHost.h"
+#include "plugins/web/PluginUIManager.h"
 
 #include <QApplication>
+#include <QUuid>
 
 namespace {
 
@@ -40,6 +44,37 @@ public:
     }
 };
 
+// The core module's plug-in window requests, on the main thread, go to the plug-in UI manager.
+void installPluginWindowHandlers()
+{
+    DesktopPlatformBridge::PluginWindowHandlers handlers;
+    handlers.show = [](const QString& pluginIdentifier, const QString& htmlFilePath, const QVariantMap& options,
+                       const std::optional<QString>& windowIdentifier, const QuivyxCore::ActionContext& core) {
+        PluginUIManager& manager = PluginUIManager::shared();
+        QString windowID = windowIdentifier.value_or(QString());
+        if (windowID.isEmpty()) {
+            const auto open = manager.windowController(pluginIdentifier);
+            windowID = open ? open->first : QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        }
+        ActionContext context;
+        context.selectedText = core.selectedText;
+        context.sourceAppBundleID = core.sourceAppBundleID;
+        context.screenPosition = core.screenPosition;
+        context.canCut = core.canCut;
+        context.canPaste = core.canPaste;
+        manager.displayUI(pluginIdentifier, htmlFilePath, options, windowID, context);
+    };
+    handlers.evaluate = [](const QString& pluginIdentifier, const QString& script) {
+        PluginUIManager& manager = PluginUIManager::shared();
+        if (const auto open = manager.windowController(pluginIdentifier)) manager.postMessage(open->first, script);
+    };
+    handlers.close = [](const QString& pluginIdentifier) {
+        PluginUIManager& manager = PluginUIManager::shared();
+        if (const auto open = manager.windowController(pluginIdentifier)) manager.closeWindow(open->first);
+    };
+    DesktopPlatformBridge::setPluginWindowHandlers(std::move(handlers));
+}
+
 }  // namespace
 
 void AppPluginServices::install()
@@ -47,6 +82,8 @@ void AppPluginServices::install()
     static ManagerPluginAILookup lookup;
     PluginAIPluginLookup::install(&lookup);
     PluginRuntime::install();
+    AppPluginAIServices::install();
+    installPluginWindowHandlers();
     ActionEngine::shared().setPluginActionProvider(
         makePluginActionProvider(PluginManager::shared(), PluginConfigurationManager::shared()));
     AppDelegate::windowOpeners().pluginFile = [](const QString& path) {

@@ -97,7 +97,7 @@ void OnboardingWebViewController::buildView()
 {
     m_dragHandle = new OnboardingWindowDragHandleView(this);
     // None when the browser engine cannot be loaded: the window stays empty but can be moved and closed.
-    m_webView = WebModule::createLocalPage(m_resourceDirectory, {bridgeName}, this);
+    m_webView = WebModule::createLocalPageWidget(m_resourceDirectory, {bridgeName}, this);
     if (!m_webView) return;
     m_webView->widget()->setAccessibleName(QStringLiteral("QuivyxOnboardingWebView"));
     m_dragHandle->raise();
@@ -127,7 +127,7 @@ void OnboardingWebViewController::buildView()
 
 void OnboardingWebViewController::setPageHandlers(bool listening)
 {
-    LocalPage::Handlers handlers;
+    LocalPageWidget::Handlers handlers;
     if (listening) {
         handlers.messageReceived = [this](const QString&, const QJsonValue& body) { handleBridgeMessage(body); };
         handlers.loadFinished = [this](bool ok) {

@@ -15,7 +15,7 @@
 #include <optional>
 #include <variant>
 
-class LocalPage;
+class LocalPageWidget;
 
 // The native side of the onboarding page: hosts it, hands it the context (appearance, locale,
 // permission, guide state) and acts on the messages it posts to "onboardingBridge".
@@ -38,7 +38,7 @@ public:
 
     Mode mode() const { return m_mode; }
     // None when the browser engine could not be loaded.
-    LocalPage* webView() const { return m_webView; }
+    LocalPageWidget* webView() const { return m_webView; }
     const QString& resourcePath() const { return m_resourcePath; }
 
     // The page again (also after its renderer ended).
@@ -83,7 +83,7 @@ private:
     OnboardingStateStore m_stateStore;
     QString m_resourcePath;
     QString m_resourceDirectory;
-    LocalPage* m_webView = nullptr;
+    LocalPageWidget* m_webView = nullptr;
     QWidget* m_dragHandle = nullptr;
     QList<NotificationCenter::Token> m_observerTokens;
     QMetaObject::Connection m_applicationStateConnection;

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QScreen>
 #include <QSystemTrayIcon>
 
 StatusItemController::StatusItemController(Actions actions, std::function<bool()> trayAvailable, QObject* parent)
@@ -112,4 +113,18 @@ void StatusItemController::updateAppearance(bool enabled)
     icon.addPixmap(QPixmap::fromImage(makeStatusBarIcon(enabled, dark, 2.0)));
     m_tray->setIcon(icon);
     m_tray->setToolTip(toolTip(enabled));
+}
+
+std::optional<QRectF> StatusItemController::buttonScreenFrame() const
+{
+    QRect geometry;
+    if (m_iconGeometry)
+        geometry = m_iconGeometry();
+    else if (m_tray && m_tray->isVisible())
+        geometry = m_tray->geometry();
+    // Status-notifier hosts keep the icon's place to themselves.
+    if (geometry.isEmpty()) return std::nullopt;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const double primaryHeight = primary ? primary->geometry().height() : 0;
+    return QRectF(geometry.x(), primaryHeight - geometry.y() - geometry.height(), geometry.width(), geometry.height());
 }

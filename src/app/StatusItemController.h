@@ -2,9 +2,11 @@
 
 #include <QImage>
 #include <QObject>
+#include <QRect>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -40,6 +42,10 @@ public:
     QMenu* menu() const { return m_menu.get(); }
     QSystemTrayIcon* trayIcon() const { return m_tray.get(); }
     bool toldAboutMissingTray() const { return m_toldAboutMissingTray; }
+    // Where the tray host shows the icon, in screen pixels; Qt's answer by default (tests choose).
+    void setIconGeometry(std::function<QRect()> geometry) { m_iconGeometry = std::move(geometry); }
+    // The icon's frame in Cocoa screen coordinates; none while the tray host does not say.
+    std::optional<QRectF> buttonScreenFrame() const;
 
 protected:
     // Ctrl+, and Ctrl+Q in any of our windows.
@@ -50,4 +56,5 @@ private:
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     bool m_toldAboutMissingTray = false;
+    std::function<QRect()> m_iconGeometry;
 };

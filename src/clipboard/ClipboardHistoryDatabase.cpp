@@ -136,6 +136,12 @@ void createSchemaV1(SqliteDatabase& database)
     for (const char* statement : statements) database.execute(QString::fromLatin1(statement));
 }
 
+void createTombstoneRecordIndex(SqliteDatabase& database)
+{
+    database.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_clipboard_history_sync_tombstones_record ON "
+                                    "clipboard_history_sync_tombstones(record_name)"));
+}
+
 std::unique_ptr<SqliteDatabase> open(const QString& path)
 {
     const QString folder = QFileInfo(path).absolutePath();
@@ -151,6 +157,7 @@ std::unique_ptr<SqliteDatabase> open(const QString& path)
     applyConnectionPragmas(*database);
     SqliteMigrator migrator;
     migrator.registerMigration(schemaMigrationIdentifier, createSchemaV1);
+    migrator.registerMigration(tombstoneRecordIndexMigrationIdentifier, createTombstoneRecordIndex);
     migrator.migrate(*database);
     return database;
 }

@@ -10,7 +10,7 @@
 class SqliteDatabase;
 class SqliteStatement;
 
-// The clipboard history's database file: connection set-up, the one schema migration, and how
+// The clipboard history's database file: connection set-up, the schema migrations, and how
 // items and tags map onto rows.
 namespace ClipboardHistoryDatabase {
 
@@ -22,6 +22,11 @@ std::unique_ptr<SqliteDatabase> open(const QString& path);
 void prepareConnection(SqliteDatabase& database);
 void applyConnectionPragmas(SqliteDatabase& database);
 void createSchemaV1(SqliteDatabase& database);
+// An index only (the rows are unchanged): every capture drops the tombstone of its record name,
+// which otherwise reads the whole tombstone table.
+inline const QString tombstoneRecordIndexMigrationIdentifier =
+    QStringLiteral("clipboardHistoryTombstoneRecordNameIndex");
+void createTombstoneRecordIndex(SqliteDatabase& database);
 
 // The row flags: text for the text filter, and content for the files filter.
 bool hasSearchableText(const ClipboardHistoryItem& item);

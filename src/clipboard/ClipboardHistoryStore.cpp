@@ -91,22 +91,15 @@ void ClipboardHistoryStore::openDatabase()
     // A tag renamed, reordered or deleted changes the searchable text of every item it is on.
     m_database->addChangeObserver([this](const QSet<QString>& tables) {
         if (!tables.contains(QStringLiteral("clipboard_history_tags"))) return;
-        for (auto it = m_searchEntries.begin(); it != m_searchEntries.end();) {
-            if (!it->hasTags) {
-                ++it;
-                continue;
-            }
-            m_staleSearchEntries.insert(it.key());
-            it = m_searchEntries.erase(it);
-        }
-        m_searchOrderDirty = true;
+        for (const QString& id : m_searchEntries.removeTagged()) m_staleSearchEntries.insert(id);
     });
     Access access(*m_database);
     try {
         pruneToStorageLimit(access);
         access.runAfterCommit();
     } catch (const std::exception&) {
-        // Pruning at opening is best effort; the next capture prunes again.
+        // Pruning at opening is best effort; the next capture prunes again (and counts anew).
+        m_rowCount.reset();
     }
     try {
         sweepOrphanFiles(access);
@@ -196,6 +189,7 @@ void ClipboardHistoryStore::recordCapturedItem(const ClipboardHistoryItem& item,
                 storeLog(QStringLiteral("STORE re-recording unreadable item %1").arg(damagedID));
                 if (fresh.tags.isEmpty()) fresh.tags = fetchTagsForItem(access, damagedID);
                 access.db.execute(QStringLiteral("DELETE FROM clipboard_history_items WHERE id = ?"), {damagedID});
+                noteItemRowsChanged(access, -access.db.changes());
                 access.afterCommit([this, damagedID] { m_signatureIndex.remove(damagedID); });
             }
             applyAutoFavorite(fresh);
@@ -334,6 +328,9 @@ void ClipboardHistoryStore::writeItem(Access& access, const ClipboardHistoryItem
     ClipboardHistoryItem sealedItem = prepared;
     sealedItem.tags.clear();
     const QByteArray payload = sealClipboardHistoryItemPayload(sealedItem, access.keys());
+    // The upsert does not say whether it inserted; the key look-up is cheaper than a count.
+    const bool rowExisted = !std::holds_alternative<std::nullptr_t>(
+        access.db.scalar(QStringLiteral("SELECT 1 FROM clipboard_history_items WHERE id = ?"), {id}));
     access.db.execute(QStringLiteral("INSERT INTO clipboard_history_items (\n"
                                      "    id, content_hash, kind, created_at, updated_at, is_favorite,\n"
                                      "    has_searchable_text, has_file_content, payload\n"
@@ -351,6 +348,7 @@ void ClipboardHistoryStore::writeItem(Access& access, const ClipboardHistoryItem
                       {id, keyed, toString(prepared.kind), prepared.createdAt, prepared.updatedAt,
                        qint64(prepared.isFavorite), qint64(ClipboardHistoryDatabase::hasSearchableText(prepared)),
                        qint64(ClipboardHistoryDatabase::hasFileContent(prepared)), payload});
+    if (!rowExisted) noteItemRowsChanged(access, 1);
     if (!isNewRow) access.db.execute(QStringLiteral("DELETE FROM clipboard_history_item_tags WHERE item_id = ?"), {id});
     for (const ClipboardHistoryTag& tag : tags)
         access.db.execute(QStringLiteral("INSERT OR IGNORE INTO clipboard_history_item_tags (item_id, tag_id, "
@@ -370,13 +368,13 @@ bool ClipboardHistoryStore::deleteItems(Access& access, const QStringList& itemI
         const std::optional<ClipboardHistoryItem> existing = fetchItem(access, id);
         access.db.execute(QStringLiteral("DELETE FROM clipboard_history_items WHERE id = ?"), {id});
         if (access.db.changes() < 1) continue;
+        noteItemRowsChanged(access, -1);
         any = true;
         access.afterCommit([this, id] {
             ClipboardHistoryPayloadCache::removeFiles(id);
             m_signatureIndex.remove(id);
             m_searchEntries.remove(id);
             m_staleSearchEntries.remove(id);
-            m_searchOrderDirty = true;
         });
         if (recordDeletion && existing) recordItemSyncDeletion(access, *existing);
     }
@@ -385,7 +383,7 @@ bool ClipboardHistoryStore::deleteItems(Access& access, const QStringList& itemI
 
 bool ClipboardHistoryStore::pruneToStorageLimit(Access& access)
 {
-    const qint64 total = countRows(access, QString(), {});
+    const qint64 total = totalItemRows(access);
     const qint64 limit =
         m_configuration.storageLimit ? m_configuration.storageLimit() : 100;  // kept in 10...50000 by the settings
     const qint64 excess = total - limit;
@@ -402,6 +400,28 @@ void ClipboardHistoryStore::forgetSearchEntry(Access& access, const QString& ite
     access.afterCommit([this, itemID] {
         m_searchEntries.remove(itemID);
         m_staleSearchEntries.insert(itemID);
-        m_searchOrderDirty = true;
+    });
+}
+
+qint64 ClipboardHistoryStore::totalItemRows(Access& access)
+{
+    // Reading the version starts the read transaction, so it sees every commit made before it.
+    const SqliteValue version = access.db.scalar(QStringLiteral("PRAGMA data_version"));
+    const qint64 current = std::holds_alternative<qint64>(version) ? std::get<qint64>(version) : -1;
+    if (!m_rowCount || m_rowCountVersion != current) {
+        const SqliteValue counted = access.db.scalar(QStringLiteral("SELECT COUNT(*) FROM clipboard_history_items"));
+        // The count includes this operation's uncommitted rows; the cache holds committed ones.
+        m_rowCount = (std::holds_alternative<qint64>(counted) ? std::get<qint64>(counted) : 0) - access.rowDelta;
+        m_rowCountVersion = current;
+    }
+    return *m_rowCount + access.rowDelta;
+}
+
+void ClipboardHistoryStore::noteItemRowsChanged(Access& access, qint64 delta)
+{
+    if (delta == 0) return;
+    access.rowDelta += delta;
+    access.afterCommit([this, delta] {
+        if (m_rowCount) *m_rowCount += delta;
     });
 }

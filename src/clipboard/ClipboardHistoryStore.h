@@ -3,6 +3,7 @@
 #include "clipboard/ClipboardHistoryKeys.h"
 #include "clipboard/ClipboardHistoryQuery.h"
 #include "clipboard/ClipboardHistorySearch.h"
+#include "clipboard/ClipboardHistorySearchTable.h"
 #include "clipboard/ClipboardHistorySignatureIndex.h"
 #include "clipboard/ClipboardHistoryStoreError.h"
 #include "clipboard/ClipboardHistorySync.h"
@@ -166,11 +167,15 @@ private:
     bool runIndexSlice(Access& access, int rows);
     void sweepOrphanFiles(Access& access);
     ClipboardHistorySyncBackfillResult backfill(Access& access, bool useMarker);
-    // The ids of the query's filter and tag filter, newest first, that pass its search.
-    QStringList searchMatches(Access& access, const ClipboardHistoryQuery& query,
-                              const ClipboardHistoryParsedSearch& search);
+    // How many rows of the query's filter and tag filter pass its search, and the ids of those at
+    // [offset, offset + limit) newest first: a search copies no more ids than its page shows.
+    ClipboardHistorySearchTable::Matches searchMatches(Access& access, const ClipboardHistoryQuery& query,
+                                                       const ClipboardHistoryParsedSearch& search, qint64 offset,
+                                                       qint64 limit);
     QList<ClipboardHistoryItem> fetchItemsByID(Access& access, const QStringList& ids);
     void forgetSearchEntry(Access& access, const QString& itemID);
+    qint64 totalItemRows(Access& access);
+    void noteItemRowsChanged(Access& access, qint64 delta);
     void refreshSearchEntries(Access& access);
     std::optional<ClipboardHistorySignatureIndex::Entry> indexEntry(Access& access, const ClipboardHistoryItem& item);
     void outboxUpsert(Access& access, const QString& entityType, const QString& entityID, const QString& recordName,
@@ -181,12 +186,14 @@ private:
     std::unique_ptr<SerialQueue> m_queue;
     std::unique_ptr<SqliteDatabase> m_database;
     ClipboardHistorySignatureIndex m_signatureIndex;  // touched only on the queue
-    // Per item, what a search matches; in memory only, never on disk. Touched only on the queue.
-    QHash<QString, ClipboardHistorySearchEntry> m_searchEntries;
+    // Per item, what a search matches, in history order; in memory only, never on disk. Touched
+    // only on the queue.
+    ClipboardHistorySearchTable m_searchEntries;
     // Rows whose entry must be made again (written, or a tag of theirs changed).
     QSet<QString> m_staleSearchEntries;
-    // Every entry in history order, made again after a change; valid once the build is complete.
-    std::vector<const ClipboardHistorySearchEntry*> m_searchOrder;
-    bool m_searchOrderDirty = true;
     quint64 m_storageLimitObserver = 0;
+    // The committed item row count, so that a capture's pruning check counts no rows; counted
+    // again when another connection has written (the file's data version moved). On the queue.
+    std::optional<qint64> m_rowCount;
+    qint64 m_rowCountVersion = 0;
 };

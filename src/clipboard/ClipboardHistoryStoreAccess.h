@@ -57,6 +57,9 @@ public:
         return *it;
     }
 
+    // Item rows this operation added (negative: removed), not yet committed.
+    qint64 rowDelta = 0;
+
     void afterCommit(std::function<void()> action) { m_afterCommit.push_back(std::move(action)); }
     void runAfterCommit()
     {
@@ -86,6 +89,7 @@ std::optional<R> ClipboardHistoryStore::perform(bool transaction, const std::fun
             access.runAfterCommit();
         } catch (const std::exception& error) {
             result.reset();
+            m_rowCount.reset();
             LogManager::logDiagnostic(QStringLiteral("STORE operation failed: %1").arg(QString::fromUtf8(error.what())),
                                       QStringLiteral("ClipboardHistoryStore"), std::nullopt, true);
         }

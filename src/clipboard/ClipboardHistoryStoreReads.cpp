@@ -254,8 +254,7 @@ bool ClipboardHistoryStore::runIndexSlice(Access& access, int rows)
     statement.reset();
     for (const ClipboardHistoryItem& item : attachTags(access, opened))
         if (!m_searchEntries.contains(item.id.toUpper()) && !m_staleSearchEntries.contains(item.id.toUpper())) {
-            m_searchEntries.insert(item.id.toUpper(), ClipboardHistorySearchEntry::fromItem(item));
-            m_searchOrderDirty = true;
+            m_searchEntries.insert(ClipboardHistorySearchEntry::fromItem(item));
         }
     if (read < rows) m_signatureIndex.complete = true;
     return !m_signatureIndex.complete;
@@ -305,11 +304,9 @@ ClipboardHistoryPage ClipboardHistoryStore::fetchPage(const ClipboardHistoryQuer
         ClipboardHistoryPage page;
         page.offset = offset;
         if (!search.isEmpty()) {
-            const QStringList matches = searchMatches(access, query, search);
-            page.totalCount = matches.size();
-            const qsizetype from = std::min<qsizetype>(offset, matches.size());
-            const qsizetype to = std::min<qsizetype>(from + std::min<qint64>(limit, matches.size()), matches.size());
-            page.items = fetchItemsByID(access, matches.mid(from, to - from));
+            const auto matches = searchMatches(access, query, search, offset, limit);
+            page.totalCount = matches.total;
+            page.items = fetchItemsByID(access, matches.ids);
             return page;
         }
         const auto [where, arguments] = whereClause(query);
@@ -366,7 +363,7 @@ qint64 ClipboardHistoryStore::countItems(const ClipboardHistoryQuery& query)
 {
     const auto search = ClipboardHistoryParsedSearch::parse(query.searchText.trimmed());
     const auto work = [&](Access& access) -> qint64 {
-        if (!search.isEmpty()) return searchMatches(access, query, search).size();
+        if (!search.isEmpty()) return qint64(searchMatches(access, query, search, 0, 0).total);
         const auto [where, arguments] = whereClause(query);
         return countRows(access, where, arguments);
     };
@@ -380,50 +377,19 @@ void ClipboardHistoryStore::refreshSearchEntries(Access& access)
     m_staleSearchEntries.clear();
     // Rows that are gone or do not open simply get no entry, as a full read would skip them.
     for (const ClipboardHistoryItem& item : fetchItemsByID(access, stale))
-        m_searchEntries.insert(item.id.toUpper(), ClipboardHistorySearchEntry::fromItem(item));
-    m_searchOrderDirty = true;
+        m_searchEntries.insert(ClipboardHistorySearchEntry::fromItem(item));
 }
 
-QStringList ClipboardHistoryStore::searchMatches(Access& access, const ClipboardHistoryQuery& query,
-                                                 const ClipboardHistoryParsedSearch& search)
+ClipboardHistorySearchTable::Matches ClipboardHistoryStore::searchMatches(Access& access,
+                                                                          const ClipboardHistoryQuery& query,
+                                                                          const ClipboardHistoryParsedSearch& search,
+                                                                          qint64 offset, qint64 limit)
 {
     const ClipboardHistoryEntryQuery normalizedQuery(normalizedSearchKey(search.text));
-    QStringList matches;
     if (m_signatureIndex.complete) {
-        // Warm: every readable row has its entry; filter, order and match without SQL.
+        // Warm: every readable row has its entry, in history order; filter and match without SQL.
         refreshSearchEntries(access);
-        if (m_searchOrderDirty) {
-            m_searchOrder.clear();
-            m_searchOrder.reserve(size_t(m_searchEntries.size()));
-            for (const auto& entry : std::as_const(m_searchEntries)) m_searchOrder.push_back(&entry);
-            std::sort(m_searchOrder.begin(), m_searchOrder.end(), [](const auto* a, const auto* b) {
-                if (a->updatedAt != b->updatedAt) return a->updatedAt > b->updatedAt;
-                if (a->createdAt != b->createdAt) return a->createdAt > b->createdAt;
-                return a->id < b->id;
-            });
-            m_searchOrderDirty = false;
-        }
-        const QString tagID = query.tagFilter.tagID.toUpper();
-        for (const ClipboardHistorySearchEntry* entry : m_searchOrder) {
-            switch (query.filter) {
-            case ClipboardHistoryQueryFilter::all: break;
-            case ClipboardHistoryQueryFilter::text:
-                if (!entry->hasSearchableText) continue;
-                break;
-            case ClipboardHistoryQueryFilter::files:
-                if (!entry->hasFileContent) continue;
-                break;
-            case ClipboardHistoryQueryFilter::favorites:
-                if (!entry->isFavorite) continue;
-                break;
-            }
-            if (query.tagFilter.kind == ClipboardHistoryTagQueryFilter::Case::tag && !entry->tagIDs.contains(tagID))
-                continue;
-            if (query.tagFilter.kind == ClipboardHistoryTagQueryFilter::Case::untagged && !entry->tagIDs.isEmpty())
-                continue;
-            if (clipboardHistoryEntryMatches(*entry, normalizedQuery, search.typeFilters)) matches << entry->id;
-        }
-        return matches;
+        return m_searchEntries.matches(query, normalizedQuery, search.typeFilters, offset, limit);
     }
     // Cold: the rows of the filter from SQL, entries made for those not seen yet.
     const auto [where, arguments] = whereClause(query);
@@ -441,15 +407,15 @@ QStringList ClipboardHistoryStore::searchMatches(Access& access, const Clipboard
     }
     statement.reset();
     for (const ClipboardHistoryItem& item : fetchItemsByID(access, missing)) {
-        m_searchEntries.insert(item.id.toUpper(), ClipboardHistorySearchEntry::fromItem(item));
+        m_searchEntries.insert(ClipboardHistorySearchEntry::fromItem(item));
         m_staleSearchEntries.remove(item.id.toUpper());
     }
-    m_searchOrderDirty = true;
+    ClipboardHistorySearchTable::Matches matches;
     for (const QString& id : ids) {
-        const auto entry = m_searchEntries.constFind(id);
-        if (entry != m_searchEntries.constEnd() &&
-            clipboardHistoryEntryMatches(*entry, normalizedQuery, search.typeFilters))
-            matches << id;
+        const ClipboardHistorySearchEntry* entry = m_searchEntries.find(id);
+        if (!entry || !clipboardHistoryEntryMatches(*entry, normalizedQuery, search.typeFilters)) continue;
+        if (matches.total >= offset && matches.total < offset + limit) matches.ids << id;
+        ++matches.total;
     }
     return matches;
 }

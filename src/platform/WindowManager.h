@@ -15,4 +15,7 @@ public:
     // `userTime` (server time; 0: the latest time we know). False when no window manager takes
     // such requests; the caller then focuses the window itself.
     virtual bool activateWindow(quint32 windowNumber, quint32 userTime) = 0;
+    // Keeps one of our windows above normal windows, or lets it back to the normal level, through
+    // the window manager's state (changing window flags would re-create the native window).
+    virtual void setKeepAbove(quint32 windowNumber, bool above) = 0;
 };

@@ -2,6 +2,26 @@
 
 #include <mutex>
 
+void PluginHost::setUIActionContext(const ActionContext&, const QString&) {}
+
+void PluginHost::removeUIActionContext(const QString&) {}
+
+bool PluginHost::isWellFormedUICall(const QVariantMap& body)
+{
+    return body.value(QStringLiteral("command")).typeId() == QMetaType::QString &&
+           body.value(QStringLiteral("payload")).typeId() == QMetaType::QVariantMap;
+}
+
+void PluginHost::handleUIAPICall(const QVariantMap& body, const QString&, std::function<void(PluginUIAnswer)> reply)
+{
+    if (!reply) return;
+    if (!isWellFormedUICall(body)) {
+        reply({QVariant(), invalidUICallDescription});
+        return;
+    }
+    reply({QVariant(), QStringLiteral("Unknown API command: ") + body.value(QStringLiteral("command")).toString()});
+}
+
 namespace PluginHostRegistry {
 std::mutex& lock()
 {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
+#include <QVariantMap>
 
 #include <functional>
+#include <optional>
 #include <memory>
 
 #include "actions/ActionContext.h"
@@ -10,6 +13,13 @@
 
 struct Plugin;
 class PluginManager;
+
+// The answer to an interface page's API call: a value (invalid: the call gives nothing) or the
+// description of an error.
+struct PluginUIAnswer {
+    QVariant result;
+    std::optional<QString> errorDescription;
+};
 
 // One plug-in's script host: its own serial queue and script context. The manager and the main
 // thread only ever post to it or read its state behind its own lock; they never wait for a
@@ -32,6 +42,19 @@ public:
     // The script's isAvailable answer, delivered on the main thread.
     virtual void isAvailable(const ActionContext& context, const QString& actionTitle,
                              std::function<void(ActionAvailability)> completion) = 0;
+
+    // The action context of an open interface window, by window identifier. Never waits for the
+    // host's queue: the main thread calls these while the host may be waiting for it.
+    virtual void setUIActionContext(const ActionContext& context, const QString& windowID);
+    virtual void removeUIActionContext(const QString& windowID);
+    // An API call of an interface page (an object whose "type" is "apiCall"; the rest is outside
+    // input). The answer goes to `reply` once, from any thread. Without a command set every call
+    // is answered as malformed or unknown.
+    virtual void handleUIAPICall(const QVariantMap& body, const QString& windowID,
+                                 std::function<void(PluginUIAnswer)> reply);
+    static inline const QString invalidUICallDescription = QStringLiteral("Invalid API call format from UI.");
+    // "command" a string and "payload" an object.
+    static bool isWellFormedUICall(const QVariantMap& body);
 };
 
 // The script runtime registers how hosts are made; until then no plug-in gets a host.

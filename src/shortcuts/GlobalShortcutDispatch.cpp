@@ -180,7 +180,18 @@ QCoro::Task<> GlobalShortcutManager::resolveAndInvoke(QStringList runnable, Shor
         co_return;
     }
     GlobalShortcutDiagnostics::sharedShortcutResolved(runnable, resolved, source, shortcut);
-    for (const QString& identifier : resolved) invokeHandler(identifier, source);
+    for (const QString& identifier : resolved) {
+        const AwaitableHandler awaitable = m_awaitableHandlers.value(identifier);
+        if (!awaitable) {
+            invokeHandler(identifier, source);
+            continue;
+        }
+        if (!m_handlers.contains(identifier) || !admitsHandler(identifier, source)) continue;
+        // The next one starts once this one is done.
+        auto run = awaitable();
+        co_await run;
+        if (!alive.lock()) co_return;
+    }
 }
 
 bool GlobalShortcutManager::isClaimedBySelectionTrigger(const ShortcutRecord& shortcut, const QStringList& identifiers,

@@ -70,7 +70,16 @@ double GlobalShortcutManager::nowSeconds() const
 
 void GlobalShortcutManager::setHandler(const QString& identifier, Handler handler)
 {
+    setHandler(identifier, std::move(handler), {});
+}
+
+void GlobalShortcutManager::setHandler(const QString& identifier, Handler handler, AwaitableHandler awaitable)
+{
     m_handlers.insert(identifier, std::move(handler));
+    if (awaitable)
+        m_awaitableHandlers.insert(identifier, std::move(awaitable));
+    else
+        m_awaitableHandlers.remove(identifier);
     // The hot-key groups hold only identifiers that have a handler.
     if (m_isUsingCarbonBackend && m_registeredShortcuts.contains(identifier))
         restartCarbonBackend(m_carbonModifierOnlyFallbackEnabled);
@@ -118,19 +127,24 @@ void GlobalShortcutManager::accessibilityDidChange()
     if (trusted) startEventMonitorBackend();
 }
 
-void GlobalShortcutManager::invokeHandler(const QString& identifier, const QString& source)
+bool GlobalShortcutManager::admitsHandler(const QString& identifier, const QString& source) const
 {
-    const auto it = m_handlers.constFind(identifier);
-    if (it == m_handlers.constEnd()) return;
     GlobalShortcutDiagnostics::invokingHandler(identifier, source);
     const bool enabled = m_environment.preferences && m_environment.preferences->value(Settings::isQuivyxEnabled);
     const bool trusted = m_environment.isAccessibilityTrusted && m_environment.isAccessibilityTrusted();
     // The enabled switch is the only gate; pause and the menu items answer even while disabled.
     if (!enabled && identifier != GlobalShortcutIdentifiers::pause && !identifier.startsWith(menuItemPrefix)) {
         GlobalShortcutDiagnostics::blockedBeforeHandler(identifier, false, trusted);
-        return;
+        return false;
     }
     GlobalShortcutDiagnostics::allowed(identifier, enabled, trusted);
+    return true;
+}
+
+void GlobalShortcutManager::invokeHandler(const QString& identifier, const QString& source)
+{
+    const auto it = m_handlers.constFind(identifier);
+    if (it == m_handlers.constEnd() || !admitsHandler(identifier, source)) return;
     const Handler handler = *it;
     if (MainQueue::isCurrent())
         handler();

@@ -49,6 +49,8 @@ struct ShortcutContextActionCandidate {
 class GlobalShortcutManager {
 public:
     using Handler = std::function<void()>;
+    // The same work as a handler's, as a task the manager can wait for.
+    using AwaitableHandler = std::function<QCoro::Task<>()>;
 
     // What the manager needs from outside; tests pass their own.
     struct Environment {
@@ -111,7 +113,14 @@ public:
 
     // MARK: Registration and handlers
     void setHandler(const QString& identifier, Handler handler);
-    void removeHandler(const QString& identifier) { m_handlers.remove(identifier); }
+    // Handlers chosen together by the resolver run one after another, each awaited: their
+    // selection reads would otherwise meet and the second be refused.
+    void setHandler(const QString& identifier, Handler handler, AwaitableHandler awaitable);
+    void removeHandler(const QString& identifier)
+    {
+        m_handlers.remove(identifier);
+        m_awaitableHandlers.remove(identifier);
+    }
     void reloadRegisteredShortcuts();
     void shortcutsDidChange();
     void accessibilityDidChange();
@@ -190,10 +199,12 @@ private:
     PhysicalModifierState physicalModifierState(const QList<quint16>& previous) const;
     bool advancePendingConfirmation(quint64 flags, const QList<quint16>& held, bool pollingPath);
     QCoro::Task<> resolveAndInvoke(QStringList runnable, ShortcutRecord shortcut, QString source);
+    bool admitsHandler(const QString& identifier, const QString& source) const;
     double nowSeconds() const;
 
     Environment m_environment;
     QMap<QString, Handler> m_handlers;
+    QMap<QString, AwaitableHandler> m_awaitableHandlers;
     InputMonitor::Token m_globalMonitor = 0;
     InputMonitor::Token m_globalFlagsMonitor = 0;
     QMap<QString, ShortcutRecord> m_registeredShortcuts;

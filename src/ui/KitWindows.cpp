@@ -125,3 +125,9 @@ void KitWindows::activate(QWidget* window, quint32 userTime)
     }
     kitWindowsRequestActivation(window, userTime);
 }
+
+void KitWindows::setKeepAbove(QWidget* window, bool above)
+{
+    WindowManager* windowManager = Platform::current().windowManager;
+    if (window && windowManager) windowManager->setKeepAbove(quint32(window->winId()), above);
+}

@@ -24,4 +24,7 @@ void paintOpaqueSurface(QWidget* window);
 // prevention sees a request the user made. Without such a time or window manager the window
 // takes focus itself.
 void activate(QWidget* window, quint32 userTime = 0);
+// Keeps the window above other applications' windows (the floating level) or at the normal level,
+// through the window manager's state: changing window flags would re-create and remap the window.
+void setKeepAbove(QWidget* window, bool above);
 }  // namespace KitWindows

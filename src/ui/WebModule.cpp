@@ -28,7 +28,7 @@ void prepareProcess()
 
 bool ensureLoaded()
 {
-    if (registry().localPage) return true;
+    if (registry().localPageWidget) return true;
     static bool tried = false;
     if (tried) return false;
     tried = true;
@@ -59,7 +59,7 @@ bool ensureLoaded()
             continue;
         }
         entry(&registry(), int(AppearanceManager::appearanceChangeEventType()));
-        return bool(registry().localPage);
+        return bool(registry().localPageWidget);
     }
     systemLogError(QStringLiteral("Quivyx: web pages cannot be shown: %1")
                        .arg(errors.isEmpty() ? candidates.join(QStringLiteral(", ")) + QStringLiteral(" missing")
@@ -67,10 +67,10 @@ bool ensureLoaded()
     return false;
 }
 
-LocalPage* createLocalPage(const QString& folder, const QStringList& bridgeNames, QWidget* parent)
+LocalPageWidget* createLocalPageWidget(const QString& folder, const QStringList& bridgeNames, QWidget* parent)
 {
     if (!ensureLoaded()) return nullptr;
-    return registry().localPage(folder, bridgeNames, parent);
+    return registry().localPageWidget(folder, bridgeNames, parent);
 }
 
 }  // namespace WebModule

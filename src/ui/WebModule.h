@@ -12,7 +12,7 @@ class QWidget;
 
 // One of our own pages in a browser view (see LocalPageView): reached through this interface so
 // that only the part loaded on first use links the web engine.
-class LocalPage {
+class LocalPageWidget {
 public:
     struct Handlers {
         // A message the page posted to the named bridge handler.
@@ -23,7 +23,7 @@ public:
         std::function<void()> renderProcessTerminated;
     };
 
-    virtual ~LocalPage() = default;
+    virtual ~LocalPageWidget() = default;
     // The view itself; deleting it deletes this page.
     virtual QWidget* widget() = 0;
     // Replaces the handlers; empty ones are not called.
@@ -43,7 +43,8 @@ public:
 namespace WebModule {
 struct Registry {
     // folder: a file-system folder or a Qt resource folder (":/..."). Owned by `parent`.
-    std::function<LocalPage*(const QString& folder, const QStringList& bridgeNames, QWidget* parent)> localPage;
+    std::function<LocalPageWidget*(const QString& folder, const QStringList& bridgeNames, QWidget* parent)>
+        localPageWidget;
     // Factories of other web libraries, by name.
     QHash<QString, std::function<QObject*(QObject* parent)>> named;
 };
@@ -56,7 +57,7 @@ void prepareProcess();
 // cause is written to the system log). Main thread, after the application object.
 bool ensureLoaded();
 // A local page, loading the part first; none when it cannot be loaded.
-LocalPage* createLocalPage(const QString& folder, const QStringList& bridgeNames, QWidget* parent);
+LocalPageWidget* createLocalPageWidget(const QString& folder, const QStringList& bridgeNames, QWidget* parent);
 
 // The part's entry, "quivyxWebModuleRegister": fills the registry; appearanceEventType is the
 // event our widgets receive when the application's appearance changed.

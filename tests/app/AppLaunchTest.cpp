@@ -1,4 +1,5 @@
 #include "access/AccessibilityManager.h"
+#include "access/ClipboardTriggerContent.h"
 #include "access/ToastPresenter.h"
 #include "actions/ActionEngine.h"
 #include "ai/PluginAIProviderCredentialStore.h"
@@ -9,14 +10,16 @@
 #include "app/StatusItemController.h"
 #include "app/ToolbarCoordinatorPresenting.h"
 #include "app/model/ToolbarPresenting.h"
+#include "clipboard/ClipboardMonitor.h"
+#include "appconfig/AppConfig.h"
+#include "appconfig/AppConfigManager.h"
 #include "core/PlatformBridgeProvider.h"
 #include "diagnostics/DiagnosticRecording.h"
 #include "diagnostics/InMemoryLogStore.h"
 #include "feedback/NotificationManager.h"
 #include "feedback/ToastController.h"
-#include "foundation/TestSupport.h"
-#include "plugins/PluginSourceCloudShareService.h"
 #include "foundation/Scheduler.h"
+#include "foundation/TestSupport.h"
 #include "input/EventMonitor.h"
 #include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeHotKeyCenter.h"
@@ -26,10 +29,13 @@
 #include "platform/fake/FakeUserNotifications.h"
 #include "platform/fake/FakeWindowServer.h"
 #include "platform/fake/FakeWorkspace.h"
+#include "plugins/PluginSourceCloudShareService.h"
 #include "toolbar/ToolbarCoordinator.h"
+#include "ui/KitWindows.h"
 #include "settings/PreferencesKeys.h"
 #include "settings/PreferencesManager.h"
 #include "settings/PreferencesSettings.h"
+#include "shortcuts/GlobalShortcutManager.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +45,8 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScopeGuard>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -644,4 +650,145 @@ TEST_F(AppLaunch, AcceptedShareIsInstalledFromAFolderOfItsOwnThatIsRemovedAfterw
     EXPECT_TRUE(installed.isEmpty());
     EXPECT_EQ(appLaunchToastText(), QStringLiteral("Unable to Open iCloud Plugin Link|Sign in to iCloud to create or "
                                                    "open a plugin link."));
+}
+
+TEST_F(AppLaunch, AnotherApplicationComingForwardHidesTheToolbar)
+{
+    const qint32 ownPID = qint32(QCoreApplication::applicationPid());
+    platform->workspace().setApplications({FakeWorkspace::makeApplication(100, "org.example.Editor", "Editor"),
+                                           FakeWorkspace::makeApplication(200, "org.example.Viewer", "Viewer"),
+                                           FakeWorkspace::makeApplication(ownPID, "quivyx", "Quivyx"),
+                                           FakeWorkspace::makeApplication(300, "cn.corvane.quivyx", "Quivyx")});
+    ASSERT_TRUE(delegate.didFinishLaunching());
+    QCoreApplication::processEvents();
+    RecordingToolbar toolbar;
+    ToolbarPresenting::registerPresenter(&toolbar);
+    const std::pair<qint32, int> steps[] = {{ownPID, 0}, {300, 0}, {200, 1}, {100, 2}};
+    for (const auto& [pid, hides] : steps) {
+        platform->workspace().setFrontmost(pid);
+        EXPECT_EQ(toolbar.hides, hides) << pid;
+    }
+    delegate.willTerminate();
+    platform->workspace().setFrontmost(200);
+    EXPECT_EQ(toolbar.hides, 2);
+    ToolbarPresenting::registerPresenter(nullptr);
+}
+
+TEST_F(AppLaunch, ClipboardHistoryOpensOnlyWhileEnabledAndTheToolbarMakesWay)
+{
+    ASSERT_TRUE(delegate.didFinishLaunching());
+    QCoreApplication::processEvents();
+    RecordingToolbar toolbar;
+    ToolbarPresenting::registerPresenter(&toolbar);
+    int opened = 0;
+    AppDelegate::shortcutRoutes().showClipboardHistory = [&] {
+        EXPECT_EQ(toolbar.hides, opened + 1);  // hidden first
+        ++opened;
+    };
+    GlobalShortcutManager::shared().invokeHandler(QStringLiteral("com.Quivyx.system.clipboardHistory.show"),
+                                                  QStringLiteral("test"));
+    clock.runDue();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, 1);
+
+    PreferencesManager::shared().setValue(Settings::isQuivyxEnabled, false);
+    const int hides = toolbar.hides;
+    GlobalShortcutManager::shared().invokeHandler(QStringLiteral("com.Quivyx.system.clipboardHistory.show"),
+                                                  QStringLiteral("test"));
+    clock.runDue();
+    QCoreApplication::processEvents();
+    delegate.showClipboardHistoryWindow();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(toolbar.hides, hides);
+    AppDelegate::shortcutRoutes() = {};
+    ToolbarPresenting::registerPresenter(nullptr);
+}
+
+TEST_F(AppLaunch, CopyTriggerShowsTheCopyUnlessItsApplicationRejectsItOrAFileDragClaimsIt)
+{
+    ASSERT_TRUE(delegate.didFinishLaunching());
+    QCoreApplication::processEvents();
+    RecordingToolbar toolbar;
+    ToolbarPresenting::registerPresenter(&toolbar);
+    InMemoryLogStore::shared().clearSynchronously();
+    DiagnosticRecording::shared().start();
+    AppConfig locked;
+    locked.bundleID = QStringLiteral("org.example.Locked");
+    locked.behavior.isClipboardTriggerDisabled = true;
+    AppConfigManager::shared().localConfigs.insert(locked.bundleID, locked);
+    platform->inputMonitor().setMouseLocation(QPointF(50, 60));
+    ClipboardTriggerContent copy;
+    copy.text = QStringLiteral("copied words");
+
+    delegate.handleClipboardTrigger(copy, QStringLiteral("org.example.Editor"));
+    ASSERT_EQ(toolbar.shown.size(), 1);
+    EXPECT_EQ(toolbar.shown.first().source, SelectionSource::clipboard);
+    EXPECT_EQ(toolbar.shown.first().bundleID, QStringLiteral("org.example.Editor"));
+    EXPECT_EQ(toolbar.shown.first().frame, QRectF(50, 60, 1, 1));
+
+    delegate.handleClipboardTrigger(copy, QStringLiteral("org.example.Locked"));
+    EXPECT_EQ(toolbar.shown.size(), 1);
+    const QStringList routing = logMessages(QStringLiteral("Trigger routing context route=clipboardTrigger "));
+    ASSERT_EQ(routing.size(), 2);
+    // The application's trigger configuration, then the copy trigger's own resolution.
+    EXPECT_TRUE(routing[0].startsWith("Trigger routing context route=clipboardTrigger reason=clipboardTriggerReady "
+                                      "bundle=org.example.Editor origin=inheritedGlobal quickTriggers="))
+        << routing[0].toStdString();
+    EXPECT_TRUE(routing[0].contains(" bundle=org.example.Editor enabled=true mode=inheritGlobal "));
+    EXPECT_TRUE(routing[1].startsWith("Trigger routing context route=clipboardTrigger reason=clipboardTriggerRejected "
+                                      "bundle=org.example.Locked origin=localOverride quickTriggers="))
+        << routing[1].toStdString();
+    EXPECT_TRUE(routing[1].contains(" bundle=org.example.Locked enabled=false mode=inheritGlobal "));
+
+    AppDelegate::gestureServiceHooks().shouldSuppressSharedShortcutHandlers = [] { return true; };
+    delegate.handleClipboardTrigger(copy, QStringLiteral("org.example.Editor"));
+    EXPECT_EQ(toolbar.shown.size(), 1);
+    EXPECT_EQ(logMessages(QStringLiteral("Trigger routing context")).size(), 2);
+    AppDelegate::gestureServiceHooks() = {};
+    AppConfigManager::shared().localConfigs.clear();
+    ToolbarPresenting::registerPresenter(nullptr);
+}
+
+TEST_F(AppLaunch, CopyTriggerWatchesTheCopyKeystrokeOnceThePermissionIsGranted)
+{
+    // Process-wide: a copy trigger left running by an earlier launch still holds its monitors.
+    ClipboardMonitor::shared().stop();
+    platform->accessibility().setTrusted(false);
+    AccessibilityManager::shared().refreshTrust();
+    ASSERT_TRUE(delegate.didFinishLaunching());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(ClipboardMonitor::shared().isRunning());
+    platform->accessibility().setTrusted(true);
+    AccessibilityManager::shared().refreshTrust();
+    clock.runDue();
+    QCoreApplication::processEvents();
+    // The mouse-down monitor, the five gesture monitors, the shortcut manager's two and the copy
+    // trigger's key and modifier monitors.
+    EXPECT_EQ(platform->inputMonitor().monitorCount(), 1 + 5 + 2 + 2);
+}
+
+TEST_F(AppLaunch, PauseToastAppearsBesideTheTrayIconWhereTheTraySaysWhereItIs)
+{
+    ASSERT_TRUE(delegate.didFinishLaunching());
+    QCoreApplication::processEvents();
+    const QRectF screen = platform->windowServer().screens().first().visibleFrame;
+    const std::pair<const char*, QRect> cases[] = {{"tray at the top", QRect(200, 0, 24, 24)},
+                                                   {"tray keeps the place to itself", QRect()}};
+    for (const auto& [name, icon] : cases) {
+        SCOPED_TRACE(name);
+        delegate.statusItem()->setIconGeometry([icon = icon] { return icon; });
+        for (const char* expected : {"Quivyx Paused", "Quivyx Resumed"}) {
+            delegate.togglePause();
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            const ToastController* toast = NotificationManager::shared().currentTextToast();
+            ASSERT_TRUE(toast);
+            EXPECT_EQ(toast->messageLabel()->text(), QString::fromLatin1(expected));
+            const QRectF frame = KitWindows::frameInCocoa(toast->window());
+            if (icon.isEmpty())
+                EXPECT_EQ(frame.right(), screen.right() - 24);  // the top-right corner
+            else
+                EXPECT_EQ(frame.left(), 200);
+        }
+    }
 }

@@ -1,13 +1,17 @@
 #include "access/AccessibilityManager.h"
 #include "app/AppDelegate.h"
+#include "app/StatusItemController.h"
 #include "app/model/StandardRouteRules.h"
 #include "app/model/ToolbarPresenting.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/AppConfigManager.h"
+#include "appconfig/QuickTriggerConfig.h"
 #include "diagnostics/DiagnosticRecording.h"
 #include "diagnostics/InMemoryLogStore.h"
 #include "foundation/Scheduler.h"
 #include "foundation/UserDefaults.h"
+#include "input/EventMonitor.h"
+#include "input/QuickPasteToolbarFallbackRoute.h"
 #include "platform/InputMonitor.h"
 #include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeInputMonitor.h"
@@ -20,10 +24,12 @@
 #include "settings/PreferencesManager.h"
 #include "settings/PreferencesRecordSettings.h"
 #include "settings/PreferencesSettings.h"
+#include "ui/KitWindows.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QMenu>
 
 namespace {
 using StandardRouteRules::duplicateSelection;
@@ -590,5 +596,78 @@ TEST_F(StandardRoute, ShortcutPasteboardContentAtThePointer)
     const TextContent empty = AppDelegate::shortcutPasteboardContent(QPointF(30, 40));
     EXPECT_EQ(empty.text, QString());
     EXPECT_EQ(empty.screenPosition, QPointF(30, 40));
+}
+
+TEST_F(StandardRoute, AFileDragTakesEveryGestureThatWouldReadTheSelection)
+{
+    EventMonitor& monitor = *delegate.eventMonitor();
+    QuickTriggerConfig trigger;
+    trigger.id = QStringLiteral("t");
+    trigger.targetKind = QuickTriggerTargetKind::quivyx;
+    const SelectionGestureType click = SelectionGestureType::click(1, {300, 400});
+    const std::pair<const char*, std::function<void()>> callbacks[] = {
+        {"selection", [&] { monitor.onSelectionGesture(routeDrag, mouseUpAt(routeDrag.anchorPoint())); }},
+        {"quickTrigger", [&] { monitor.onQuickTrigger(trigger, routeDrag, mouseUpAt(routeDrag.anchorPoint())); }},
+        {"quickPaste",
+         [&] { monitor.onQuickPasteToolbarTrigger(click, mouseUpAt(click.anchorPoint()), std::nullopt); }},
+    };
+    bool dragging = true;
+    AppDelegate::gestureServiceHooks().shouldSuppressSharedShortcutHandlers = [&] { return dragging; };
+    for (const auto& [name, fire] : callbacks) {
+        SCOPED_TRACE(name);
+        dragging = true;
+        preliminaryReads = 0;
+        copies.clear();
+        fire();
+        settle();
+        EXPECT_EQ(preliminaryReads + copies.size(), 0);
+        // The same gesture without the drag reads the selection.
+        dragging = false;
+        fire();
+        settle();
+        EXPECT_GT(preliminaryReads + copies.size(), 0);
+        forget();
+    }
+    EXPECT_EQ(lines(QStringLiteral("Selection gesture ignored")),
+              QStringList{"Selection gesture ignored because a file drag trigger session is active."});
+    AppDelegate::gestureServiceHooks() = {};
+}
+
+TEST_F(StandardRoute, MouseEventsAreWatchedOnlyWhereATriggerCanAnswer)
+{
+    PreferencesManager& preferences = PreferencesManager::shared();
+    AppConfigManager::shared().saveLocalConfig(
+        makeAllDisabledAppConfig(QStringLiteral("org.example.Locked"), QStringLiteral("Locked"), true));
+    QMenu* menu = delegate.statusItem()->menu();
+    menu->popup(QPoint(600, 300));
+    const QPointF inMenu = KitWindows::frameInCocoa(menu).center();
+    struct Case {
+        const char* name;
+        std::optional<qint32> frontmost;
+        bool ocrSlideTrigger;
+        QPointF at;
+        bool processed;
+    };
+    const Case cases[] = {
+        {"editor", 100, false, QPointF(20, 20), true},
+        {"our tray menu", 100, false, inMenu, false},
+        {"no triggers", 300, false, QPointF(20, 20), false},
+        {"no triggers, slide recognition on", 300, true, QPointF(20, 20), true},
+        {"no front application", std::nullopt, false, QPointF(20, 20), true},
+    };
+    platform->workspace().setApplications({FakeWorkspace::makeApplication(100, "org.example.Editor", "Editor"),
+                                           FakeWorkspace::makeApplication(300, "org.example.Locked", "Locked")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform->workspace().setFrontmost(c.frontmost, false);
+        preferences.setValue(Settings::isOCRTriggerEnabled, c.ocrSlideTrigger);
+        preferences.setValue(Settings::isOCRSlideSelectionTriggerEnabled, c.ocrSlideTrigger);
+        InputEvent event;
+        event.type = InputEventType::leftMouseDown;
+        event.locationInWindow = c.at;
+        EXPECT_EQ(delegate.eventMonitor()->shouldProcessEvent(event), c.processed);
+    }
+    menu->hide();
+    AppConfigManager::shared().removeLocalConfig(QStringLiteral("org.example.Locked"));
 }
 }  // namespace

@@ -38,12 +38,14 @@ TEST(ClipboardHistoryDatabase, OpeningCreatesTheSchemaOncePrivately)
                   (QStringList{"clipboard_history_item_tags", "clipboard_history_items",
                                "clipboard_history_sync_metadata", "clipboard_history_sync_outbox",
                                "clipboard_history_sync_tombstones", "clipboard_history_tags", "quivyx_migrations"}));
-        EXPECT_EQ(databaseSchemaNames(*db, "index").size(), 8);
+        EXPECT_EQ(databaseSchemaNames(*db, "index").size(), 9);
         EXPECT_EQ(std::get<qint64>(db->scalar(QStringLiteral("PRAGMA foreign_keys"))), 1);
         db->execute(QStringLiteral("INSERT INTO clipboard_history_sync_metadata VALUES ('k', 'v', 1)"));
     }
     auto db = ClipboardHistoryDatabase::open(path);
-    EXPECT_EQ(SqliteMigrator::appliedIdentifiers(*db), QStringList{QStringLiteral("clipboardHistoryGRDBV1")});
+    EXPECT_EQ(SqliteMigrator::appliedIdentifiers(*db),
+              (QStringList{QStringLiteral("clipboardHistoryGRDBV1"),
+                           QStringLiteral("clipboardHistoryTombstoneRecordNameIndex")}));
     EXPECT_EQ(std::get<qint64>(db->scalar(QStringLiteral("SELECT count(*) FROM clipboard_history_sync_metadata"))), 1);
     EXPECT_EQ(databaseFileMode(folder), 0700);
     EXPECT_EQ(databaseFileMode(path), 0600);
@@ -129,4 +131,31 @@ TEST(ClipboardHistoryDatabase, PagesAreReadWithoutSortingTheTable)
     while (plan.step()) steps << plan.text(3);
     EXPECT_FALSE(steps.join(' ').contains(QStringLiteral("TEMP B-TREE"))) << steps.join(" | ").toStdString();
     EXPECT_TRUE(steps.join(' ').contains(QStringLiteral("idx_clipboard_history_updated")));
+}
+
+// A file made before the tombstone index gets it on opening, rows untouched; a capture's drop of
+// its record's tombstone then searches instead of reading every tombstone.
+TEST(ClipboardHistoryDatabase, TombstonesAreFoundByRecordNameThroughAnIndexAddedToOlderFiles)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.sqlite3"));
+    {
+        auto db = SqliteDatabase::open(path);
+        SqliteMigrator first;
+        first.registerMigration(ClipboardHistoryDatabase::schemaMigrationIdentifier,
+                                ClipboardHistoryDatabase::createSchemaV1);
+        first.migrate(*db);
+        db->execute(
+            QStringLiteral("INSERT INTO clipboard_history_sync_tombstones VALUES ('item', 'I', 'item_a', 1, 'd')"));
+    }
+    auto db = ClipboardHistoryDatabase::open(path);
+    EXPECT_EQ(SqliteMigrator::appliedIdentifiers(*db).size(), 2);
+    EXPECT_EQ(std::get<qint64>(db->scalar(QStringLiteral("SELECT count(*) FROM clipboard_history_sync_tombstones"))),
+              1);
+    auto plan = db->prepare(
+        QStringLiteral("EXPLAIN QUERY PLAN DELETE FROM clipboard_history_sync_tombstones WHERE record_name = ?"));
+    QStringList steps;
+    while (plan.step()) steps << plan.text(3);
+    EXPECT_TRUE(steps.join(' ').contains(QStringLiteral("idx_clipboard_history_sync_tombstones_record")))
+        << steps.join(" | ").toStdString();
 }

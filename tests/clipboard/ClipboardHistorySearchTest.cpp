@@ -150,6 +150,11 @@ TEST_F(ClipboardStoreFixture, CachedSearchEqualsTheLiteralSearchOnRandomHistorie
         ClipboardHistoryQuery query;
         query.searchText = searches[random.bounded(searches.size())];
         query.filter = ClipboardHistoryQueryFilter(random.bounded(4));
+        switch (random.bounded(4)) {
+        case 0: query.tagFilter = ClipboardHistoryTagQueryFilter::untagged(); break;
+        case 1: query.tagFilter = ClipboardHistoryTagQueryFilter::tag(tagIDs[random.bounded(tagIDs.size())]); break;
+        default: break;
+        }
         query.limit = 5;
         query.offset = random.bounded(3);
         const QStringList expected = literal(query);

@@ -137,6 +137,32 @@ TEST_F(ClipboardStoreFixture, PruningTakesOldestFavoritesOnlyWhenNothingElseIsLe
     EXPECT_FALSE(kept.contains(QStringLiteral("fav1")));
 }
 
+// The store keeps its row count between captures; rows another connection removed or added
+// still count exactly when the next capture prunes.
+TEST_F(ClipboardStoreFixture, PruningCountsRowsThatAnotherConnectionRemovedOrAdded)
+{
+    limit = 3;
+    auto& s = open();
+    const auto a = textItem(QStringLiteral("a"), 100);
+    s.recordCapturedItem(a);
+    s.recordCapturedItem(textItem(QStringLiteral("b"), 101));
+    s.recordCapturedItem(textItem(QStringLiteral("c"), 102));
+    side()->execute(QStringLiteral("DELETE FROM clipboard_history_items WHERE id = ?"), {a.id.toUpper()});
+    s.recordCapturedItem(textItem(QStringLiteral("d"), 103));
+    EXPECT_EQ(previews(), (QStringList{"d", "c", "b"}));
+
+    // Two rows copied in beside the store (they do not open: their sealed ids differ), so the
+    // next capture must prune three.
+    for (const char* n : {"1", "2"})
+        side()->execute(QStringLiteral("INSERT INTO clipboard_history_items (id, content_hash, kind, created_at, "
+                                       "updated_at, payload) SELECT ?, ?, kind, 1, 1, payload "
+                                       "FROM clipboard_history_items LIMIT 1"),
+                        {QStringLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5") + n, QStringLiteral("copy") + n});
+    s.recordCapturedItem(textItem(QStringLiteral("e"), 104));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM clipboard_history_items")), 3);
+    EXPECT_EQ(previews(), (QStringList{"e", "d", "c"}));
+}
+
 TEST_F(ClipboardStoreFixture, DeletingAndStoreWithoutDatabase)
 {
     auto& s = open();

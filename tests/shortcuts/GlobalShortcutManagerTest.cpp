@@ -365,6 +365,45 @@ TEST(GlobalShortcutDispatch, TheResolverChoosesAmongSharedHandlers)
                                         "candidates=com.Quivyx.actions.copy,com.Quivyx.actions.translate")));
 }
 
+// Handlers chosen together read the selection one at a time: the second starts only once the
+// first has finished.
+TEST(GlobalShortcutDispatch, ResolvedHandlersRunOneAfterAnother)
+{
+    ShortcutsFixture f;
+    f.setExtensionShortcut(translate, commandK());
+    f.setExtensionShortcut(copyAction, commandK());
+    for (const QString& identifier : {translate, copyAction})
+        f.manager->setHandler(
+            identifier, [&f, identifier] { f.runs << "plain:" + identifier; },
+            [&f, identifier]() -> QCoro::Task<> {
+                f.runs << "start:" + identifier;
+                auto wait = Scheduler::shared().sleep(0.3);
+                co_await wait;
+                f.runs << "end:" + identifier;
+            });
+    f.manager->shortcutCandidateResolver = [](QStringList ids, ShortcutRecord, QString) -> QCoro::Task<QStringList> {
+        co_return ids;
+    };
+    f.start();
+    f.input().keyDown(kK, cmd);
+    f.advance(0);
+    EXPECT_EQ(f.runs, QStringList{"start:" + copyAction});
+    f.advance(0.3);
+    EXPECT_EQ(f.runs, (QStringList{"start:" + copyAction, "end:" + copyAction, "start:" + translate}));
+    f.advance(0.3);
+    EXPECT_EQ(f.runs.last(), "end:" + translate);
+
+    // Alone, a press takes the plain handler, which returns at once.
+    f.runs.clear();
+    f.manager->shortcutCandidateResolver = {};
+    f.manager->setHandler(translate, [&f] { f.runs << "plain:only"; });
+    f.setExtensionShortcut(copyAction, ShortcutRecord(kK, cmd | ShortcutRecord::shiftFlag));
+    f.manager->reloadRegisteredShortcuts();
+    f.advance(0.2);
+    f.input().keyDown(kK, cmd);
+    EXPECT_EQ(f.runs, QStringList{"plain:only"});
+}
+
 TEST(GlobalShortcutDispatch, ContextCandidatesPreferTheAskedKind)
 {
     using K = PluginExtensionKind;

@@ -7,7 +7,10 @@
 #include <QStringEncoder>
 #include <QUtf8StringView>
 
+#include <cstdint>
 #include <cstring>
+
+#include <sys/mman.h>
 
 namespace {
 constexpr int sseShapeSampleLimit = 8;
@@ -286,11 +289,26 @@ void sseUnescape(QByteArrayView raw, std::string& out)
 }
 
 // Written once at its exact size: a long answer is written out only once.
+// A large new buffer is mapped afresh on every stream: its pages are faulted in 2 MB at a time
+// rather than 4 KB (each fault is costly on a virtual machine). Only whole huge pages inside the
+// buffer are advised; it is a hint and may be refused.
+void sseAdviseLargeBuffer(const void* data, size_t bytes)
+{
+    constexpr uintptr_t hugePage = uintptr_t(2) << 20;
+    if (bytes < 4 * hugePage) return;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(data) + hugePage - 1) & ~(hugePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(hugePage - 1);
+    if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 std::string sseUtf8(const QString& text)
 {
     size_t bytes = 0;
     for (const QChar c : text) bytes += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 || c.isSurrogate() ? 2 : 3;
-    std::string utf8(bytes, '\0');
+    std::string utf8;
+    utf8.reserve(bytes);
+    sseAdviseLargeBuffer(utf8.data(), bytes);
+    utf8.resize(bytes);
     QStringEncoder encoder(QStringEncoder::Utf8);
     const char* end = encoder.appendToBuffer(utf8.data(), text);
     utf8.resize(size_t(end - utf8.data()));
@@ -497,8 +515,19 @@ void PluginAICodexSSECollector::appendOutputText(const QString& text)
 void PluginAICodexSSECollector::reserveOutputText(qsizetype more)
 {
     // Qt 6.4 grows a text appended at its end only by what is needed.
-    if (m_outputText.capacity() - m_outputText.size() < more)
-        m_outputText.reserve(std::max(2 * m_outputText.capacity(), m_outputText.size() + more));
+    if (m_outputText.capacity() - m_outputText.size() >= more) return;
+    const qsizetype capacity = std::max(2 * m_outputText.capacity(), m_outputText.size() + more);
+    if (capacity * qsizetype(sizeof(QChar)) < (qsizetype(8) << 20)) {
+        m_outputText.reserve(capacity);
+        return;
+    }
+    // A long answer moves into a new buffer of its own, advised before anything is written to it
+    // (growing in place would split the advised mapping, and the copy would fault page by page).
+    QString grown;
+    grown.reserve(capacity);
+    sseAdviseLargeBuffer(grown.constData(), size_t(capacity) * sizeof(QChar));
+    grown.append(m_outputText);
+    m_outputText = std::move(grown);
 }
 
 void PluginAICodexSSECollector::recordEvent(const QString& type, const Json& payload)

@@ -3,6 +3,7 @@
 #include "platform/WindowManager.h"
 
 #include <QList>
+#include <QSet>
 #include <utility>
 
 // A window manager whose compositor the test turns on; records the windows put on every desktop.
@@ -17,6 +18,15 @@ public:
         return true;
     }
 
+    void setKeepAbove(quint32 windowNumber, bool above) override
+    {
+        m_keepAboveRequests.append({windowNumber, above});
+        if (above)
+            m_keptAbove.insert(windowNumber);
+        else
+            m_keptAbove.remove(windowNumber);
+    }
+
     void setCompositorRunning(bool running) { m_compositor = running; }
     QList<quint32> allDesktopWindows() const { return m_allDesktopWindows; }
     // Without a window manager nothing takes activation requests.
@@ -24,8 +34,13 @@ public:
     // Window and user time of every activation request, in order.
     QList<std::pair<quint32, quint32>> activations() const { return m_activations; }
 
+    bool isKeptAbove(quint32 windowNumber) const { return m_keptAbove.contains(windowNumber); }
+    QList<std::pair<quint32, bool>> keepAboveRequests() const { return m_keepAboveRequests; }
+
 private:
     bool m_compositor = false;
+    QSet<quint32> m_keptAbove;
+    QList<std::pair<quint32, bool>> m_keepAboveRequests;
     QList<quint32> m_allDesktopWindows;
     bool m_takesActivationRequests = true;
     QList<std::pair<quint32, quint32>> m_activations;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 // Window properties go over Qt's own connection, so they reach a window before Qt maps it.
@@ -95,5 +96,41 @@ void X11WindowManager::showOnAllDesktops(quint32 windowNumber)
     };
     request(desktop, {all, 1, 0, 0, 0});          // source: a normal application
     request(state, {1, sticky, XCB_NONE, 1, 0});  // _NET_WM_STATE_ADD
+    xcb_flush(c);
+}
+
+void X11WindowManager::setKeepAbove(quint32 windowNumber, bool above)
+{
+    xcb_connection_t* c = windowPropertyConnection();
+    if (!c || !windowNumber) return;
+    const xcb_window_t w = windowNumber;
+    const xcb_atom_t state = X11Connection::atom("_NET_WM_STATE");
+    const xcb_atom_t aboveAtom = X11Connection::atom("_NET_WM_STATE_ABOVE");
+    if (state == XCB_ATOM_NONE || aboveAtom == XCB_ATOM_NONE) return;
+    // A window not managed yet is mapped with the state its property names.
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, state, XCB_ATOM_ATOM, 0, 1024), nullptr);
+    std::vector<xcb_atom_t> atoms;
+    if (reply && reply->format == 32) {
+        const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        atoms.assign(values, values + xcb_get_property_value_length(reply) / 4);
+    }
+    free(reply);
+    atoms.erase(std::remove(atoms.begin(), atoms.end(), aboveAtom), atoms.end());
+    if (above) atoms.push_back(aboveAtom);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, state, XCB_ATOM_ATOM, 32, uint32_t(atoms.size()), atoms.data());
+    // A managed window's state changes only at the window manager's hand.
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = w;
+    event.type = state;
+    event.data.data32[0] = above ? 1 : 0;  // _NET_WM_STATE_ADD or _REMOVE
+    event.data.data32[1] = aboveAtom;
+    event.data.data32[2] = XCB_NONE;
+    event.data.data32[3] = 1;  // source: a normal application
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
     xcb_flush(c);
 }

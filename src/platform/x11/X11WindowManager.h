@@ -11,4 +11,6 @@ public:
     // A _NET_ACTIVE_WINDOW request from an application (source 1) with the user's time, when the
     // window manager lists _NET_ACTIVE_WINDOW in _NET_SUPPORTED.
     bool activateWindow(quint32 windowNumber, quint32 userTime) override;
+    // _NET_WM_STATE_ABOVE: in the property before the window is managed, by a request after.
+    void setKeepAbove(quint32 windowNumber, bool above) override;
 };

@@ -70,6 +70,8 @@ PluginAPI::PluginAPI(Setup setup)
 
 PluginAPI::~PluginAPI()
 {
+    tearDownAIResponseBubbles();
+    tearDownInteractiveMedia();
     QMutexLocker locker(&m_transientAccessibleFilePathsLock);
     m_transientAccessibleFilePaths.clear();
 }

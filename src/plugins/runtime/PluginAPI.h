@@ -9,6 +9,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -19,6 +20,7 @@
 #include "plugins/runtime/PluginRuntimePlugin.h"
 
 class PluginScriptCallbacks;
+struct HttpRequest;
 
 // A script function handed to a call, kept by the host that runs the script until it is
 // delivered or the host goes away.
@@ -174,7 +176,52 @@ public:
     void addTransientAccessibleFilePath(const QString& standardizedPath);
     bool isTransientAccessibleFilePath(const QString& standardizedPath) const;
 
+    // A streaming request of this plug-in. With a handler, a response whose status is outside
+    // 200 to 299 is not streamed: its body becomes the one error object the handler makes.
+    using StreamHTTPErrorHandler =
+        std::function<std::optional<QVariantMap>(int status, const QVariantMap& headers, const QByteArray& body)>;
+    QString startFetchStream(HttpRequest request, PluginCallbackID onEvent, PluginCallbackID onError,
+                             StreamHTTPErrorHandler httpErrorHandler);
+
+    // AI calls through the provider proxy; results and errors through the callbacks.
+    void aiChat(const QVariantMap& options, PluginCallbackID onSuccess, PluginCallbackID onError);
+    QString aiChatStream(const QVariantMap& options, PluginCallbackID onEvent, PluginCallbackID onError);
+    QVariantList aiProviderProfiles() const;
+    static QVariantList aiImageModels();
+    enum class AIMediaOperation { image, video, textToSpeech, speechToText };
+    void aiMedia(AIMediaOperation operation, const QVariantMap& options, PluginCallbackID onSuccess,
+                 PluginCallbackID onError);
+
+    // The AI response bubble: changes go to the main thread; streaming updates are coalesced.
+    QString showAIResponseBubble(const QVariantMap& options, PluginCallbackID onEvent);
+    void updateAIResponseBubble(const QString& sessionIdentifier, const QVariantMap& options);
+    void failAIResponseBubble(const QString& sessionIdentifier, const QString& message);
+    void closeAIResponseBubble(const QString& sessionIdentifier);
+    // How long a streaming update waits: longer texts take longer to lay out.
+    static double bubbleCommitDelay(const QVariantMap& options);
+
+    // One-shot media cards; failures are shown as toasts, never reported to the script.
+    void showImage(const QString& source, const QVariant& position, const QVariant& options);
+    void showVideo(const QString& source, const QVariant& position, const QVariant& options);
+    void showAudio(const QString& source, const QVariant& position, const QVariant& options);
+    // Images from plug-ins are decoded only up to this many megabytes of pixels.
+    static constexpr int imageAllocationLimitMegabytes = 80;
+
+    // Interactive media cards: the script keeps driving a card after showing it. The session
+    // tables live on the host's thread; the card's own handlers come back there.
+    enum class InteractiveMediaKind { image, video, audio };
+    QString showInteractiveMedia(InteractiveMediaKind kind, const QVariantMap& payload, PluginCallbackID onRegenerate);
+    void updateInteractiveMedia(InteractiveMediaKind kind, const QString& sessionIdentifier, const QVariantMap& payload);
+    void failInteractiveMedia(InteractiveMediaKind kind, const QString& sessionIdentifier, const QString& message);
+    qsizetype interactiveMediaSessionCount() const;
+    struct InteractiveMediaState;
+
 private:
+    struct AIResponseBubbleState;
+    void applyBubbleUpdate(const QString& sessionIdentifier, const QVariantMap& options, bool streaming);
+    void tearDownAIResponseBubbles();
+    void tearDownInteractiveMedia();
+
     std::shared_ptr<const PluginRuntimePlugin> m_plugin;
     std::optional<ActionContext> m_actionContext;
     QString m_pluginIdentifier;
@@ -184,6 +231,8 @@ private:
     std::unique_ptr<ScriptingEngine> m_scriptingEngine;
     mutable QMutex m_transientAccessibleFilePathsLock;
     QSet<QString> m_transientAccessibleFilePaths;
+    std::shared_ptr<AIResponseBubbleState> m_bubbleState;
+    std::shared_ptr<InteractiveMediaState> m_interactiveMedia;
 };
 
 // The preferred preview size of an image for a ratio text such as "16:9" or "9/16": 1200 points
@@ -199,4 +248,10 @@ public:
     virtual void release(PluginCallbackID callback) = 0;
     // For callbacks that run more than once (stream events): the function stays kept.
     virtual void deliverKeeping(PluginCallbackID callback, QVariantList arguments) = 0;
+    // Runs work on the host's thread, later; false when the host has shut down.
+    virtual bool post(std::function<void()> work)
+    {
+        (void)work;
+        return false;
+    }
 };

@@ -1,5 +1,6 @@
 #include <QHash>
 
+#include "plugins/runtime/PluginAPIAIExports.h"
 #include "plugins/runtime/PluginHostCore.h"
 #include "plugins/runtime/PluginScriptValues.h"
 
@@ -226,6 +227,41 @@ PLUGIN_EXPORT_BODY(cancelFetchStream)
 }
 PLUGIN_EXPORT(cancelFetchStream)
 
+// AI, bubble and media calls, read in their own file.
+#define PLUGIN_EXPORT_AI(name, target)                                                                                 \
+    PLUGIN_EXPORT_BODY(name)                                                                                           \
+    {                                                                                                                  \
+        return PluginAPIAIExports::target(ctx, api, args.count, args.values);                                          \
+    }                                                                                                                  \
+    PLUGIN_EXPORT(name)
+PLUGIN_EXPORT_AI(aiChat, aiChat)
+PLUGIN_EXPORT_AI(aiChatStream, aiChatStream)
+PLUGIN_EXPORT_AI(aiProviderProfiles, aiProviderProfiles)
+PLUGIN_EXPORT_AI(aiImageModels, aiImageModels)
+PLUGIN_EXPORT_AI(aiImageGenerate, aiImageGenerate)
+PLUGIN_EXPORT_AI(aiVideoGenerate, aiVideoGenerate)
+PLUGIN_EXPORT_AI(aiTextToSpeech, aiTextToSpeech)
+PLUGIN_EXPORT_AI(aiTTS, aiTextToSpeech)
+PLUGIN_EXPORT_AI(aiSpeechToText, aiSpeechToText)
+PLUGIN_EXPORT_AI(aiTranscribe, aiSpeechToText)
+PLUGIN_EXPORT_AI(aiSTT, aiSpeechToText)
+PLUGIN_EXPORT_AI(showAIResponseBubble, showAIResponseBubble)
+PLUGIN_EXPORT_AI(updateAIResponseBubble, updateAIResponseBubble)
+PLUGIN_EXPORT_AI(closeAIResponseBubble, closeAIResponseBubble)
+PLUGIN_EXPORT_AI(failAIResponseBubble, failAIResponseBubble)
+PLUGIN_EXPORT_AI(showImage, showImage)
+PLUGIN_EXPORT_AI(showVideo, showVideo)
+PLUGIN_EXPORT_AI(showAudio, showAudio)
+PLUGIN_EXPORT_AI(showInteractiveImage, showInteractiveImage)
+PLUGIN_EXPORT_AI(updateInteractiveImage, updateInteractiveImage)
+PLUGIN_EXPORT_AI(failInteractiveImage, failInteractiveImage)
+PLUGIN_EXPORT_AI(showInteractiveVideo, showInteractiveVideo)
+PLUGIN_EXPORT_AI(updateInteractiveVideo, updateInteractiveVideo)
+PLUGIN_EXPORT_AI(failInteractiveVideo, failInteractiveVideo)
+PLUGIN_EXPORT_AI(showInteractiveAudio, showInteractiveAudio)
+PLUGIN_EXPORT_AI(updateInteractiveAudio, updateInteractiveAudio)
+PLUGIN_EXPORT_AI(failInteractiveAudio, failInteractiveAudio)
+
 struct PluginExportEntry {
     const char* name;
     JSObjectCallAsFunctionCallback function;  // null: not offered here
@@ -251,21 +287,21 @@ const PluginExportEntry kPluginExports[] = {
     {"setConfig", pluginExport_setConfig, PluginExportResult::none},
     {"runAppleScript", pluginExport_runAppleScript, PluginExportResult::textOrUndefined},
     {"runShellScript", pluginExport_runShellScript, PluginExportResult::textOrUndefined},
-    {"aiChat", nullptr, PluginExportResult::errorCallback},
-    {"aiChatStream", nullptr, PluginExportResult::text},
-    {"aiProviderProfiles", nullptr, PluginExportResult::array},
-    {"aiImageModels", nullptr, PluginExportResult::array},
-    {"aiImageGenerate", nullptr, PluginExportResult::errorCallback},
-    {"aiVideoGenerate", nullptr, PluginExportResult::errorCallback},
-    {"aiTextToSpeech", nullptr, PluginExportResult::errorCallback},
-    {"aiTTS", nullptr, PluginExportResult::errorCallback},
-    {"aiSpeechToText", nullptr, PluginExportResult::errorCallback},
-    {"aiTranscribe", nullptr, PluginExportResult::errorCallback},
-    {"aiSTT", nullptr, PluginExportResult::errorCallback},
-    {"showAIResponseBubble", nullptr, PluginExportResult::text},
-    {"updateAIResponseBubble", nullptr, PluginExportResult::none},
-    {"closeAIResponseBubble", nullptr, PluginExportResult::none},
-    {"failAIResponseBubble", nullptr, PluginExportResult::none},
+    {"aiChat", pluginExport_aiChat, PluginExportResult::errorCallback},
+    {"aiChatStream", pluginExport_aiChatStream, PluginExportResult::text},
+    {"aiProviderProfiles", pluginExport_aiProviderProfiles, PluginExportResult::array},
+    {"aiImageModels", pluginExport_aiImageModels, PluginExportResult::array},
+    {"aiImageGenerate", pluginExport_aiImageGenerate, PluginExportResult::errorCallback},
+    {"aiVideoGenerate", pluginExport_aiVideoGenerate, PluginExportResult::errorCallback},
+    {"aiTextToSpeech", pluginExport_aiTextToSpeech, PluginExportResult::errorCallback},
+    {"aiTTS", pluginExport_aiTTS, PluginExportResult::errorCallback},
+    {"aiSpeechToText", pluginExport_aiSpeechToText, PluginExportResult::errorCallback},
+    {"aiTranscribe", pluginExport_aiTranscribe, PluginExportResult::errorCallback},
+    {"aiSTT", pluginExport_aiSTT, PluginExportResult::errorCallback},
+    {"showAIResponseBubble", pluginExport_showAIResponseBubble, PluginExportResult::text},
+    {"updateAIResponseBubble", pluginExport_updateAIResponseBubble, PluginExportResult::none},
+    {"closeAIResponseBubble", pluginExport_closeAIResponseBubble, PluginExportResult::none},
+    {"failAIResponseBubble", pluginExport_failAIResponseBubble, PluginExportResult::none},
     {"writeToClipboard", pluginExport_writeToClipboard, PluginExportResult::none},
     {"copyImage", pluginExport_copyImage, PluginExportResult::boolean},
     {"pasteText", pluginExport_pasteText, PluginExportResult::none},
@@ -298,18 +334,18 @@ const PluginExportEntry kPluginExports[] = {
     {"saveLocalFile", nullptr, PluginExportResult::none},
     {"exportFile", nullptr, PluginExportResult::none},
     {"showNotification", pluginExport_showNotification, PluginExportResult::none},
-    {"showInteractiveImage", nullptr, PluginExportResult::text},
-    {"updateInteractiveImage", nullptr, PluginExportResult::none},
-    {"failInteractiveImage", nullptr, PluginExportResult::none},
-    {"showInteractiveVideo", nullptr, PluginExportResult::text},
-    {"updateInteractiveVideo", nullptr, PluginExportResult::none},
-    {"failInteractiveVideo", nullptr, PluginExportResult::none},
-    {"showInteractiveAudio", nullptr, PluginExportResult::text},
-    {"updateInteractiveAudio", nullptr, PluginExportResult::none},
-    {"failInteractiveAudio", nullptr, PluginExportResult::none},
-    {"showImage", nullptr, PluginExportResult::none},
-    {"showVideo", nullptr, PluginExportResult::none},
-    {"showAudio", nullptr, PluginExportResult::none},
+    {"showInteractiveImage", pluginExport_showInteractiveImage, PluginExportResult::text},
+    {"updateInteractiveImage", pluginExport_updateInteractiveImage, PluginExportResult::none},
+    {"failInteractiveImage", pluginExport_failInteractiveImage, PluginExportResult::none},
+    {"showInteractiveVideo", pluginExport_showInteractiveVideo, PluginExportResult::text},
+    {"updateInteractiveVideo", pluginExport_updateInteractiveVideo, PluginExportResult::none},
+    {"failInteractiveVideo", pluginExport_failInteractiveVideo, PluginExportResult::none},
+    {"showInteractiveAudio", pluginExport_showInteractiveAudio, PluginExportResult::text},
+    {"updateInteractiveAudio", pluginExport_updateInteractiveAudio, PluginExportResult::none},
+    {"failInteractiveAudio", pluginExport_failInteractiveAudio, PluginExportResult::none},
+    {"showImage", pluginExport_showImage, PluginExportResult::none},
+    {"showVideo", pluginExport_showVideo, PluginExportResult::none},
+    {"showAudio", pluginExport_showAudio, PluginExportResult::none},
     {"beginFileTask", nullptr, PluginExportResult::text},
     {"updateFileTask", nullptr, PluginExportResult::none},
     {"finishFileTask", nullptr, PluginExportResult::none},

@@ -16,6 +16,7 @@ namespace {
 
 // Long answers stream for minutes; the deadline bounds the whole exchange.
 constexpr double kFetchStreamDeadlineSeconds = 600;
+constexpr qsizetype kFetchStreamErrorBodyBytes = 64 * 1024;
 
 std::optional<QString> fetchStreamStrictUTF8(const QByteArray& bytes)
 {
@@ -29,12 +30,14 @@ class PluginAPIFetchStreamSession : public PluginFetchStreamSession,
                                     public std::enable_shared_from_this<PluginAPIFetchStreamSession> {
 public:
     PluginAPIFetchStreamSession(QString pluginIdentifier, std::weak_ptr<PluginScriptCallbacks> callbacks,
-                                PluginCallbackID onEvent, PluginCallbackID onError)
+                                PluginCallbackID onEvent, PluginCallbackID onError,
+                                PluginAPI::StreamHTTPErrorHandler httpErrorHandler = {})
         : m_id(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()),
           m_pluginIdentifier(std::move(pluginIdentifier)),
           m_callbacks(std::move(callbacks)),
           m_onEvent(onEvent),
-          m_onError(onError)
+          m_onError(onError),
+          m_httpErrorHandler(std::move(httpErrorHandler))
     {}
 
     QString pluginIdentifier() const override { return m_pluginIdentifier; }
@@ -46,6 +49,11 @@ public:
     {
         if (m_cancelled.load()) return false;
         announce(head);
+        if (m_collectingHTTPError) {
+            // An error body is only read for its message.
+            m_errorBody.append(chunk.left(kFetchStreamErrorBodyBytes - m_errorBody.size()));
+            return true;
+        }
         m_pending.append(chunk);
         const QString text = decodePendingUTF8(m_pending);
         if (!text.isEmpty()) event({{QStringLiteral("type"), QStringLiteral("data")}, {QStringLiteral("data"), text}});
@@ -55,6 +63,14 @@ public:
     void complete(const HttpResponse& head)
     {
         announce(head);
+        if (m_collectingHTTPError) {
+            if (m_errorBody.isEmpty()) m_errorBody = head.body.left(kFetchStreamErrorBodyBytes);
+            std::optional<QVariantMap> object = m_httpErrorHandler(head.statusCode, m_headers, m_errorBody);
+            if (!object) object = defaultHTTPError(head.statusCode);
+            deliver(m_onError, *object, m_onEvent);
+            finish();
+            return;
+        }
         const QString rest = flushPendingUTF8(m_pending);
         if (!rest.isEmpty()) event({{QStringLiteral("type"), QStringLiteral("data")}, {QStringLiteral("data"), rest}});
         event({{QStringLiteral("type"), QStringLiteral("complete")},
@@ -92,6 +108,7 @@ private:
     {
         if (m_announced) return;
         m_announced = true;
+        m_collectingHTTPError = m_httpErrorHandler && (head.statusCode < 200 || head.statusCode >= 300);
         for (const auto& [name, value] : head.headers)
             m_headers.insert(QString::fromLatin1(name), QString::fromLatin1(value));
         event({{QStringLiteral("type"), QStringLiteral("response")},
@@ -100,6 +117,16 @@ private:
     }
 
     void event(const QVariantMap& object) { deliver(m_onEvent, object, 0); }
+
+    QVariantMap defaultHTTPError(int status) const
+    {
+        const QString text = fetchStreamStrictUTF8(m_errorBody).value_or(QString());
+        return PluginAIProxyError::fromHTTPFailure(QStringLiteral("Stream request returned HTTP %1: %2")
+                                                       .arg(status)
+                                                       .arg(text.left(800)),
+                                                   status, m_errorBody)
+            .scriptDictionary();
+    }
 
     void deliver(PluginCallbackID target, const QVariantMap& object, PluginCallbackID unused)
     {
@@ -128,7 +155,10 @@ private:
     PluginCallbackID m_onError;
     std::atomic<bool> m_cancelled{false};
     std::atomic<bool> m_finished{false};
+    PluginAPI::StreamHTTPErrorHandler m_httpErrorHandler;
     bool m_announced = false;
+    bool m_collectingHTTPError = false;
+    QByteArray m_errorBody;
     QVariantMap m_headers;
     QByteArray m_pending;
 };
@@ -206,4 +236,14 @@ void PluginAPI::cancelFetchStream(const QString& streamIdentifier)
 {
     std::shared_ptr<PluginFetchStreamSession> session = fetchStreamSession(streamIdentifier);
     if (session) session->cancel();
+}
+
+QString PluginAPI::startFetchStream(HttpRequest request, PluginCallbackID onEvent, PluginCallbackID onError,
+                                   PluginAPI::StreamHTTPErrorHandler httpErrorHandler)
+{
+    auto session = std::make_shared<PluginAPIFetchStreamSession>(m_pluginIdentifier, m_callbacks, onEvent, onError,
+                                                                 std::move(httpErrorHandler));
+    registerFetchStreamSession(session);
+    pluginFetchStreamRun(session, std::move(request));
+    return session->streamIdentifier();
 }

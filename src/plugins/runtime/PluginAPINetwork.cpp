@@ -6,6 +6,7 @@
 #include "actions/RemoteResourceDownloadService.h"
 #include "actions/RemoteResourceNaming.h"
 #include "foundation/HttpClient.h"
+#include "plugins/runtime/PluginMediaCards.h"
 #include "plugins/runtime/PluginRequestOptions.h"
 #include "plugins/runtime/PluginRuntimeEnvironment.h"
 
@@ -248,4 +249,11 @@ void PluginAPI::materializeSelectedRemoteFiles(const std::optional<QVariantMap>&
 {
     beginAsyncOperation(m_pluginIdentifier);
     pluginNetworkMaterialize(weak_from_this(), options, onSuccess, onError, m_pluginIdentifier);
+}
+
+QCoro::Task<HttpResponse> pluginSendAuthorizingRedirects(std::weak_ptr<PluginAPI> api, HttpRequest request,
+                                                         QString callName)
+{
+    auto sending = pluginNetworkSend(std::move(api), std::move(request), std::move(callName), std::nullopt);
+    co_return co_await sending;
 }

@@ -49,6 +49,7 @@ public:
     void deliver(PluginCallbackID callback, QVariantList arguments) override;
     void release(PluginCallbackID callback) override;
     void deliverKeeping(PluginCallbackID callback, QVariantList arguments) override;
+    bool post(std::function<void()> work) override;
     // ProcessGroupTracker: the shells of this plug-in, ended at shutdown.
     void started(int processGroup) override;
     void ended(int processGroup) override;

@@ -30,6 +30,10 @@ PluginRuntimePlugin runtimePlugin(const Plugin& plugin)
         }
     }
     description.readPackageEntry = plugin.readPackageEntry;
+    description.name = plugin.manifest.name.localizedValue();
+    if (plugin.manifest.network && plugin.manifest.network->domains)
+        for (const PluginNetworkDomainDeclaration& domain : *plugin.manifest.network->domains)
+            description.declaredNetworkHosts.append(domain.host);
     return description;
 }
 

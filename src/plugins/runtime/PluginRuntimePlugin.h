@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -28,6 +29,9 @@ struct PluginRuntimePlugin {
     std::optional<QString> entryScriptPath;
     // One package entry by its exact path; none when missing or unreadable.
     std::function<std::optional<QByteArray>(const QString& path)> readPackageEntry;
+    // The manifest's name in the user's language, and the hosts of its network section in order.
+    std::optional<QString> name;
+    QStringList declaredNetworkHosts;
 
     bool hasPermission(PluginPermission permission) const { return permissions.contains(permission); }
     const PluginRuntimeConfigurationItem* configurationItem(const QString& key) const

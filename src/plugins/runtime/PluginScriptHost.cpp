@@ -398,6 +398,18 @@ void PluginHostCore::deliverKeeping(PluginCallbackID callback, QVariantList argu
     });
 }
 
+bool PluginHostCore::post(std::function<void()> work)
+{
+    if (tornDown.load() || cancelled.load()) return false;
+    std::weak_ptr<PluginHostCore> weak = shared_from_this();
+    queue->async([weak, work = std::move(work)] {
+        auto self = weak.lock();
+        if (!self || self->tornDown.load()) return;
+        work();
+    });
+    return true;
+}
+
 void PluginHostCore::release(PluginCallbackID callback)
 {
     std::weak_ptr<PluginHostCore> weak = shared_from_this();

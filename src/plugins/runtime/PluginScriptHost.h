@@ -49,8 +49,8 @@ public:
     QCoro::Task<Availability> invokeIsAvailable(ActionContext context, std::optional<QString> actionTitle,
                                                 double timeoutSeconds = 1.0);
 
-    void setUIActionContext(const ActionContext& context, const QString& uiID);
-    void removeUIActionContext(const QString& uiID);
+    void setUIActionContext(const ActionContext& context, const QString& uiID) override;
+    void removeUIActionContext(const QString& uiID) override;
     std::optional<ActionContext> uiActionContext(const QString& uiID) const;
 
     // Answered at once from any thread.

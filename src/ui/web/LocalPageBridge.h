@@ -12,8 +12,9 @@ public:
     explicit LocalPageBridge(QStringList names, QObject* parent = nullptr) : QObject(parent), m_names(std::move(names))
     {}
 
-    // The script that defines window.webkit.messageHandlers for the given names.
-    static QString bridgeScript(const QStringList& names);
+    // The script that defines window.webkit.messageHandlers for the given names, in documents of
+    // the given origin host only.
+    static QString bridgeScript(const QStringList& names, const QString& pageHost = QStringLiteral("local"));
 
     Q_INVOKABLE void postMessage(const QString& name, const QJsonValue& body)
     {

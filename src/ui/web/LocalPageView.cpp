@@ -18,32 +18,39 @@ namespace {
 const char* const localPageBridgeObject = "__quivyxBridge";
 int localPageAppearanceEventType = -1;
 
-// Navigations stay among the folder's files; links to anything else go nowhere.
-class LocalPageViewPage : public QWebEnginePage {
-public:
-    using QWebEnginePage::QWebEnginePage;
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
-    {
-        return LocalPageView::isPageUrl(url);
-    }
-    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
-};
-
 // Subresources too: a local page never reaches the network or the file system by another scheme.
 class LocalPageViewInterceptor : public QWebEngineUrlRequestInterceptor {
 public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    LocalPageViewInterceptor(QString pageHost, QObject* parent)
+        : QWebEngineUrlRequestInterceptor(parent), m_pageHost(std::move(pageHost))
+    {}
     void interceptRequest(QWebEngineUrlRequestInfo& info) override
     {
         const QString scheme = info.requestUrl().scheme();
-        const bool allowed = LocalPageView::isPageUrl(info.requestUrl()) || scheme == QLatin1String("data") ||
-                             scheme == QLatin1String("blob");
+        const bool allowed = LocalPageView::isPageUrl(info.requestUrl(), m_pageHost) ||
+                             scheme == QLatin1String("data") || scheme == QLatin1String("blob");
         if (!allowed) info.block(true);
     }
+
+private:
+    QString m_pageHost;
 };
 }  // namespace
+
+LocalPage::LocalPage(QWebEngineProfile* profile, QString pageHost, QObject* parent)
+    : QWebEnginePage(profile, parent), m_pageHost(std::move(pageHost))
+{}
+
+// Navigations stay among the folder's files; links to anything else go nowhere.
+bool LocalPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool)
+{
+    return LocalPageView::isPageUrl(url, m_pageHost);
+}
+
+QWebEnginePage* LocalPage::createWindow(WebWindowType)
+{
+    return nullptr;
+}
 
 void LocalPageView::registerScheme()
 {
@@ -60,7 +67,8 @@ void LocalPageView::registerScheme()
 
 void LocalPageView::installFactories(WebModule::Registry& registry)
 {
-    registry.localPage = [](const QString& folder, const QStringList& bridgeNames, QWidget* parent) -> LocalPage* {
+    registry.localPageWidget = [](const QString& folder, const QStringList& bridgeNames,
+                                  QWidget* parent) -> LocalPageWidget* {
         return new LocalPageView(folder, bridgeNames, parent);
     };
 }
@@ -70,7 +78,7 @@ void LocalPageView::setAppearanceEventType(int type)
     localPageAppearanceEventType = type;
 }
 
-QString LocalPageBridge::bridgeScript(const QStringList& names)
+QString LocalPageBridge::bridgeScript(const QStringList& names, const QString& pageHost)
 {
     QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     channelScript.open(QIODevice::ReadOnly);
@@ -81,9 +89,11 @@ QString LocalPageBridge::bridgeScript(const QStringList& names)
         quoted << QLatin1Char('"') + escaped + QLatin1Char('"');
     }
     // Messages posted before the channel is up wait in a queue.
-    const QString shim = QStringLiteral(R"JS(
+    const QString shim =
+        QStringLiteral(R"JS(
 (function () {
   if (window.top !== window) return;
+  if (location.protocol !== "%3:" || location.host !== "%4") return;
   var queue = [], bridge = null, handlers = {};
   [%1].forEach(function (name) {
     handlers[name] = Object.freeze({ postMessage: function (body) {
@@ -98,12 +108,17 @@ QString LocalPageBridge::bridgeScript(const QStringList& names)
   });
 })();
 )JS")
-                             .arg(quoted.join(QLatin1Char(',')), QLatin1String(localPageBridgeObject));
+            .arg(quoted.join(QLatin1Char(',')), QLatin1String(localPageBridgeObject), LocalPageView::scheme, pageHost);
     return QString::fromUtf8(channelScript.readAll()) + shim;
 }
 
 LocalPageView::LocalPageView(const QString& folder, const QStringList& bridgeNames, QWidget* parent)
-    : QWebEngineView(parent), m_folder(folder), m_bridgeNames(bridgeNames)
+    : LocalPageView(folder, host, bridgeNames, {}, parent)
+{}
+
+LocalPageView::LocalPageView(const QString& folder, const QString& pageHost, const QStringList& bridgeNames,
+                             const PageFactory& makePage, QWidget* parent)
+    : QWebEngineView(parent), m_folder(folder), m_pageHost(pageHost), m_bridgeNames(bridgeNames)
 {
     // No storage name: off the record, nothing of the page stays on disk.
     m_profile = new QWebEngineProfile(this);
@@ -111,9 +126,9 @@ LocalPageView::LocalPageView(const QString& folder, const QStringList& bridgeNam
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     m_schemeHandler = new LocalPageSchemeHandler(folder, this);
     m_profile->installUrlSchemeHandler(scheme.toLatin1(), m_schemeHandler);
-    m_profile->setUrlRequestInterceptor(new LocalPageViewInterceptor(m_profile));
+    m_profile->setUrlRequestInterceptor(new LocalPageViewInterceptor(pageHost, m_profile));
 
-    auto* page = new LocalPageViewPage(m_profile, this);
+    LocalPage* page = makePage ? makePage(m_profile, pageHost, this) : new LocalPage(m_profile, pageHost, this);
     QWebEngineSettings* settings = page->settings();
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
@@ -123,14 +138,17 @@ LocalPageView::LocalPageView(const QString& folder, const QStringList& bridgeNam
     page->setBackgroundColor(Qt::transparent);
 
     m_bridge = new LocalPageBridge(bridgeNames, this);
-    connect(m_bridge, &LocalPageBridge::messageReceived, this, &LocalPageView::messageReceived);
+    connect(m_bridge, &LocalPageBridge::messageReceived, this, [this](const QString& name, const QJsonValue& body) {
+        // Only from our own pages: a document of another origin never speaks for this one.
+        if (isOwnPageUrl(this->page()->url())) emit messageReceived(name, body);
+    });
     auto* channel = new QWebChannel(page);
     channel->registerObject(QString::fromLatin1(localPageBridgeObject), m_bridge);
     page->setWebChannel(channel, QWebEngineScript::MainWorld);
     if (!bridgeNames.isEmpty()) {
         QWebEngineScript bridgeScript;
         bridgeScript.setName(QStringLiteral("quivyx-bridge"));
-        bridgeScript.setSourceCode(LocalPageBridge::bridgeScript(bridgeNames));
+        bridgeScript.setSourceCode(LocalPageBridge::bridgeScript(bridgeNames, pageHost));
         bridgeScript.setInjectionPoint(QWebEngineScript::DocumentCreation);
         bridgeScript.setWorldId(QWebEngineScript::MainWorld);
         bridgeScript.setRunsOnSubFrames(false);
@@ -177,8 +195,25 @@ QUrl LocalPageView::pageUrl(const QString& relativePath, const QString& fragment
 
 bool LocalPageView::isPageUrl(const QUrl& url)
 {
-    return url.isValid() && url.scheme() == scheme && url.host() == host && url.userInfo().isEmpty() &&
+    return isPageUrl(url, host);
+}
+
+bool LocalPageView::isPageUrl(const QUrl& url, const QString& pageHost)
+{
+    return url.isValid() && url.scheme() == scheme && url.host() == pageHost && url.userInfo().isEmpty() &&
            url.port() == -1;
+}
+
+QUrl LocalPageView::ownPageUrl(const QString& relativePath, const QString& fragment) const
+{
+    QUrl url = pageUrl(relativePath, fragment);
+    url.setHost(m_pageHost);
+    return url;
+}
+
+bool LocalPageView::isOwnPageUrl(const QUrl& url) const
+{
+    return isPageUrl(url, m_pageHost);
 }
 
 void LocalPageView::setDocumentStartScript(const QString& source)
@@ -196,7 +231,7 @@ void LocalPageView::setDocumentStartScript(const QString& source)
 
 void LocalPageView::loadPage(const QString& relativePath, const QString& fragment)
 {
-    load(pageUrl(relativePath, fragment));
+    load(ownPageUrl(relativePath, fragment));
 }
 
 void LocalPageView::evaluate(const QString& source)

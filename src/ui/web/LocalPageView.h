@@ -3,7 +3,10 @@
 #include <QJsonValue>
 #include <QStringList>
 #include <QUrl>
+#include <QWebEnginePage>
 #include <QWebEngineView>
+
+#include <functional>
 
 #include "ui/WebModule.h"
 
@@ -18,8 +21,25 @@ class LocalPageSchemeHandler;
 // window.webkit.messageHandlers.<name>.postMessage(body) for each bridge name given, in the main
 // frame only; every message is outside input to be checked by whoever receives it.
 //
+// The page of a local page view: navigations stay on the view's own origin, and scripts open no
+// windows. Derive from it for a stricter page.
+class LocalPage : public QWebEnginePage {
+    Q_OBJECT
+
+public:
+    LocalPage(QWebEngineProfile* profile, QString pageHost, QObject* parent);
+    const QString& pageHost() const { return m_pageHost; }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    QWebEnginePage* createWindow(WebWindowType type) override;
+
+private:
+    QString m_pageHost;
+};
+
 // A view holds a whole browser renderer (about 250 MB): close it when its window hides.
-class LocalPageView : public QWebEngineView, public LocalPage {
+class LocalPageView : public QWebEngineView, public LocalPageWidget {
     Q_OBJECT
 
 public:
@@ -39,6 +59,11 @@ public:
 
     // folder: a file-system folder or a Qt resource folder (":/...").
     LocalPageView(const QString& folder, const QStringList& bridgeNames, QWidget* parent = nullptr);
+    // A view whose pages have an origin of their own (pageHost: a host name), and whose page is
+    // made by the caller.
+    using PageFactory = std::function<LocalPage*(QWebEngineProfile* profile, const QString& pageHost, QObject* parent)>;
+    LocalPageView(const QString& folder, const QString& pageHost, const QStringList& bridgeNames,
+                  const PageFactory& makePage, QWidget* parent = nullptr);
     ~LocalPageView() override;
 
     const QString& folder() const { return m_folder; }
@@ -46,6 +71,11 @@ public:
     static QUrl pageUrl(const QString& relativePath, const QString& fragment = QString());
     // Whether the URL names a file of this view's scheme (the only navigations allowed).
     static bool isPageUrl(const QUrl& url);
+    // The same for this view's own host.
+    QUrl ownPageUrl(const QString& relativePath, const QString& fragment = QString()) const;
+    bool isOwnPageUrl(const QUrl& url) const;
+    static bool isPageUrl(const QUrl& url, const QString& pageHost);
+    const QString& pageHost() const { return m_pageHost; }
 
     // A script run at document creation in the main frame, before the page's own scripts. Set it
     // before loading.
@@ -69,6 +99,7 @@ protected:
 
 private:
     QString m_folder;
+    QString m_pageHost;
     QStringList m_bridgeNames;
     QWebEngineProfile* m_profile = nullptr;
     LocalPageSchemeHandler* m_schemeHandler = nullptr;

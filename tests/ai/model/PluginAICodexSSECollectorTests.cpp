@@ -207,3 +207,26 @@ TEST(PluginAICodexSSECollector, DeltaSplitAcrossChunksGathersTheSame)
         EXPECT_EQ((*both.fast.finalResponse())["output_text"], "\u00e9\u4e2d\U0001F600\U0001F600!?\ufeff");
     }
 }
+
+// An answer of millions of characters grows through several buffers: each delta lands once, in
+// order, in the text and in the final response.
+TEST(PluginAICodexSSECollector, ALongAnswerGathersWholeAcrossBufferGrowth)
+{
+    PluginAICodexSSECollector collector;
+    QString expected;
+    for (int i = 0; i < 6000; ++i) {
+        const QString delta = QStringLiteral("%1:").arg(i) + QString(1000, QChar(u'a' + i % 26)) +
+                              (i % 2 ? QStringLiteral("\u00e9") : QStringLiteral("\u4e2d"));
+        expected += delta;
+        const QByteArray line =
+            QByteArray(R"(data: {"type":"response.output_text.delta","delta":")") + delta.toUtf8() + "\"}";
+        collector.consumeLine(QByteArrayView(line));
+        collector.consumeLine(QByteArrayView(""));
+    }
+    collector.flushEvent();
+    ASSERT_GT(expected.size() * 2, 8 << 20);
+    EXPECT_EQ(collector.resultText(), expected);
+    const std::optional<Json> final = collector.finalResponse();
+    ASSERT_TRUE(final);
+    EXPECT_EQ((*final)["output_text"].get<std::string>(), expected.toStdString());
+}
