@@ -12,10 +12,10 @@
 #include "plugins/PluginManager.h"
 #include "plugins/runtime/PluginRuntime.h"
 #include "plugins/runtime/PluginScriptHost.h"
-#include "plugins/web/PluginUIManager.h"
+#include "plugins/web/PluginWindowRoutes.h"
+#include "ui/WebModule.h"
 
 #include <QApplication>
-#include <QUuid>
 
 namespace {
 
@@ -44,33 +44,31 @@ public:
     }
 };
 
-// The core module's plug-in window requests, on the main thread, go to the plug-in UI manager.
+// The core module's plug-in window requests, on the main thread, go to the plug-in windows of the
+// web part; the first one loads it.
 void installPluginWindowHandlers()
 {
     DesktopPlatformBridge::PluginWindowHandlers handlers;
     handlers.show = [](const QString& pluginIdentifier, const QString& htmlFilePath, const QVariantMap& options,
                        const std::optional<QString>& windowIdentifier, const QuivyxCore::ActionContext& core) {
-        PluginUIManager& manager = PluginUIManager::shared();
-        QString windowID = windowIdentifier.value_or(QString());
-        if (windowID.isEmpty()) {
-            const auto open = manager.windowController(pluginIdentifier);
-            windowID = open ? open->first : QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-        }
+        auto* routes = WebModule::service<PluginWindowRoutes>(PluginWindowRoutes::serviceName, true);
+        if (!routes) return;
         ActionContext context;
         context.selectedText = core.selectedText;
         context.sourceAppBundleID = core.sourceAppBundleID;
         context.screenPosition = core.screenPosition;
         context.canCut = core.canCut;
         context.canPaste = core.canPaste;
-        manager.displayUI(pluginIdentifier, htmlFilePath, options, windowID, context);
+        routes->display(pluginIdentifier, htmlFilePath, options, windowIdentifier, context);
     };
+    // Without the part no window is open.
     handlers.evaluate = [](const QString& pluginIdentifier, const QString& script) {
-        PluginUIManager& manager = PluginUIManager::shared();
-        if (const auto open = manager.windowController(pluginIdentifier)) manager.postMessage(open->first, script);
+        if (auto* routes = WebModule::service<PluginWindowRoutes>(PluginWindowRoutes::serviceName, false))
+            routes->evaluate(pluginIdentifier, script);
     };
     handlers.close = [](const QString& pluginIdentifier) {
-        PluginUIManager& manager = PluginUIManager::shared();
-        if (const auto open = manager.windowController(pluginIdentifier)) manager.closeWindow(open->first);
+        if (auto* routes = WebModule::service<PluginWindowRoutes>(PluginWindowRoutes::serviceName, false))
+            routes->close(pluginIdentifier);
     };
     DesktopPlatformBridge::setPluginWindowHandlers(std::move(handlers));
 }

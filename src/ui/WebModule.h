@@ -47,6 +47,8 @@ struct Registry {
         localPageWidget;
     // Factories of other web libraries, by name.
     QHash<QString, std::function<QObject*(QObject* parent)>> named;
+    // Services of other web libraries, by name; each one's header names its type.
+    QHash<QString, void*> services;
 };
 Registry& registry();
 
@@ -58,10 +60,19 @@ void prepareProcess();
 bool ensureLoaded();
 // A local page, loading the part first; none when it cannot be loaded.
 LocalPageWidget* createLocalPageWidget(const QString& folder, const QStringList& bridgeNames, QWidget* parent);
+// The named service, loading the part first when `load`; none when absent.
+template <class Service>
+Service* service(const QString& name, bool load)
+{
+    if (load && !ensureLoaded()) return nullptr;
+    return static_cast<Service*>(registry().services.value(name));
+}
 
 // The part's entry, "quivyxWebModuleRegister": fills the registry; appearanceEventType is the
 // event our widgets receive when the application's appearance changed.
 using Entry = void (*)(Registry* registry, int appearanceEventType);
+// The pages' share of the entry (defined in the part only).
+void registerPages(Registry* registry, int appearanceEventType);
 // The part's file name, found beside the executable or in the installed library folder.
 inline constexpr const char* fileName = "libquivyx_web_module.so";
 }  // namespace WebModule

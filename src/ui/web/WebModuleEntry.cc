@@ -1,5 +1,5 @@
 // The web part loaded by the application on first use: the views' own sources, compiled once
-// more (the library's copies go into its unity batches), and the entry that registers them.
+// more (the library's copies go into its unity batches), and their share of the entry.
 #include "LocalPageSchemeHandler.cpp"
 #include "LocalPageView.cpp"
 
@@ -10,8 +10,7 @@
 // Qt's own setter of the context every view shares (exported, not declared in a public header).
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
-extern "C" __attribute__((visibility("default"))) void quivyxWebModuleRegister(WebModule::Registry* registry,
-                                                                               int appearanceEventType)
+void WebModule::registerPages(WebModule::Registry* registry, int appearanceEventType)
 {
     // Still in time: no view or profile exists before this part is loaded.
     LocalPageView::registerScheme();
