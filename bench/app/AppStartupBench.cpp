@@ -1,7 +1,11 @@
 // Start to ready: from the process start until quivyx reports its status item and input monitor
 // live (median of fresh starts, each with an empty private home, so every start writes its
 // settings, entry and configuration files anew). Idle: resident memory after 10 s, and the CPU
-// time used over the following 10 s while nothing happens.
+// time used over the following 10 s while nothing happens (the guide done, as for a user who
+// finished it: no page open).
+#include "foundation/AppGroupContainer.h"
+#include "foundation/UserDefaults.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -90,6 +94,9 @@ int main(int argc, char** argv)
                 startMs.front(), startMs.back(), runs);
 
     QTemporaryDir home;
+    qputenv("QUIVYX_HOME", home.path().toUtf8());
+    sharedDefaults().set(QStringLiteral("onboarding.mac.direct.completedVersion"), 2);
+    sharedDefaults().synchronize();
     QProcess p;
     p.setProcessEnvironment(startupBenchEnvironment(home.path()));
     p.start(QStringLiteral(QUIVYX_BINARY), {});

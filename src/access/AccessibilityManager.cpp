@@ -11,6 +11,12 @@ AccessibilityManager& AccessibilityManager::shared()
     return manager;
 }
 
+bool AccessibilityManager::platformTrustIsFixed()
+{
+    AccessibilityService* ax = Platform::current().accessibility;
+    return ax && !ax->canTrustChange();
+}
+
 bool AccessibilityManager::platformTrusted()
 {
     AccessibilityService* ax = Platform::current().accessibility;
@@ -19,17 +25,23 @@ bool AccessibilityManager::platformTrusted()
 
 AccessibilityManager::AccessibilityManager() : m_isTrusted(platformTrusted())
 {
-    m_timer = Scheduler::shared().every(pollInterval, [this] { refreshTrust(); });
+    // Nothing to watch when the answer cannot change: an idle process stays asleep.
+    if (!platformTrustIsFixed()) m_timer = Scheduler::shared().every(pollInterval, [this] { refreshTrust(); });
 }
 
 AccessibilityManager::~AccessibilityManager()
 {
-    Scheduler::shared().cancel(m_timer);
+    if (m_timer) Scheduler::shared().cancel(m_timer);
 }
 
 void AccessibilityManager::refreshTrust()
 {
     const bool trusted = platformTrusted();
+    // A platform installed after the first poll may settle the answer for good.
+    if (m_timer && platformTrustIsFixed()) {
+        Scheduler::shared().cancel(m_timer);
+        m_timer = 0;
+    }
     if (trusted == m_isTrusted) return;
     MainQueue::async([this, trusted] {
         m_isTrusted = trusted;

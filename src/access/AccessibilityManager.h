@@ -5,7 +5,8 @@
 #include <QString>
 
 // Whether this process may watch global input and post keys on this desktop (the "trusted"
-// state); false is basic mode. Polled every second; each change is announced.
+// state); false is basic mode. Polled every second while the platform says it may change; each
+// change is announced.
 class AccessibilityManager {
 public:
     static inline const QString permissionDidChangeNotification = QStringLiteral("accessibilityPermissionDidChange");
@@ -21,6 +22,7 @@ public:
 
 private:
     static bool platformTrusted();
+    static bool platformTrustIsFixed();
     bool m_isTrusted = false;
     Scheduler::Handle m_timer = 0;
 };

@@ -213,6 +213,7 @@ void AppDelegate::registerObservers()
     });
     m_observers << center.addObserver(SettingsNotification::appAppearanceModeDidChange,
                                       [](const Notification&) { PreferencesManager::shared().applyAppAppearance(); });
+    registerEntryPointObservers();
     observeApplicationActivation();
 }
 

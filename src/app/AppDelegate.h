@@ -5,6 +5,8 @@
 #include <QRectF>
 #include <QSet>
 #include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -231,6 +233,17 @@ public:
     DiagnosticLogsWindow* developerWindow() const;
     static inline const QString showDeveloperWindowNotification = QStringLiteral("showDeveloperWindow");
 
+    // --- entry points handed to the delegate (AppDelegateEntryPoints.cpp) ---
+    // An AI provider's sign-in expired: a warning toast naming it.
+    void showCredentialReconnectToast(const QVariantMap& userInfo);
+    // The provider name of that notification: trimmed, "AI provider" when missing or blank.
+    static QString credentialReconnectProviderName(const QVariantMap& userInfo);
+    // A plug-in source shared by link: fetched into a private folder, installed, the folder removed
+    // once the installer is done; a failure becomes an error toast and installs nothing.
+    QCoro::Task<void> acceptPluginSourceShare(QUrl shareURL);
+    // Installs a plug-in file and calls `finished` when the installer is done, before its outcome
+    // is shown; registered with the plug-in services (none: the file is only logged).
+    static std::function<void(const QString& path, std::function<void()> finished)>& pluginFileInstaller();
     // --- global shortcuts: basic panel, actions, plug-ins, shared shortcuts, gesture handlers ---
     // What the file-drag trigger and text recognition answer once they register; until then no
     // drag claims the shared handlers, the drag monitors have nothing to restart and a slid-over
@@ -289,6 +302,7 @@ public:
     void showClipboardHistoryWindow();
 
 private:
+    void registerEntryPointObservers();
     void registerObservers();
     void wireEventMonitor();
     bool shouldProcessEvent(const InputEvent& event);

@@ -15,10 +15,10 @@
 #include "plugins/runtime/PluginRuntime.h"
 #include "plugins/runtime/PluginRuntimeEnvironment.h"
 #include "plugins/runtime/PluginScriptHost.h"
-#include "plugins/web/PluginUIConsentHooks.h"
-#include "plugins/web/PluginUIManager.h"
+#include "plugins/web/PluginWindowRoutes.h"
+#include "ui/WebModule.h"
 
-#include <QUuid>
+#include <QApplication>
 
 namespace {
 
@@ -47,50 +47,53 @@ public:
     }
 };
 
-// The core module's plug-in window requests, on the main thread, go to the plug-in UI manager.
+// The core module's plug-in window requests, on the main thread, go to the plug-in windows of the
+// web part; the first one loads it.
 void installPluginWindowHandlers()
 {
     DesktopPlatformBridge::PluginWindowHandlers handlers;
     handlers.show = [](const QString& pluginIdentifier, const QString& htmlFilePath, const QVariantMap& options,
                        const std::optional<QString>& windowIdentifier, const QuivyxCore::ActionContext& core) {
-        PluginUIManager& manager = PluginUIManager::shared();
-        QString windowID = windowIdentifier.value_or(QString());
-        if (windowID.isEmpty()) {
-            const auto open = manager.windowController(pluginIdentifier);
-            windowID = open ? open->first : QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-        }
+        auto* routes = WebModule::service<PluginWindowRoutes>(PluginWindowRoutes::serviceName, true);
+        if (!routes) return;
         ActionContext context;
         context.selectedText = core.selectedText;
         context.sourceAppBundleID = core.sourceAppBundleID;
         context.screenPosition = core.screenPosition;
         context.canCut = core.canCut;
         context.canPaste = core.canPaste;
-        manager.displayUI(pluginIdentifier, htmlFilePath, options, windowID, context);
+        routes->display(pluginIdentifier, htmlFilePath, options, windowIdentifier, context);
     };
+    // Without the part no window is open.
     handlers.evaluate = [](const QString& pluginIdentifier, const QString& script) {
-        PluginUIManager& manager = PluginUIManager::shared();
-        if (const auto open = manager.windowController(pluginIdentifier)) manager.postMessage(open->first, script);
+        if (auto* routes = WebModule::service<PluginWindowRoutes>(PluginWindowRoutes::serviceName, false))
+            routes->evaluate(pluginIdentifier, script);
     };
     handlers.close = [](const QString& pluginIdentifier) {
-        PluginUIManager& manager = PluginUIManager::shared();
-        if (const auto open = manager.windowController(pluginIdentifier)) manager.closeWindow(open->first);
+        if (auto* routes = WebModule::service<PluginWindowRoutes>(PluginWindowRoutes::serviceName, false))
+            routes->close(pluginIdentifier);
     };
     DesktopPlatformBridge::setPluginWindowHandlers(std::move(handlers));
 
     // The script runtime's own interface calls, on the main thread.
     PluginRuntimeEnvironment::InterfaceHandlers& runtime = PluginRuntimeEnvironment::shared().interfaceHandlers;
     runtime.existingWindowID = [](const QString& pluginIdentifier) {
-        const auto open = PluginUIManager::shared().windowController(pluginIdentifier);
-        return open ? open->first : QString();
+        auto* routes = WebModule::service<PluginWindowRoutes>(PluginWindowRoutes::serviceName, false);
+        return routes ? routes->existingWindowID(pluginIdentifier) : QString();
     };
     runtime.display = [](const QString& pluginIdentifier, const QString& htmlPath, const QVariantMap& options,
                          const QString& windowID, const ActionContext& context) {
-        PluginUIManager::shared().displayUI(pluginIdentifier, htmlPath, options, windowID, context);
+        if (auto* routes = WebModule::service<PluginWindowRoutes>(PluginWindowRoutes::serviceName, true))
+            routes->display(pluginIdentifier, htmlPath, options, windowID, context);
     };
     runtime.evaluate = [](const QString& windowID, const QString& script) {
-        PluginUIManager::shared().postMessage(windowID, script);
+        if (auto* routes = WebModule::service<PluginWindowRoutes>(PluginWindowRoutes::serviceName, false))
+            routes->evaluateInWindow(windowID, script);
     };
-    runtime.close = [](const QString& windowID) { PluginUIManager::shared().closeWindow(windowID); };
+    runtime.close = [](const QString& windowID) {
+        if (auto* routes = WebModule::service<PluginWindowRoutes>(PluginWindowRoutes::serviceName, false))
+            routes->closeWindow(windowID);
+    };
     runtime.showLoadingIndicator = [](const NotificationPosition& position) {
         NotificationManager::shared().showLoadingIndicator(position);
     };
@@ -116,7 +119,6 @@ void AppPluginServices::install()
     PluginRuntime::install();
     AppPluginAIServices::install();
     installPluginWindowHandlers();
-    PluginUIConsentHooks::install(&PluginUIManager::shared());
     static NetworkProviderProxyAuthorizer proxyAuthorizer;
     PluginAIProviderProxyAuthorizer::install(&proxyAuthorizer);
     PluginRuntimeEnvironment::shared().authorizeHostHandler = [](const QString& pluginIdentifier, const QUrl& url,
@@ -128,6 +130,16 @@ void AppPluginServices::install()
         makePluginActionProvider(PluginManager::shared(), PluginConfigurationManager::shared()));
     AppDelegate::windowOpeners().pluginFile = [](const QString& path) {
         PluginInstaller::shared().installOpenedFile(path);
+    };
+    AppDelegate::pluginFileInstaller() = [](const QString& path, std::function<void()> finished) {
+        PluginInstaller::shared().installFile(
+            QUrl::fromLocalFile(path), QApplication::activeWindow(), {},
+            [finished](const PluginInstallationOutcome& outcome) {
+                if (finished) finished();
+                if (const auto request = PluginInstaller::outcomeNotification(outcome))
+                    NotificationManager::shared().presentFeedback(*request);
+            },
+            true);
     };
     PluginScriptHost::warmUpJavaScriptEngine();
     PluginManager::shared().loadPlugins();

@@ -8,7 +8,7 @@
 #include "settings/PreferencesKeys.h"
 #include "settings/PreferencesManager.h"
 #include "ui/Appearance.h"
-#include "ui/web/LocalPageView.h"
+#include "ui/WebModule.h"
 
 #include <QApplication>
 #include <QDir>
@@ -89,12 +89,18 @@ OnboardingWebViewController::~OnboardingWebViewController()
 {
     for (NotificationCenter::Token token : m_observerTokens) NotificationCenter::defaultCenter().removeObserver(token);
     disconnect(m_applicationStateConnection);
+    // The view outlives this object's members by a moment: it must not call back into them.
+    if (m_webView) m_webView->setHandlers({});
 }
 
 void OnboardingWebViewController::buildView()
 {
-    m_webView = new LocalPageView(m_resourceDirectory, {bridgeName}, this);
-    m_webView->setAccessibleName(QStringLiteral("QuivyxOnboardingWebView"));
+    m_dragHandle = new OnboardingWindowDragHandleView(this);
+    // None when the browser engine cannot be loaded: the window stays empty but can be moved and closed.
+    m_webView = WebModule::createLocalPageWidget(m_resourceDirectory, {bridgeName}, this);
+    if (!m_webView) return;
+    m_webView->widget()->setAccessibleName(QStringLiteral("QuivyxOnboardingWebView"));
+    m_dragHandle->raise();
     // The context is there, and the root carries the appearance and language, before the page's
     // own scripts run (the root element appears after document creation).
     if (const auto context = makeOnboardingNativeContextJSON(m_mode, true, m_stateStore.loadGuideProgress())) {
@@ -116,23 +122,27 @@ void OnboardingWebViewController::buildView()
                            "})();")
                 .arg(onboardingJsonText(*context)));
     }
-    QPointer<OnboardingWebViewController> self(this);
-    connect(m_webView, &LocalPageView::messageReceived, this,
-            [this](const QString&, const QJsonValue& body) { handleBridgeMessage(body); });
-    connect(m_webView, &LocalPageView::loadFinished, this, [this](bool ok) {
-        if (ok) pushNativeContext(true);
-    });
-    connect(m_webView, &LocalPageView::renderProcessTerminated, this, [this] { loadPage(); });
-    connect(m_webView, &LocalPageView::effectiveAppearanceChanged, this, [this] { pushNativeContext(false); });
+    setPageHandlers(true);
+}
 
-    m_dragHandle = new OnboardingWindowDragHandleView(this);
-    m_dragHandle->raise();
+void OnboardingWebViewController::setPageHandlers(bool listening)
+{
+    LocalPageWidget::Handlers handlers;
+    if (listening) {
+        handlers.messageReceived = [this](const QString&, const QJsonValue& body) { handleBridgeMessage(body); };
+        handlers.loadFinished = [this](bool ok) {
+            if (ok) pushNativeContext(true);
+        };
+    }
+    handlers.renderProcessTerminated = [this] { loadPage(); };
+    handlers.effectiveAppearanceChanged = [this] { pushNativeContext(false); };
+    m_webView->setHandlers(std::move(handlers));
 }
 
 void OnboardingWebViewController::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_webView->setGeometry(rect());
+    if (m_webView) m_webView->widget()->setGeometry(rect());
     m_dragHandle->setGeometry(0, 0, width(), dragHandleHeight);
 }
 
@@ -171,8 +181,7 @@ void OnboardingWebViewController::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     // Minimizing hides the window too (a spontaneous hide); only closing ends the page.
     if (event->spontaneous() || !m_webView) return;
-    disconnect(m_webView, &LocalPageView::messageReceived, this, nullptr);
-    disconnect(m_webView, &LocalPageView::loadFinished, this, nullptr);
+    setPageHandlers(false);
     m_webView->stop();
 }
 

@@ -15,7 +15,7 @@
 #include <optional>
 #include <variant>
 
-class LocalPageView;
+class LocalPageWidget;
 
 // The native side of the onboarding page: hosts it, hands it the context (appearance, locale,
 // permission, guide state) and acts on the messages it posts to "onboardingBridge".
@@ -37,7 +37,8 @@ public:
     std::function<void()> onRequestClose;
 
     Mode mode() const { return m_mode; }
-    LocalPageView* webView() const { return m_webView; }
+    // None when the browser engine could not be loaded.
+    LocalPageWidget* webView() const { return m_webView; }
     const QString& resourcePath() const { return m_resourcePath; }
 
     // The page again (also after its renderer ended).
@@ -74,13 +75,15 @@ protected:
 private:
     OnboardingWebViewController(Mode mode, const OnboardingStateStore& store, QString resourcePath, QWidget* parent);
     void buildView();
+    // Closing stops listening to the page; the renderer's end and the appearance still count.
+    void setPageHandlers(bool listening);
     void observeEnvironmentChanges();
 
     Mode m_mode;
     OnboardingStateStore m_stateStore;
     QString m_resourcePath;
     QString m_resourceDirectory;
-    LocalPageView* m_webView = nullptr;
+    LocalPageWidget* m_webView = nullptr;
     QWidget* m_dragHandle = nullptr;
     QList<NotificationCenter::Token> m_observerTokens;
     QMetaObject::Connection m_applicationStateConnection;

@@ -6,7 +6,7 @@
 #include "app/ToolbarCoordinatorPresenting.h"
 #include "foundation/AppGroupContainer.h"
 #include "foundation/UserDefaults.h"
-#include "ui/web/LocalPageView.h"
+#include "ui/WebModule.h"
 
 #include <QApplication>
 #include <QFile>
@@ -67,7 +67,7 @@ int main(int argc, char** argv)
 
     QApplication::setApplicationName(QString::fromLatin1(bundleIdentifier));
     QApplication::setDesktopFileName(QString::fromLatin1(bundleIdentifier));
-    LocalPageView::prepareProcess();
+    WebModule::prepareProcess();
     QApplication app(qtArgc, qtArgv.data());
     Q_INIT_RESOURCE(app_resources);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/cn.corvane.quivyx.svg")));

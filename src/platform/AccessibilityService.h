@@ -145,6 +145,8 @@ public:
     // Whether this process may watch global input and post key events on this desktop.
     // `prompt` is accepted for the interface's sake; the desktop has nothing to ask the user.
     virtual bool isProcessTrusted(bool prompt = false) = 0;
+    // Whether that answer may change while the process runs (no need to ask again when not).
+    virtual bool canTrustChange() const { return true; }
 
     virtual AXElementRef systemWide() = 0;
     virtual AXElementRef application(qint32 pid) = 0;

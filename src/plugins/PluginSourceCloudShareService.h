@@ -45,6 +45,11 @@ public:
     QCoro::Task<QUrl> createShareLink(QByteArray source, QString pluginIdentifier, QString pluginName,
                                       QString pluginVersion);
 
+    // The source behind an opened link, written to a new private folder of its own ("<plug-in
+    // identifier>.quivyxxs"); its URL. The caller removes that folder (the file's only) when done.
+    // Throws PluginSourceCloudShareError, or QuivyxError when the file cannot be written.
+    QCoro::Task<QUrl> acceptShare(QUrl shareURL);
+
 private:
     std::shared_ptr<CloudDatabase> m_database;
 };

@@ -2,6 +2,7 @@
 
 #include "access/AXManager.h"
 #include "access/AccessibilityManager.h"
+#include "foundation/NotificationCenter.h"
 #include "platform/fake/FakeInputMonitor.h"
 #include "platform/fake/FakeWindowServer.h"
 
@@ -259,3 +260,33 @@ TEST_F(AXManagerTest, MouseDownMonitorIsInstalledOnceWhenTrusted)
 }
 
 }  // namespace
+
+TEST_F(AXManagerTest, PermissionIsPolledOnlyWhileItCanChange)
+{
+    // The answer moves while the check runs: polled every second, the change announced.
+    ax().setTrusted(true);
+    int announced = 0;
+    const NotificationCenter::Token token = NotificationCenter::defaultCenter().addObserver(
+        AccessibilityManager::permissionDidChangeNotification, [&](const Notification&) { ++announced; });
+    const int pending = clock.scheduler.pendingCount();
+    {
+        AccessibilityManager changing;
+        EXPECT_EQ(clock.scheduler.pendingCount(), pending + 1);
+        ax().setTrusted(false);
+        clock.scheduler.advance(AccessibilityManager::pollInterval);
+        clock.scheduler.runDue();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(changing.isTrusted());
+        EXPECT_EQ(announced, 1);
+    }
+    // Fixed for the process: nothing is scheduled, so an idle process is never woken.
+    ax().setTrustCanChange(false);
+    ax().setTrusted(true);
+    {
+        AccessibilityManager fixed;
+        EXPECT_TRUE(fixed.isTrusted());
+        EXPECT_EQ(clock.scheduler.pendingCount(), pending);
+    }
+    ax().setTrustCanChange(true);
+    NotificationCenter::defaultCenter().removeObserver(token);
+}

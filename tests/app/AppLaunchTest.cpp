@@ -2,6 +2,7 @@
 #include "access/ClipboardTriggerContent.h"
 #include "access/ToastPresenter.h"
 #include "actions/ActionEngine.h"
+#include "ai/PluginAIProviderCredentialStore.h"
 #include "app/AppDelegate.h"
 #include "app/DesktopEntry.h"
 #include "app/DesktopPlatformBridge.h"
@@ -18,6 +19,7 @@
 #include "feedback/NotificationManager.h"
 #include "feedback/ToastController.h"
 #include "foundation/Scheduler.h"
+#include "foundation/TestSupport.h"
 #include "input/EventMonitor.h"
 #include "platform/fake/FakeAccessibility.h"
 #include "platform/fake/FakeHotKeyCenter.h"
@@ -27,6 +29,7 @@
 #include "platform/fake/FakeUserNotifications.h"
 #include "platform/fake/FakeWindowServer.h"
 #include "platform/fake/FakeWorkspace.h"
+#include "plugins/PluginSourceCloudShareService.h"
 #include "toolbar/ToolbarCoordinator.h"
 #include "ui/KitWindows.h"
 #include "settings/PreferencesKeys.h"
@@ -43,6 +46,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -540,6 +544,112 @@ TEST_F(AppLaunch, ServicesTextReachesTheFloatingToolbar)
     EXPECT_FALSE(toolbar->isVisible());
     ToolbarCoordinatorPresenting::uninstallStandard();
     EXPECT_EQ(ToolbarPresenting::registered(), nullptr);
+}
+
+namespace {
+QCoro::Task<bool> appLaunchAcceptShare(AppDelegate& delegate, QUrl link)
+{
+    QCoro::Task<void> accepting = delegate.acceptPluginSourceShare(link);
+    co_await std::move(accepting);
+    co_return true;
+}
+
+// Answers every link with one record, or fails like an unreachable service.
+class AppLaunchShareDatabase : public CloudDatabase {
+public:
+    QCoro::Task<QUrl> saveSharedRecord(PluginSourceShareRecord, QString) override { co_return QUrl(); }
+    QCoro::Task<PluginSourceShareRecord> fetchSharedRecord(QUrl) override
+    {
+        if (offline) throw PluginSourceCloudShareError(PluginSourceCloudShareError::Case::accountUnavailable);
+        PluginSourceShareRecord answer = record;
+        co_return answer;
+    }
+    PluginSourceShareRecord record;
+    bool offline = false;
+};
+
+QString appLaunchToastText()
+{
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    ToastController* toast = NotificationManager::shared().currentTextToast();
+    return toast ? toast->titleLabel()->text() + QLatin1Char('|') + toast->messageLabel()->text() : QString();
+}
+}  // namespace
+
+TEST_F(AppLaunch, CredentialReconnectNamesTheProviderInAWarningToast)
+{
+    ASSERT_TRUE(delegate.didFinishLaunching());
+    const QString tail = QStringLiteral(
+        " login has expired or was revoked. Open Quivyx Settings > AI Providers and click Sign In Again.");
+    struct Case {
+        QVariantMap userInfo;
+        QString name;
+    };
+    const Case cases[] = {
+        {{{"providerDisplayName", " Example AI\n"}}, "Example AI"},
+        {{{"providerDisplayName", " \t\n"}}, "AI provider"},
+        {{{"providerDisplayName", 42}}, "AI provider"},
+        {{}, "AI provider"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        NotificationCenter::defaultCenter().post(PluginAIProviderNotifications::credentialNeedsReconnect, nullptr,
+                                                 c.userInfo);
+        EXPECT_EQ(appLaunchToastText(), QStringLiteral("Sign In Again Required|") + c.name + tail);
+    }
+}
+
+TEST_F(AppLaunch, AcceptedShareIsInstalledFromAFolderOfItsOwnThatIsRemovedAfterwards)
+{
+    QTemporaryDir runtime;
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    auto restore = qScopeGuard([&] {
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+        AppDelegate::pluginFileInstaller() = {};
+        PluginSourceCloudShareService::shared().setDatabase(nullptr);
+    });
+    auto database = std::make_shared<AppLaunchShareDatabase>();
+    database->record.pluginIdentifier = QStringLiteral("../com.example/shared");
+    database->record.source = QByteArrayLiteral("source document bytes");
+    PluginSourceCloudShareService::shared().setDatabase(database);
+    const QString shares = runtime.path() + QStringLiteral("/quivyx/plugin-shares");
+    QStringList installed;
+    QByteArray installedBytes;
+    AppDelegate::pluginFileInstaller() = [&](const QString& path, std::function<void()> finished) {
+        installed << path;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) installedBytes = file.readAll();
+        finished();
+    };
+    const QUrl link(QStringLiteral("https://share.example/1"));
+    ASSERT_TRUE(awaitTask(appLaunchAcceptShare(delegate, link)));
+    // What another acceptance (or anything else) keeps beside ours meanwhile.
+    ASSERT_TRUE(QDir(shares).mkdir(QStringLiteral("other")));
+    QFile neighbour(shares + QStringLiteral("/other/pending.quivyxxs"));
+    ASSERT_TRUE(neighbour.open(QIODevice::WriteOnly));
+    neighbour.close();
+    ASSERT_TRUE(awaitTask(appLaunchAcceptShare(delegate, link)));
+    ASSERT_EQ(installed.size(), 2) << appLaunchToastText().toStdString();
+    EXPECT_EQ(installedBytes, QByteArrayLiteral("source document bytes"));
+    for (const QString& path : installed) {
+        const QFileInfo file(path);
+        // The record's identifier names the file only, inside a new folder in the shared one.
+        EXPECT_EQ(file.fileName(), QStringLiteral("SharedPlugin.._com.example_shared.quivyxxs"));
+        EXPECT_EQ(QFileInfo(file.absolutePath()).absolutePath(), QFileInfo(shares).canonicalFilePath());
+        EXPECT_FALSE(QFileInfo::exists(file.absolutePath()));
+    }
+    EXPECT_NE(QFileInfo(installed[0]).absolutePath(), QFileInfo(installed[1]).absolutePath());
+    // Removing ours left the shared folder and the neighbour's file alone.
+    EXPECT_TRUE(QFileInfo::exists(neighbour.fileName()));
+
+    // A failed fetch: an error toast, nothing installed.
+    database->offline = true;
+    installed.clear();
+    ASSERT_TRUE(awaitTask(appLaunchAcceptShare(delegate, link)));
+    EXPECT_TRUE(installed.isEmpty());
+    EXPECT_EQ(appLaunchToastText(), QStringLiteral("Unable to Open iCloud Plugin Link|Sign in to iCloud to create or "
+                                                   "open a plugin link."));
 }
 
 TEST_F(AppLaunch, AnotherApplicationComingForwardHidesTheToolbar)

@@ -438,3 +438,15 @@ TEST(AppDelegate, RelaunchStartsTheUpgradedBinary)
     // Only the new program writes this.
     EXPECT_EQ(result, QByteArray("upgraded"));
 }
+
+// The browser engine is the web part's alone: a start loads none of it, for pages or plug-in windows.
+TEST(AppBinary, LinksNoBrowserEngine)
+{
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {qEnvironmentVariable("QUIVYX_BINARY")});
+    ASSERT_TRUE(ldd.waitForFinished(30000));
+    const QString libraries = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+    EXPECT_TRUE(libraries.contains(QLatin1String("libQt6Widgets.so"))) << libraries.toStdString();
+    EXPECT_FALSE(libraries.contains(QLatin1String("WebEngine"))) << libraries.toStdString();
+    EXPECT_FALSE(libraries.contains(QLatin1String("WebChannel"))) << libraries.toStdString();
+}

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QWebEngineView>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -82,7 +83,7 @@ protected:
     {
         OnboardingGuideWindowController* controller = OnboardingGuideWindowController::shared();
         if (!controller) return nullptr;
-        QWebEnginePage* page = controller->pageController()->webView()->page();
+        QWebEnginePage* page = qobject_cast<QWebEngineView*>(controller->pageController()->webView()->widget())->page();
         webWaitUntil([&] { return receivedCount(page) >= 1; });
         return page;
     }
@@ -297,7 +298,7 @@ TEST_F(OnboardingWindow, ShippedPageDrivesTheGuide)
         OnboardingGuideWindowController::show(Mode::guide, store);
         OnboardingGuideWindowController* guide = OnboardingGuideWindowController::shared();
         ASSERT_NE(guide, nullptr);
-        QWebEnginePage* page = guide->pageController()->webView()->page();
+        QWebEnginePage* page = qobject_cast<QWebEngineView*>(guide->pageController()->webView()->widget())->page();
         bool loaded = false;
         QObject::connect(page, &QWebEnginePage::loadFinished, [&](bool ok) { loaded = ok; });
         ASSERT_TRUE(webWaitUntil([&] {

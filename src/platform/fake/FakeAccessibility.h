@@ -63,6 +63,8 @@ public:
 
     // Scripting.
     void setTrusted(bool trusted) { m_trusted = trusted; }
+    void setTrustCanChange(bool canChange) { m_trustCanChange = canChange; }
+    bool canTrustChange() const override { return m_trustCanChange; }
     // A new element of a process with these attributes (the role goes under "AXRole").
     AXElementRef addElement(qint32 pid, const QString& role, const QMap<QString, AXValue>& attributes = {});
     void setAttribute(const AXElementRef& element, const QString& attribute, const AXValue& value);
@@ -133,6 +135,7 @@ private:
     int m_nextId = 1;
     QList<QPair<int, QRectF>> m_placed;
     bool m_trusted = true;
+    bool m_trustCanChange = true;
     std::map<ObserverId, Observer> m_observers;
     ObserverId m_nextObserver = 1;
     QList<Write> m_writes;

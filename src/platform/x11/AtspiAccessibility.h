@@ -19,6 +19,8 @@ public:
     ~AtspiAccessibility() override;
 
     bool isProcessTrusted(bool prompt = false) override;
+    // Decided by the display's extensions, which stay for the life of the connection.
+    bool canTrustChange() const override { return false; }
     AXElementRef systemWide() override;
     AXElementRef application(qint32 pid) override;
     AXResult<AXValue> copyAttributeValue(const AXElementRef& element, const QString& attribute) override;

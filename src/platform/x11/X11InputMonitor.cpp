@@ -134,15 +134,38 @@ private:
     void runRecord()
     {
         const int fd = ConnectionNumber(m_data);
+        const bool nudged = selectRawNudges();
         while (!m_stop) {
             XRecordProcessReplies(m_data);
-            pollfd fds[2] = {{fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
-            // The server passes recorded input on when it next writes to any client. Input that
-            // reaches no client (a click on the bare root window) would wait for the next such
-            // write: a round trip of ours after a quiet spell bounds that wait.
-            if (::poll(fds, 2, 50) == 0) XSync(m_control, False);
+            // The nudges only wake us; the recorded events carry everything.
+            while (nudged && XPending(m_control)) {
+                XEvent ignored;
+                XNextEvent(m_control, &ignored);
+            }
+            pollfd fds[3] = {{fd, POLLIN, 0}, {m_wake, POLLIN, 0}, {ConnectionNumber(m_control), POLLIN, 0}};
+            // Without nudges a round trip after a quiet spell bounds that wait instead.
+            if (::poll(fds, nudged ? 3 : 2, nudged ? -1 : 50) == 0) XSync(m_control, False);
             if (fds[1].revents & POLLIN) break;
         }
+    }
+
+    // The server passes recorded input on only when it next writes to any client: input that
+    // reaches no client (a click where nobody listens) would wait for the next such write. Raw
+    // input events on the control connection are such a write for every press, release and
+    // relative move, so the thread can sleep until something happens.
+    bool selectRawNudges()
+    {
+        int opcode = 0, event = 0, error = 0;
+        if (!XQueryExtension(m_control, "XInputExtension", &opcode, &event, &error)) return false;
+        int major = 2, minor = 2;
+        if (XIQueryVersion(m_control, &major, &minor) != Success) return false;
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        XIEventMask mask{XIAllMasterDevices, sizeof bits, bits};
+        for (int type : {XI_RawKeyPress, XI_RawKeyRelease, XI_RawButtonPress, XI_RawButtonRelease, XI_RawMotion})
+            XISetMask(bits, type);
+        XISelectEvents(m_control, DefaultRootWindow(m_control), &mask, 1);
+        XSync(m_control, False);
+        return true;
     }
 
     bool startXInput2()
@@ -207,7 +230,7 @@ private:
                 m_monitor->deliverRaw(e);
             }
             pollfd fds[2] = {{fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
-            ::poll(fds, 2, 500);
+            ::poll(fds, 2, -1);
             if (fds[1].revents & POLLIN) break;
         }
     }

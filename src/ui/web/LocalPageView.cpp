@@ -1,6 +1,5 @@
 #include "ui/web/LocalPageView.h"
 
-#include "ui/Appearance.h"
 #include "ui/web/LocalPageBridge.h"
 #include "ui/web/LocalPageSchemeHandler.h"
 
@@ -17,6 +16,7 @@
 
 namespace {
 const char* const localPageBridgeObject = "__quivyxBridge";
+int localPageAppearanceEventType = -1;
 
 // Subresources too: a local page never reaches the network or the file system by another scheme.
 class LocalPageViewInterceptor : public QWebEngineUrlRequestInterceptor {
@@ -52,24 +52,30 @@ QWebEnginePage* LocalPage::createWindow(WebWindowType)
     return nullptr;
 }
 
-void LocalPageView::prepareProcess()
+void LocalPageView::registerScheme()
 {
-    static bool prepared = false;
-    if (prepared) return;
-    prepared = true;
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
     QWebEngineUrlScheme pageScheme(scheme.toLatin1());
     pageScheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     // Not a local scheme: those cannot read one another (like file URLs), and the handler already
     // keeps a page to its folder.
     pageScheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
     QWebEngineUrlScheme::registerScheme(pageScheme);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    // The engine reads its switches from the environment, not from the application's arguments.
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.split(' ').contains("--disable-gpu")) {
-        if (!flags.isEmpty()) flags += ' ';
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + "--disable-gpu");
-    }
+}
+
+void LocalPageView::installFactories(WebModule::Registry& registry)
+{
+    registry.localPageWidget = [](const QString& folder, const QStringList& bridgeNames,
+                                  QWidget* parent) -> LocalPageWidget* {
+        return new LocalPageView(folder, bridgeNames, parent);
+    };
+}
+
+void LocalPageView::setAppearanceEventType(int type)
+{
+    localPageAppearanceEventType = type;
 }
 
 QString LocalPageBridge::bridgeScript(const QStringList& names, const QString& pageHost)
@@ -148,6 +154,19 @@ LocalPageView::LocalPageView(const QString& folder, const QString& pageHost, con
         bridgeScript.setRunsOnSubFrames(false);
         page->scripts().insert(bridgeScript);
     }
+    // The interface's handlers follow the signals.
+    connect(this, &LocalPageView::messageReceived, this, [this](const QString& name, const QJsonValue& body) {
+        if (m_handlers.messageReceived) m_handlers.messageReceived(name, body);
+    });
+    connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        if (m_handlers.loadFinished) m_handlers.loadFinished(ok);
+    });
+    connect(this, &LocalPageView::effectiveAppearanceChanged, this, [this] {
+        if (m_handlers.effectiveAppearanceChanged) m_handlers.effectiveAppearanceChanged();
+    });
+    connect(this, &LocalPageView::renderProcessTerminated, this, [this] {
+        if (m_handlers.renderProcessTerminated) m_handlers.renderProcessTerminated();
+    });
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
                 if (status != QWebEnginePage::NormalTerminationStatus) emit renderProcessTerminated();
@@ -223,6 +242,7 @@ void LocalPageView::evaluate(const QString& source)
 bool LocalPageView::event(QEvent* event)
 {
     const bool handled = QWebEngineView::event(event);
-    if (event->type() == AppearanceManager::appearanceChangeEventType()) emit effectiveAppearanceChanged();
+    if (localPageAppearanceEventType >= 0 && event->type() == QEvent::Type(localPageAppearanceEventType))
+        emit effectiveAppearanceChanged();
     return handled;
 }

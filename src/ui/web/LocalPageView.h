@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "ui/WebModule.h"
+
 class QWebEngineProfile;
 class LocalPageBridge;
 class LocalPageSchemeHandler;
@@ -37,7 +39,7 @@ private:
 };
 
 // A view holds a whole browser renderer (about 250 MB): close it when its window hides.
-class LocalPageView : public QWebEngineView {
+class LocalPageView : public QWebEngineView, public LocalPageWidget {
     Q_OBJECT
 
 public:
@@ -46,8 +48,14 @@ public:
 
     // Before the application object exists: registers the scheme, shares the GL contexts the web
     // engine needs and keeps it off the GPU (our pages are small and static; software rendering
-    // spares a GPU process and works on any display).
+    // spares a GPU process and works on any display), and puts our factories in the registry.
+    // Programs that link the engine anyway (tests) call it; the application loads the web part.
     static void prepareProcess();
+    // Before any view or profile exists (also after the application object).
+    static void registerScheme();
+    static void installFactories(WebModule::Registry& registry);
+    // The event the application sends its widgets when its appearance changed.
+    static void setAppearanceEventType(int type);
 
     // folder: a file-system folder or a Qt resource folder (":/...").
     LocalPageView(const QString& folder, const QStringList& bridgeNames, QWidget* parent = nullptr);
@@ -71,10 +79,13 @@ public:
 
     // A script run at document creation in the main frame, before the page's own scripts. Set it
     // before loading.
-    void setDocumentStartScript(const QString& source);
-    void loadPage(const QString& relativePath, const QString& fragment = QString());
+    void setDocumentStartScript(const QString& source) override;
+    void loadPage(const QString& relativePath, const QString& fragment = QString()) override;
     // Runs a script in the page without waiting for its result.
-    void evaluate(const QString& source);
+    void evaluate(const QString& source) override;
+    QWidget* widget() override { return this; }
+    void setHandlers(Handlers handlers) override { m_handlers = std::move(handlers); }
+    void stop() override { QWebEngineView::stop(); }
 
 signals:
     // A message the page posted to the named bridge handler.
@@ -93,4 +104,5 @@ private:
     QWebEngineProfile* m_profile = nullptr;
     LocalPageSchemeHandler* m_schemeHandler = nullptr;
     LocalPageBridge* m_bridge = nullptr;
+    Handlers m_handlers;
 };

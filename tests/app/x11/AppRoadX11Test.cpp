@@ -15,10 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 
@@ -69,6 +71,8 @@ protected:
         // The guide is done, and a plain drag to either side is the selection gesture: xterm opens
         // its menu on Ctrl+press, so the default Ctrl drag cannot select there.
         sharedDefaults().set(QStringLiteral("onboarding.mac.direct.completedVersion"), 2);
+        // The toolbar hot key (off by default) at its default Shift+Ctrl+B.
+        sharedDefaults().set(QStringLiteral("isHotkeyTriggerEnabled"), true);
         sharedDefaults().synchronize();
         AppConfigManager configs(AppConfigManager::Environment::standard());
         configs.loadConfigurations();
@@ -87,7 +91,7 @@ protected:
         return path;
     }
 
-    void SetUp() override
+    static QProcessEnvironment quivyxEnvironment()
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("QUIVYX_TESTING"));
@@ -97,7 +101,12 @@ protected:
         env.insert(QStringLiteral("QUIVYX_REPORT_READY"), QStringLiteral("1"));
         // The toolbar's items are found by their accessible names.
         env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        quivyx.setProcessEnvironment(env);
+        return env;
+    }
+
+    void SetUp() override
+    {
+        quivyx.setProcessEnvironment(quivyxEnvironment());
         quivyx.start(qEnvironmentVariable("QUIVYX_BINARY"), {});
         ASSERT_TRUE(quivyx.waitForStarted(10000));
         ASSERT_TRUE(waitUntil([&] { return stderrText().contains("Quivyx: ready"); }, 30))
@@ -333,5 +342,105 @@ TEST_F(AppRoad, DragInAQtLineEditShowsTheToolbarForItsText)
     click(*copy);
     // The tool's output comes trimmed.
     EXPECT_TRUE(waitUntil([&] { return clipboardText() == selected.trimmed(); })) << clipboardText().toStdString();
+}
+
+TEST_F(AppRoad, ToolbarHotKeyShowsTheToolbarForTheClipboardsText)
+{
+    // Ours to serve while the test runs; nothing is left behind on the display.
+    QGuiApplication::clipboard()->setText(QStringLiteral("hotkey words"));
+    auto clear = qScopeGuard([] { QGuiApplication::clipboard()->clear(); });
+    ASSERT_TRUE(waitUntil([&] { return clipboardText() == QStringLiteral("hotkey words"); }));
+    const QPoint pointer(700, 500);
+    roadTool("xdotool", {"mousemove", QString::number(pointer.x()), QString::number(pointer.y())});
+    roadTool("xdotool", {"key", "ctrl+shift+b"});
+
+    const std::optional<QRect> panel = waitForToolbar();
+    ASSERT_TRUE(panel) << stderrText().toStdString();
+    // At the pointer, not at a selection.
+    EXPECT_LT(qAbs(panel->center().y() - pointer.y()), 120) << panel->y();
+    EXPECT_LT(qAbs(panel->center().x() - pointer.x()), 400) << panel->x();
+    saveGrab(*panel, QStringLiteral("hotkey-toolbar"));
+    EXPECT_TRUE(toolbarItem(*panel, QStringLiteral("Copy")));
+}
+
+TEST_F(AppRoad, ServiceTextFromASecondLaunchShowsTheToolbarAndEmptyTextIsRefused)
+{
+    struct Case {
+        QString text;
+        int exitCode;
+        QByteArray error;
+        bool toolbar;
+    };
+    // The empty case first: no toolbar from an earlier case can be mistaken for it.
+    const Case cases[] = {
+        {QStringLiteral(" \n "), 1, "quivyx: No text provided.\n", false},
+        {QStringLiteral("service words"), 0, "", true},
+    };
+    roadTool("xdotool", {"mousemove", "650", "450"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QProcess second;
+        second.setProcessEnvironment(quivyxEnvironment());
+        second.start(qEnvironmentVariable("QUIVYX_BINARY"), {"--service-text", c.text});
+        ASSERT_TRUE(waitUntil([&] { return second.state() == QProcess::NotRunning; }, 30));
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), c.exitCode);
+        EXPECT_EQ(second.readAllStandardError(), c.error);
+        if (!c.toolbar) continue;
+        const std::optional<QRect> panel = waitForToolbar();
+        ASSERT_TRUE(panel) << stderrText().toStdString();
+        EXPECT_LT(qAbs(panel->center().y() - 450), 120) << panel->y();
+        saveGrab(*panel, QStringLiteral("service-text-toolbar"));
+    }
+    // The text went to the running instance; the second launch started nothing of its own.
+    EXPECT_TRUE(stderrText().contains("Services text received; shown in the toolbar")) << stderrText().toStdString();
+}
+
+TEST_F(AppRoad, AFirstStartShowsTheWelcomePageFromTheWebPartLoadedThen)
+{
+    // The fixture's instance has finished the guide: a first start needs a home of its own.
+    ::kill(pid_t(quivyx.processId()), SIGTERM);
+    ASSERT_TRUE(quivyx.waitForFinished(10000));
+    QTemporaryDir firstHome;
+    QProcessEnvironment env = quivyxEnvironment();
+    env.insert(QStringLiteral("QUIVYX_HOME"), firstHome.path());
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(qEnvironmentVariable("QUIVYX_BINARY"), {});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    auto stop = qScopeGuard([&] {
+        ::kill(pid_t(first.processId()), SIGTERM);
+        if (!first.waitForFinished(10000)) first.kill();
+    });
+    std::optional<QRect> window;
+    waitUntil(
+        [&] {
+            for (const WindowInfo& w :
+                 Platform::current().windowServer->onScreenWindows().value_or(QList<WindowInfo>()))
+                if (w.ownerPID == first.processId() && w.title == QStringLiteral("Welcome to Quivyx"))
+                    window = w.bounds.toRect();
+            return window.has_value();
+        },
+        30);
+    ASSERT_TRUE(window) << first.readAllStandardError().toStdString();
+    // Loaded, the page is a light card with its title in dark ink (unpainted, the window is black).
+    const auto inked = [&] {
+        const QImage image = QGuiApplication::primaryScreen()
+                                 ->grabWindow(0, window->x(), window->y(), window->width(), window->height())
+                                 .toImage();
+        int dark = 0, light = 0, all = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2) {
+                const int gray = qGray(image.pixel(x, y));
+                dark += gray < 80;
+                light += gray > 200;
+                ++all;
+            }
+        return light > all / 2 && dark > 100;
+    };
+    EXPECT_TRUE(waitUntil(inked, 30)) << first.readAllStandardError().toStdString();
+    saveGrab(window->adjusted(40, 40, -40, -40), QStringLiteral("welcome-page"));
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_FALSE(first.readAllStandardError().contains("web pages cannot be shown"));
 }
 }  // namespace

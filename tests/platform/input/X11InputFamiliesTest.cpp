@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xtest.h>
+
 #include <atomic>
 #include <csignal>
 #include <iostream>
@@ -1059,4 +1061,44 @@ TEST_F(X11InputFamilies, ChordPostedFromAHotKeyHandlerReachesTheEditorNotUs)
     EXPECT_EQ(pb.stringForType(PasteboardType::string), QStringLiteral("copied while the hot key is held"));
     waitUntil([&] { return holder.state() == QProcess::NotRunning; }, 5);
     stopProgram(editor);
+}
+
+TEST_F(X11InputFamilies, AClickNoClientListensToIsReportedWithoutOtherTraffic)
+{
+    X11InputMonitor monitor;
+    QList<InputEvent> events;
+    monitor.addGlobalMonitor(InputEventMask::leftMouseDown | InputEventMask::leftMouseUp,
+                             [&](const InputEvent& e) { events.append(e); });
+    ASSERT_EQ(monitor.backend(), QStringLiteral("xrecord"));
+    // A window of another connection that takes no input and lets none through to the root: the
+    // server writes nothing to any client for a click on it.
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    auto closeConnection = qScopeGuard([c] { xcb_disconnect(c); });
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t deaf = xcb_generate_id(c);
+    const uint32_t values[] = {1, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS |
+                                      XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
+                                      XCB_EVENT_MASK_BUTTON_MOTION};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, deaf, screen->root, 500, 500, 300, 200, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_DONT_PROPAGATE, values);
+    xcb_map_window(c, deaf);
+    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen->root, 650, 600, 0);
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    settle(300);
+    events.clear();
+    // Posted without waiting for any answer, and nothing of ours talks to the server meanwhile.
+    xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(c);
+    QDeadlineTimer deadline(3000);
+    while (events.size() < 2 && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[0].type, InputEventType::leftMouseDown);
+    EXPECT_EQ(events[1].type, InputEventType::leftMouseUp);
+    const double h = X11Connection::primaryScreenPixels().height();
+    EXPECT_EQ(events[1].locationInWindow, QPointF(650, h - 600));
 }
