@@ -6,10 +6,12 @@
 #include <mutex>
 
 #include "foundation/HttpClient.h"
+#include "foundation/Queues.h"
 #include "plugins/runtime/PluginAPI.h"
 #include "plugins/runtime/PluginMediaCards.h"
 #include "plugins/runtime/PluginRequestOptions.h"
 #include "plugins/runtime/PluginRuntimeEnvironment.h"
+#include "plugins/runtime/PluginUISpeech.h"
 
 namespace {
 
@@ -301,7 +303,7 @@ void pluginUIDispatchFileCommand(const QString& command, const QVariantMap& payl
 }  // namespace
 
 void pluginDispatchUICommand(const QString& command, const QVariantMap& payload, PluginAPI::Setup setup,
-                             std::function<void(PluginUIAnswer)> pageReply)
+                             std::function<void(PluginUIAnswer)> pageReply, std::shared_ptr<PluginUISpeech> speech)
 {
     auto callbacks = std::make_shared<PluginUICallbacks>(std::move(pageReply));
     const auto reply = [&callbacks](PluginUIAnswer answer) { callbacks->answer(std::move(answer)); };
@@ -319,7 +321,12 @@ void pluginDispatchUICommand(const QString& command, const QVariantMap& payload,
     const QVariant done(true);
 
     if (command == QLatin1String("speakText")) {
-        reply(pluginUIFailure(QStringLiteral("The command '%1' is not available in this version.").arg(command)));
+        // Answered true like every command that only acts, also when nothing could be spoken.
+        if (speech && MainQueue::isCurrent())
+            speech->speak(text("text"));
+        else if (speech)
+            MainQueue::async([speech, spoken = text("text")] { speech->speak(spoken); });
+        reply(pluginUIValue(done));
     } else if (command == QLatin1String("storage.get")) {
         reply(pluginUIValue(pluginUIObject("result", api->getConfig(text("key")))));
     } else if (command == QLatin1String("storage.set")) {

@@ -11,6 +11,7 @@
 #include "plugins/runtime/PluginRuntimeTestSupport.h"
 #include "plugins/runtime/PluginShare.h"
 #include "plugins/runtime/PluginUIDispatcher.h"
+#include "plugins/runtime/PluginUISpeech.h"
 
 namespace {
 
@@ -53,7 +54,8 @@ protected:
         UserDefaults::standard().remove(SandboxFileAccessManager::storageKey);
     }
 
-    PluginUIAnswer call(const QString& command, const QVariantMap& payload, QList<PluginPermission> permissions)
+    PluginUIAnswer call(const QString& command, const QVariantMap& payload, QList<PluginPermission> permissions,
+                        std::shared_ptr<PluginUISpeech> speech = {})
     {
         auto plugin = std::make_shared<PluginRuntimePlugin>();
         plugin->identifier = QStringLiteral("com.example.ui");
@@ -61,8 +63,9 @@ protected:
         ActionContext context;
         context.selectedFileURLs.append(QUrl::fromLocalFile(desktop + "/a.txt"));
         std::optional<PluginUIAnswer> answer;
-        pluginDispatchUICommand(command, payload, PluginAPI::Setup{plugin, context, {}, {}},
-                                [&](PluginUIAnswer value) { answer = std::move(value); });
+        pluginDispatchUICommand(
+            command, payload, PluginAPI::Setup{plugin, context, {}, {}},
+            [&](PluginUIAnswer value) { answer = std::move(value); }, std::move(speech));
         EXPECT_TRUE(answer) << command.toStdString();
         return answer.value_or(PluginUIAnswer{});
     }
@@ -188,6 +191,24 @@ TEST_F(PluginUIDispatcherCommandsTest, MissingArgumentsAreAnsweredBeforeAnything
     EXPECT_TRUE(environment.savePanels.isEmpty());
     EXPECT_TRUE(environment.takeEvents().isEmpty());
     EXPECT_EQ(uiCommandsRead(desktop + "/a.txt"), "alpha");
+}
+
+// Without a speech engine the page still gets true, nothing is kept, and the next call and the
+// host's stop work as before.
+TEST_F(PluginUIDispatcherCommandsTest, SpeakingWithoutAnEngineAnswersTrueAndKeepsNothing)
+{
+    auto speech = std::make_shared<PluginUISpeech>(QStringLiteral("no-such-engine"));
+    for (int round = 0; round < 2; ++round) {
+        const PluginUIAnswer answer = call("speakText", {{"text", "hello"}}, {}, speech);
+        EXPECT_EQ(answer.errorDescription, std::nullopt);
+        EXPECT_EQ(answer.result, QVariant(true));
+        EXPECT_FALSE(speech->hasSynthesizer());
+    }
+    EXPECT_FALSE(speech->speak(QStringLiteral("direct")));
+    speech->stop();
+    EXPECT_EQ(call("speakText", {{"text", 5}}, {}, speech).errorDescription, "Missing 'text' for speakText");
+    // A host without speech still answers.
+    EXPECT_EQ(call("speakText", {{"text", "hello"}}, {}).result, QVariant(true));
 }
 
 }  // namespace
