@@ -17,6 +17,7 @@
 #include "foundation/Queues.h"
 #include "plugins/runtime/PluginAPI.h"
 #include "plugins/runtime/PluginRuntimePlugin.h"
+#include "plugins/runtime/PluginUISpeech.h"
 
 // The state of one plug-in host. The engine members are touched only on the host's thread; the
 // others are atomics or guarded by `mutex`, so that questions about the host never wait for it.
@@ -70,6 +71,9 @@ public:
     std::atomic<bool> tornDown{false};
     std::atomic<int> activeInvocationCount{0};
     std::atomic<double> runStartedAt{0};
+
+    // What the interface pages have the host speak; stopped at shutdown.
+    const std::shared_ptr<PluginUISpeech> speech = std::make_shared<PluginUISpeech>();
 
     mutable QMutex mutex;
     QMap<QString, ActionContext> uiActionContexts;

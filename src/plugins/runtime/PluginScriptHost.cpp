@@ -684,7 +684,8 @@ void PluginScriptHost::handleUIAPICall(const QVariantMap& body, const QString& u
     setup.processGroups = std::shared_ptr<ScriptingEngine::ProcessGroupTracker>(
         m_core, static_cast<ScriptingEngine::ProcessGroupTracker*>(m_core.get()));
     pluginDispatchUICommand(body.value(QStringLiteral("command")).toString(),
-                            body.value(QStringLiteral("payload")).toMap(), std::move(setup), std::move(reply));
+                            body.value(QStringLiteral("payload")).toMap(), std::move(setup), std::move(reply),
+                            isShutdown() ? nullptr : m_core->speech);
 }
 
 bool PluginScriptHost::hasOpenUI() const
@@ -735,6 +736,7 @@ void PluginScriptHost::shutdown()
     // The flag first: a running script stops at its next check, and no script starts again.
     if (m_core->cancelled.exchange(true)) return;
     m_core->stopProcessGroups();
+    m_core->speech->stop();
     for (const auto& session : PluginAPI::removeFetchStreamSessions(m_core->plugin->identifier)) session->cancel();
     PluginAPI::removeAsyncOperationCount(m_core->plugin->identifier);
     if (isCurrent())

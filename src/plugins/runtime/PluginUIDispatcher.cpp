@@ -6,10 +6,12 @@
 #include <mutex>
 
 #include "foundation/HttpClient.h"
+#include "foundation/Queues.h"
 #include "plugins/runtime/PluginAPI.h"
 #include "plugins/runtime/PluginMediaCards.h"
 #include "plugins/runtime/PluginRequestOptions.h"
 #include "plugins/runtime/PluginRuntimeEnvironment.h"
+#include "plugins/runtime/PluginUISpeech.h"
 
 namespace {
 
@@ -138,30 +140,6 @@ const QList<PluginUIArguments>& pluginUIArgumentTable()
     return table;
 }
 
-// Commands the page may name whose operations this build does not offer.
-bool pluginUIIsUnavailable(const QString& command)
-{
-    static const QSet<QString> names{"speakText",
-                                     "extractFileIcon",
-                                     "setFileIcon",
-                                     "openURL",
-                                     "openFileWithApp",
-                                     "share",
-                                     "exportFile",
-                                     "saveLocalFile",
-                                     "pickLocalFile",
-                                     "pickLocalDirectory",
-                                     "createLocalDirectory",
-                                     "createLocalFile",
-                                     "writeLocalTextFile",
-                                     "overwriteLocalFile",
-                                     "renameLocalFile",
-                                     "copyLocalFile",
-                                     "moveLocalFile",
-                                     "trashLocalItem"};
-    return names.contains(command);
-}
-
 bool pluginUIIsKnown(const QString& command)
 {
     static const QSet<QString> others{"share",
@@ -276,10 +254,56 @@ void pluginUIFetch(const QString& url, const std::optional<QVariantMap>& options
     pluginUIFetchTask(api, std::move(request), callbacks);
 }
 
+// File icons, opening and sharing, panels and file writing: synchronous, answered at once.
+// Operations that fail with an empty value answer with that value.
+void pluginUIDispatchFileCommand(const QString& command, const QVariantMap& payload, PluginAPI& api,
+                                 const std::function<void(PluginUIAnswer)>& reply)
+{
+    const auto text = [&](const char* key) { return pluginUIText(payload, key); };
+    const auto path = [](const std::optional<QString>& result) {
+        return pluginUIValue(pluginUIObject("path", result.value_or(QString())));
+    };
+    if (command == QLatin1String("extractFileIcon")) {
+        reply(pluginUIValue(api.extractFileIcon(text("path"), pluginUIOptions(payload))));
+    } else if (command == QLatin1String("setFileIcon")) {
+        reply(pluginUIValue(api.setFileIcon(text("targetPath"), text("iconPath"), pluginUIOptions(payload))));
+    } else if (command == QLatin1String("openURL")) {
+        api.openURL(text("url"));
+        reply(pluginUIValue(true));
+    } else if (command == QLatin1String("openFileWithApp")) {
+        reply(pluginUIValue(pluginUIObject("success", api.openFileWithApp(text("path"), text("appBundleID")))));
+    } else if (command == QLatin1String("share")) {
+        reply(pluginUIValue(api.share(pluginUIOptionsOrPayload(payload))));
+    } else if (command == QLatin1String("exportFile") || command == QLatin1String("saveLocalFile")) {
+        api.saveLocalFile(text("base64"), text("filename"));
+        reply(pluginUIValue(true));
+    } else if (command == QLatin1String("pickLocalFile")) {
+        reply(path(api.pickLocalFile(pluginUIOptions(payload))));
+    } else if (command == QLatin1String("pickLocalDirectory")) {
+        reply(path(api.pickLocalDirectory()));
+    } else if (command == QLatin1String("createLocalDirectory")) {
+        reply(path(api.createLocalDirectory(text("path"))));
+    } else if (command == QLatin1String("createLocalFile")) {
+        reply(path(api.createLocalFile(text("path"), text("base64"))));
+    } else if (command == QLatin1String("writeLocalTextFile")) {
+        reply(path(api.writeLocalTextFile(text("path"), text("text"))));
+    } else if (command == QLatin1String("overwriteLocalFile")) {
+        reply(path(api.overwriteLocalFile(text("path"), text("base64"))));
+    } else if (command == QLatin1String("renameLocalFile")) {
+        reply(path(api.renameLocalFile(text("path"), text("newName"))));
+    } else if (command == QLatin1String("copyLocalFile")) {
+        reply(path(api.copyLocalFile(text("sourcePath"), text("destinationPath"))));
+    } else if (command == QLatin1String("moveLocalFile")) {
+        reply(path(api.moveLocalFile(text("sourcePath"), text("destinationPath"))));
+    } else if (command == QLatin1String("trashLocalItem")) {
+        reply(pluginUIValue(pluginUIObject("success", api.trashLocalItem(text("path")))));
+    }
+}
+
 }  // namespace
 
 void pluginDispatchUICommand(const QString& command, const QVariantMap& payload, PluginAPI::Setup setup,
-                             std::function<void(PluginUIAnswer)> pageReply)
+                             std::function<void(PluginUIAnswer)> pageReply, std::shared_ptr<PluginUISpeech> speech)
 {
     auto callbacks = std::make_shared<PluginUICallbacks>(std::move(pageReply));
     const auto reply = [&callbacks](PluginUIAnswer answer) { callbacks->answer(std::move(answer)); };
@@ -291,16 +315,19 @@ void pluginDispatchUICommand(const QString& command, const QVariantMap& payload,
         reply(pluginUIFailure(*missing));
         return;
     }
-    if (pluginUIIsUnavailable(command)) {
-        reply(pluginUIFailure(QStringLiteral("The command '%1' is not available in this version.").arg(command)));
-        return;
-    }
     setup.callbacks = callbacks;
     const auto api = std::make_shared<PluginAPI>(std::move(setup));
     const auto text = [&](const char* key) { return pluginUIText(payload, key); };
     const QVariant done(true);
 
-    if (command == QLatin1String("storage.get")) {
+    if (command == QLatin1String("speakText")) {
+        // Answered true like every command that only acts, also when nothing could be spoken.
+        if (speech && MainQueue::isCurrent())
+            speech->speak(text("text"));
+        else if (speech)
+            MainQueue::async([speech, spoken = text("text")] { speech->speak(spoken); });
+        reply(pluginUIValue(done));
+    } else if (command == QLatin1String("storage.get")) {
         reply(pluginUIValue(pluginUIObject("result", api->getConfig(text("key")))));
     } else if (command == QLatin1String("storage.set")) {
         api->setConfig(text("key"), text("value"));
@@ -357,5 +384,7 @@ void pluginDispatchUICommand(const QString& command, const QVariantMap& payload,
         callbacks->hold(api);
         api->materializeSelectedRemoteFiles(pluginUIOptions(payload), PluginUICallbacks::success,
                                             PluginUICallbacks::failure);
+    } else {
+        pluginUIDispatchFileCommand(command, payload, *api, reply);
     }
 }

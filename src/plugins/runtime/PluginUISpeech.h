@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <mutex>
+
+class QTextToSpeech;
+
+// The text an interface page has the host speak: one synthesizer per host, replaced by the next
+// text and stopped when the host shuts down. Without a speech engine nothing is spoken and
+// nothing is kept.
+class PluginUISpeech {
+public:
+    // An empty engine name takes the system's default engine.
+    explicit PluginUISpeech(QString engine = {});
+    ~PluginUISpeech();
+    PluginUISpeech(const PluginUISpeech&) = delete;
+    PluginUISpeech& operator=(const PluginUISpeech&) = delete;
+
+    // Main thread. Stops the previous synthesizer and speaks the text with a new one; false when
+    // no engine could be loaded.
+    bool speak(const QString& text);
+    // Any thread; the synthesizer is stopped and deleted on the main thread.
+    void stop();
+    bool hasSynthesizer() const;
+
+private:
+    QString m_engine;
+    mutable std::mutex m_lock;
+    QTextToSpeech* m_synthesizer = nullptr;  // lives on the main thread
+};
