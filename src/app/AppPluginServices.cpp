@@ -116,7 +116,9 @@ void AppPluginServices::install()
     PluginRuntime::install();
     AppPluginAIServices::install();
     installPluginWindowHandlers();
-    PluginUIConsentHooks::install(&PluginUIManager::shared());
+    // File panels answer with a click outside the plug-in's windows too.
+    PluginRuntimeEnvironment::shared().outsideClickSuppressionHandler =
+        PluginUIConsentHooks::install(&PluginUIManager::shared());
     static NetworkProviderProxyAuthorizer proxyAuthorizer;
     PluginAIProviderProxyAuthorizer::install(&proxyAuthorizer);
     PluginRuntimeEnvironment::shared().authorizeHostHandler = [](const QString& pluginIdentifier, const QUrl& url,
