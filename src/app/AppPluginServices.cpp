@@ -119,6 +119,13 @@ void AppPluginServices::install()
     PluginRuntime::install();
     AppPluginAIServices::install();
     installPluginWindowHandlers();
+    // File panels answer with a click outside the plug-in's windows too; without the web part no
+    // window is open to hold.
+    PluginRuntimeEnvironment::shared().outsideClickSuppressionHandler = [](const QString& pluginIdentifier,
+                                                                           bool suppress) {
+        if (auto* routes = WebModule::service<PluginWindowRoutes>(PluginWindowRoutes::serviceName, false))
+            routes->holdOutsideClicks(pluginIdentifier, suppress);
+    };
     static NetworkProviderProxyAuthorizer proxyAuthorizer;
     PluginAIProviderProxyAuthorizer::install(&proxyAuthorizer);
     PluginRuntimeEnvironment::shared().authorizeHostHandler = [](const QString& pluginIdentifier, const QUrl& url,

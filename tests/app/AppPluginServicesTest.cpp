@@ -3,6 +3,7 @@
 #include "app/AppPluginServices.h"
 #include "foundation/AppGroupContainer.h"
 #include "plugins/PluginManager.h"
+#include "plugins/runtime/PluginRuntimeEnvironment.h"
 #include "plugins/format/DeterministicZipWriter.h"
 
 #include <QCoreApplication>
@@ -47,6 +48,18 @@ TEST(AppPluginServices, TheAILookupReadsTheLoadedManifests)
     EXPECT_FALSE(lookup.plugin("org.example.other"));
     EXPECT_FALSE(lookup.plugin("ORG.EXAMPLE.AI"));
     QFile::remove(file.fileName());
+}
+
+// File panels keep the plug-in's windows open through the consent dialog's hold.
+TEST(AppPluginServices, FilePanelsGetTheOutsideClickHold)
+{
+    PluginRuntimeEnvironment::shared().outsideClickSuppressionHandler = nullptr;
+    AppPluginServices::install();
+    const auto& hold = PluginRuntimeEnvironment::shared().outsideClickSuppressionHandler;
+    ASSERT_TRUE(hold);
+    // No window of that plug-in: begin and end pass over nothing.
+    hold("org.example.none", true);
+    hold("org.example.none", false);
 }
 
 }  // namespace

@@ -12,11 +12,11 @@
 
 namespace PluginUIConsentHooks {
 
-void install(PluginUIManager* manager)
+SuppressionHandler install(PluginUIManager* manager)
 {
     if (!manager) {
         PluginNetworkAuthorizationDialog::setPluginWindowHooks({});
-        return;
+        return {};
     }
     // Each begin's lowering action, per plug-in; dialogs of one plug-in end in reverse order.
     auto pending = std::make_shared<QHash<QString, QList<std::function<void()>>>>();
@@ -42,7 +42,12 @@ void install(PluginUIManager* manager)
         // The lowering actions hold the controllers weakly: a window closed meanwhile is passed over.
         end();
     };
+    SuppressionHandler handler = [begin = hooks.beginOutsideClickSuppression, end = hooks.endOutsideClickSuppression](
+                                     const QString& pluginIdentifier, bool suppress) {
+        suppress ? begin(pluginIdentifier) : end(pluginIdentifier);
+    };
     PluginNetworkAuthorizationDialog::setPluginWindowHooks(std::move(hooks));
+    return handler;
 }
 
 }  // namespace PluginUIConsentHooks

@@ -40,6 +40,12 @@ public:
         PluginUIManager::shared().postMessage(windowID, script);
     }
     void closeWindow(const QString& windowID) override { PluginUIManager::shared().closeWindow(windowID); }
+    void holdOutsideClicks(const QString& pluginID, bool suppress) override
+    {
+        if (hold) hold(pluginID, suppress);
+    }
+
+    PluginUIConsentHooks::SuppressionHandler hold;
 };
 }  // namespace
 
@@ -47,5 +53,5 @@ void installPluginWindowRoutes(WebModule::Registry& registry)
 {
     static PluginWindowRoutesOverManager routes;
     registry.services.insert(PluginWindowRoutes::serviceName, &routes);
-    PluginUIConsentHooks::install(&PluginUIManager::shared());
+    routes.hold = PluginUIConsentHooks::install(&PluginUIManager::shared());
 }

@@ -29,6 +29,9 @@ public:
     virtual QString existingWindowID(const QString& pluginID) = 0;
     virtual void evaluateInWindow(const QString& windowID, const QString& script) = 0;
     virtual void closeWindow(const QString& windowID) = 0;
+    // While a panel of the plug-in is up (suppress true until false), outside clicks leave its
+    // windows open.
+    virtual void holdOutsideClicks(const QString& pluginID, bool suppress) = 0;
 };
 
 // Puts the routes over the plug-in UI manager in the registry (the web part's entry; tests), and

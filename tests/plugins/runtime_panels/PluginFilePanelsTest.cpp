@@ -71,15 +71,16 @@ protected:
             seenFilters = dialog->mimeTypeFilters();
             if (!grabTo.isEmpty()) dialog->grab().save(grabTo);
             if (paths.isEmpty()) return dialog->reject();
+            // Typed as the user does, in its folder (a folder is selected there, not opened):
+            // selectFile() leaves the name field alone once it has the focus.
             const QFileInfo chosen(paths.first());
-            if (chosen.isDir() && dialog->fileMode() != QFileDialog::Directory) {
-                // As the user does: the folder selected in its parent, not opened.
-                dialog->setDirectory(chosen.path());
-                dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(chosen.fileName());
-            } else {
-                dialog->selectFile(paths.first());
-            }
+            dialog->setDirectory(chosen.path());
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(chosen.fileName());
             QMetaObject::invokeMethod(dialog, "accept");
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << "the panel did not take " << qPrintable(paths.first());
+                dialog->reject();
+            }
         });
     }
 

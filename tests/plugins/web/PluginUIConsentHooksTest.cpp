@@ -56,3 +56,37 @@ TEST_F(PluginWebTest, ConsentDialogHoldsThePluginWindowsOpen)
     PluginNetworkAuthorizationDialog::setPanelShownObserver({});
     PluginUIConsentHooks::install(nullptr);
 }
+
+// The hold handed to file panels: the same per-plug-in hold, begun and ended by the panel.
+TEST_F(PluginWebTest, FilePanelHoldKeepsOnlyThatPluginsWindowsOpen)
+{
+    const QuivyxSourceFileMap page = {{"index.html", "<body>page</body>"}};
+    install("com.example.panel", page);
+    install("com.example.other", page);
+    ASSERT_TRUE(open("com.example.panel", "index.html", {}, "P"));
+    ASSERT_TRUE(open("com.example.other", "index.html", {{"position", QVariantMap{{"x", 0}, {"y", 0}}}}, "O"));
+    for (const QString id : {"P", "O"}) {
+        PluginWindowController* controller = ui->controllerForWindow(id);
+        if (controller->isPinned()) controller->containerView()->pinButton()->click();
+        ASSERT_TRUE(controller->hasOutsideClickMonitor());
+    }
+    const QRectF frame = KitWindows::frameInCocoa(ui->controllerForWindow("P")->window());
+    const QRectF other = KitWindows::frameInCocoa(ui->controllerForWindow("O")->window());
+    QPointF outside(frame.right() + 50, frame.top() + 10);
+    if (other.contains(outside) || frame.contains(outside)) outside = QPointF(frame.left() - 50, frame.bottom() - 10);
+    ASSERT_FALSE(frame.contains(outside));
+
+    const PluginUIConsentHooks::SuppressionHandler hold = PluginUIConsentHooks::install(ui.get());
+    ASSERT_TRUE(hold);
+    hold("com.example.panel", true);
+    EXPECT_EQ(ui->controllerForWindow("P")->outsideClickAutoCloseSuppressionCount, 1);
+    platform.inputMonitor().mouseDown(outside);
+    EXPECT_TRUE(pluginWebWaitUntil([&] { return !ui->windowIDs().contains("O"); }));
+    EXPECT_EQ(ui->windowIDs(), QStringList{"P"});
+    hold("com.example.panel", false);
+    EXPECT_EQ(ui->controllerForWindow("P")->outsideClickAutoCloseSuppressionCount, 0);
+    hold("com.example.panel", false);  // an end without a hold does nothing
+    platform.inputMonitor().mouseDown(outside);
+    EXPECT_TRUE(pluginWebWaitUntil([&] { return ui->windowIDs().isEmpty(); }));
+    EXPECT_FALSE(PluginUIConsentHooks::install(nullptr));
+}
