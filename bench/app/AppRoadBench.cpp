@@ -6,6 +6,7 @@
 #include "appconfig/AppConfigManager.h"
 #include "foundation/AppGroupContainer.h"
 #include "foundation/UserDefaults.h"
+#include "app/x11/PlainDragHome.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -75,19 +76,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("QUIVYX_HOME", home.path().toUtf8());
     // The guide is done and a plain drag selects (xterm takes Ctrl+press for its menu).
-    sharedDefaults().set(QStringLiteral("onboarding.mac.direct.completedVersion"), 2);
-    sharedDefaults().synchronize();
-    {
-        AppConfigManager configs(AppConfigManager::Environment::standard());
-        configs.loadConfigurations();
-        AppBehaviorConfig& behavior = configs.globalConfig.behavior;
-        behavior.isSwipeRightSelectionDisabled = true;
-        behavior.isSwipeLeftSelectionDisabled = true;
-        behavior.isSlideSelectionDisabled = false;
-        behavior.slideSelectionTriggerKey = ToolbarTriggerKey::none;
-        behavior.slideSelectionTriggerShortcut.reset();
-        if (!configs.saveGlobalConfig()) return 1;
-    }
+    if (!preparePlainDragHome()) return 1;
 
     QProcess xterm;
     xterm.start(QStringLiteral("xterm"), {"-T", "QuivyxRoadBench", "-geometry", "60x8+200+200", "-e", "sh", "-c",

@@ -11,6 +11,7 @@
 #include "platform/WindowServer.h"
 #include "platform/desktop/DesktopTestSupport.h"
 #include "platform/x11/X11Platform.h"
+#include "app/x11/PlainDragHome.h"
 
 #include <gtest/gtest.h>
 
@@ -68,21 +69,9 @@ protected:
         static X11Platform platform;
         platform.install();
 
-        // The guide is done, and a plain drag to either side is the selection gesture: xterm opens
-        // its menu on Ctrl+press, so the default Ctrl drag cannot select there.
-        sharedDefaults().set(QStringLiteral("onboarding.mac.direct.completedVersion"), 2);
         // The toolbar hot key (off by default) at its default Shift+Ctrl+B.
         sharedDefaults().set(QStringLiteral("isHotkeyTriggerEnabled"), true);
-        sharedDefaults().synchronize();
-        AppConfigManager configs(AppConfigManager::Environment::standard());
-        configs.loadConfigurations();
-        AppBehaviorConfig& behavior = configs.globalConfig.behavior;
-        behavior.isSwipeRightSelectionDisabled = true;
-        behavior.isSwipeLeftSelectionDisabled = true;
-        behavior.isSlideSelectionDisabled = false;
-        behavior.slideSelectionTriggerKey = ToolbarTriggerKey::none;
-        behavior.slideSelectionTriggerShortcut.reset();
-        ASSERT_TRUE(configs.saveGlobalConfig());
+        ASSERT_TRUE(preparePlainDragHome());
     }
 
     static QString& homePath()

@@ -11,6 +11,7 @@
 #include "platform/x11/X11Platform.h"
 #include "settings/PreferencesManager.h"
 #include "settings/ShortcutRecord.h"
+#include "app/x11/PlainDragHome.h"
 
 #include <gtest/gtest.h>
 
@@ -56,19 +57,9 @@ TEST(ShortcutActionRoad, TheCopyShortcutPutsTheWordSelectedInXtermOnTheClipboard
 
     // The guide is done; a plain drag selects (xterm opens a menu on Ctrl+press); Ctrl+Shift+Y
     // runs Copy.
-    sharedDefaults().set(QStringLiteral("onboarding.mac.direct.completedVersion"), 2);
     PreferencesManager::shared().setExtensionShortcut(ShortcutRecord(16, 0x120000),
                                                       QStringLiteral("com.Quivyx.actions.copy"));
-    sharedDefaults().synchronize();
-    AppConfigManager configs(AppConfigManager::Environment::standard());
-    configs.loadConfigurations();
-    AppBehaviorConfig& behavior = configs.globalConfig.behavior;
-    behavior.isSwipeRightSelectionDisabled = true;
-    behavior.isSwipeLeftSelectionDisabled = true;
-    behavior.isSlideSelectionDisabled = false;
-    behavior.slideSelectionTriggerKey = ToolbarTriggerKey::none;
-    behavior.slideSelectionTriggerShortcut.reset();
-    ASSERT_TRUE(configs.saveGlobalConfig());
+    ASSERT_TRUE(preparePlainDragHome());
 
     QProcess quivyx;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
