@@ -18,6 +18,7 @@ protected:
     void SetUp() override
     {
         runtimeTestApp();
+        ASSERT_TRUE(dir.isValid());
         UserDefaults::standard().remove(SandboxFileAccessManager::storageKey);
         root = QDir(dir.path()).canonicalPath();
         savedHome = qgetenv("HOME");
@@ -47,8 +48,11 @@ protected:
         return std::make_shared<PluginAPI>(PluginAPI::Setup{plugin, context, {}, {}});
     }
 
-    // Outside /tmp: the authorization panel opens paths below /tmp at the home folder.
-    QTemporaryDir dir{QDir::currentPath() + QStringLiteral("/pickers-XXXXXX")};
+    // Outside /tmp: the authorization panel opens paths below /tmp at the home folder. A checkout
+    // may itself lie below /tmp; shared memory never does.
+    QTemporaryDir dir{
+        (QDir::currentPath().contains(QLatin1String("/tmp/")) ? QStringLiteral("/dev/shm") : QDir::currentPath()) +
+        QStringLiteral("/pickers-XXXXXX")};
     QString root;
     QByteArray savedHome;
     RecordingRuntimeEnvironment environment;
