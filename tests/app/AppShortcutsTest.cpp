@@ -9,30 +9,19 @@
 #include "settings/PreferencesSettings.h"
 #include "shortcuts/GlobalShortcutManager.h"
 
+#include "FakeDesktopDelegate.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 
 namespace {
 // The delegate launched on the fake desktop, with every route of other subsystems recorded.
-class AppShortcuts : public ::testing::Test {
+class AppShortcuts : public FakeDesktopDelegateTest<AppShortcuts> {
 protected:
-    static FakePlatform* sharedPlatform()
-    {
-        static FakePlatform* instance = new FakePlatform;
-        return instance;
-    }
     void SetUp() override
     {
-        Scheduler::install(&clock);
-        platform->workspace().setApplications({FakeWorkspace::makeApplication(100, "org.example.Editor", "Editor")});
-        platform->workspace().setFrontmost(100, false);
-        delegate.setTrayAvailability([] { return true; });
-        delegate.setPlatformInstaller([this] {
-            platform->install();
-            return std::shared_ptr<void>();
-        });
-        PreferencesManager::shared().setValue(Settings::isQuivyxEnabled, true);
+        prepareFakeDesktop();
         // Recorded before the launch, so before the plug-ins load.
         PreferencesManager::shared().setExtensionShortcuts(
             {{QStringLiteral("org.example.early"), ShortcutRecord(2, ShortcutRecord::commandFlag)}});
@@ -60,9 +49,6 @@ protected:
         return ran;
     }
 
-    VirtualScheduler clock;
-    FakePlatform* platform = sharedPlatform();
-    AppDelegate delegate{{QStringLiteral("quivyx")}};
     QStringList ran;
 };
 

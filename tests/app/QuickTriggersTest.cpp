@@ -17,6 +17,8 @@
 #include "shortcuts/GlobalShortcutManager.h"
 #include "foundation/NotificationCenter.h"
 
+#include "FakeDesktopDelegate.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -49,24 +51,11 @@ QuickTriggerConfig quickTrigger(const QString& id, QuickTriggerTargetKind kind, 
 
 // The delegate launched on the fake desktop; reads, the clipboard history window and the combined
 // paste answered or recorded by the test.
-class QuickTriggers : public ::testing::Test {
+class QuickTriggers : public FakeDesktopDelegateTest<QuickTriggers> {
 protected:
-    static FakePlatform* sharedPlatform()
-    {
-        static FakePlatform* instance = new FakePlatform;
-        return instance;
-    }
     void SetUp() override
     {
-        Scheduler::install(&clock);
-        platform->workspace().setApplications({FakeWorkspace::makeApplication(100, "org.example.Editor", "Editor")});
-        platform->workspace().setFrontmost(100, false);
-        delegate.setTrayAvailability([] { return true; });
-        delegate.setPlatformInstaller([this] {
-            platform->install();
-            return std::shared_ptr<void>();
-        });
-        PreferencesManager::shared().setValue(Settings::isQuivyxEnabled, true);
+        prepareFakeDesktop();
         AppDelegate::SelectionReaders readers;
         readers.preliminary =
             [this](SelectionGestureType) -> QCoro::Task<std::pair<FetchResult, std::optional<QString>>> {
@@ -124,9 +113,6 @@ protected:
         return content;
     }
 
-    VirtualScheduler clock;
-    FakePlatform* platform = sharedPlatform();
-    AppDelegate delegate{{QStringLiteral("quivyx")}};
     QuickTriggerToolbar toolbar;
     std::optional<TextContent> copied;
     int preliminaryReads = 0;

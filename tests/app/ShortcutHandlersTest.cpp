@@ -25,6 +25,8 @@
 #include "settings/PreferencesSettings.h"
 #include "shortcuts/GlobalShortcutManager.h"
 
+#include "FakeDesktopDelegate.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -96,27 +98,14 @@ public:
 
 // The delegate launched on the fake desktop with test actions; selection reads answered by the
 // test, and a copy that, like the real one, refuses while another copy runs.
-class ShortcutHandlers : public ::testing::Test {
+class ShortcutHandlers : public FakeDesktopDelegateTest<ShortcutHandlers> {
 protected:
-    static FakePlatform* sharedPlatform()
-    {
-        static FakePlatform* instance = new FakePlatform;
-        return instance;
-    }
     void SetUp() override
     {
-        Scheduler::install(&clock);
-        platform->workspace().setApplications({FakeWorkspace::makeApplication(100, "org.example.Editor", "Editor"),
-                                               FakeWorkspace::makeApplication(200, "org.example.Viewer", "Viewer")});
-        platform->workspace().setFrontmost(100, false);
+        prepareFakeDesktop({FakeWorkspace::makeApplication(100, "org.example.Editor", "Editor"),
+                            FakeWorkspace::makeApplication(200, "org.example.Viewer", "Viewer")});
         platform->pasteboard().clearContents();
-        delegate.setTrayAvailability([] { return true; });
-        delegate.setPlatformInstaller([this] {
-            platform->install();
-            return std::shared_ptr<void>();
-        });
         PreferencesManager& preferences = PreferencesManager::shared();
-        preferences.setValue(Settings::isQuivyxEnabled, true);
         preferences.setValue(Settings::isClipboardTriggerEnabled, true);
         AppDelegate::SelectionReaders readers;
         readers.preliminary =
@@ -218,9 +207,6 @@ protected:
     static bool guideOpen() { return PermissionGuideWindowController::shared() != nullptr; }
     static void closeGuide() { delete PermissionGuideWindowController::shared(); }
 
-    VirtualScheduler clock;
-    FakePlatform* platform = sharedPlatform();
-    AppDelegate delegate{{QStringLiteral("quivyx")}};
     ShortcutToolbar toolbar;
     FetchResult preliminary = FetchResult::commandCFallbackAvailable();
     std::optional<TextContent> copied;

@@ -26,6 +26,8 @@
 #include "settings/PreferencesSettings.h"
 #include "ui/KitWindows.h"
 
+#include "FakeDesktopDelegate.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -111,25 +113,12 @@ public:
 };
 
 // The delegate launched on the fake desktop, its reads answered by the test.
-class StandardRoute : public ::testing::Test {
+class StandardRoute : public FakeDesktopDelegateTest<StandardRoute> {
 protected:
-    static FakePlatform* sharedPlatform()
-    {
-        static FakePlatform* instance = new FakePlatform;
-        return instance;
-    }
     void SetUp() override
     {
-        Scheduler::install(&clock);
-        platform->workspace().setApplications({FakeWorkspace::makeApplication(100, "org.example.Editor", "Editor")});
-        platform->workspace().setFrontmost(100, false);
+        prepareFakeDesktop();
         setWindowFrame(QRectF(100, 100, 800, 600));
-        delegate.setTrayAvailability([] { return true; });
-        delegate.setPlatformInstaller([this] {
-            platform->install();
-            return std::shared_ptr<void>();
-        });
-        PreferencesManager::shared().setValue(Settings::isQuivyxEnabled, true);
         setFirewall(false);
         AppDelegate::SelectionReaders readers;
         readers.preliminary =
@@ -218,9 +207,6 @@ protected:
         return aborted.isEmpty() ? QString() : aborted.last().section(QLatin1Char(' '), 2, 2);
     }
 
-    VirtualScheduler clock;
-    FakePlatform* platform = sharedPlatform();
-    AppDelegate delegate{{QStringLiteral("quivyx")}};
     RouteToolbar toolbar;
     FetchResult preliminary = FetchResult::makeText(text(QStringLiteral("ax words")));
     std::optional<QString> fetchedBundle = QStringLiteral("org.example.Editor");
