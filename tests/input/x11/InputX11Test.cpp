@@ -15,6 +15,7 @@
 #include "platform/x11/X11KeyPoster.h"
 #include "platform/x11/X11Platform.h"
 #include "settings/PreferencesManager.h"
+#include "platform/desktop/DesktopTestSupport.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -28,17 +29,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& condition, double seconds = 10.0)
-{
-    QDeadlineTimer deadline(qint64(seconds * 1000));
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
-}
 
 // Runs a tool to its end while our event loop keeps going (it may read from us).
 QByteArray run(const QString& program, const QStringList& args)

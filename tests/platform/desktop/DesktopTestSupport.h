@@ -30,6 +30,16 @@ inline bool waitUntil(const std::function<bool()>& condition, double seconds = 1
     return true;
 }
 
+// Processes events for `ms` milliseconds, for tests that check nothing more happens.
+inline void settle(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+}
+
 inline QString runTool(const QString& program, const QStringList& arguments)
 {
     QProcess process;

@@ -10,6 +10,7 @@
 #include "platform/x11/X11Keyboard.h"
 #include "platform/x11/SelectionWorker.h"
 #include "platform/x11/X11Pasteboard.h"
+#include "platform/desktop/DesktopTestSupport.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -36,32 +37,7 @@ using namespace KeyCodes;
 namespace {
 QGuiApplication& app()
 {
-    static int argc = 1;
-    static char name[] = "platform_input_x11_test";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* a = new QGuiApplication(argc, argv);
-    return *a;
-}
-
-bool waitUntil(const std::function<bool()>& condition, double seconds = 10.0)
-{
-    QDeadlineTimer deadline(qint64(seconds * 1000));
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-void settle(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
+    return testApplication<QGuiApplication>("platform_input_x11_test");
 }
 
 // Runs a tool to the end while our event loop keeps going (the tool may read from us).

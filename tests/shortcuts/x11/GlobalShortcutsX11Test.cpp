@@ -23,6 +23,7 @@
 #include "shortcuts/GlobalShortcutManager.h"
 #include "shortcuts/ShortcutRecorder.h"
 #include "shortcuts/model/ShortcutLogDescription.h"
+#include "platform/desktop/DesktopTestSupport.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -33,39 +34,7 @@ const QString translate = QStringLiteral("com.Quivyx.actions.translate");
 
 QApplication& app()
 {
-    static int argc = 1;
-    static char name[] = "shortcuts_x11_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
-
-bool waitUntil(const std::function<bool()>& condition, double seconds = 5.0)
-{
-    QDeadlineTimer deadline(qint64(seconds * 1000));
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-void settle(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-}
-
-void xdotool(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    waitUntil([&] { return p.state() == QProcess::NotRunning; }, 15);
+    return testApplication<QApplication>("shortcuts_x11_test");
 }
 
 // Presses (true) and releases X keycodes through XTest on a connection of its own.
