@@ -142,6 +142,26 @@ void createTombstoneRecordIndex(SqliteDatabase& database)
                                     "clipboard_history_sync_tombstones(record_name)"));
 }
 
+void narrowItemIndexes(SqliteDatabase& database)
+{
+    static const char* const statements[] = {
+        "DROP INDEX IF EXISTS idx_clipboard_history_favorite",
+        "DROP INDEX IF EXISTS idx_clipboard_history_text",
+        "DROP INDEX IF EXISTS idx_clipboard_history_files",
+        "DROP INDEX IF EXISTS idx_clipboard_history_updated",
+        // The flags ride along in the history order, so the filters and pruning read the index
+        // alone; the partial indexes hold only the few favourite and file rows (their flag
+        // column makes them cover a count, so the planner prefers them).
+        "CREATE INDEX idx_clipboard_history_updated ON clipboard_history_items(updated_at DESC, created_at DESC, "
+        "id ASC, is_favorite, has_searchable_text, has_file_content)",
+        "CREATE INDEX idx_clipboard_history_favorite_rows ON clipboard_history_items(updated_at DESC, created_at "
+        "DESC, id ASC, is_favorite) WHERE is_favorite = 1",
+        "CREATE INDEX idx_clipboard_history_file_rows ON clipboard_history_items(updated_at DESC, created_at DESC, "
+        "id ASC, has_file_content) WHERE has_file_content = 1",
+    };
+    for (const char* statement : statements) database.execute(QString::fromLatin1(statement));
+}
+
 std::unique_ptr<SqliteDatabase> open(const QString& path)
 {
     const QString folder = QFileInfo(path).absolutePath();
@@ -158,6 +178,7 @@ std::unique_ptr<SqliteDatabase> open(const QString& path)
     SqliteMigrator migrator;
     migrator.registerMigration(schemaMigrationIdentifier, createSchemaV1);
     migrator.registerMigration(tombstoneRecordIndexMigrationIdentifier, createTombstoneRecordIndex);
+    migrator.registerMigration(narrowItemIndexesMigrationIdentifier, narrowItemIndexes);
     migrator.migrate(*database);
     return database;
 }

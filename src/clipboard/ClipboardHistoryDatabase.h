@@ -27,6 +27,11 @@ void createSchemaV1(SqliteDatabase& database);
 inline const QString tombstoneRecordIndexMigrationIdentifier =
     QStringLiteral("clipboardHistoryTombstoneRecordNameIndex");
 void createTombstoneRecordIndex(SqliteDatabase& database);
+// Indexes only (the rows are unchanged): a capture updates three item indexes instead of six.
+// The flag indexes become columns of the history order, and partial indexes for favourites and
+// files, which a text capture does not touch.
+inline const QString narrowItemIndexesMigrationIdentifier = QStringLiteral("clipboardHistoryNarrowItemIndexes");
+void narrowItemIndexes(SqliteDatabase& database);
 
 // The row flags: text for the text filter, and content for the files filter.
 bool hasSearchableText(const ClipboardHistoryItem& item);

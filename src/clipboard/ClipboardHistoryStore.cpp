@@ -143,32 +143,31 @@ void ClipboardHistoryStore::recordCapturedItem(const ClipboardHistoryItem& item,
         if (!access.keys()) throw StoreError::databaseError(ClipboardHistoryStoreMessages::encryptionKeyUnavailable);
         const QString keyed = access.keyedHash(item.contentHash);
         std::optional<ClipboardHistoryItem> existing;
-        bool existingIsKeyed = false;
         QStringList damagedIDs;
         bool damagedFavorite = false;
-        {
-            SqliteStatement rows = access.db.prepare(
-                QStringLiteral("SELECT id, payload, updated_at, created_at, content_hash, is_favorite\n"
-                               "FROM clipboard_history_items\nWHERE content_hash IN (?, ?)\n"
-                               "ORDER BY updated_at DESC, created_at DESC, id ASC"));
-            rows.bindAll({keyed, item.contentHash});
-            while (rows.step()) {
-                if (rows.isNull(0) || rows.isNull(1)) continue;
-                const QString id = rows.text(0);
-                const bool isKeyed = rows.text(4) == keyed;
-                try {
-                    ClipboardHistoryItem opened = openClipboardHistoryItemPayload(rows.blob(1), id, access.keys());
-                    if (existing && (existingIsKeyed || !isKeyed)) continue;
-                    opened.updatedAt = storeExactDate(opened.updatedAt, rows.real(2));
-                    opened.createdAt = storeExactDate(opened.createdAt, rows.real(3));
-                    existing = std::move(opened);
-                    existingIsKeyed = isKeyed;
-                } catch (const std::exception& error) {
-                    storeLog(QStringLiteral("STORE skipped unreadable item %1: %2")
-                                 .arg(id, QString::fromUtf8(error.what())));
-                    damagedIDs << id;
-                    damagedFavorite = damagedFavorite || rows.integer(5) != 0;
-                }
+        // One probe of the unique index per hash: an IN list with ORDER BY would build a
+        // temporary index and a sorter on every capture. Which row wins does not depend on the
+        // order (a readable keyed row, else the readable raw one).
+        const QStringList hashes =
+            keyed == item.contentHash ? QStringList{keyed} : QStringList{keyed, item.contentHash};
+        for (const QString& hash : hashes) {
+            SqliteStatement rows =
+                access.db.prepare(QStringLiteral("SELECT id, payload, updated_at, created_at, is_favorite\n"
+                                                 "FROM clipboard_history_items\nWHERE content_hash = ?"));
+            rows.bind(1, hash);
+            if (!rows.step() || rows.isNull(0) || rows.isNull(1)) continue;
+            const QString id = rows.text(0);
+            try {
+                ClipboardHistoryItem opened = openClipboardHistoryItemPayload(rows.blob(1), id, access.keys());
+                if (existing) continue;
+                opened.updatedAt = storeExactDate(opened.updatedAt, rows.real(2));
+                opened.createdAt = storeExactDate(opened.createdAt, rows.real(3));
+                existing = std::move(opened);
+            } catch (const std::exception& error) {
+                storeLog(
+                    QStringLiteral("STORE skipped unreadable item %1: %2").arg(id, QString::fromUtf8(error.what())));
+                damagedIDs << id;
+                damagedFavorite = damagedFavorite || rows.integer(4) != 0;
             }
         }
         if (existing) existing = attachTags(access, {*existing}).constFirst();
@@ -329,8 +328,9 @@ void ClipboardHistoryStore::writeItem(Access& access, const ClipboardHistoryItem
     sealedItem.tags.clear();
     const QByteArray payload = sealClipboardHistoryItemPayload(sealedItem, access.keys());
     // The upsert does not say whether it inserted; the key look-up is cheaper than a count.
-    const bool rowExisted = !std::holds_alternative<std::nullptr_t>(
-        access.db.scalar(QStringLiteral("SELECT 1 FROM clipboard_history_items WHERE id = ?"), {id}));
+    const bool rowExisted =
+        !isNewRow && !std::holds_alternative<std::nullptr_t>(
+                         access.db.scalar(QStringLiteral("SELECT 1 FROM clipboard_history_items WHERE id = ?"), {id}));
     access.db.execute(QStringLiteral("INSERT INTO clipboard_history_items (\n"
                                      "    id, content_hash, kind, created_at, updated_at, is_favorite,\n"
                                      "    has_searchable_text, has_file_content, payload\n"

@@ -34,6 +34,17 @@ using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxDeleter>;
 
 constexpr int nonceSize = 12;
 constexpr int tagSize = 16;
+
+// The legacy EVP_aes_256_gcm() makes every initialisation fetch the implementation again:
+// fetch it once. Falls back to the legacy handle if the fetch fails.
+const EVP_CIPHER* cryptoAesGcmCipher()
+{
+    static const EVP_CIPHER* const cipher = [] {
+        const EVP_CIPHER* fetched = EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr);
+        return fetched ? fetched : EVP_aes_256_gcm();
+    }();
+    return cipher;
+}
 }  // namespace
 
 QByteArray sha256(const QByteArray& data)
@@ -116,7 +127,7 @@ std::optional<QByteArray> aesGcmSeal(const QByteArray& key32, const QByteArray& 
     if (key32.size() != 32 || nonce12.size() != nonceSize) return std::nullopt;
     CipherCtx ctx(EVP_CIPHER_CTX_new());
     if (!ctx) return std::nullopt;
-    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1) return std::nullopt;
+    if (EVP_EncryptInit_ex(ctx.get(), cryptoAesGcmCipher(), nullptr, nullptr, nullptr) != 1) return std::nullopt;
     if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, nonceSize, nullptr) != 1) return std::nullopt;
     if (EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key32), bytes(nonce12)) != 1) return std::nullopt;
     int len = 0;
@@ -143,7 +154,7 @@ std::optional<QByteArray> aesGcmOpen(const QByteArray& key32, const QByteArray& 
     const int ctSize = int(combined.size()) - nonceSize - tagSize;
     CipherCtx ctx(EVP_CIPHER_CTX_new());
     if (!ctx) return std::nullopt;
-    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1) return std::nullopt;
+    if (EVP_DecryptInit_ex(ctx.get(), cryptoAesGcmCipher(), nullptr, nullptr, nullptr) != 1) return std::nullopt;
     if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, nonceSize, nullptr) != 1) return std::nullopt;
     if (EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key32), bytes(combined)) != 1) return std::nullopt;
     int len = 0;

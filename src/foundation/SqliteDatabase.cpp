@@ -66,6 +66,18 @@ public:
     }
     int pages() const { return m_pages; }
 
+    // The writer's log hook after each commit. A checkpoint per commit would copy the same hot
+    // pages and sync both files every time: ask again only once the log has grown by a quarter
+    // of the threshold since the last request (or was started over).
+    void noteLogPages(int logPages)
+    {
+        if (logPages < m_lastRequestedPages) m_lastRequestedPages = 0;
+        if (logPages < m_pages) return;
+        if (m_lastRequestedPages > 0 && logPages - m_lastRequestedPages < std::max(1, m_pages / 4)) return;
+        m_lastRequestedPages = logPages;
+        request(logPages);
+    }
+
 private:
     void run()
     {
@@ -108,6 +120,7 @@ private:
     std::condition_variable m_wake, m_idle;
     quint64 m_requested = 0, m_done = 0;
     int m_requestedPages = 0;
+    int m_lastRequestedPages = 0;  // the writer's thread only
     bool m_stopping = false;
     std::thread m_thread;
 };
@@ -115,7 +128,7 @@ private:
 int SqliteDatabase::walHook(void* context, sqlite3*, const char*, int pages)
 {
     auto* self = static_cast<SqliteDatabase*>(context);
-    if (self->m_checkpointer && pages >= self->m_checkpointer->pages()) self->m_checkpointer->request(pages);
+    if (self->m_checkpointer) self->m_checkpointer->noteLogPages(pages);
     return SQLITE_OK;
 }
 

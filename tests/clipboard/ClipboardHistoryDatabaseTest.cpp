@@ -38,14 +38,15 @@ TEST(ClipboardHistoryDatabase, OpeningCreatesTheSchemaOncePrivately)
                   (QStringList{"clipboard_history_item_tags", "clipboard_history_items",
                                "clipboard_history_sync_metadata", "clipboard_history_sync_outbox",
                                "clipboard_history_sync_tombstones", "clipboard_history_tags", "quivyx_migrations"}));
-        EXPECT_EQ(databaseSchemaNames(*db, "index").size(), 9);
+        EXPECT_EQ(databaseSchemaNames(*db, "index").size(), 8);
         EXPECT_EQ(std::get<qint64>(db->scalar(QStringLiteral("PRAGMA foreign_keys"))), 1);
         db->execute(QStringLiteral("INSERT INTO clipboard_history_sync_metadata VALUES ('k', 'v', 1)"));
     }
     auto db = ClipboardHistoryDatabase::open(path);
     EXPECT_EQ(SqliteMigrator::appliedIdentifiers(*db),
               (QStringList{QStringLiteral("clipboardHistoryGRDBV1"),
-                           QStringLiteral("clipboardHistoryTombstoneRecordNameIndex")}));
+                           QStringLiteral("clipboardHistoryTombstoneRecordNameIndex"),
+                           QStringLiteral("clipboardHistoryNarrowItemIndexes")}));
     EXPECT_EQ(std::get<qint64>(db->scalar(QStringLiteral("SELECT count(*) FROM clipboard_history_sync_metadata"))), 1);
     EXPECT_EQ(databaseFileMode(folder), 0700);
     EXPECT_EQ(databaseFileMode(path), 0600);
@@ -149,7 +150,7 @@ TEST(ClipboardHistoryDatabase, TombstonesAreFoundByRecordNameThroughAnIndexAdded
             QStringLiteral("INSERT INTO clipboard_history_sync_tombstones VALUES ('item', 'I', 'item_a', 1, 'd')"));
     }
     auto db = ClipboardHistoryDatabase::open(path);
-    EXPECT_EQ(SqliteMigrator::appliedIdentifiers(*db).size(), 2);
+    EXPECT_EQ(SqliteMigrator::appliedIdentifiers(*db).size(), 3);
     EXPECT_EQ(std::get<qint64>(db->scalar(QStringLiteral("SELECT count(*) FROM clipboard_history_sync_tombstones"))),
               1);
     auto plan = db->prepare(
@@ -158,4 +159,33 @@ TEST(ClipboardHistoryDatabase, TombstonesAreFoundByRecordNameThroughAnIndexAdded
     while (plan.step()) steps << plan.text(3);
     EXPECT_TRUE(steps.join(' ').contains(QStringLiteral("idx_clipboard_history_sync_tombstones_record")))
         << steps.join(" | ").toStdString();
+}
+
+// Every filter's page and count read one index in history order: no table scan, no sort.
+TEST(ClipboardHistoryDatabase, FilteredPagesAndCountsReadOneIndex)
+{
+    QTemporaryDir dir;
+    auto db = ClipboardHistoryDatabase::open(dir.filePath(QStringLiteral("f.sqlite3")));
+    const struct {
+        const char* condition;
+        const char* index;
+    } cases[] = {
+        {"is_favorite = 1", "idx_clipboard_history_favorite_rows"},
+        {"has_file_content = 1", "idx_clipboard_history_file_rows"},
+        {"has_searchable_text = 1", "idx_clipboard_history_updated"},
+        {"is_favorite = 0", "idx_clipboard_history_updated"},
+    };
+    for (const auto& c : cases) {
+        for (const QString& sql :
+             {QStringLiteral("SELECT id, payload FROM clipboard_history_items WHERE %1 ORDER BY updated_at DESC, "
+                             "created_at DESC, id ASC LIMIT 50 OFFSET 10"),
+              QStringLiteral("SELECT COUNT(*) FROM clipboard_history_items WHERE %1")}) {
+            auto plan = db->prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql.arg(QString::fromLatin1(c.condition)));
+            QStringList steps;
+            while (plan.step()) steps << plan.text(3);
+            const std::string shown = steps.join(" | ").toStdString();
+            EXPECT_EQ(steps.size(), 1) << shown;
+            EXPECT_TRUE(steps.join(' ').contains(QLatin1String(c.index))) << shown;
+        }
+    }
 }

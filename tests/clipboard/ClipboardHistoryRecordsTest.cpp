@@ -1,6 +1,9 @@
 #include "clipboard/model/ClipboardHistoryItem.h"
 #include "foundation/Json.h"
 
+#include <QDateTime>
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,6 +63,33 @@ TEST(ClipboardHistoryRecords, FractionalDatesLoseTheirFraction)
     const ClipboardHistoryItem decoded = ClipboardHistoryItem::fromJson(item.toJson());
     EXPECT_EQ(decoded.createdAt, 1700000000.0);
     EXPECT_NE(decoded, item);
+}
+
+// Dates are written as whole UTC seconds, leap days and century years included, the same text
+// that a formatted QDateTime gives.
+TEST(ClipboardHistoryRecords, DateTextAcrossTheCalendar)
+{
+    const struct {
+        double seconds;
+        const char* text;
+    } cases[] = {
+        {0, "1970-01-01T00:00:00Z"},
+        {68169600, "1972-02-29T00:00:00Z"},
+        {951782400, "2000-02-29T00:00:00Z"},
+        {1700000000.9, "2023-11-14T22:13:20Z"},
+        {4107542399, "2100-02-28T23:59:59Z"},
+        {4107542400, "2100-03-01T00:00:00Z"},
+        {253402300799, "9999-12-31T23:59:59Z"},
+        {-0.5, "1969-12-31T23:59:59Z"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(clipboardHistoryDateText(c.seconds), QLatin1String(c.text)) << c.seconds;
+    QRandomGenerator random(7);
+    for (int i = 0; i < 20000; ++i) {
+        const qint64 seconds = qint64(random.bounded(253402300800.0));
+        ASSERT_EQ(clipboardHistoryDateText(double(seconds)),
+                  QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")))
+            << seconds;
+    }
 }
 
 TEST(ClipboardHistoryRecords, DecodingDefaultsAndFailures)

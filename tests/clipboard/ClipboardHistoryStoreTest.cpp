@@ -410,3 +410,62 @@ TEST_F(ClipboardStoreFixture, PasteRecordsBackfillsAndDiagnostics)
     EXPECT_EQ(fallback.totalItemCount, 0);
     EXPECT_FALSE(fallback.oldestPendingAgeSeconds);
 }
+
+// A file made with the former item indexes (one per flag) is upgraded on opening: its rows are
+// untouched and every filter lists the same items through the new indexes.
+TEST_F(ClipboardStoreFixture, AFileWithTheFormerItemIndexesIsUpgradedWithItsItemsIntact)
+{
+    auto& s = open();
+    const auto plain = textItem(QStringLiteral("plain"), 1000);
+    const auto starred = textItem(QStringLiteral("starred"), 2000);
+    auto file = textItem(QStringLiteral("report.pdf"), 3000);
+    file.kind = ClipboardHistoryKind::file;
+    file.typeIdentifiers = {QStringLiteral("com.adobe.pdf")};
+    auto picture = textItem(QString(), 4000, QStringLiteral("picture-hash"));
+    picture.kind = ClipboardHistoryKind::image;
+    picture.fullText.reset();
+    picture.typeIdentifiers = {QStringLiteral("public.png")};
+    for (const auto& item : {plain, starred, file, picture}) s.recordCapturedItem(item);
+    ASSERT_TRUE(s.toggleFavorite(starred.id));
+    store.reset();
+    {
+        // Back to the former layout, as an older version left it.
+        auto db = side();
+        for (const char* name : {"idx_clipboard_history_favorite_rows", "idx_clipboard_history_file_rows",
+                                 "idx_clipboard_history_updated"})
+            db->execute(QStringLiteral("DROP INDEX %1").arg(QLatin1String(name)));
+        ClipboardHistoryDatabase::createSchemaV1(*db);
+        db->execute(QStringLiteral("DELETE FROM quivyx_migrations WHERE identifier = ?"),
+                    {ClipboardHistoryDatabase::narrowItemIndexesMigrationIdentifier});
+    }
+    const QString indexes = QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                                           "('idx_clipboard_history_favorite', 'idx_clipboard_history_text', "
+                                           "'idx_clipboard_history_files')");
+    ASSERT_EQ(count(indexes), 3);
+
+    open();
+    EXPECT_EQ(count(indexes), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN "
+                                   "('idx_clipboard_history_favorite_rows', 'idx_clipboard_history_file_rows')")),
+              2);
+    const struct {
+        ClipboardHistoryQueryFilter filter;
+        QStringList ids;
+    } cases[] = {
+        {ClipboardHistoryQueryFilter::all, {starred.id, picture.id, file.id, plain.id}},
+        {ClipboardHistoryQueryFilter::text, {starred.id, file.id, plain.id}},
+        {ClipboardHistoryQueryFilter::files, {picture.id, file.id}},
+        {ClipboardHistoryQueryFilter::favorites, {starred.id}},
+    };
+    for (const auto& c : cases) {
+        ClipboardHistoryQuery query;
+        query.filter = c.filter;
+        query.limit = 10;
+        const auto page = store->fetchPage(query);
+        QStringList ids;
+        for (const auto& item : page.items) ids << item.id;
+        EXPECT_EQ(ids, c.ids) << int(c.filter);
+        EXPECT_EQ(page.totalCount, c.ids.size()) << int(c.filter);
+    }
+    EXPECT_EQ(store->item(plain.id)->payloads, plain.payloads);
+}

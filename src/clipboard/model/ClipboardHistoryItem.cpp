@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -98,7 +99,25 @@ std::optional<ClipboardHistoryOperation> clipboardHistoryOperationFromString(con
 QString clipboardHistoryDateText(double secondsSince1970)
 {
     const qint64 whole = qint64(std::floor(secondsSince1970));
-    return QDateTime::fromSecsSinceEpoch(whole, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+    // Every sealed item writes two dates: the civil date computed directly (days to year, month,
+    // day) costs a fraction of a formatted QDateTime. Years 1970 to 9999 only.
+    if (whole < 0 || whole > 253402300799)
+        return QDateTime::fromSecsSinceEpoch(whole, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+    const qint64 days = whole / 86400;
+    const int secondOfDay = int(whole % 86400);
+    const qint64 shifted = days + 719468;  // days since 0000-03-01
+    const qint64 era = shifted / 146097;
+    const qint64 dayOfEra = shifted - era * 146097;
+    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 monthIndex = (5 * dayOfYear + 2) / 153;  // March is 0
+    const int day = int(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
+    const int month = int(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
+    const int year = int(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+    char text[24];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", year, month, day, secondOfDay / 3600,
+                  secondOfDay / 60 % 60, secondOfDay % 60);
+    return QString::fromLatin1(text);
 }
 
 std::optional<double> clipboardHistoryDateFromText(const QString& text)
