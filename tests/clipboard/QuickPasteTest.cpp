@@ -9,6 +9,7 @@
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeWorkspace.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -65,6 +66,11 @@ struct QuickPasteFixture : ClipboardStoreFixture {
     }
     ~QuickPasteFixture() override
     {
+        // Pastes still waiting on the clock finish before their owner goes.
+        for (int i = 0; i < 60; ++i) {
+            clock.advance(0.5);
+            QCoreApplication::processEvents();
+        }
         quick.reset();
         Scheduler::install(nullptr);
     }
