@@ -49,3 +49,9 @@ bool PluginUISpeech::hasSynthesizer() const
     std::lock_guard guard(m_lock);
     return m_synthesizer != nullptr;
 }
+
+bool PluginUISpeech::isSpeaking() const
+{
+    std::lock_guard guard(m_lock);
+    return m_synthesizer && m_synthesizer->state() == QTextToSpeech::Speaking;
+}

@@ -23,6 +23,8 @@ public:
     // Any thread; the synthesizer is stopped and deleted on the main thread.
     void stop();
     bool hasSynthesizer() const;
+    // Main thread: whether the engine is speaking now.
+    bool isSpeaking() const;
 
 private:
     QString m_engine;

@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <atomic>
+
 #include "files/SandboxFileAccessManager.h"
 #include "foundation/UserDefaults.h"
 #include "plugins/runtime/PluginAPI.h"
@@ -194,18 +196,17 @@ TEST_F(PluginFileIconsTest, SettingAnIconExplainsRefusals)
     EXPECT_TRUE(environment.openPanels[0].message.startsWith(
         "Please choose a folder to authorize icon writing for missing. Tip: Selecting a parent folder"));
 
-    // The prompt is answered with the folder: the second attempt either sets the icon (GIO keeps
-    // metadata here), or fails with the system's refusal and the diagnostics.
+    // Where GIO keeps metadata the first attempt sets the icon and nothing is asked; else the
+    // prompt is answered with the folder and the second attempt fails with the system's refusal
+    // and the diagnostics.
     environment.openPanelAnswers = {QStringList{root + "/work"}};
+    const qsizetype panelsBefore = environment.openPanels.size();
     const QVariantMap result = api()->setFileIcon(target, icon, std::nullopt);
     const QString diagnostics = "Path: " + target;
     if (gioKeepsMetadata(root + "/work/report.txt")) {
-        EXPECT_EQ(result, (QVariantMap{{"success", true},
-                                       {"path", target},
-                                       {"targetPath", target},
-                                       {"iconPath", icon},
-                                       {"authorizedDirectory", root + "/work"},
-                                       {"didRequestAuthorization", true}}));
+        EXPECT_EQ(result,
+                  (QVariantMap{{"success", true}, {"path", target}, {"targetPath", target}, {"iconPath", icon}}));
+        EXPECT_EQ(environment.openPanels.size(), panelsBefore);
         EXPECT_EQ(gioCustomIcon(target), QUrl::fromLocalFile(icon).toString());
         // Read back as the item's icon: the red picture.
         const QImage shown = QImage::fromData(QByteArray::fromBase64(
@@ -231,6 +232,45 @@ TEST_F(PluginFileIconsTest, DiagnosticsNameProtectedPlaces)
               "Path: /Applications/Tool.app; Target file is not writable; Target directory is not writable; This app "
               "is usually installed by system/admin. Try copying it to ~/Applications first");
     EXPECT_EQ(PluginAPI::iconWriteDiagnostics(QUrl::fromLocalFile(root + "/work")), "Path: " + root + "/work");
+}
+
+// A plug-in sets a custom icon on a file of the home folder; the desktop's metadata store keeps it,
+// and both GIO and the plug-in's own icon extraction read it back.
+TEST_F(PluginFileIconsTest, ScriptsSetIconsTheDesktopKeeps)
+{
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(root));
+    const QString target = root + "/work/report.txt", icon = root + "/work/icon.png";
+    ASSERT_TRUE(gioKeepsMetadata(target)) << "GIO keeps no metadata here: the session needs gvfs and its D-Bus";
+    RuntimeTestPackage package;
+    PluginScriptHost host(package.plugin(QStringLiteral("com.example.icons"), R"JS(
+        function performAction() {
+            var set = Quivyx.setFileIcon('~/work/report.txt', '~/work/icon.png', {autoAuthorize: false});
+            var shown = Quivyx.extractFileIcon('~/work/report.txt', {size: 32});
+            Quivyx.setConfig('probe', JSON.stringify([set, shown.success, shown.fileName]));
+            Quivyx.setConfig('png', shown.base64);
+        }
+    )JS",
+                                         {PluginPermission::localFileRead, PluginPermission::localFileWrite},
+                                         {{QStringLiteral("probe"), false, {}}, {QStringLiteral("png"), false, {}}}));
+    host.loadEntryScript();
+    ActionContext context;
+    context.selectedFileURLs.append(QUrl::fromLocalFile(root + "/work"));
+    // The icon calls need the main thread: it turns while the script runs.
+    std::atomic<bool> done = false;
+    host.executeAsync([&] { host.invokePerformAction([&] { done = true; }, context, std::nullopt); });
+    ASSERT_TRUE(spinUntil([&] { return done.load(); }));
+    qputenv("HOME", savedHome);
+
+    EXPECT_EQ(environment.values.value("com.example.icons/probe"),
+              QString(R"([{"iconPath":"%1","path":"%2","success":true,"targetPath":"%2"},true,"report.txt_Icon.png"])")
+                  .arg(icon, target));
+    EXPECT_EQ(gioCustomIcon(target), QUrl::fromLocalFile(icon).toString());
+    const QImage shown =
+        QImage::fromData(QByteArray::fromBase64(environment.values.value("com.example.icons/png").toLatin1()), "PNG");
+    EXPECT_EQ(shown.size(), QSize(32, 32));
+    EXPECT_EQ(shown.pixelColor(16, 16), QColor(Qt::red));
+    EXPECT_TRUE(environment.openPanels.isEmpty());
 }
 
 }  // namespace
