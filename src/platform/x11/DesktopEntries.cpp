@@ -132,6 +132,7 @@ void DesktopEntries::refreshIfStale(bool force)
     if (m_loadedAtMs >= 0 && !force) return;
     if (m_loadedAtMs >= 0 && now - m_loadedAtMs < 30000) return;
     m_loadedAtMs = now;
+    ++m_generation;
     m_entries.clear();
     QSet<QString> seen;  // earlier folders win
     for (const QString& folder : applicationFolders()) {
@@ -148,6 +149,19 @@ void DesktopEntries::refreshIfStale(bool force)
             if (auto entry = parse(path, id)) m_entries.append(*entry);
         }
     }
+}
+
+quint64 DesktopEntries::generation()
+{
+    std::lock_guard lock(m_mutex);
+    return m_generation;
+}
+
+void DesktopEntries::reload()
+{
+    std::lock_guard lock(m_mutex);
+    m_loadedAtMs = -1;
+    refreshIfStale(true);
 }
 
 template <class Pred>

@@ -35,6 +35,10 @@ public:
     std::optional<Entry> byWMClass(const QString& instance, const QString& windowClass);
     // An entry whose Exec or TryExec program is this executable (by file name).
     std::optional<Entry> byExecutable(const QString& executablePath);
+    // Grows with every read of the entries: answers given before may have changed.
+    quint64 generation();
+    // Reads the entries again now (after one was installed).
+    void reload();
 
     // The command line of an entry with its field codes expanded; the program first.
     // One launch for %F / %U (or none); one launch per URL for %f / %u. None, with the reason in
@@ -52,4 +56,5 @@ private:
     std::mutex m_mutex;
     QList<Entry> m_entries;
     qint64 m_loadedAtMs = -1;
+    quint64 m_generation = 0;
 };
