@@ -116,20 +116,6 @@ std::optional<RunningApplication> windowlessApplication(qint32 pid)
                            ActivationPolicy::accessory);
 }
 
-// Seconds since boot of a process's start, from field 22 of /proc/PID/stat (0: unknown).
-double workspaceStartSeconds(qint32 pid)
-{
-    static const double ticks = double(::sysconf(_SC_CLK_TCK));
-    return double(startTime(pid)) / ticks;
-}
-
-double workspaceUptimeSeconds()
-{
-    QFile file(QStringLiteral("/proc/uptime"));
-    if (!file.open(QIODevice::ReadOnly)) return 0;
-    return file.readAll().split(' ').value(0).toDouble();
-}
-
 // The process ids in /proc, read with the directory alone (no file of any process is opened).
 std::vector<qint32> workspaceProcessIds()
 {
@@ -215,19 +201,15 @@ bool X11Workspace::updateProcesses()
         for (auto& [pid, process] : m_processes)
             if (process.ours && !process.application) process.settled = false;
     }
-    double uptime = -1;
     for (const qint32 pid : pids) {
         auto it = m_processes.find(pid);
         if (it != m_processes.end() && it->second.settled) continue;
         Process process;
-        process.settled = true;
         process.ours = ownedByUs(pid);
-        if (process.ours) {
-            // A process forked a moment ago may not have run its program yet: look again next time.
-            if (uptime < 0) uptime = workspaceUptimeSeconds();
-            process.settled = uptime - workspaceStartSeconds(pid) >= 1.0;
-            process.application = windowlessApplication(pid);
-        }
+        // A process forked a moment ago may not run its program yet: it is looked at again on
+        // the next scan, when it has (short-lived ones are gone by then).
+        process.settled = !process.ours || it != m_processes.end();
+        if (process.ours) process.application = windowlessApplication(pid);
         if (it == m_processes.end()) it = m_processes.emplace(pid, Process{}).first;
         const bool wasApplication = it->second.application.has_value();
         if (wasApplication != process.application.has_value() ||
