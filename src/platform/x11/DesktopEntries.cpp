@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
+#include <utility>
+
 namespace {
 QStringList applicationFolders()
 {
@@ -132,8 +134,7 @@ void DesktopEntries::refreshIfStale(bool force)
     if (m_loadedAtMs >= 0 && !force) return;
     if (m_loadedAtMs >= 0 && now - m_loadedAtMs < 30000) return;
     m_loadedAtMs = now;
-    ++m_generation;
-    m_entries.clear();
+    const QList<Entry> previous = std::exchange(m_entries, {});
     QSet<QString> seen;  // earlier folders win
     for (const QString& folder : applicationFolders()) {
         QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
@@ -149,6 +150,7 @@ void DesktopEntries::refreshIfStale(bool force)
             if (auto entry = parse(path, id)) m_entries.append(*entry);
         }
     }
+    if (m_entries != previous) ++m_generation;
 }
 
 quint64 DesktopEntries::generation()

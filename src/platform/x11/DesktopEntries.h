@@ -25,6 +25,7 @@ public:
         bool terminal = false;
         QString program;  // file name of the program Exec runs (after an env prefix)  // runs in a terminal: not an
                           // application of its own
+        bool operator==(const Entry&) const = default;
     };
 
     static DesktopEntries& shared();
@@ -35,7 +36,7 @@ public:
     std::optional<Entry> byWMClass(const QString& instance, const QString& windowClass);
     // An entry whose Exec or TryExec program is this executable (by file name).
     std::optional<Entry> byExecutable(const QString& executablePath);
-    // Grows with every read of the entries: answers given before may have changed.
+    // Grows when a read of the entries found them changed: answers given before may differ now.
     quint64 generation();
     // Reads the entries again now (after one was installed).
     void reload();

@@ -108,7 +108,12 @@ std::optional<RunningApplication> windowedApplication(xcb_connection_t* c, qint3
 // that does not run in a terminal (tray tools, daemons with a settings window).
 std::optional<RunningApplication> windowlessApplication(qint32 pid)
 {
-    const QString exe = X11Desktop::executableOf(pid);
+    // Read directly: every new process of ours comes by here.
+    char target[4096];
+    const QByteArray link = "/proc/" + QByteArray::number(pid) + "/exe";
+    const ssize_t length = ::readlink(link.constData(), target, sizeof target);
+    if (length <= 0 || size_t(length) >= sizeof target) return std::nullopt;
+    const QString exe = QFile::decodeName(QByteArray(target, qsizetype(length)));
     if (exe.isEmpty()) return std::nullopt;
     auto entry = DesktopEntries::shared().byExecutable(exe);
     if (!entry || entry->terminal) return std::nullopt;
