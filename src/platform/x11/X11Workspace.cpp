@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -121,6 +122,19 @@ std::optional<RunningApplication> windowlessApplication(qint32 pid)
                            ActivationPolicy::accessory);
 }
 
+// The id of the process created last (the last field of /proc/loadavg): while it stays the same,
+// no process has started. -1 when unknown.
+qint64 workspaceLastPid()
+{
+    const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char text[128];
+    const ssize_t length = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (length <= 0) return -1;
+    return QByteArray(text, qsizetype(length)).trimmed().split(' ').value(4).toLongLong();
+}
+
 // The process ids in /proc, read with the directory alone (no file of any process is opened).
 std::vector<qint32> workspaceProcessIds()
 {
@@ -172,7 +186,10 @@ X11Workspace::X11Workspace(double processScanSeconds) : m_processScanSeconds(pro
     // tell of their start, so a cheap listing of /proc looks for them now and then.
     QPointer<X11Workspace> self(this);
     m_processScan = Scheduler::shared().every(m_processScanSeconds, [self] {
-        if (self && self->updateProcesses()) self->refresh();
+        if (!self) return;
+        // Listing /proc costs the kernel a few milliseconds: not when nothing has started since.
+        if (!self->m_unsettled && self->m_lastPid >= 0 && workspaceLastPid() == self->m_lastPid) return;
+        if (self->updateProcesses()) self->refresh();
     });
 }
 
@@ -187,6 +204,7 @@ X11Workspace::~X11Workspace()
 
 bool X11Workspace::updateProcesses()
 {
+    m_lastPid = workspaceLastPid();
     const std::vector<qint32> pids = workspaceProcessIds();
     const std::set<qint32> present(pids.begin(), pids.end());
     bool changed = false;
@@ -224,6 +242,7 @@ bool X11Workspace::updateProcesses()
         it->second = std::move(process);
         if (it->second.application) watchExit(pid, it->second);
     }
+    m_unsettled = std::any_of(m_processes.begin(), m_processes.end(), [](const auto& p) { return !p.second.settled; });
     return changed;
 }
 

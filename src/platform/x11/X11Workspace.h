@@ -14,9 +14,10 @@ class QSocketNotifier;
 // Running applications from the window manager's client list and /proc, the frontmost one from
 // _NET_ACTIVE_WINDOW. Changes are watched on an own X connection (PropertyNotify on the root,
 // debounced: the active window passes through none on every switch); applications without
-// windows are found by a rare listing of /proc that looks only at new processes, and their end
-// is told by a pidfd. Opening goes through xdg-open and desktop entries, always with an argument
-// vector; revealing through org.freedesktop.FileManager1.
+// windows are found by a rare listing of /proc (only once a process has started since) that
+// looks only at new processes, and their end is told by a pidfd. Opening goes through xdg-open
+// and desktop entries, always with an argument vector; revealing through
+// org.freedesktop.FileManager1.
 class X11Workspace : public QObject, public Workspace {
     Q_OBJECT
 public:
@@ -47,8 +48,9 @@ public:
 
     // Delay between a root property change and the notifications it causes.
     static constexpr double debounceSeconds = 0.05;
-    // Between two listings of /proc, which find applications without windows.
-    static constexpr double defaultProcessScanSeconds = 10.0;
+    // Between two listings of /proc, which find applications without windows (one that maps a
+    // window is known at once from the client list).
+    static constexpr double defaultProcessScanSeconds = 30.0;
 
 private:
     // What a process of ours is, decided once when it is first seen (again while it is young).
@@ -75,6 +77,8 @@ private:
     quint64 m_processScan = 0;
     std::map<qint32, Process> m_processes;
     quint64 m_entriesGeneration = 0;
+    qint64 m_lastPid = -1;    // the newest process id at the last listing
+    bool m_unsettled = true;  // some process is to be looked at again
     QList<RunningApplication> m_known;
     qint32 m_activePid = -1;
     std::map<ObserverToken, Observer> m_observers;
