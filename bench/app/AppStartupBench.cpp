@@ -2,7 +2,8 @@
 // live (median of fresh starts, each with an empty private home, so every start writes its
 // settings, entry and configuration files anew). Idle: resident memory after 10 s, and the CPU
 // time used over the following 10 s while nothing happens (the guide done, as for a user who
-// finished it: no page open).
+// finished it: no page open). QUIVYX_BENCH_IDLE_SECONDS sets a longer idle window: 10 s cannot
+// tell 0.1 % (10 ms) from noise. QUIVYX_BENCH_BINARY runs another build's binary (before/after).
 #include "foundation/AppGroupContainer.h"
 #include "foundation/UserDefaults.h"
 
@@ -74,6 +75,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+    const QString binary = qEnvironmentVariable("QUIVYX_BENCH_BINARY", QStringLiteral(QUIVYX_BINARY));
+    const double idleSeconds = std::max(1.0, qEnvironmentVariable("QUIVYX_BENCH_IDLE_SECONDS", "10").toDouble());
     std::vector<double> startMs;
     for (int i = 0; i < runs; ++i) {
         QTemporaryDir home;
@@ -81,7 +84,7 @@ int main(int argc, char** argv)
         p.setProcessEnvironment(startupBenchEnvironment(home.path()));
         QElapsedTimer t;
         t.start();
-        p.start(QStringLiteral(QUIVYX_BINARY), {});
+        p.start(binary, {});
         if (!startupBenchWaitReady(p, 20000)) {
             std::fprintf(stderr, "run %d: quivyx did not report ready\n", i);
             return 1;
@@ -99,19 +102,19 @@ int main(int argc, char** argv)
     sharedDefaults().synchronize();
     QProcess p;
     p.setProcessEnvironment(startupBenchEnvironment(home.path()));
-    p.start(QStringLiteral(QUIVYX_BINARY), {});
+    p.start(binary, {});
     if (!startupBenchWaitReady(p, 20000)) return 1;
     QThread::sleep(10);
     const long long rss = startupBenchRssKiB(p.processId());
     const long long before = startupBenchCpuTicks(p.processId());
     QElapsedTimer window;
     window.start();
-    QThread::sleep(10);
+    QThread::msleep(static_cast<unsigned long>(idleSeconds * 1000));
     const long long after = startupBenchCpuTicks(p.processId());
     const double seconds = double(window.nsecsElapsed()) / 1e9;
     const double cpuPercent = 100.0 * double(after - before) / double(sysconf(_SC_CLK_TCK)) / seconds;
-    std::printf("idle after 10 s: resident %.1f MB; CPU over the next %.0f s: %.3f %%\n", double(rss) / 1024.0, seconds,
-                cpuPercent);
+    std::printf("idle after 10 s: resident %.1f MB; CPU over the next %.0f s: %.3f %% (%lld ms)\n",
+                double(rss) / 1024.0, seconds, cpuPercent, (after - before) * 1000 / sysconf(_SC_CLK_TCK));
     startupBenchStop(p);
     return 0;
 }

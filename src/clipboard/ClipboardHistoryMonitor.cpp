@@ -127,15 +127,18 @@ void ClipboardHistoryMonitor::start()
     if (m_environment.pasteboard) m_lastChangeCount = m_environment.pasteboard->changeCount();
     m_isRunning = true;
     installKeyMonitors();
+    // Told of every change, so nothing copied is missed and an idle process stays asleep.
     std::weak_ptr<bool> alive = m_alive;
-    m_timer = Scheduler::shared().every(0.2, [this, alive] {
-        if (alive.lock()) checkPasteboard();
-    });
+    if (m_environment.pasteboard)
+        m_pasteboardObserver = m_environment.pasteboard->addChangeObserver([this, alive] {
+            if (alive.lock() && m_isRunning) checkPasteboard();
+        });
 }
 
 void ClipboardHistoryMonitor::stop()
 {
-    if (m_timer) Scheduler::shared().cancel(std::exchange(m_timer, 0));
+    if (m_pasteboardObserver && m_environment.pasteboard)
+        m_environment.pasteboard->removeChangeObserver(std::exchange(m_pasteboardObserver, 0));
     cancelKeyboardCopyChecks();
     if (m_globalKeyDownMonitor && m_environment.input) m_environment.input->removeMonitor(*m_globalKeyDownMonitor);
     m_globalKeyDownMonitor.reset();

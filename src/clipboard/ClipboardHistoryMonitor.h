@@ -24,7 +24,7 @@ struct ClipboardHistoryRemoteEchoSignature {
     static std::optional<ClipboardHistoryRemoteEchoSignature> fromItem(const ClipboardHistoryItem& item);
 };
 
-// Turns every change of the general pasteboard into a history record: polls the change count,
+// Turns every change of the general pasteboard into a history record: told of each change,
 // tells Ctrl+C / Ctrl+X from other changes, skips our own writes, sensitive and ignored
 // applications and echoes of what cloud sync just applied. The pasteboard is read once per change
 // on a worker with a timeout, so a frozen owner never blocks the main thread. It is the installed
@@ -91,7 +91,7 @@ private:
 
     Environment m_environment;
     const QList<double> m_keyboardCopyCheckRetryOffsets{0.0, 0.025, 0.07, 0.14, 0.3};
-    Scheduler::Handle m_timer = 0;
+    quint64 m_pasteboardObserver = 0;
     std::optional<InputMonitor::Token> m_globalKeyDownMonitor;
     QList<Scheduler::Handle> m_keyboardCopyChecks;
     qint64 m_lastChangeCount = 0;

@@ -119,9 +119,23 @@ void ClipboardMonitor::start()
     m_customBasicPanelCopyArmedUntil.reset();
     m_isRunning = true;
     installEventMonitors();
+    // The pasteboard says when it changed; the poll runs only while a trigger waits for its
+    // confirmation, so an idle process stays asleep.
+    std::weak_ptr<bool> alive = m_alive;
+    if (m_environment.pasteboard)
+        m_pasteboardObserver = m_environment.pasteboard->addChangeObserver([this, alive] {
+            if (!alive.expired() && m_isRunning) checkPasteboard();
+        });
+}
+
+void ClipboardMonitor::startPendingTriggerPoll()
+{
+    if (m_timer || !m_isRunning) return;
     std::weak_ptr<bool> alive = m_alive;
     m_timer = Scheduler::shared().every(fallbackPollingInterval, [this, alive] {
-        if (!alive.expired()) pollTick();
+        if (alive.expired()) return;
+        pollTick();
+        if (!m_pending && m_timer) Scheduler::shared().cancel(std::exchange(m_timer, 0));
     });
 }
 
@@ -129,6 +143,8 @@ void ClipboardMonitor::stop()
 {
     if (m_timer) Scheduler::shared().cancel(m_timer);
     m_timer = 0;
+    if (m_pasteboardObserver && m_environment.pasteboard)
+        m_environment.pasteboard->removeChangeObserver(std::exchange(m_pasteboardObserver, 0));
     cancelCopyChecks();
     removeEventMonitors();
     m_isRunning = false;
@@ -345,6 +361,7 @@ void ClipboardMonitor::armPendingTrigger(const ClipboardTriggerContent& content,
     pending.armedAt = now();
     pending.hasObservedReleaseSinceArming = !heldNow;
     m_pending = pending;
+    startPendingTriggerPoll();
 }
 
 void ClipboardMonitor::deliverTrigger(const ClipboardTriggerContent& content, const std::optional<QString>& bundle)

@@ -16,7 +16,7 @@
 
 class Pasteboard;
 
-// The copy trigger: watches the pasteboard's change count and hands what the user copied with
+// The copy trigger: follows the pasteboard's change notifications and hands what the user copied with
 // Ctrl+C (without the accessibility permission: any change) to the application shell, at once or
 // after the application's confirmation shortcut. Main thread only; all timing on the Scheduler.
 class ClipboardMonitor {
@@ -95,6 +95,7 @@ private:
         quint64 flags = 0;
         QList<quint16> held;
     };
+    void startPendingTriggerPoll();
     void installEventMonitors();
     void removeEventMonitors();
     bool hasFlagsMonitor() const { return m_flagsChangedMonitor.has_value(); }
@@ -121,7 +122,8 @@ private:
     double now() const;
 
     Environment m_environment;
-    Scheduler::Handle m_timer = 0;
+    Scheduler::Handle m_timer = 0;  // the poll while a trigger is pending
+    quint64 m_pasteboardObserver = 0;
     std::optional<InputMonitor::Token> m_flagsChangedMonitor;
     std::optional<InputMonitor::Token> m_keyDownMonitor;
     QList<Scheduler::Handle> m_keyboardCopyCheckWorkItems;

@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <vector>
+
 void PasteboardItem::setData(const QString& type, const QByteArray& bytes)
 {
     const qsizetype i = types.indexOf(type);
@@ -28,6 +30,32 @@ std::optional<QString> PasteboardItem::stringForType(const QString& type) const
     auto bytes = dataForType(type);
     if (!bytes) return std::nullopt;
     return QString::fromUtf8(*bytes);
+}
+
+Pasteboard::ChangeObserverToken Pasteboard::addChangeObserver(std::function<void()> observer)
+{
+    const ChangeObserverToken token = m_nextChangeObserver++;
+    m_changeObservers.emplace(token, std::move(observer));
+    return token;
+}
+
+void Pasteboard::removeChangeObserver(ChangeObserverToken token)
+{
+    m_changeObservers.erase(token);
+}
+
+void Pasteboard::notifyChangeObservers()
+{
+    // Observers may remove themselves (or others) while being called.
+    std::vector<ChangeObserverToken> tokens;
+    tokens.reserve(m_changeObservers.size());
+    for (const auto& [token, observer] : m_changeObservers) tokens.push_back(token);
+    for (const ChangeObserverToken token : tokens) {
+        const auto it = m_changeObservers.find(token);
+        if (it == m_changeObservers.end()) continue;
+        const std::function<void()> observer = it->second;
+        observer();
+    }
 }
 
 QStringList Pasteboard::types()

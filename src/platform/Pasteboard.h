@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <map>
 #include <optional>
 
 // Uniform type names used on the pasteboard.
@@ -79,6 +80,12 @@ public:
     // Grows on every change of owner or content, ours included. Never blocks.
     virtual qint64 changeCount() const = 0;
 
+    // Runs `observer` on the main thread after the change count moved (ours included), so that
+    // watchers need no timer. One call may stand for several changes: read changeCount() there.
+    using ChangeObserverToken = quint64;
+    ChangeObserverToken addChangeObserver(std::function<void()> observer);
+    void removeChangeObserver(ChangeObserverToken token);
+
     // Reading: the items with all their data, or why the read failed. An empty pasteboard (nobody
     // owns it) reads as no items without an error.
     PasteboardRead readItems() { return readItemsWithin(timeout()); }
@@ -132,9 +139,16 @@ public:
     qsizetype maxReadBytes() const { return m_maxReadBytes; }
     void setMaxReadBytes(qsizetype bytes) { m_maxReadBytes = bytes; }
 
+protected:
+    // Implementations call this on the main thread once the change count moved.
+    void notifyChangeObservers();
+    bool hasChangeObservers() const { return !m_changeObservers.empty(); }
+
 private:
     double m_timeout = 1.0;
     qsizetype m_maxReadBytes = defaultMaxReadBytes;
+    std::map<ChangeObserverToken, std::function<void()>> m_changeObservers;
+    ChangeObserverToken m_nextChangeObserver = 1;
 };
 
 // Uniform type ↔ MIME type table for X selections.

@@ -143,6 +143,28 @@ TEST_F(ClipboardMonitorFixture, OwnWritesSuppressionsAndSkippedApplications)
     EXPECT_EQ(recorded.size(), 1);
 }
 
+TEST_F(ClipboardMonitorFixture, ChangesAreHeardFromThePasteboardWithNoTimerRunning)
+{
+    EXPECT_EQ(clock.pendingCount(), 0);  // nothing wakes an idle monitor
+    frontmost = app("org.editor.Editor");
+    copy(QStringLiteral("first"));
+    clock.runDue();  // the clock stands still: no timer can fire
+    ASSERT_EQ(recorded.size(), 1);
+    EXPECT_EQ(recorded[0].item.fullText, QStringLiteral("first"));
+
+    // Our own write is heard too, so its flag never swallows the user's next copy.
+    monitor->setHistoryMonitorSuppressed(true);
+    PasteboardItem ours;
+    ours.setString(PasteboardType::string, QStringLiteral("ours"));
+    pasteboard.writeItems({ours});
+    clock.runDue();
+    copy(QStringLiteral("theirs"));
+    clock.runDue();
+    ASSERT_EQ(recorded.size(), 2);
+    EXPECT_EQ(recorded[1].item.fullText, QStringLiteral("theirs"));
+    EXPECT_EQ(clock.pendingCount(), 0);
+}
+
 TEST_F(ClipboardMonitorFixture, EchoesOfRemoteItemsAreSkippedForTenMinutes)
 {
     frontmost = app("org.editor.Editor");

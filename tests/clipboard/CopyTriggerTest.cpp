@@ -95,6 +95,32 @@ TEST_F(CopyTriggerFixture, AKeyboardCopyIsDeliveredAtOnce)
     EXPECT_EQ(delivered.size(), 2);
 }
 
+TEST_F(CopyTriggerFixture, TheMonitorSleepsUnlessATriggerWaitsForItsConfirmation)
+{
+    monitor->start();
+    EXPECT_EQ(clock.pendingCount(), 0);
+    input.modifierDown(55);
+    input.keyDown(8, ctCommand);
+    input.keyUp(8, ctCommand);
+    input.modifierUp(55);
+    clock.advance(2);  // the keyboard checks are done
+    EXPECT_EQ(clock.pendingCount(), 0);
+    pasteboard.setExternalString(QStringLiteral("no press"));  // heard at once, no copy
+    clock.runDue();
+    EXPECT_EQ(monitor->lastChangeCount(), pasteboard.changeCount());
+
+    // A pending trigger polls the held keys until it ends.
+    confirmWith(ShortcutRecord(8, ctOption));
+    keyboardCopy(QStringLiteral("pending"));
+    clock.advance(0.3);
+    ASSERT_TRUE(monitor->pendingClipboardTrigger());
+    EXPECT_GT(clock.pendingCount(), 0);
+    clock.advance(monitor->pendingTriggerTimeout + 0.5);
+    EXPECT_FALSE(monitor->pendingClipboardTrigger());
+    EXPECT_TRUE(delivered.isEmpty());
+    EXPECT_EQ(clock.pendingCount(), 0);
+}
+
 TEST_F(CopyTriggerFixture, TheGraceWindowAfterTheKeyPress)
 {
     monitor->start();

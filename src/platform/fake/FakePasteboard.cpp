@@ -1,11 +1,20 @@
 #include "platform/fake/FakePasteboard.h"
 
+#include "foundation/Scheduler.h"
+
 void FakePasteboard::changed(bool ours)
 {
     ++m_changeCount;
     m_owned = ours;
     // Waits for the target to read our old content end when it is replaced.
     if (!m_readWaits.isEmpty()) expireContentReadWaits();
+    // Observers hear of it later on the main thread, as from the X server (tests: at the next
+    // advance of the virtual clock).
+    if (!hasChangeObservers()) return;
+    std::weak_ptr<bool> alive = m_alive;
+    Scheduler::shared().after(0, [this, alive] {
+        if (alive.lock()) notifyChangeObservers();
+    });
 }
 
 PasteboardRead FakePasteboard::readItemsWithin(double timeoutSeconds)

@@ -5,6 +5,7 @@
 #include <QList>
 
 #include <functional>
+#include <memory>
 
 // A pasteboard in memory. Tests put another application's content on it, read what the code
 // under test wrote, and decide when (and whether) "the target" reads our content.
@@ -64,4 +65,5 @@ private:
     QList<std::function<void(bool)>> m_readWaits;
     QList<QList<PasteboardItem>> m_writes;
     std::unique_ptr<FakePasteboard> m_drag;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
+#include <utility>
+
 namespace {
 QStringList applicationFolders()
 {
@@ -132,7 +134,7 @@ void DesktopEntries::refreshIfStale(bool force)
     if (m_loadedAtMs >= 0 && !force) return;
     if (m_loadedAtMs >= 0 && now - m_loadedAtMs < 30000) return;
     m_loadedAtMs = now;
-    m_entries.clear();
+    const QList<Entry> previous = std::exchange(m_entries, {});
     QSet<QString> seen;  // earlier folders win
     for (const QString& folder : applicationFolders()) {
         QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
@@ -148,6 +150,20 @@ void DesktopEntries::refreshIfStale(bool force)
             if (auto entry = parse(path, id)) m_entries.append(*entry);
         }
     }
+    if (m_entries != previous) ++m_generation;
+}
+
+quint64 DesktopEntries::generation()
+{
+    std::lock_guard lock(m_mutex);
+    return m_generation;
+}
+
+void DesktopEntries::reload()
+{
+    std::lock_guard lock(m_mutex);
+    m_loadedAtMs = -1;
+    refreshIfStale(true);
 }
 
 template <class Pred>

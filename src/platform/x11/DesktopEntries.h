@@ -25,6 +25,7 @@ public:
         bool terminal = false;
         QString program;  // file name of the program Exec runs (after an env prefix)  // runs in a terminal: not an
                           // application of its own
+        bool operator==(const Entry&) const = default;
     };
 
     static DesktopEntries& shared();
@@ -35,6 +36,10 @@ public:
     std::optional<Entry> byWMClass(const QString& instance, const QString& windowClass);
     // An entry whose Exec or TryExec program is this executable (by file name).
     std::optional<Entry> byExecutable(const QString& executablePath);
+    // Grows when a read of the entries found them changed: answers given before may differ now.
+    quint64 generation();
+    // Reads the entries again now (after one was installed).
+    void reload();
 
     // The command line of an entry with its field codes expanded; the program first.
     // One launch for %F / %U (or none); one launch per URL for %f / %u. None, with the reason in
@@ -52,4 +57,5 @@ private:
     std::mutex m_mutex;
     QList<Entry> m_entries;
     qint64 m_loadedAtMs = -1;
+    quint64 m_generation = 0;
 };

@@ -125,6 +125,13 @@ void SelectionWorker::run()
             std::lock_guard lock(m_queueMutex);
             if (!m_queue.empty()) continue;
         }
+        // Events read along with a reply wait in xcb's queue, where poll cannot see them; with no
+        // deadline the wait below has no bound either.
+        if (xcb_generic_event_t* event = xcb_poll_for_queued_event(m_c)) {
+            handleEvent(event);
+            free(event);
+            continue;
+        }
         pollfd fds[2] = {{xfd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
         ::poll(fds, 2, msUntilNextDeadline());
         if (fds[1].revents & POLLIN) {
@@ -660,7 +667,10 @@ void SelectionWorker::checkDeadlines()
 
 int SelectionWorker::msUntilNextDeadline() const
 {
-    auto next = Clock::now() + std::chrono::seconds(1);
+    // Nothing that can time out: sleep until the server or a caller wakes us (an idle process
+    // must not wake by itself).
+    if (m_jobs.empty() && m_outgoing.empty() && m_waiters.empty()) return -1;
+    auto next = Clock::time_point::max();
     for (const Job& job : m_jobs) next = std::min(next, job.deadline);
     for (const auto& [key, out] : m_outgoing) next = std::min(next, out.deadline);
     for (const ReadWaiter& w : m_waiters) next = std::min(next, w.deadline);

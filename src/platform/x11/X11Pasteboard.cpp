@@ -104,9 +104,10 @@ X11Pasteboard::X11Pasteboard(QObject* parent) : QObject(parent)
         QMetaObject::invokeMethod(
             this,
             [this, s, count, timestamp] {
-                if (s == Sel::clipboard)
+                if (s == Sel::clipboard) {
                     Q_EMIT changed(count);
-                else if (s == Sel::primary)
+                    notifyChangeObservers();
+                } else if (s == Sel::primary)
                     Q_EMIT primaryChanged(count, timestamp);
             },
             Qt::QueuedConnection);
@@ -204,8 +205,16 @@ qint64 X11Pasteboard::clearContents()
         std::lock_guard lock(m_mutex);
         m_ownItems.clear();
     }
-    m_worker->own(Sel::clipboard, {}, true);
+    if (m_worker->own(Sel::clipboard, {}, true)) postOwnChange();
     return changeCount();
+}
+
+void X11Pasteboard::postOwnChange()
+{
+    // The server tells no one of our own writes (the worker counts them at once): observers hear
+    // of them the way they hear of others', later on the main thread.
+    QMetaObject::invokeMethod(
+        this, [this] { notifyChangeObservers(); }, Qt::QueuedConnection);
 }
 
 bool X11Pasteboard::writeItems(const QList<PasteboardItem>& items)
@@ -218,8 +227,10 @@ bool X11Pasteboard::writeItems(const QList<PasteboardItem>& items)
     if (!ok) {
         std::lock_guard lock(m_mutex);
         m_ownItems.clear();
+        return false;
     }
-    return ok;
+    postOwnChange();
+    return true;
 }
 
 bool X11Pasteboard::setData(const QByteArray& data, const QString& type)

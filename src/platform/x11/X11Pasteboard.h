@@ -46,6 +46,8 @@ Q_SIGNALS:
     void primaryChanged(qint64 changeCount, quint32 timestamp);
 
 private:
+    void postOwnChange();
+
     friend class SelectionWorker;
     class DragPasteboard;
     // Ours alone: its thread posts to this object, so it stops before this object goes.

@@ -19,11 +19,16 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -104,7 +109,12 @@ std::optional<RunningApplication> windowedApplication(xcb_connection_t* c, qint3
 // that does not run in a terminal (tray tools, daemons with a settings window).
 std::optional<RunningApplication> windowlessApplication(qint32 pid)
 {
-    const QString exe = X11Desktop::executableOf(pid);
+    // Read directly: every new process of ours comes by here.
+    char target[4096];
+    const QByteArray link = "/proc/" + QByteArray::number(pid) + "/exe";
+    const ssize_t length = ::readlink(link.constData(), target, sizeof target);
+    if (length <= 0 || size_t(length) >= sizeof target) return std::nullopt;
+    const QString exe = QFile::decodeName(QByteArray(target, qsizetype(length)));
     if (exe.isEmpty()) return std::nullopt;
     auto entry = DesktopEntries::shared().byExecutable(exe);
     if (!entry || entry->terminal) return std::nullopt;
@@ -112,36 +122,32 @@ std::optional<RunningApplication> windowlessApplication(qint32 pid)
                            ActivationPolicy::accessory);
 }
 
-QList<RunningApplication> scan(xcb_connection_t* c)
+// The id of the process created last (the last field of /proc/loadavg): while it stays the same,
+// no process has started. -1 when unknown.
+qint64 workspaceLastPid()
 {
-    const auto windows = windowsByPid(c);
-    QList<std::pair<quint64, RunningApplication>> found;
-    QSet<QString> identities;
-    for (auto it = windows.begin(); it != windows.end(); ++it) {
-        if (auto application = windowedApplication(c, it.key(), it.value())) {
-            identities.insert(application->linuxIdentity);
-            found.append({startTime(it.key()), *application});
-        }
+    const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char text[128];
+    const ssize_t length = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (length <= 0) return -1;
+    return QByteArray(text, qsizetype(length)).trimmed().split(' ').value(4).toLongLong();
+}
+
+// The process ids in /proc, read with the directory alone (no file of any process is opened).
+std::vector<qint32> workspaceProcessIds()
+{
+    std::vector<qint32> pids;
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return pids;
+    while (const dirent* entry = ::readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (end != entry->d_name && *end == '\0' && pid > 0) pids.push_back(qint32(pid));
     }
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    QList<std::pair<quint64, RunningApplication>> windowless;
-    for (const QString& name : entries) {
-        bool numeric = false;
-        const qint32 pid = name.toInt(&numeric);
-        if (!numeric || windows.contains(pid) || !ownedByUs(pid)) continue;
-        if (auto application = windowlessApplication(pid)) windowless.append({startTime(pid), *application});
-    }
-    // Helper processes of an application share its identity: keep the oldest one only.
-    std::sort(windowless.begin(), windowless.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [start, application] : windowless) {
-        if (identities.contains(application.linuxIdentity)) continue;
-        identities.insert(application.linuxIdentity);
-        found.append({start, application});
-    }
-    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    QList<RunningApplication> list;
-    for (const auto& [start, application] : found) list.append(application);
-    return list;
+    ::closedir(proc);
+    return pids;
 }
 
 qint32 activePid(xcb_connection_t* c)
@@ -163,7 +169,7 @@ QString argumentFor(const QUrl& url)
 
 }  // namespace
 
-X11Workspace::X11Workspace()
+X11Workspace::X11Workspace(double processScanSeconds) : m_processScanSeconds(processScanSeconds)
 {
     m_events = X11Connection::open();
     if (m_events) {
@@ -173,20 +179,126 @@ X11Workspace::X11Workspace()
         m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_events), QSocketNotifier::Read, this);
         connect(m_notifier, &QSocketNotifier::activated, this, &X11Workspace::readEvents);
     }
-    m_known = scan(X11Connection::gui());
+    updateProcesses();
+    m_known = applications(X11Connection::gui());
     m_activePid = activePid(X11Connection::gui());
+    // Windowed applications come and go with the client list; windowless ones have no event to
+    // tell of their start, so a cheap listing of /proc looks for them now and then.
     QPointer<X11Workspace> self(this);
-    m_poll = Scheduler::shared().every(pollSeconds, [self] {
-        if (self) self->refresh();
+    m_processScan = Scheduler::shared().every(m_processScanSeconds, [self] {
+        if (!self) return;
+        // Listing /proc costs the kernel a few milliseconds: not when nothing has started since.
+        if (!self->m_unsettled && self->m_lastPid >= 0 && workspaceLastPid() == self->m_lastPid) return;
+        if (self->updateProcesses()) self->refresh();
     });
 }
 
 X11Workspace::~X11Workspace()
 {
-    Scheduler::shared().cancel(m_poll);
+    Scheduler::shared().cancel(m_processScan);
     Scheduler::shared().cancel(m_debounce);
+    for (auto& [pid, process] : m_processes) unwatchExit(process);
     delete m_notifier;
     if (m_events) xcb_disconnect(m_events);
+}
+
+bool X11Workspace::updateProcesses()
+{
+    m_lastPid = workspaceLastPid();
+    const std::vector<qint32> pids = workspaceProcessIds();
+    const std::set<qint32> present(pids.begin(), pids.end());
+    bool changed = false;
+    for (auto it = m_processes.begin(); it != m_processes.end();) {
+        if (present.count(it->first)) {
+            ++it;
+            continue;
+        }
+        changed = changed || it->second.application.has_value();
+        unwatchExit(it->second);
+        it = m_processes.erase(it);
+    }
+    // Entries read again may name a program that matched none before.
+    const quint64 entries = DesktopEntries::shared().generation();
+    if (entries != m_entriesGeneration) {
+        m_entriesGeneration = entries;
+        for (auto& [pid, process] : m_processes)
+            if (process.ours && !process.application) process.settled = false;
+    }
+    for (const qint32 pid : pids) {
+        auto it = m_processes.find(pid);
+        if (it != m_processes.end() && it->second.settled) continue;
+        Process process;
+        process.ours = ownedByUs(pid);
+        // A process forked a moment ago may not run its program yet: it is looked at again on
+        // the next scan, when it has (short-lived ones are gone by then).
+        process.settled = !process.ours || it != m_processes.end();
+        if (process.ours) process.application = windowlessApplication(pid);
+        if (it == m_processes.end()) it = m_processes.emplace(pid, Process{}).first;
+        const bool wasApplication = it->second.application.has_value();
+        if (wasApplication != process.application.has_value() ||
+            (wasApplication && it->second.application->linuxIdentity != process.application->linuxIdentity))
+            changed = true;
+        unwatchExit(it->second);
+        it->second = std::move(process);
+        if (it->second.application) watchExit(pid, it->second);
+    }
+    m_unsettled = std::any_of(m_processes.begin(), m_processes.end(), [](const auto& p) { return !p.second.settled; });
+    return changed;
+}
+
+void X11Workspace::watchExit(qint32 pid, Process& process)
+{
+    // A pidfd becomes readable when its process ends: a windowless application's end is told at once.
+    const int fd = int(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) return;
+    process.exitWatch = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    QPointer<X11Workspace> self(this);
+    connect(process.exitWatch, &QSocketNotifier::activated, this, [self, pid] {
+        if (!self) return;
+        auto it = self->m_processes.find(pid);
+        if (it == self->m_processes.end()) return;
+        self->unwatchExit(it->second);
+        self->m_processes.erase(it);
+        self->refresh();
+    });
+}
+
+void X11Workspace::unwatchExit(Process& process)
+{
+    if (!process.exitWatch) return;
+    const int fd = int(process.exitWatch->socket());
+    process.exitWatch->setEnabled(false);
+    process.exitWatch->deleteLater();
+    process.exitWatch = nullptr;
+    ::close(fd);
+}
+
+QList<RunningApplication> X11Workspace::applications(xcb_connection_t* c) const
+{
+    const auto windows = windowsByPid(c);
+    QList<std::pair<quint64, RunningApplication>> found;
+    QSet<QString> identities;
+    for (auto it = windows.begin(); it != windows.end(); ++it) {
+        if (auto application = windowedApplication(c, it.key(), it.value())) {
+            identities.insert(application->linuxIdentity);
+            found.append({startTime(it.key()), *application});
+        }
+    }
+    QList<std::pair<quint64, RunningApplication>> windowless;
+    for (const auto& [pid, process] : m_processes)
+        if (process.application && !windows.contains(pid))
+            windowless.append({process.application->processStartTime, *process.application});
+    // Helper processes of an application share its identity: keep the oldest one only.
+    std::sort(windowless.begin(), windowless.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [start, application] : windowless) {
+        if (identities.contains(application.linuxIdentity)) continue;
+        identities.insert(application.linuxIdentity);
+        found.append({start, application});
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<RunningApplication> list;
+    for (const auto& [start, application] : found) list.append(application);
+    return list;
 }
 
 void X11Workspace::readEvents()
@@ -216,7 +328,7 @@ void X11Workspace::scheduleRefresh()
 void X11Workspace::refresh()
 {
     xcb_connection_t* c = X11Connection::gui();
-    const QList<RunningApplication> current = scan(c);
+    const QList<RunningApplication> current = applications(c);
     auto find = [](const QList<RunningApplication>& list, qint32 pid) -> const RunningApplication* {
         for (const auto& application : list)
             if (application.processIdentifier == pid) return &application;
@@ -267,7 +379,8 @@ void X11Workspace::post(const QString& name, const RunningApplication& applicati
 QList<RunningApplication> X11Workspace::runningApplications()
 {
     xcb_connection_t* c = X11Connection::gui();
-    QList<RunningApplication> list = scan(c);
+    updateProcesses();
+    QList<RunningApplication> list = applications(c);
     const qint32 active = activePid(c);
     for (auto& application : list) application.isActive = application.processIdentifier == active;
     return list;

@@ -13,13 +13,15 @@ class QSocketNotifier;
 
 // Running applications from the window manager's client list and /proc, the frontmost one from
 // _NET_ACTIVE_WINDOW. Changes are watched on an own X connection (PropertyNotify on the root,
-// debounced: the active window passes through none on every switch) and by a slow /proc poll
-// for applications without windows. Opening goes through xdg-open and desktop entries, always
-// with an argument vector; revealing through org.freedesktop.FileManager1.
+// debounced: the active window passes through none on every switch); applications without
+// windows are found by a rare listing of /proc (only once a process has started since) that
+// looks only at new processes, and their end is told by a pidfd. Opening goes through xdg-open
+// and desktop entries, always with an argument vector; revealing through
+// org.freedesktop.FileManager1.
 class X11Workspace : public QObject, public Workspace {
     Q_OBJECT
 public:
-    X11Workspace();
+    explicit X11Workspace(double processScanSeconds = defaultProcessScanSeconds);
     ~X11Workspace() override;
 
     QList<RunningApplication> runningApplications() override;
@@ -46,9 +48,23 @@ public:
 
     // Delay between a root property change and the notifications it causes.
     static constexpr double debounceSeconds = 0.05;
-    static constexpr double pollSeconds = 2.0;
+    // Between two listings of /proc, which find applications without windows (one that maps a
+    // window is known at once from the client list).
+    static constexpr double defaultProcessScanSeconds = 30.0;
 
 private:
+    // What a process of ours is, decided once when it is first seen (again while it is young).
+    struct Process {
+        std::optional<RunningApplication> application;  // set for an application without windows
+        bool ours = false;
+        bool settled = false;
+        QSocketNotifier* exitWatch = nullptr;
+    };
+    // Lists /proc and looks at new processes only; true when the windowless applications changed.
+    bool updateProcesses();
+    void watchExit(qint32 pid, Process& process);
+    void unwatchExit(Process& process);
+    QList<RunningApplication> applications(xcb_connection_t* c) const;
     void readEvents();
     void scheduleRefresh();
     void refresh();
@@ -56,8 +72,13 @@ private:
 
     xcb_connection_t* m_events = nullptr;
     QSocketNotifier* m_notifier = nullptr;
+    double m_processScanSeconds;
     quint64 m_debounce = 0;
-    quint64 m_poll = 0;
+    quint64 m_processScan = 0;
+    std::map<qint32, Process> m_processes;
+    quint64 m_entriesGeneration = 0;
+    qint64 m_lastPid = -1;    // the newest process id at the last listing
+    bool m_unsettled = true;  // some process is to be looked at again
     QList<RunningApplication> m_known;
     qint32 m_activePid = -1;
     std::map<ObserverToken, Observer> m_observers;

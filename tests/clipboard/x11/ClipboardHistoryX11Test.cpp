@@ -157,6 +157,22 @@ TEST_F(ClipboardHistoryX11, CopiesByAnotherProgramAreRecordedByType)
     owner->waitForFinished(3000);
 }
 
+// The server tells no one of our own writes: the pasteboard does, or the flag of our write would
+// swallow the user's next copy.
+TEST_F(ClipboardHistoryX11, OurOwnWriteIsHeardSoTheNextCopyIsRecorded)
+{
+    monitor->setHistoryMonitorSuppressed(true);
+    PasteboardItem ours;
+    ours.setString(PasteboardType::string, QStringLiteral("written by us"));
+    ASSERT_TRUE(pasteboard->writeItems({ours}));
+    ASSERT_TRUE(clipboardX11WaitUntil([&] { return !monitor->isHistoryMonitorSuppressed(); }));
+    auto owner = clipboardX11Owner("copied after ours", QStringLiteral("UTF8_STRING"));
+    EXPECT_TRUE(clipboardX11WaitUntil([&] { return recordedText(QStringLiteral("copied after ours")); }));
+    EXPECT_FALSE(recordedText(QStringLiteral("written by us")));
+    owner->kill();
+    owner->waitForFinished(3000);
+}
+
 TEST_F(ClipboardHistoryX11, AStoppedOwnerNeverHoldsUpTheMainThread)
 {
     monitor->stop();  // this change is read by hand, after the owner stopped

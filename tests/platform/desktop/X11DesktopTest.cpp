@@ -4,6 +4,7 @@
 
 #include "platform/x11/AtspiAccessibility.h"
 #include "platform/x11/DBusUserNotifications.h"
+#include "platform/x11/DesktopEntries.h"
 #include "platform/x11/QtScreenCapture.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11WindowManager.h"
@@ -11,6 +12,7 @@
 #include "platform/x11/X11Workspace.h"
 
 #include <QDBusConnection>
+#include <QDir>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QElapsedTimer>
@@ -256,6 +258,56 @@ TEST_F(X11Desktop, WorkspaceReportsLaunchActivationAndQuitAndActivates)
         << events.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(pids.contains(secondPid));
     EXPECT_TRUE(workspace.isTerminated(secondApplication));
+}
+
+// A program without windows is an application when a desktop entry runs it: the process scan finds
+// it, and its end is told at once, long before the next scan.
+TEST_F(X11Desktop, WindowlessApplicationsAreFoundByTheScanAndTheirEndToldAtOnce)
+{
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");  // the test session's own
+    ASSERT_FALSE(dataHome.isEmpty());
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("quivyx-windowless-tool"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), program));
+    ASSERT_TRUE(QDir().mkpath(dataHome + QStringLiteral("/applications")));
+    const QString entryPath = dataHome + QStringLiteral("/applications/quivyx-windowless-tool.desktop");
+    QFile entry(entryPath);
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Windowless Tool\nExec=" + program.toUtf8() + " 600\n");
+    entry.close();
+    struct EntryRemoval {
+        QString path;
+        ~EntryRemoval()
+        {
+            QFile::remove(path);
+            DesktopEntries::shared().reload();
+        }
+    } removal{entryPath};
+    DesktopEntries::shared().reload();
+
+    X11Workspace scanning(0.2);
+    QList<RunningApplication> launched;
+    scanning.addObserver([&](const QString& name, const RunningApplication& application) {
+        if (name == Workspace::didLaunchApplicationNotification) launched << application;
+    });
+    auto tool = std::make_unique<Program>(program, QStringList{QStringLiteral("600")});
+    const qint32 pid = tool->pid();
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(launched.begin(), launched.end(), [&](const auto& a) { return a.processIdentifier == pid; });
+    }));
+    const RunningApplication application = launched.last();
+    EXPECT_EQ(application.linuxIdentity, QStringLiteral("quivyx-windowless-tool"));
+    EXPECT_EQ(application.localizedName, QStringLiteral("Windowless Tool"));
+    EXPECT_EQ(application.activationPolicy, ActivationPolicy::accessory);
+
+    X11Workspace watching(3600);  // knows the tool from the start; its scan never comes
+    QList<qint32> terminated;
+    watching.addObserver([&](const QString& name, const RunningApplication& application) {
+        if (name == Workspace::didTerminateApplicationNotification) terminated << application.processIdentifier;
+    });
+    tool.reset();
+    ASSERT_TRUE(waitUntil([&] { return terminated.contains(pid); }, 5));
+    EXPECT_EQ(terminated, QList<qint32>{pid});
 }
 
 TEST_F(X11Desktop, OverrideRedirectOverlaysAreListedInFrontAtPopupLevel)
