@@ -20,6 +20,7 @@
 #include "app/model/ToolbarPresenting.h"
 #include "appconfig/AppConfigManager.h"
 #include "appconfig/AppConfigPreferencesBridge.h"
+#include "clipboard/ClipboardHistoryMonitor.h"
 #include "clipboard/ClipboardMonitor.h"
 #include "clipboard/ClipboardPasteToolbarAction.h"
 #include "core/PlatformBridgeProvider.h"
@@ -284,6 +285,13 @@ void AppDelegate::startServices()
     applyMasterSwitch();
     registerGlobalShortcuts();
     applyTriggerSettings();
+    // Records every copy from here until termination, whatever the master switch.
+    ClipboardHistoryMonitor& history = ClipboardHistoryMonitor::shared();
+    QPointer<AppDelegate> self(this);
+    history.onShowClipboardHistory = [self] {
+        if (self) self->showClipboardHistoryWindow();
+    };
+    history.start();
 }
 
 AppDelegate::WindowOpeners& AppDelegate::windowOpeners()
@@ -454,6 +462,7 @@ void AppDelegate::handleAccessibilityChange()
 {
     // The copy trigger sees the copy keystroke only through monitors that need the permission.
     ClipboardMonitor::shared().accessibilityDidChange();
+    if (m_servicesStarted) ClipboardHistoryMonitor::shared().accessibilityDidChange();
     if (!m_eventMonitor) return;
     if (!AccessibilityManager::shared().isTrusted()) {
         m_eventMonitor->stop();
@@ -614,6 +623,7 @@ void AppDelegate::willTerminate()
     ++m_quickPasteToolbarGeneration;
     // Only what this process started: a second instance started nothing.
     if (m_eventMonitor) m_eventMonitor->stop();
+    if (m_servicesStarted) ClipboardHistoryMonitor::shared().stop();
     stopObservingApplicationActivation();
     m_statusItem.reset();
     delete m_developerWindow;

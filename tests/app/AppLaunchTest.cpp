@@ -10,6 +10,7 @@
 #include "app/StatusItemController.h"
 #include "app/ToolbarCoordinatorPresenting.h"
 #include "app/model/ToolbarPresenting.h"
+#include "clipboard/ClipboardHistoryMonitor.h"
 #include "clipboard/ClipboardMonitor.h"
 #include "appconfig/AppConfig.h"
 #include "appconfig/AppConfigManager.h"
@@ -141,10 +142,12 @@ TEST_F(AppLaunch, LaunchRegistersHostServicesAndStartsFromTheEventLoop)
     EXPECT_TRUE(delegate.hasStartedServices());
     EXPECT_EQ(ActionEngine::shared().builtInActions.size(), 18);
     // The mouse-down monitor, the five gesture monitors, the shortcut manager's key and modifier
-    // monitors (trusted: its key-event backend runs) and the copy trigger's key and modifier ones.
-    EXPECT_EQ(platform->inputMonitor().monitorCount(), 1 + 5 + 2 + 2);
+    // monitors (trusted: its key-event backend runs), the copy trigger's key and modifier ones and
+    // the clipboard history's copy keystroke monitor.
+    EXPECT_EQ(platform->inputMonitor().monitorCount(), 1 + 5 + 2 + 2 + 1);
 
-    // Termination stops the gesture monitors; the copy trigger is left running.
+    // Termination stops the gesture monitors and the clipboard history; the copy trigger is left
+    // running.
     delegate.willTerminate();
     EXPECT_EQ(platform->inputMonitor().monitorCount(), 1 + 2 + 2);
 }
@@ -762,9 +765,20 @@ TEST_F(AppLaunch, CopyTriggerWatchesTheCopyKeystrokeOnceThePermissionIsGranted)
     AccessibilityManager::shared().refreshTrust();
     clock.runDue();
     QCoreApplication::processEvents();
-    // The mouse-down monitor, the five gesture monitors, the shortcut manager's two and the copy
-    // trigger's key and modifier monitors.
-    EXPECT_EQ(platform->inputMonitor().monitorCount(), 1 + 5 + 2 + 2);
+    // The mouse-down monitor, the five gesture monitors, the shortcut manager's two, the copy
+    // trigger's key and modifier monitors and the clipboard history's copy keystroke monitor.
+    EXPECT_EQ(platform->inputMonitor().monitorCount(), 1 + 5 + 2 + 2 + 1);
+}
+
+TEST_F(AppLaunch, ClipboardHistoryIsWatchedFromLaunchUntilTerminationEvenWhenPaused)
+{
+    ClipboardHistoryMonitor::shared().stop();
+    PreferencesManager::shared().setValue(Settings::isQuivyxEnabled, false);
+    ASSERT_TRUE(delegate.didFinishLaunching());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ClipboardHistoryMonitor::shared().isRunning());
+    delegate.willTerminate();
+    EXPECT_FALSE(ClipboardHistoryMonitor::shared().isRunning());
 }
 
 TEST_F(AppLaunch, PauseToastAppearsBesideTheTrayIconWhereTheTraySaysWhereItIs)
