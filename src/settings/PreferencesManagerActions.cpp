@@ -246,7 +246,9 @@ void PreferencesManager::setBuiltInActionSortOrder(const QStringList& identifier
             if (BuiltInActionCategories::forActionIdentifier(id) == category) part.append(id);
         userDefaults.set(categoryKey(category), part);
     }
-    userDefaults.synchronize();
+    // An order reconciled with the actions (at every start) is derived again at the next one: the
+    // suite's debounced write keeps it without holding the start on the disk.
+    if (notify) userDefaults.synchronize();
     if (notify) post(N::builtInActionSortOrderDidChange);
 }
 

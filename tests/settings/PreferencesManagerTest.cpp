@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QThread>
 
 #include "SettingsTestSupport.h"
@@ -482,6 +484,27 @@ TEST(PreferencesStore, SortOrdersAndIconCustomizations)
     EXPECT_EQ(c->iconType, PluginIconType::sfSymbol);
     EXPECT_FALSE(c->iconLottieStillFrame);
     EXPECT_DOUBLE_EQ(*c->iconScale, 1.24);
+}
+
+TEST(PreferencesStore, SortOrdersReachTheDiskAtOnceWhenChosenAndAfterTheDebounceWhenReconciled)
+{
+    const QStringList text = {"com.Quivyx.actions.translate", "t2"};
+    for (const bool chosen : {true, false}) {
+        SCOPED_TRACE(chosen ? "chosen" : "reconciled");
+        SettingsFixture f;
+        f.prefs().setBuiltInActionSortOrderOfCategory(text, BuiltInActionCategory::text, chosen);
+        auto onDisk = [&] {
+            QFile file(f.suite->filePath());
+            if (!file.open(QIODevice::ReadOnly)) return QStringList();
+            QStringList order;
+            for (const QJsonValue v : QJsonDocument::fromJson(file.readAll())[K::builtInActionSortOrder].toArray())
+                order << v.toString();
+            return order;
+        };
+        EXPECT_EQ(onDisk(), chosen ? text : QStringList());
+        f.clock.scheduler.advance(UserDefaults::writeDelay);
+        EXPECT_EQ(onDisk(), text);
+    }
 }
 
 TEST(PreferencesStore, SearchEnginesAndLegacySelection)
