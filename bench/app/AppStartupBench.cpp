@@ -2,7 +2,7 @@
 // live (median of fresh starts, each with an empty private home, so every start writes its
 // settings, entry and configuration files anew). Idle: resident memory after 10 s, and the CPU
 // time used over the following 10 s while nothing happens (the guide done, as for a user who
-// finished it: no page open).
+// finished it: no page open). QUIVYX_BENCH_BINARY names another build's binary to measure instead.
 #include "foundation/AppGroupContainer.h"
 #include "foundation/UserDefaults.h"
 
@@ -74,6 +74,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+    // Another build's binary, to compare two builds alternately in the same minutes.
+    const QString binary = qEnvironmentVariable("QUIVYX_BENCH_BINARY", QStringLiteral(QUIVYX_BINARY));
     std::vector<double> startMs;
     // CPU time of the process (all its threads) until ready: holds better than wall time under load.
     std::vector<double> cpuMs;
@@ -83,7 +85,7 @@ int main(int argc, char** argv)
         p.setProcessEnvironment(startupBenchEnvironment(home.path()));
         QElapsedTimer t;
         t.start();
-        p.start(QStringLiteral(QUIVYX_BINARY), {});
+        p.start(binary, {});
         if (!startupBenchWaitReady(p, 20000)) {
             std::fprintf(stderr, "run %d: quivyx did not report ready\n", i);
             return 1;
@@ -105,7 +107,7 @@ int main(int argc, char** argv)
     sharedDefaults().synchronize();
     QProcess p;
     p.setProcessEnvironment(startupBenchEnvironment(home.path()));
-    p.start(QStringLiteral(QUIVYX_BINARY), {});
+    p.start(binary, {});
     if (!startupBenchWaitReady(p, 20000)) return 1;
     QThread::sleep(10);
     const long long rss = startupBenchRssKiB(p.processId());
