@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <algorithm>
@@ -246,9 +247,12 @@ void PreferencesManager::setBuiltInActionSortOrder(const QStringList& identifier
             if (BuiltInActionCategories::forActionIdentifier(id) == category) part.append(id);
         userDefaults.set(categoryKey(category), part);
     }
-    // An order reconciled with the actions (at every start) is derived again at the next one: the
-    // suite's debounced write keeps it without holding the start on the disk.
-    if (notify) userDefaults.synchronize();
+    // An order reconciled with the actions (at every start) is written on a worker, so the start does
+    // not wait for the disk; suites live as long as the process.
+    if (notify)
+        userDefaults.synchronize();
+    else
+        QThreadPool::globalInstance()->start([suite = &userDefaults] { suite->synchronize(); });
     if (notify) post(N::builtInActionSortOrderDidChange);
 }
 

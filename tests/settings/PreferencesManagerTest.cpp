@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QThread>
+#include <QThreadPool>
 
 #include "SettingsTestSupport.h"
 #include "foundation/AppGroupContainer.h"
@@ -486,24 +487,21 @@ TEST(PreferencesStore, SortOrdersAndIconCustomizations)
     EXPECT_DOUBLE_EQ(*c->iconScale, 1.24);
 }
 
-TEST(PreferencesStore, SortOrdersReachTheDiskAtOnceWhenChosenAndAfterTheDebounceWhenReconciled)
+TEST(PreferencesStore, SortOrdersReachTheDiskChosenOrReconciled)
 {
     const QStringList text = {"com.Quivyx.actions.translate", "t2"};
     for (const bool chosen : {true, false}) {
         SCOPED_TRACE(chosen ? "chosen" : "reconciled");
         SettingsFixture f;
         f.prefs().setBuiltInActionSortOrderOfCategory(text, BuiltInActionCategory::text, chosen);
-        auto onDisk = [&] {
-            QFile file(f.suite->filePath());
-            if (!file.open(QIODevice::ReadOnly)) return QStringList();
-            QStringList order;
-            for (const QJsonValue v : QJsonDocument::fromJson(file.readAll())[K::builtInActionSortOrder].toArray())
-                order << v.toString();
-            return order;
-        };
-        EXPECT_EQ(onDisk(), chosen ? text : QStringList());
-        f.clock.scheduler.advance(UserDefaults::writeDelay);
-        EXPECT_EQ(onDisk(), text);
+        // A reconciled order is written on a worker, without the clock moving.
+        if (!chosen) QThreadPool::globalInstance()->waitForDone();
+        QFile file(f.suite->filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QStringList order;
+        for (const QJsonValue v : QJsonDocument::fromJson(file.readAll())[K::builtInActionSortOrder].toArray())
+            order << v.toString();
+        EXPECT_EQ(order, text);
     }
 }
 
