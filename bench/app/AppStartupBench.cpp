@@ -78,6 +78,8 @@ int main(int argc, char** argv)
     const QString binary = qEnvironmentVariable("QUIVYX_BENCH_BINARY", QStringLiteral(QUIVYX_BINARY));
     const double idleSeconds = std::max(1.0, qEnvironmentVariable("QUIVYX_BENCH_IDLE_SECONDS", "10").toDouble());
     std::vector<double> startMs;
+    // CPU time of the process (all its threads) until ready: holds better than wall time under load.
+    std::vector<double> cpuMs;
     for (int i = 0; i < runs; ++i) {
         QTemporaryDir home;
         QProcess p;
@@ -90,11 +92,15 @@ int main(int argc, char** argv)
             return 1;
         }
         startMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        cpuMs.push_back(1000.0 * double(startupBenchCpuTicks(p.processId())) / double(sysconf(_SC_CLK_TCK)));
         startupBenchStop(p);
     }
     std::sort(startMs.begin(), startMs.end());
+    std::sort(cpuMs.begin(), cpuMs.end());
     std::printf("start to ready: median %.1f ms, min %.1f ms, max %.1f ms (%d starts)\n", startMs[startMs.size() / 2],
                 startMs.front(), startMs.back(), runs);
+    std::printf("CPU time to ready: median %.0f ms, min %.0f ms, max %.0f ms\n", cpuMs[cpuMs.size() / 2], cpuMs.front(),
+                cpuMs.back());
 
     QTemporaryDir home;
     qputenv("QUIVYX_HOME", home.path().toUtf8());

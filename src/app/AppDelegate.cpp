@@ -58,6 +58,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cerrno>
@@ -105,9 +106,6 @@ bool AppDelegate::didFinishLaunching()
     if (!ensureSingleInstance()) return false;
     // Everything shared comes after the gate: a second instance creates none of it.
     if (m_platformInstaller) m_platform = m_platformInstaller();
-    if (!DesktopEntry::install(m_executablePath))
-        systemLogError(
-            QStringLiteral("Quivyx: the desktop entry could not be written below %1").arg(DesktopEntry::dataFolder()));
     // Test runs keep to their private folders.
     if (!qEnvironmentVariableIsSet("QUIVYX_TESTING")) LegacySharedDataMigrator::migrateIfNeeded();
 
@@ -174,6 +172,12 @@ bool AppDelegate::didFinishLaunching()
             fputs("Quivyx: ready\n", stderr);
             fflush(stderr);
         }
+        // Each written file waits for the disk (an fsync): written away from the start and the main thread.
+        QThreadPool::globalInstance()->start([executablePath = self->m_executablePath] {
+            if (!DesktopEntry::install(executablePath))
+                systemLogError(QStringLiteral("Quivyx: the desktop entry could not be written below %1")
+                                   .arg(DesktopEntry::dataFolder()));
+        });
         // A first instance opens what its own command line asked for.
         const CommandLine line = CommandLine::parse(self->m_arguments.mid(1));
         self->openFiles(line.files, QDir::currentPath());

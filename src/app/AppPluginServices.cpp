@@ -148,6 +148,9 @@ void AppPluginServices::install()
             },
             true);
     };
-    PluginScriptHost::warmUpJavaScriptEngine();
-    PluginManager::shared().loadPlugins();
+    // The engine's library is large and only plug-ins run scripts: it is loaded and warmed once
+    // plug-ins are found, never for a start without any.
+    PluginManager::shared().loadPlugins([](const PluginList& plugins) {
+        if (!plugins.isEmpty()) PluginScriptHost::warmUpJavaScriptEngine();
+    });
 }

@@ -7,8 +7,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <mutex>
 
 #include "actions/model/ModifierOnlyShortcut.h"
 #include "appconfig/AppConfigDerivation.h"
@@ -110,6 +112,27 @@ void writeOptOuts(UserDefaults& defaults, const QString& key, const QSet<QString
     defaults.set(key, list);
 }
 
+// A start write still waiting must not replace a later save of the same file: every write takes
+// the file's next generation, and a start write lands only while its generation is the last.
+struct AppConfigWriteOrder {
+    std::mutex mutex;
+    QHash<QString, quint64> generation;
+};
+
+AppConfigWriteOrder& appConfigWriteOrder()
+{
+    static auto* order = new AppConfigWriteOrder;
+    return *order;
+}
+
+bool appConfigWriteDurably(const QString& path, const QByteArray& data)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) return false;
+    return file.commit();
+}
+
 }  // namespace
 
 // MARK: Construction
@@ -125,6 +148,7 @@ AppConfigManager::Environment AppConfigManager::Environment::standard()
         if (Workspace* workspace = Platform::current().workspace) return workspace->urlForApplication(bundleID);
         return std::nullopt;
     };
+    e.writeStartFilesIn = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
     return e;
 }
 
@@ -140,6 +164,7 @@ AppConfigManager::AppConfigManager(Environment environment)
       visualOverlayDefaultRuleCatalog(visualOverlayCatalog()),
       m_environment(std::move(environment))
 {
+    if (m_environment.writeStartFilesIn) m_startWrites.emplace();
     loadConfigurations();
 
     AppBehaviorConfig& behavior = globalConfig.behavior;
@@ -155,6 +180,26 @@ AppConfigManager::AppConfigManager(Environment environment)
     migrateFileDragFlagsOfDisabledApps();
     applySensitiveAppAutoProtection(sensitiveAppRecommendations());
     applyFinderDefaultRule();
+
+    const QList<std::pair<QString, QByteArray>> writes =
+        std::exchange(m_startWrites, std::nullopt).value_or(QList<std::pair<QString, QByteArray>>{});
+    if (writes.isEmpty()) return;
+    QList<std::pair<std::pair<QString, QByteArray>, quint64>> jobs;
+    {
+        AppConfigWriteOrder& order = appConfigWriteOrder();
+        std::lock_guard lock(order.mutex);
+        for (const auto& write : writes) jobs.append({write, ++order.generation[write.first]});
+    }
+    m_environment.writeStartFilesIn([jobs] {
+        AppConfigWriteOrder& order = appConfigWriteOrder();
+        std::lock_guard lock(order.mutex);
+        for (const auto& [write, generation] : jobs) {
+            if (order.generation.value(write.first) != generation) continue;
+            if (!appConfigWriteDurably(write.first, write.second))
+                systemLogError(
+                    QStringLiteral("Quivyx: the configuration file %1 could not be written").arg(write.first));
+        }
+    });
 }
 
 UserDefaults& AppConfigManager::defaults() const
@@ -240,10 +285,15 @@ void AppConfigManager::loadConfigurations()
 
 bool AppConfigManager::writeFile(const QString& path, const QByteArray& data) const
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) return false;
-    return file.commit();
+    if (m_startWrites) {
+        m_startWrites->removeIf([&](const auto& write) { return write.first == path; });
+        m_startWrites->append({path, data});
+        return true;
+    }
+    AppConfigWriteOrder& order = appConfigWriteOrder();
+    std::lock_guard lock(order.mutex);
+    ++order.generation[path];
+    return appConfigWriteDurably(path, data);
 }
 
 QByteArray AppConfigManager::encodedGlobalConfig() const

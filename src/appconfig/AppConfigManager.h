@@ -83,6 +83,9 @@ public:
         std::function<std::optional<QString>(const QString& bundleID)> applicationLocation;
         // Whether the Accessibility permission is granted, for the configuration snapshot.
         std::function<bool()> isAccessibilityTrusted;
+        // Runs the writes made while the store starts (each waits for the disk) away from the start;
+        // none: they are written at once.
+        std::function<void(std::function<void()>)> writeStartFilesIn;
         static Environment standard();
     };
 
@@ -205,6 +208,8 @@ private:
     Environment m_environment;
     bool m_localWriteBlocked = false;
     bool m_globalWriteBlocked = false;
+    // While the store starts with writeStartFilesIn: the files to write then, by path.
+    mutable std::optional<QList<std::pair<QString, QByteArray>>> m_startWrites;
 };
 
 // Every configured application's configuration in force, or the global one where none resolves.

@@ -5,6 +5,7 @@
 #include "clipboard/ClipboardHistoryDatabase.h"
 #include "diagnostics/LogManager.h"
 #include "foundation/AppGroupContainer.h"
+#include "foundation/OnDemandLibrary.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,36 +30,111 @@ void previewLog(const QString& message)
     LogManager::logDiagnostic(message, QStringLiteral("ClipboardHistoryPreviewImage"), std::nullopt, true);
 }
 
+// libvips and its image libraries (some sixty) are loaded with the first preview, not at start:
+// its entry points are taken from the library by name.
+struct PreviewVips {
+    decltype(&vips_version) version = nullptr;
+    decltype(&vips_init) init = nullptr;
+    decltype(&vips_cache_set_max) cacheSetMax = nullptr;
+    decltype(&vips_error_clear) errorClear = nullptr;
+    decltype(&vips_image_get_width) imageGetWidth = nullptr;
+    decltype(&vips_image_get_height) imageGetHeight = nullptr;
+    decltype(&vips_image_new_from_file) imageNewFromFile = nullptr;
+    decltype(&vips_image_new_from_buffer) imageNewFromBuffer = nullptr;
+    decltype(&vips_image_new_from_memory_copy) imageNewFromMemoryCopy = nullptr;
+    decltype(&vips_thumbnail) thumbnail = nullptr;
+    decltype(&vips_thumbnail_buffer) thumbnailBuffer = nullptr;
+    decltype(&vips_resize) resize = nullptr;
+    decltype(&vips_embed) embed = nullptr;
+    decltype(&vips_pngsave_buffer) pngsaveBuffer = nullptr;
+    decltype(&vips_jpegsave_buffer) jpegsaveBuffer = nullptr;
+    decltype(&g_object_ref) objectRef = nullptr;
+    decltype(&g_object_unref) objectUnref = nullptr;
+    decltype(&g_free) free = nullptr;
+};
+
+OnDemandLibrary& previewVipsLibrary()
+{
+    static OnDemandLibrary library(QStringLiteral("libvips.so.%1").arg(VIPS_LIBRARY_CURRENT - VIPS_LIBRARY_AGE),
+                                   QStringLiteral("previews of images in the clipboard history"));
+    return library;
+}
+
+// The entry points, once the library is loaded and initialized; none when it cannot be.
+const PreviewVips* previewVips()
+{
+    static const std::optional<PreviewVips> api = []() -> std::optional<PreviewVips> {
+        OnDemandLibrary& library = previewVipsLibrary();
+        if (!library.load()) return std::nullopt;
+        PreviewVips v;
+        QStringList missing;
+        const auto resolve = [&](auto& entry, const char* name) {
+            entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(library.symbol(name));
+            if (!entry) missing << QString::fromLatin1(name);
+        };
+        resolve(v.version, "vips_version");
+        resolve(v.init, "vips_init");
+        resolve(v.cacheSetMax, "vips_cache_set_max");
+        resolve(v.errorClear, "vips_error_clear");
+        resolve(v.imageGetWidth, "vips_image_get_width");
+        resolve(v.imageGetHeight, "vips_image_get_height");
+        resolve(v.imageNewFromFile, "vips_image_new_from_file");
+        resolve(v.imageNewFromBuffer, "vips_image_new_from_buffer");
+        resolve(v.imageNewFromMemoryCopy, "vips_image_new_from_memory_copy");
+        resolve(v.thumbnail, "vips_thumbnail");
+        resolve(v.thumbnailBuffer, "vips_thumbnail_buffer");
+        resolve(v.resize, "vips_resize");
+        resolve(v.embed, "vips_embed");
+        resolve(v.pngsaveBuffer, "vips_pngsave_buffer");
+        resolve(v.jpegsaveBuffer, "vips_jpegsave_buffer");
+        resolve(v.objectRef, "g_object_ref");
+        resolve(v.objectUnref, "g_object_unref");
+        resolve(v.free, "g_free");
+        if (!missing.isEmpty()) {
+            previewLog(QStringLiteral("PREVIEW unavailable: %1 lacks %2").arg(library.fileName(), missing.join(u' ')));
+            return std::nullopt;
+        }
+        // What VIPS_INIT checks: the library's interface is the one these entry points were built for.
+        const int interface = v.version(3) - v.version(5);
+        if (interface != VIPS_LIBRARY_CURRENT - VIPS_LIBRARY_AGE) {
+            previewLog(QStringLiteral("PREVIEW unavailable: %1 has interface %2, built for %3")
+                           .arg(library.fileName())
+                           .arg(interface)
+                           .arg(VIPS_LIBRARY_CURRENT - VIPS_LIBRARY_AGE));
+            return std::nullopt;
+        }
+        if (v.init("quivyx") != 0) return std::nullopt;
+        v.cacheSetMax(0);  // sources are read once: nothing worth caching
+        return v;
+    }();
+    return api ? &*api : nullptr;
+}
+
 bool previewVipsReady()
 {
-    static const bool ready = [] {
-        if (VIPS_INIT("quivyx") != 0) return false;
-        vips_cache_set_max(0);  // sources are read once: nothing worth caching
-        return true;
-    }();
-    return ready;
+    return previewVips() != nullptr;
 }
 
 struct PreviewUnref {
-    void operator()(VipsImage* image) const { g_object_unref(image); }
+    void operator()(VipsImage* image) const { previewVips()->objectUnref(image); }
 };
 using PreviewImage = std::unique_ptr<VipsImage, PreviewUnref>;
 
 QByteArray previewTakeBuffer(void* buffer, size_t length)
 {
     QByteArray bytes(static_cast<const char*>(buffer), qsizetype(length));
-    g_free(buffer);
+    previewVips()->free(buffer);
     return bytes;
 }
 
 bool previewSizeAllowed(VipsImage* header, const QString& what)
 {
-    const qint64 pixels = qint64(vips_image_get_width(header)) * vips_image_get_height(header);
+    const qint64 pixels = qint64(previewVips()->imageGetWidth(header)) * previewVips()->imageGetHeight(header);
     if (pixels <= maxSourcePixels) return true;
     previewLog(QStringLiteral("PREVIEW refused %1 of %2x%3")
                    .arg(what)
-                   .arg(vips_image_get_width(header))
-                   .arg(vips_image_get_height(header)));
+                   .arg(previewVips()->imageGetWidth(header))
+                   .arg(previewVips()->imageGetHeight(header)));
     return false;
 }
 
@@ -68,15 +144,15 @@ PreviewImage previewThumbnailFromFile(const QString& path)
 {
     if (!previewVipsReady()) return nullptr;
     const QByteArray native = QFile::encodeName(path);
-    PreviewImage header(vips_image_new_from_file(native.constData(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
+    PreviewImage header(previewVips()->imageNewFromFile(native.constData(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
     if (!header) {
-        vips_error_clear();
+        previewVips()->errorClear();
         return nullptr;
     }
     if (!previewSizeAllowed(header.get(), path)) return nullptr;
     VipsImage* out = nullptr;
-    if (vips_thumbnail(native.constData(), &out, 512, "height", 512, "size", VIPS_SIZE_DOWN, nullptr) != 0) {
-        vips_error_clear();
+    if (previewVips()->thumbnail(native.constData(), &out, 512, "height", 512, "size", VIPS_SIZE_DOWN, nullptr) != 0) {
+        previewVips()->errorClear();
         return nullptr;
     }
     return PreviewImage(out);
@@ -85,17 +161,17 @@ PreviewImage previewThumbnailFromFile(const QString& path)
 PreviewImage previewThumbnailFromData(const QByteArray& data)
 {
     if (!previewVipsReady() || data.isEmpty()) return nullptr;
-    PreviewImage header(vips_image_new_from_buffer(data.constData(), size_t(data.size()), "", "access",
-                                                   VIPS_ACCESS_SEQUENTIAL, nullptr));
+    PreviewImage header(previewVips()->imageNewFromBuffer(data.constData(), size_t(data.size()), "", "access",
+                                                          VIPS_ACCESS_SEQUENTIAL, nullptr));
     if (!header) {
-        vips_error_clear();
+        previewVips()->errorClear();
         return nullptr;
     }
     if (!previewSizeAllowed(header.get(), QStringLiteral("pasteboard data"))) return nullptr;
     VipsImage* out = nullptr;
-    if (vips_thumbnail_buffer(const_cast<char*>(data.constData()), size_t(data.size()), &out, 512, "height", 512,
-                              "size", VIPS_SIZE_DOWN, nullptr) != 0) {
-        vips_error_clear();
+    if (previewVips()->thumbnailBuffer(const_cast<char*>(data.constData()), size_t(data.size()), &out, 512, "height",
+                                       512, "size", VIPS_SIZE_DOWN, nullptr) != 0) {
+        previewVips()->errorClear();
         return nullptr;
     }
     return PreviewImage(out);
@@ -104,8 +180,8 @@ PreviewImage previewThumbnailFromData(const QByteArray& data)
 std::optional<Preview> previewEncode(VipsImage* bitmap)
 {
     if (!bitmap) return std::nullopt;
-    const int width = vips_image_get_width(bitmap);
-    const int height = vips_image_get_height(bitmap);
+    const int width = previewVips()->imageGetWidth(bitmap);
+    const int height = previewVips()->imageGetHeight(bitmap);
     if (width < 1 || height < 1) return std::nullopt;
     for (const int side : {128, 96, 64}) {
         // Never enlarged; each side at least one pixel.
@@ -115,35 +191,37 @@ std::optional<Preview> previewEncode(VipsImage* bitmap)
         VipsImage* scaled = nullptr;
         if (targetWidth == width && targetHeight == height) {
             scaled = bitmap;
-            g_object_ref(scaled);
-        } else if (vips_resize(bitmap, &scaled, double(targetWidth) / width, "vscale", double(targetHeight) / height,
-                               nullptr) != 0) {
-            vips_error_clear();
+            previewVips()->objectRef(scaled);
+        } else if (previewVips()->resize(bitmap, &scaled, double(targetWidth) / width, "vscale",
+                                         double(targetHeight) / height, nullptr) != 0) {
+            previewVips()->errorClear();
             continue;
         }
         PreviewImage resized(scaled);
-        if (vips_image_get_width(scaled) != targetWidth || vips_image_get_height(scaled) != targetHeight) {
+        if (previewVips()->imageGetWidth(scaled) != targetWidth ||
+            previewVips()->imageGetHeight(scaled) != targetHeight) {
             VipsImage* exact = nullptr;
-            if (vips_embed(scaled, &exact, 0, 0, targetWidth, targetHeight, "extend", VIPS_EXTEND_COPY, nullptr) != 0) {
-                vips_error_clear();
+            if (previewVips()->embed(scaled, &exact, 0, 0, targetWidth, targetHeight, "extend", VIPS_EXTEND_COPY,
+                                     nullptr) != 0) {
+                previewVips()->errorClear();
                 continue;
             }
             resized.reset(exact);
         }
         void* buffer = nullptr;
         size_t length = 0;
-        if (vips_pngsave_buffer(resized.get(), &buffer, &length, nullptr) == 0) {
+        if (previewVips()->pngsaveBuffer(resized.get(), &buffer, &length, nullptr) == 0) {
             const QByteArray png = previewTakeBuffer(buffer, length);
             if (!png.isEmpty() && png.size() <= maxEncodedBytes)
                 return Preview(QString::fromLatin1(png.toBase64()), PasteboardType::png);
         } else {
-            vips_error_clear();
+            previewVips()->errorClear();
         }
         for (const int quality : {82, 68, 52}) {
             buffer = nullptr;
             length = 0;
-            if (vips_jpegsave_buffer(resized.get(), &buffer, &length, "Q", quality, nullptr) != 0) {
-                vips_error_clear();
+            if (previewVips()->jpegsaveBuffer(resized.get(), &buffer, &length, "Q", quality, nullptr) != 0) {
+                previewVips()->errorClear();
                 break;
             }
             const QByteArray jpeg = previewTakeBuffer(buffer, length);
@@ -177,10 +255,10 @@ std::optional<Preview> encodeClipboardHistoryPreviewImage(const QImage& bitmap)
 {
     if (bitmap.isNull() || !previewVipsReady()) return std::nullopt;
     const QImage rgba = bitmap.convertToFormat(QImage::Format_RGBA8888);
-    PreviewImage image(vips_image_new_from_memory_copy(rgba.constBits(), size_t(rgba.sizeInBytes()), rgba.width(),
-                                                       rgba.height(), 4, VIPS_FORMAT_UCHAR));
+    PreviewImage image(previewVips()->imageNewFromMemoryCopy(rgba.constBits(), size_t(rgba.sizeInBytes()), rgba.width(),
+                                                             rgba.height(), 4, VIPS_FORMAT_UCHAR));
     if (!image) {
-        vips_error_clear();
+        previewVips()->errorClear();
         return std::nullopt;
     }
     return previewEncode(image.get());

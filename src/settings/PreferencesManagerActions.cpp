@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <algorithm>
@@ -246,7 +247,12 @@ void PreferencesManager::setBuiltInActionSortOrder(const QStringList& identifier
             if (BuiltInActionCategories::forActionIdentifier(id) == category) part.append(id);
         userDefaults.set(categoryKey(category), part);
     }
-    userDefaults.synchronize();
+    // An order reconciled with the actions (at every start) is written on a worker, so the start does
+    // not wait for the disk; suites live as long as the process.
+    if (notify)
+        userDefaults.synchronize();
+    else
+        QThreadPool::globalInstance()->start([suite = &userDefaults] { suite->synchronize(); });
     if (notify) post(N::builtInActionSortOrderDidChange);
 }
 

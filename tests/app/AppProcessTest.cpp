@@ -2,6 +2,7 @@
 #include "foundation/AppGroupContainer.h"
 #include "foundation/Json.h"
 #include "foundation/TestSupport.h"
+#include "plugins/format/DeterministicZipWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -449,4 +450,74 @@ TEST(AppBinary, LinksNoBrowserEngine)
     EXPECT_TRUE(libraries.contains(QLatin1String("libQt6Widgets.so"))) << libraries.toStdString();
     EXPECT_FALSE(libraries.contains(QLatin1String("WebEngine"))) << libraries.toStdString();
     EXPECT_FALSE(libraries.contains(QLatin1String("WebChannel"))) << libraries.toStdString();
+}
+
+namespace {
+// Libraries a start must not map: each is loaded on the first use of what needs it.
+const char* const startupLaterLibraries[] = {"libjavascriptcoregtk", "libvips.so", "libQt6WebEngineCore"};
+
+QByteArray startupMaps(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+}
+
+bool startupWaitReady(QProcess& p, QByteArray& stderrText)
+{
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired() && !stderrText.contains("Quivyx: ready")) {
+        if (!p.waitForReadyRead(100) && p.state() != QProcess::Running) return false;
+        stderrText += p.readAllStandardError();
+    }
+    return stderrText.contains("Quivyx: ready");
+}
+}  // namespace
+
+TEST(AppBinary, LinksNoLibraryLoadedOnFirstUse)
+{
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {qEnvironmentVariable("QUIVYX_BINARY")});
+    ASSERT_TRUE(ldd.waitForFinished(30000));
+    const QString libraries = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+    ASSERT_TRUE(libraries.contains(QLatin1String("libQt6Widgets.so"))) << libraries.toStdString();
+    for (const char* later : startupLaterLibraries) EXPECT_FALSE(libraries.contains(QLatin1String(later))) << later;
+}
+
+// Ready with the guide done and no plug-ins: none of them mapped. A plug-in installed brings the
+// script engine once the plug-ins are loaded, for its first script.
+TEST_F(AppProcess, StartMapsNoLibraryBeforeItsFirstUse)
+{
+    QDir().mkpath(home.path() + QStringLiteral("/config"));
+    {
+        QFile suite(home.path() + QStringLiteral("/config/group.cn.corvane.quivyx.shared.json"));
+        ASSERT_TRUE(suite.open(QIODevice::WriteOnly));
+        suite.write(R"({"onboarding.mac.direct.completedVersion": 2})");
+    }
+    auto p = start({}, {{"QUIVYX_REPORT_READY", "1"}});
+    QByteArray stderrText;
+    ASSERT_TRUE(startupWaitReady(*p, stderrText)) << stderrText.toStdString();
+    const QByteArray maps = startupMaps(p->processId());
+    ASSERT_TRUE(maps.contains("libQt6Widgets")) << maps.toStdString();
+    for (const char* later : startupLaterLibraries) EXPECT_FALSE(maps.contains(later)) << later;
+    EXPECT_EQ(terminate(*p), 0);
+
+    const QString plugins = sharedPluginsDirectoryURL().toLocalFile();
+    ASSERT_TRUE(QDir().mkpath(plugins));
+    {
+        QFile plugin(QDir(plugins).filePath(QStringLiteral("hello.quivyxx")));
+        ASSERT_TRUE(plugin.open(QIODevice::WriteOnly));
+        plugin.write(DeterministicZipWriter::makeArchive(
+            {{"manifest.json", R"({"identifier":"org.example.hello","name":"Hello","author":"A","description":"D",)"
+                               R"("version":"1.0","actions":[{"title":"Go","script":"main.js"}]})"},
+             {"main.js", "function performAction() {}"}},
+            QuivyxSourceLimits::standard));
+    }
+    auto withPlugin = start({}, {{"QUIVYX_REPORT_READY", "1"}});
+    stderrText.clear();
+    ASSERT_TRUE(startupWaitReady(*withPlugin, stderrText)) << stderrText.toStdString();
+    QDeadlineTimer deadline(20000);
+    while (!startupMaps(withPlugin->processId()).contains("libjavascriptcoregtk") && !deadline.hasExpired())
+        QThread::msleep(20);
+    EXPECT_TRUE(startupMaps(withPlugin->processId()).contains("libjavascriptcoregtk"));
+    EXPECT_EQ(terminate(*withPlugin), 0);
 }

@@ -33,6 +33,34 @@ TEST(AppConfigStore, FirstStartWritesOnlyTheFinderRule)
     EXPECT_EQ(f.readFile(f.localPath()), before);
 }
 
+TEST(AppConfigStore, StartWritesLandLaterAndNeverReplaceALaterSave)
+{
+    for (const bool saveBeforeTheWrite : {false, true}) {
+        SCOPED_TRACE(saveBeforeTheWrite ? "a save before the start write" : "start write alone");
+        AppConfigFixture f;
+        QList<std::function<void()>> jobs;
+        f.writeStartFilesIn = [&](std::function<void()> job) { jobs.append(std::move(job)); };
+        AppConfigManager& store = f.store();
+        ASSERT_EQ(jobs.size(), 1);
+        EXPECT_EQ(f.filesInFolder(), QStringList{});
+        EXPECT_EQ(f.changeCount, 1);
+        if (saveBeforeTheWrite) store.saveLocalConfig(appConfig("app"));
+        jobs.takeFirst()();
+
+        const auto onDisk = AppConfig::decodeDictionary(f.readFile(f.localPath()));
+        ASSERT_TRUE(onDisk);
+        QStringList ids = onDisk->keys();
+        ids.sort();
+        EXPECT_EQ(ids, saveBeforeTheWrite ? QStringList({"app", "com.apple.finder"}) : QStringList{"com.apple.finder"});
+        EXPECT_EQ(onDisk->value("com.apple.finder").displayName, "Files");
+        // The next start reads what the first one wrote and writes nothing.
+        f.changeCount = 0;
+        f.restart();
+        EXPECT_TRUE(jobs.isEmpty());
+        EXPECT_EQ(f.changeCount, 0);
+    }
+}
+
 TEST(AppConfigStore, UndecodableFilesAreKeptAsideAndNeverLost)
 {
     struct Case {

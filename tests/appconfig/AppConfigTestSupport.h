@@ -80,6 +80,7 @@ public:
                 return std::nullopt;
             };
             e.isAccessibilityTrusted = [] { return true; };
+            e.writeStartFilesIn = writeStartFilesIn;
             manager = std::make_unique<AppConfigManager>(e);
         }
         return *manager;
@@ -103,6 +104,8 @@ public:
     int changeCount = 0;
     NotificationCenter::Token token = 0;
     std::unique_ptr<AppConfigManager> manager;
+    // Where the store's start writes go; none: written at once.
+    std::function<void(std::function<void()>)> writeStartFilesIn;
 };
 
 inline AppConfig appConfig(const QString& bundleID)

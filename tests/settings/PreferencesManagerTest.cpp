@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QThread>
+#include <QThreadPool>
 
 #include "SettingsTestSupport.h"
 #include "foundation/AppGroupContainer.h"
@@ -482,6 +485,24 @@ TEST(PreferencesStore, SortOrdersAndIconCustomizations)
     EXPECT_EQ(c->iconType, PluginIconType::sfSymbol);
     EXPECT_FALSE(c->iconLottieStillFrame);
     EXPECT_DOUBLE_EQ(*c->iconScale, 1.24);
+}
+
+TEST(PreferencesStore, SortOrdersReachTheDiskChosenOrReconciled)
+{
+    const QStringList text = {"com.Quivyx.actions.translate", "t2"};
+    for (const bool chosen : {true, false}) {
+        SCOPED_TRACE(chosen ? "chosen" : "reconciled");
+        SettingsFixture f;
+        f.prefs().setBuiltInActionSortOrderOfCategory(text, BuiltInActionCategory::text, chosen);
+        // A reconciled order is written on a worker, without the clock moving.
+        if (!chosen) QThreadPool::globalInstance()->waitForDone();
+        QFile file(f.suite->filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QStringList order;
+        for (const QJsonValue v : QJsonDocument::fromJson(file.readAll())[K::builtInActionSortOrder].toArray())
+            order << v.toString();
+        EXPECT_EQ(order, text);
+    }
 }
 
 TEST(PreferencesStore, SearchEnginesAndLegacySelection)

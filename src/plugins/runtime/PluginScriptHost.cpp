@@ -17,6 +17,7 @@
 
 #include "foundation/Async.h"
 #include "foundation/Scheduler.h"
+#include "plugins/engine/JavaScriptCoreLibrary.h"
 #include "plugins/runtime/PluginHostCore.h"
 #include "plugins/runtime/PluginScriptValues.h"
 
@@ -57,6 +58,8 @@ void pluginHostInitializeEngineMainThread()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        // The engine's library is loaded on first use: before its unlisted functions are looked up.
+        JavaScriptCoreLibrary::load();
         using Initialize = void (*)();
         if (auto initialize = reinterpret_cast<Initialize>(dlsym(RTLD_DEFAULT, "_ZN3WTF20initializeMainThreadEv")))
             initialize();
