@@ -1,6 +1,7 @@
 #include "ui/web/LocalPageView.h"
 
 #include "ui/web/LocalPageBridge.h"
+#include "ui/web/LocalPageProfile.h"
 #include "ui/web/LocalPageSchemeHandler.h"
 
 #include <QApplication>
@@ -18,7 +19,8 @@ namespace {
 const char* const localPageBridgeObject = "__quivyxBridge";
 int localPageAppearanceEventType = -1;
 
-// Subresources too: a local page never reaches the network or the file system by another scheme.
+// Subresources too: a local page never reaches the network, the file system or another host's
+// files by any scheme. The shared profile's own interceptor guards requests no page claims.
 class LocalPageViewInterceptor : public QWebEngineUrlRequestInterceptor {
 public:
     LocalPageViewInterceptor(QString pageHost, QObject* parent)
@@ -120,15 +122,12 @@ LocalPageView::LocalPageView(const QString& folder, const QString& pageHost, con
                              const PageFactory& makePage, QWidget* parent)
     : QWebEngineView(parent), m_folder(folder), m_pageHost(pageHost), m_bridgeNames(bridgeNames)
 {
-    // No storage name: off the record, nothing of the page stays on disk.
-    m_profile = new QWebEngineProfile(this);
-    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    m_schemeHandler = new LocalPageSchemeHandler(folder, this);
-    m_profile->installUrlSchemeHandler(scheme.toLatin1(), m_schemeHandler);
-    m_profile->setUrlRequestInterceptor(new LocalPageViewInterceptor(pageHost, m_profile));
+    const LocalPageProfile::Lease lease = LocalPageProfile::acquire(pageHost, folder);
+    m_profile = lease.profile;
+    m_schemeHandler = lease.folder;
 
     LocalPage* page = makePage ? makePage(m_profile, pageHost, this) : new LocalPage(m_profile, pageHost, this);
+    page->setUrlRequestInterceptor(new LocalPageViewInterceptor(pageHost, page));
     QWebEngineSettings* settings = page->settings();
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
@@ -176,11 +175,11 @@ LocalPageView::LocalPageView(const QString& folder, const QString& pageHost, con
 
 LocalPageView::~LocalPageView()
 {
-    // The page goes before its profile, or the engine warns and may crash.
+    // The page goes before its lease of the profile, or the engine warns and may crash.
     QWebEnginePage* current = page();
     setPage(nullptr);
     delete current;
-    delete m_profile;
+    LocalPageProfile::release(m_schemeHandler);
 }
 
 QUrl LocalPageView::pageUrl(const QString& relativePath, const QString& fragment)

@@ -16,10 +16,11 @@ class LocalPageSchemeHandler;
 
 // A web view for our own pages: everything it loads comes from one folder, served through our
 // URL scheme, which answers only files inside that folder (Qt's file URLs would let a page read
-// any file). The profile is off the record, scripts cannot open windows, and requests to any
-// other scheme, remote addresses included, are refused. The page reaches the application through
-// window.webkit.messageHandlers.<name>.postMessage(body) for each bridge name given, in the main
-// frame only; every message is outside input to be checked by whoever receives it.
+// any file). The profile (one for all our pages: LocalPageProfile.h) is off the record, scripts
+// cannot open windows, and requests to any other scheme or host, remote addresses included, are
+// refused. The page reaches the application through window.webkit.messageHandlers.<name>.
+// postMessage(body) for each bridge name given, in the main frame only; every message is outside
+// input to be checked by whoever receives it.
 //
 // The page of a local page view: navigations stay on the view's own origin, and scripts open no
 // windows. Derive from it for a stricter page.

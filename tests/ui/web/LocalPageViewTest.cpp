@@ -1,6 +1,7 @@
 #include "WebTestSupport.h"
 
 #include "ui/web/LocalPageBridge.h"
+#include "ui/web/LocalPageProfile.h"
 #include "ui/web/LocalPageSchemeHandler.h"
 #include "ui/web/LocalPageView.h"
 
@@ -150,4 +151,31 @@ get("http://127.0.0.1:%1/x", function (r) { results.remote = r; });
     ASSERT_TRUE(webWaitUntil([&] { return loaded; }));
     EXPECT_EQ(view.url(), LocalPageView::pageUrl("other.html"));
     EXPECT_EQ(remoteConnections, 0);
+}
+
+// Views of any folder and host share one profile; it outlives a closed view for the next one to
+// take over, and goes once the last view went and its idle lifetime passed.
+TEST(LocalPageProfile, SharedByAllViewsAndGoneAfterTheLast)
+{
+    LocalPageFolders folders;
+    LocalPageProfile::setIdleLifetime(0);
+    auto first = std::make_unique<LocalPageView>(folders.page, QStringList{});
+    QWebEngineProfile* profile = first->page()->profile();
+    {
+        LocalPageView other(folders.root.path(), "other-host", {}, {});
+        EXPECT_EQ(other.page()->profile(), profile);
+        EXPECT_TRUE(profile->isOffTheRecord());
+    }
+    first.reset();
+    EXPECT_TRUE(LocalPageProfile::exists());
+    {
+        LocalPageView next(folders.page, QStringList{});
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(LocalPageProfile::exists());
+        EXPECT_EQ(next.page()->profile(), profile);
+        ASSERT_TRUE(webLoad(next, "sub/app.js"));
+        EXPECT_EQ(webEvaluate(next.page(), "document.body.textContent").toString(), "1;");
+    }
+    EXPECT_TRUE(webWaitUntil([] { return !LocalPageProfile::exists(); }));
+    LocalPageProfile::setIdleLifetime(3 * 60 * 1000);
 }
