@@ -66,6 +66,8 @@ struct LocalPageProfileState {
     QWebEngineProfile* profile = nullptr;
     LocalPageHostSchemeHandler* handler = nullptr;
     QTimer* idleTimer = nullptr;
+    LocalPage* standby = nullptr;
+    bool standbyPending = false;
     int leases = 0;
     int idleLifetime = 3 * 60 * 1000;
 };
@@ -80,6 +82,10 @@ void localPageProfileDrop()
 {
     LocalPageProfileState& state = localPageProfileState();
     if (!state.profile || state.leases > 0) return;
+    // Pages go before their profile.
+    delete state.standby;
+    state.standby = nullptr;
+    state.standbyPending = false;
     delete state.profile;  // its handler, interceptor and timer with it
     state.profile = nullptr;
     state.handler = nullptr;
@@ -138,6 +144,36 @@ void release(LocalPageSchemeHandler* folder)
 bool exists()
 {
     return localPageProfileState().profile != nullptr;
+}
+
+void prepareStandby()
+{
+    LocalPageProfileState& state = localPageProfileState();
+    if (!state.profile || state.standby || state.standbyPending) return;
+    state.standbyPending = true;
+    // Later: the page that asked is still finishing its own load.
+    QTimer::singleShot(0, state.profile, [] {
+        LocalPageProfileState& state = localPageProfileState();
+        state.standbyPending = false;
+        if (state.standby) return;
+        state.standby = new LocalPage(state.profile, QString(), nullptr);
+        // Any script sets the page up, its renderer with it; the page loads nothing.
+        state.standby->runJavaScript(QStringLiteral("0"));
+    });
+}
+
+LocalPage* takeStandby(QObject* parent)
+{
+    LocalPageProfileState& state = localPageProfileState();
+    LocalPage* page = state.standby;
+    state.standby = nullptr;
+    if (page) page->setParent(parent);
+    return page;
+}
+
+LocalPage* standby()
+{
+    return localPageProfileState().standby;
 }
 
 void setIdleLifetime(int milliseconds)

@@ -2,7 +2,9 @@
 
 #include <QString>
 
+class LocalPage;
 class LocalPageSchemeHandler;
+class QObject;
 class QWebEngineProfile;
 
 // The one browser profile of all our pages, off the record. A profile of its own per view made
@@ -25,6 +27,14 @@ Lease acquire(const QString& pageHost, const QString& folder);
 void release(LocalPageSchemeHandler* folder);
 // Whether the profile exists.
 bool exists();
+// A page made ahead, its renderer started, for the next view: a renderer takes longer to start
+// than the rest of a window. Made on request once the profile exists, never before the first
+// page; it goes with the profile.
+void prepareStandby();
+// The page made ahead, now the parent's, or none; its host and rules are still to be set.
+LocalPage* takeStandby(QObject* parent);
+// The page waiting, if any (tests).
+LocalPage* standby();
 // How long the profile stays after its last lease went (tests shorten it).
 void setIdleLifetime(int milliseconds);
 }  // namespace LocalPageProfile

@@ -44,9 +44,39 @@ LocalPage::LocalPage(QWebEngineProfile* profile, QString pageHost, QObject* pare
 {}
 
 // Navigations stay among the folder's files; links to anything else go nowhere.
-bool LocalPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool)
+bool LocalPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
 {
+    if (m_rules.acceptsNavigation) return m_rules.acceptsNavigation(url, type, isMainFrame);
     return LocalPageView::isPageUrl(url, m_pageHost);
+}
+
+void LocalPage::javaScriptAlert(const QUrl& origin, const QString& message)
+{
+    if (!m_rules.quiet) QWebEnginePage::javaScriptAlert(origin, message);
+}
+
+bool LocalPage::javaScriptConfirm(const QUrl& origin, const QString& message)
+{
+    return !m_rules.quiet && QWebEnginePage::javaScriptConfirm(origin, message);
+}
+
+bool LocalPage::javaScriptPrompt(const QUrl& origin, const QString& message, const QString& defaultValue,
+                                 QString* result)
+{
+    return !m_rules.quiet && QWebEnginePage::javaScriptPrompt(origin, message, defaultValue, result);
+}
+
+void LocalPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                         const QString& source)
+{
+    if (!m_rules.quiet) QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
+}
+
+QStringList LocalPage::chooseFiles(FileSelectionMode mode, const QStringList& oldFiles,
+                                   const QStringList& acceptedMimeTypes)
+{
+    if (m_rules.chooseFiles) return m_rules.chooseFiles(mode);
+    return QWebEnginePage::chooseFiles(mode, oldFiles, acceptedMimeTypes);
 }
 
 QWebEnginePage* LocalPage::createWindow(WebWindowType)
@@ -126,7 +156,11 @@ LocalPageView::LocalPageView(const QString& folder, const QString& pageHost, con
     m_profile = lease.profile;
     m_schemeHandler = lease.folder;
 
-    LocalPage* page = makePage ? makePage(m_profile, pageHost, this) : new LocalPage(m_profile, pageHost, this);
+    LocalPage* page = makePage ? makePage(m_profile, pageHost, this) : LocalPageProfile::takeStandby(this);
+    if (page)
+        page->setPageHost(pageHost);
+    else
+        page = new LocalPage(m_profile, pageHost, this);
     page->setUrlRequestInterceptor(new LocalPageViewInterceptor(pageHost, page));
     QWebEngineSettings* settings = page->settings();
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
@@ -165,6 +199,10 @@ LocalPageView::LocalPageView(const QString& folder, const QString& pageHost, con
     });
     connect(this, &LocalPageView::renderProcessTerminated, this, [this] {
         if (m_handlers.renderProcessTerminated) m_handlers.renderProcessTerminated();
+    });
+    // The next view's page is made ahead, once this one no longer competes for the machine.
+    connect(page, &QWebEnginePage::loadFinished, this, [](bool ok) {
+        if (ok) LocalPageProfile::prepareStandby();
     });
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {

@@ -179,3 +179,24 @@ TEST(LocalPageProfile, SharedByAllViewsAndGoneAfterTheLast)
     EXPECT_TRUE(webWaitUntil([] { return !LocalPageProfile::exists(); }));
     LocalPageProfile::setIdleLifetime(3 * 60 * 1000);
 }
+
+// Once a page has loaded, the next view's page waits with its renderer started; the next view
+// takes it over with its own host: its pages load, another host's do not.
+TEST(LocalPageProfile, TheNextViewTakesThePageMadeAhead)
+{
+    LocalPageFolders folders;
+    LocalPageView first(folders.page, QStringList{});
+    ASSERT_TRUE(webLoad(first, "index.html"));
+    ASSERT_TRUE(webWaitUntil(
+        [] { return LocalPageProfile::standby() && LocalPageProfile::standby()->renderProcessPid() > 0; }));
+    LocalPage* standby = LocalPageProfile::standby();
+    LocalPageView next(folders.page, "next-host", {}, {});
+    EXPECT_EQ(next.page(), standby);
+    EXPECT_EQ(standby->pageHost(), "next-host");
+    ASSERT_TRUE(webLoad(next, "sub/app.js"));
+    EXPECT_EQ(next.url().host(), "next-host");
+    EXPECT_EQ(webEvaluate(next.page(), "document.body.textContent").toString(), "1;");
+    next.load(LocalPageView::pageUrl("index.html"));
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(next.url().host(), "next-host");
+}
