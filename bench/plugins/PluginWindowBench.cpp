@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -192,6 +193,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // Ends as the application does, through its event loop.
+    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    app.exec();
     pluginWindowBenchInstance = nullptr;
     return 0;
 }

@@ -311,6 +311,8 @@ void PluginWebViewController::tearDownWebView()
         // The renderer runs the cleanup and unloads the page before the view goes.
         connect(view, &QWebEngineView::loadFinished, view, &QObject::deleteLater);
         connect(view, &LocalPageView::renderProcessTerminated, view, &QObject::deleteLater);
+        // Nor may it outlive the shared profile when the application ends first.
+        connect(qApp, &QCoreApplication::aboutToQuit, view, [view] { delete view; });
     }
     m_webView = nullptr;
     m_initialContext.reset();

@@ -1,6 +1,7 @@
 #include "PluginWebTestSupport.h"
 
 #include <QJsonArray>
+#include <QPointer>
 
 namespace {
 const char* const kBridgePage = R"(<!DOCTYPE html><html><head><link rel="stylesheet" href="../assets/style.css"></head>
@@ -227,6 +228,22 @@ TEST_F(PluginWebTest, ErrorPageAndTeardown)
     std::optional<QString> error;
     page.evaluateScript("1", [&](const QVariant&, const std::optional<QString>& e) { error = e; });
     EXPECT_EQ(error, "WebView has been released.");
+}
+
+// A view torn down just before the application ends goes at its end, not after the profile: its
+// pages outliving the profile would crash the engine.
+TEST_F(PluginWebTest, TornDownViewGoesWhenTheApplicationEnds)
+{
+    install("com.example.quit", {{"index.html", "<p>hi</p>"}});
+    PluginWebViewController page("com.example.quit", "index.html", {300, 200}, manager.get());
+    page.view();
+    page.loadContent();
+    ASSERT_TRUE(pluginWebWaitUntil([&] { return page.hasFinishedLoading(); }));
+    QPointer<LocalPageView> view = page.webView();
+    page.tearDownWebView();
+    ASSERT_FALSE(view.isNull());  // unloading
+    QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection);
+    EXPECT_TRUE(view.isNull());
 }
 
 // All plug-in pages share one browser profile, yet each plug-in is its own origin: another
