@@ -1,7 +1,8 @@
 // From a display request to the page's initialization: the first window of the process (the
 // browser engine starting) and later ones (a window closed, then shown again). Run on an X
-// display (scripts/test-env). Also an interface call's round trip from a warm page through the
-// plug-in's script host and back to the page's promise.
+// display (scripts/test-env). Later windows are shown back to back, and as a user opens them, a
+// while after the previous one closed (the page made ahead has its renderer up by then). Also an interface call's round
+// trip from a warm page through the plug-in's script host and back to the page's promise.
 #include "foundation/AppGroupContainer.h"
 #include "plugins/PluginManager.h"
 #include "plugins/format/DeterministicZipWriter.h"
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -24,19 +26,12 @@
 namespace {
 
 struct PluginWindowBench {
-    QTemporaryDir home;
     std::unique_ptr<PluginManager> manager;
     std::unique_ptr<PluginUIManager> ui;
     int shown = 0;
 
     PluginWindowBench()
     {
-        qputenv("QUIVYX_HOME", home.path().toUtf8());
-        LocalPageView::prepareProcess();
-        static int argc = 1;
-        static char name[] = "plugins_window_bench";
-        static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
         const QString folder = sharedPluginsDirectoryURL().toLocalFile();
         QDir().mkpath(folder);
         QuivyxSourceFileMap files;
@@ -99,10 +94,20 @@ struct PluginWindowBench {
     }
 };
 
+// Made in main, after the application object, and gone before it.
+PluginWindowBench* pluginWindowBenchInstance = nullptr;
+
 PluginWindowBench& pluginWindowBench()
 {
-    static PluginWindowBench bench;
-    return bench;
+    return *pluginWindowBenchInstance;
+}
+
+// Runs the event loop for a while without a window.
+void pluginWindowBenchIdle(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
 void BM_DisplayUIFirstWindow(benchmark::State& state)
@@ -124,6 +129,27 @@ BENCHMARK(BM_DisplayUIAfterFirst)
     ->UseManualTime()
     ->Iterations(20)
     ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+// A user opens the next window a while after closing the last; the pause is not counted.
+constexpr int pluginWindowBenchPauseMs = 1000;
+
+void BM_DisplayUIAfterPause(benchmark::State& state)
+{
+    PluginWindowBench& bench = pluginWindowBench();
+    for (auto _ : state) {
+        state.PauseTiming();
+        pluginWindowBenchIdle(pluginWindowBenchPauseMs);
+        state.ResumeTiming();
+        state.SetIterationTime(bench.displayOnce());
+    }
+    state.counters["pause_ms"] = pluginWindowBenchPauseMs;
+}
+BENCHMARK(BM_DisplayUIAfterPause)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
@@ -153,3 +179,23 @@ void BM_InterfaceCallRoundTrip(benchmark::State& state)
 BENCHMARK(BM_InterfaceCallRoundTrip)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// The application object lives on main's stack: as a static it would go after Qt's own globals
+// and its clean-up routines would touch them (a crash at exit).
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("QUIVYX_HOME", home.path().toUtf8());
+    LocalPageView::prepareProcess();
+    QApplication app(argc, argv);
+    PluginWindowBench bench;
+    pluginWindowBenchInstance = &bench;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // Ends as the application does, through its event loop.
+    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    app.exec();
+    pluginWindowBenchInstance = nullptr;
+    return 0;
+}

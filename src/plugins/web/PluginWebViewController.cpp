@@ -47,60 +47,15 @@ QStringList pluginWebViewRunFileDialog(const PluginWebViewController::OpenPanelR
     return dialog.selectedFiles();
 }
 
-// The plug-in page: only loads we start and loads a script starts stay, within the plug-in's
-// origin; forms, history moves and reloads do not. The engine reports a script's location change
-// as a link, so user link activations are stopped in the page by the bridge script. No windows, no
-// script dialogs; file inputs go to our panel.
-class PluginWebPage : public LocalPage {
-public:
-    PluginWebPage(QWebEngineProfile* profile, const QString& pageHost, QObject* parent,
-                  PluginWebViewController* controller)
-        : LocalPage(profile, pageHost, parent), m_controller(controller)
-    {}
-
-    // The next navigation to an HTML string of ours (the error page, the empty page) is let through.
-    void allowNextHtmlLoad() { m_allowsHtmlLoad = true; }
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
-    {
-        if (url.scheme() == QLatin1String("data") && isMainFrame && m_allowsHtmlLoad) {
-            m_allowsHtmlLoad = false;
-            return true;
-        }
-        if (!LocalPage::acceptNavigationRequest(url, type, isMainFrame)) return false;
-        switch (type) {
-        case NavigationTypeTyped:
-        case NavigationTypeLinkClicked:
-        case NavigationTypeOther:
-        case NavigationTypeRedirect: return true;
-        default: return false;
-        }
-    }
-    void javaScriptAlert(const QUrl&, const QString&) override {}
-    bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
-    bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
-    QStringList chooseFiles(FileSelectionMode mode, const QStringList&, const QStringList&) override
-    {
-        if (!m_controller || mode == FileSelectSave) return {};
-        PluginWebViewController::OpenPanelRequest request;
-        request.allowsMultipleSelection = mode == FileSelectOpenMultiple;
-        request.allowsDirectories = mode == FileSelectUploadFolder;
-        return m_controller->presentOpenPanel(request);
-    }
-
-private:
-    QPointer<PluginWebViewController> m_controller;
-    bool m_allowsHtmlLoad = false;
-};
-
-QString pluginWebViewBridgeScript()
+// Read once: every window injects it.
+const QString& pluginWebViewBridgeScript()
 {
-    pluginWebViewInitResources();
-    QFile file(QStringLiteral(":/plugins/web/WebViewBridge.js"));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(file.readAll());
+    static const QString script = [] {
+        pluginWebViewInitResources();
+        QFile file(QStringLiteral(":/plugins/web/WebViewBridge.js"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }();
+    return script;
 }
 
 QString pluginWebViewHtmlEscaped(const QString& text)
@@ -109,6 +64,11 @@ QString pluginWebViewHtmlEscaped(const QString& text)
 }
 
 }  // namespace
+
+class PluginWebViewPageRules {
+public:
+    static LocalPage::Rules make(PluginWebViewController* controller, const QString& host);
+};
 
 void PluginWebViewController::setOpenPanelRunner(OpenPanelRunner runner)
 {
@@ -157,11 +117,9 @@ void PluginWebViewController::makeWebView()
     const PluginPtr plugin = m_manager ? m_manager->plugin(m_pluginID) : nullptr;
     // Without a plug-in there is no folder to serve; a path under a file serves nothing.
     const QString folder = plugin ? plugin->unpackedURL.toLocalFile() : QStringLiteral("/dev/null/none");
-    auto* view =
-        new LocalPageView(folder, pageHost(m_pluginID), {QStringLiteral("bridge"), QStringLiteral("logHandler")},
-                          [this](QWebEngineProfile* profile, const QString& host, QObject* parent) -> LocalPage* {
-                              return new PluginWebPage(profile, host, parent, this);
-                          });
+    const QString host = pageHost(m_pluginID);
+    auto* view = new LocalPageView(folder, host, {QStringLiteral("bridge"), QStringLiteral("logHandler")}, {});
+    static_cast<LocalPage*>(view->page())->setRules(PluginWebViewPageRules::make(this, host));
     view->page()->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     const QString bridge = pluginWebViewBridgeScript();
     if (!bridge.isEmpty()) view->setDocumentStartScript(bridge);
@@ -187,6 +145,40 @@ void PluginWebViewController::makeWebView()
     m_view = view;
 }
 
+// The plug-in page: only loads we start and loads a script starts stay, within the plug-in's
+// origin; forms, history moves and reloads do not. The engine reports a script's location change
+// as a link, so user link activations are stopped in the page by the bridge script. No windows, no
+// script dialogs; file inputs go to our panel.
+LocalPage::Rules PluginWebViewPageRules::make(PluginWebViewController* controller, const QString& host)
+{
+    LocalPage::Rules rules;
+    rules.quiet = true;
+    QPointer<PluginWebViewController> weak(controller);
+    rules.acceptsNavigation = [weak, host](const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
+        // The next navigation to an HTML string of ours (the error page, the empty page) is let through.
+        if (url.scheme() == QLatin1String("data") && isMainFrame && weak && weak->m_allowsHtmlLoad) {
+            weak->m_allowsHtmlLoad = false;
+            return true;
+        }
+        if (!LocalPageView::isPageUrl(url, host)) return false;
+        switch (type) {
+        case QWebEnginePage::NavigationTypeTyped:
+        case QWebEnginePage::NavigationTypeLinkClicked:
+        case QWebEnginePage::NavigationTypeOther:
+        case QWebEnginePage::NavigationTypeRedirect: return true;
+        default: return false;
+        }
+    };
+    rules.chooseFiles = [weak](QWebEnginePage::FileSelectionMode mode) -> QStringList {
+        if (!weak || mode == QWebEnginePage::FileSelectSave) return {};
+        PluginWebViewController::OpenPanelRequest request;
+        request.allowsMultipleSelection = mode == QWebEnginePage::FileSelectOpenMultiple;
+        request.allowsDirectories = mode == QWebEnginePage::FileSelectUploadFolder;
+        return weak->presentOpenPanel(request);
+    };
+    return rules;
+}
+
 void PluginWebViewController::loadContent()
 {
     if (!m_webView) return;
@@ -196,7 +188,7 @@ void PluginWebViewController::loadContent()
     if (plugin) {
         webView()->loadPage(m_htmlPath);
     } else {
-        static_cast<PluginWebPage*>(webView()->page())->allowNextHtmlLoad();
+        m_allowsHtmlLoad = true;
         webView()->setHtml(errorPageHtml(m_pluginID));
     }
 }
@@ -304,7 +296,7 @@ void PluginWebViewController::tearDownWebView()
         view->stop();
         disconnect(view, nullptr, this, nullptr);
         page->scripts().clear();
-        static_cast<PluginWebPage*>(page)->allowNextHtmlLoad();
+        m_allowsHtmlLoad = true;
         view->setHtml(QString());
         QWidget* parent = view->parentWidget();
         if (m_view == view) {
@@ -319,6 +311,8 @@ void PluginWebViewController::tearDownWebView()
         // The renderer runs the cleanup and unloads the page before the view goes.
         connect(view, &QWebEngineView::loadFinished, view, &QObject::deleteLater);
         connect(view, &LocalPageView::renderProcessTerminated, view, &QObject::deleteLater);
+        // Nor may it outlive the shared profile when the application ends first.
+        connect(qApp, &QCoreApplication::aboutToQuit, view, [view] { delete view; });
     }
     m_webView = nullptr;
     m_initialContext.reset();

@@ -82,6 +82,7 @@ signals:
     void logLine(const QString& line);
 
 private:
+    friend class PluginWebViewPageRules;
     void makeWebView();
     void handleScriptMessage(const QString& channel, const QJsonValue& body);
 
@@ -95,4 +96,5 @@ private:
     bool m_hasFinishedLoading = false;
     bool m_loadedBeforeStart = false;
     bool m_hasTornDownWebView = false;
+    bool m_allowsHtmlLoad = false;
 };

@@ -1,6 +1,7 @@
 #include "ui/web/LocalPageView.h"
 
 #include "ui/web/LocalPageBridge.h"
+#include "ui/web/LocalPageProfile.h"
 #include "ui/web/LocalPageSchemeHandler.h"
 
 #include <QApplication>
@@ -18,7 +19,8 @@ namespace {
 const char* const localPageBridgeObject = "__quivyxBridge";
 int localPageAppearanceEventType = -1;
 
-// Subresources too: a local page never reaches the network or the file system by another scheme.
+// Subresources too: a local page never reaches the network, the file system or another host's
+// files by any scheme. The shared profile's own interceptor guards requests no page claims.
 class LocalPageViewInterceptor : public QWebEngineUrlRequestInterceptor {
 public:
     LocalPageViewInterceptor(QString pageHost, QObject* parent)
@@ -42,9 +44,39 @@ LocalPage::LocalPage(QWebEngineProfile* profile, QString pageHost, QObject* pare
 {}
 
 // Navigations stay among the folder's files; links to anything else go nowhere.
-bool LocalPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool)
+bool LocalPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
 {
+    if (m_rules.acceptsNavigation) return m_rules.acceptsNavigation(url, type, isMainFrame);
     return LocalPageView::isPageUrl(url, m_pageHost);
+}
+
+void LocalPage::javaScriptAlert(const QUrl& origin, const QString& message)
+{
+    if (!m_rules.quiet) QWebEnginePage::javaScriptAlert(origin, message);
+}
+
+bool LocalPage::javaScriptConfirm(const QUrl& origin, const QString& message)
+{
+    return !m_rules.quiet && QWebEnginePage::javaScriptConfirm(origin, message);
+}
+
+bool LocalPage::javaScriptPrompt(const QUrl& origin, const QString& message, const QString& defaultValue,
+                                 QString* result)
+{
+    return !m_rules.quiet && QWebEnginePage::javaScriptPrompt(origin, message, defaultValue, result);
+}
+
+void LocalPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                         const QString& source)
+{
+    if (!m_rules.quiet) QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
+}
+
+QStringList LocalPage::chooseFiles(FileSelectionMode mode, const QStringList& oldFiles,
+                                   const QStringList& acceptedMimeTypes)
+{
+    if (m_rules.chooseFiles) return m_rules.chooseFiles(mode);
+    return QWebEnginePage::chooseFiles(mode, oldFiles, acceptedMimeTypes);
 }
 
 QWebEnginePage* LocalPage::createWindow(WebWindowType)
@@ -120,15 +152,16 @@ LocalPageView::LocalPageView(const QString& folder, const QString& pageHost, con
                              const PageFactory& makePage, QWidget* parent)
     : QWebEngineView(parent), m_folder(folder), m_pageHost(pageHost), m_bridgeNames(bridgeNames)
 {
-    // No storage name: off the record, nothing of the page stays on disk.
-    m_profile = new QWebEngineProfile(this);
-    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    m_schemeHandler = new LocalPageSchemeHandler(folder, this);
-    m_profile->installUrlSchemeHandler(scheme.toLatin1(), m_schemeHandler);
-    m_profile->setUrlRequestInterceptor(new LocalPageViewInterceptor(pageHost, m_profile));
+    const LocalPageProfile::Lease lease = LocalPageProfile::acquire(pageHost, folder);
+    m_profile = lease.profile;
+    m_schemeHandler = lease.folder;
 
-    LocalPage* page = makePage ? makePage(m_profile, pageHost, this) : new LocalPage(m_profile, pageHost, this);
+    LocalPage* page = makePage ? makePage(m_profile, pageHost, this) : LocalPageProfile::takeStandby(this);
+    if (page)
+        page->setPageHost(pageHost);
+    else
+        page = new LocalPage(m_profile, pageHost, this);
+    page->setUrlRequestInterceptor(new LocalPageViewInterceptor(pageHost, page));
     QWebEngineSettings* settings = page->settings();
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
@@ -167,6 +200,10 @@ LocalPageView::LocalPageView(const QString& folder, const QString& pageHost, con
     connect(this, &LocalPageView::renderProcessTerminated, this, [this] {
         if (m_handlers.renderProcessTerminated) m_handlers.renderProcessTerminated();
     });
+    // The next view's page is made ahead, once this one no longer competes for the machine.
+    connect(page, &QWebEnginePage::loadFinished, this, [](bool ok) {
+        if (ok) LocalPageProfile::prepareStandby();
+    });
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
                 if (status != QWebEnginePage::NormalTerminationStatus) emit renderProcessTerminated();
@@ -176,11 +213,11 @@ LocalPageView::LocalPageView(const QString& folder, const QString& pageHost, con
 
 LocalPageView::~LocalPageView()
 {
-    // The page goes before its profile, or the engine warns and may crash.
+    // The page goes before its lease of the profile, or the engine warns and may crash.
     QWebEnginePage* current = page();
     setPage(nullptr);
     delete current;
-    delete m_profile;
+    LocalPageProfile::release(m_schemeHandler);
 }
 
 QUrl LocalPageView::pageUrl(const QString& relativePath, const QString& fragment)

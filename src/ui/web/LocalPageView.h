@@ -16,26 +16,49 @@ class LocalPageSchemeHandler;
 
 // A web view for our own pages: everything it loads comes from one folder, served through our
 // URL scheme, which answers only files inside that folder (Qt's file URLs would let a page read
-// any file). The profile is off the record, scripts cannot open windows, and requests to any
-// other scheme, remote addresses included, are refused. The page reaches the application through
-// window.webkit.messageHandlers.<name>.postMessage(body) for each bridge name given, in the main
-// frame only; every message is outside input to be checked by whoever receives it.
+// any file). The profile (one for all our pages: LocalPageProfile.h) is off the record, scripts
+// cannot open windows, and requests to any other scheme or host, remote addresses included, are
+// refused. The page reaches the application through window.webkit.messageHandlers.<name>.
+// postMessage(body) for each bridge name given, in the main frame only; every message is outside
+// input to be checked by whoever receives it.
 //
 // The page of a local page view: navigations stay on the view's own origin, and scripts open no
-// windows. Derive from it for a stricter page.
+// windows. Rules make a stricter page; a page made ahead (LocalPageProfile's standby) takes its
+// host and rules when a view takes it.
 class LocalPage : public QWebEnginePage {
     Q_OBJECT
 
 public:
+    struct Rules {
+        // Replaces the own-origin check for navigations when set.
+        std::function<bool(const QUrl& url, NavigationType type, bool isMainFrame)> acceptsNavigation;
+        // The page's file chooser when set.
+        std::function<QStringList(FileSelectionMode mode)> chooseFiles;
+        // No script dialogs; console lines dropped.
+        bool quiet = false;
+    };
+
     LocalPage(QWebEngineProfile* profile, QString pageHost, QObject* parent);
     const QString& pageHost() const { return m_pageHost; }
+    // Before the page's first load.
+    void setPageHost(const QString& pageHost) { m_pageHost = pageHost; }
+    void setRules(Rules rules) { m_rules = std::move(rules); }
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
+    void javaScriptAlert(const QUrl& origin, const QString& message) override;
+    bool javaScriptConfirm(const QUrl& origin, const QString& message) override;
+    bool javaScriptPrompt(const QUrl& origin, const QString& message, const QString& defaultValue,
+                          QString* result) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                  const QString& source) override;
+    QStringList chooseFiles(FileSelectionMode mode, const QStringList& oldFiles,
+                            const QStringList& acceptedMimeTypes) override;
 
 private:
     QString m_pageHost;
+    Rules m_rules;
 };
 
 // A view holds a whole browser renderer (about 250 MB): close it when its window hides.

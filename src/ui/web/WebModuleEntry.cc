@@ -1,5 +1,6 @@
 // The web part loaded by the application on first use: the views' own sources, compiled once
 // more (the library's copies go into its unity batches), and their share of the entry.
+#include "LocalPageProfile.cpp"
 #include "LocalPageSchemeHandler.cpp"
 #include "LocalPageView.cpp"
 

@@ -1,6 +1,7 @@
 #include "PluginWebTestSupport.h"
 
 #include <QJsonArray>
+#include <QPointer>
 
 namespace {
 const char* const kBridgePage = R"(<!DOCTYPE html><html><head><link rel="stylesheet" href="../assets/style.css"></head>
@@ -227,4 +228,87 @@ TEST_F(PluginWebTest, ErrorPageAndTeardown)
     std::optional<QString> error;
     page.evaluateScript("1", [&](const QVariant&, const std::optional<QString>& e) { error = e; });
     EXPECT_EQ(error, "WebView has been released.");
+}
+
+// A view torn down just before the application ends goes at its end, not after the profile: its
+// pages outliving the profile would crash the engine.
+TEST_F(PluginWebTest, TornDownViewGoesWhenTheApplicationEnds)
+{
+    install("com.example.quit", {{"index.html", "<p>hi</p>"}});
+    PluginWebViewController page("com.example.quit", "index.html", {300, 200}, manager.get());
+    page.view();
+    page.loadContent();
+    ASSERT_TRUE(pluginWebWaitUntil([&] { return page.hasFinishedLoading(); }));
+    QPointer<LocalPageView> view = page.webView();
+    page.tearDownWebView();
+    ASSERT_FALSE(view.isNull());  // unloading
+    QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection);
+    EXPECT_TRUE(view.isNull());
+}
+
+// All plug-in pages share one browser profile, yet each plug-in is its own origin: another
+// plug-in's storage reads empty and its files are refused by every way a page could ask, while
+// the plug-in's own files load the same ways.
+TEST_F(PluginWebTest, PluginsCannotReachEachOthersStorageOrFiles)
+{
+    const QByteArray alphaFiles[][2] = {
+        {"index.html", "<script>localStorage.setItem('owner', 'alpha'); sessionStorage.setItem('owner', 'alpha');"
+                       "</script>"},
+        {"secret.txt", "alpha-secret"},
+        {"secret.js", "window.leaked = 'alpha';"},
+        {"pic.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'/>"},
+    };
+    QuivyxSourceFileMap alpha;
+    for (const auto& file : alphaFiles) alpha.insert(QString::fromUtf8(file[0]), file[1]);
+    install("com.example.alpha", alpha);
+    const QString probe = QStringLiteral(R"(<!DOCTYPE html><html><body><script>
+window.out = {};
+out.local = String(localStorage.getItem("owner"));
+out.session = String(sessionStorage.getItem("owner"));
+function probe(prefix, base) {
+  var x = new XMLHttpRequest();
+  x.onload = function () { out[prefix + "xhr"] = x.status === 200 ? x.responseText : "status " + x.status; };
+  x.onerror = function () { out[prefix + "xhr"] = "refused"; };
+  x.open("GET", base + "secret.txt"); x.send();
+  var s = document.createElement("script");
+  s.onload = function () { out[prefix + "script"] = String(window.leaked); };
+  s.onerror = function () { out[prefix + "script"] = "refused"; };
+  s.src = base + "secret.js"; document.body.appendChild(s);
+  var i = new Image();
+  i.onload = function () { out[prefix + "image"] = "loaded"; };
+  i.onerror = function () { out[prefix + "image"] = "refused"; };
+  i.src = base + "pic.svg";
+}
+probe("other.", "quivyx-page://%1/");
+probe("own.", "");
+</script><iframe src="quivyx-page://%1/index.html"></iframe></body></html>)")
+                              .arg(PluginWebViewController::pageHost("com.example.alpha"));
+    QuivyxSourceFileMap beta;
+    for (const auto& file : alphaFiles) beta.insert(QString::fromUtf8(file[0]), file[1]);
+    beta.insert("secret.txt", "beta-secret");
+    beta.insert("secret.js", "window.leaked = 'beta';");
+    beta.insert("index.html", probe.toUtf8());
+    install("com.example.beta", beta);
+
+    // The other plug-in's window stays open, so its folder is being served all along.
+    PluginWebViewController* alphaPage = open("com.example.alpha", "index.html", {}, "A");
+    ASSERT_TRUE(alphaPage);
+    ASSERT_EQ(pluginWebEvaluate(alphaPage, "localStorage.getItem('owner')").toString(), "alpha");
+    PluginWebViewController* betaPage = open("com.example.beta", "index.html", {}, "B");
+    ASSERT_TRUE(betaPage);
+    EXPECT_EQ(alphaPage->webView()->page()->profile(), betaPage->webView()->page()->profile());
+    ASSERT_TRUE(pluginWebWaitUntil([&] { return pluginWebEvaluate(betaPage, "Object.keys(out).length").toInt() == 8; }))
+        << pluginWebEvaluate(betaPage, "JSON.stringify(out)").toString().toStdString();
+    const QVariantMap out = pluginWebEvaluate(betaPage, "out").toMap();
+    const QVariantMap expected{
+        {"local", "null"},          {"session", "null"},        {"other.xhr", "refused"}, {"other.script", "refused"},
+        {"other.image", "refused"}, {"own.xhr", "beta-secret"}, {"own.script", "beta"},   {"own.image", "loaded"},
+    };
+    const auto json = [](const QVariantMap& map) {
+        return QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact).toStdString();
+    };
+    EXPECT_EQ(json(out), json(expected));
+    EXPECT_EQ(pluginWebEvaluate(betaPage, "window.frames.length > 0 && window.frames[0].location.href").toString(),
+              "about:blank");
+    EXPECT_EQ(pluginWebEvaluate(alphaPage, "localStorage.getItem('owner')").toString(), "alpha");
 }

@@ -1,6 +1,7 @@
 #include "WebTestSupport.h"
 
 #include "ui/web/LocalPageBridge.h"
+#include "ui/web/LocalPageProfile.h"
 #include "ui/web/LocalPageSchemeHandler.h"
 #include "ui/web/LocalPageView.h"
 
@@ -150,4 +151,52 @@ get("http://127.0.0.1:%1/x", function (r) { results.remote = r; });
     ASSERT_TRUE(webWaitUntil([&] { return loaded; }));
     EXPECT_EQ(view.url(), LocalPageView::pageUrl("other.html"));
     EXPECT_EQ(remoteConnections, 0);
+}
+
+// Views of any folder and host share one profile; it outlives a closed view for the next one to
+// take over, and goes once the last view went and its idle lifetime passed.
+TEST(LocalPageProfile, SharedByAllViewsAndGoneAfterTheLast)
+{
+    LocalPageFolders folders;
+    LocalPageProfile::setIdleLifetime(0);
+    auto first = std::make_unique<LocalPageView>(folders.page, QStringList{});
+    QWebEngineProfile* profile = first->page()->profile();
+    {
+        LocalPageView other(folders.root.path(), "other-host", {}, {});
+        EXPECT_EQ(other.page()->profile(), profile);
+        EXPECT_TRUE(profile->isOffTheRecord());
+    }
+    first.reset();
+    EXPECT_TRUE(LocalPageProfile::exists());
+    {
+        LocalPageView next(folders.page, QStringList{});
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(LocalPageProfile::exists());
+        EXPECT_EQ(next.page()->profile(), profile);
+        ASSERT_TRUE(webLoad(next, "sub/app.js"));
+        EXPECT_EQ(webEvaluate(next.page(), "document.body.textContent").toString(), "1;");
+    }
+    EXPECT_TRUE(webWaitUntil([] { return !LocalPageProfile::exists(); }));
+    LocalPageProfile::setIdleLifetime(3 * 60 * 1000);
+}
+
+// Once a page has loaded, the next view's page waits with its renderer started; the next view
+// takes it over with its own host: its pages load, another host's do not.
+TEST(LocalPageProfile, TheNextViewTakesThePageMadeAhead)
+{
+    LocalPageFolders folders;
+    LocalPageView first(folders.page, QStringList{});
+    ASSERT_TRUE(webLoad(first, "index.html"));
+    ASSERT_TRUE(webWaitUntil(
+        [] { return LocalPageProfile::standby() && LocalPageProfile::standby()->renderProcessPid() > 0; }));
+    LocalPage* standby = LocalPageProfile::standby();
+    LocalPageView next(folders.page, "next-host", {}, {});
+    EXPECT_EQ(next.page(), standby);
+    EXPECT_EQ(standby->pageHost(), "next-host");
+    ASSERT_TRUE(webLoad(next, "sub/app.js"));
+    EXPECT_EQ(next.url().host(), "next-host");
+    EXPECT_EQ(webEvaluate(next.page(), "document.body.textContent").toString(), "1;");
+    next.load(LocalPageView::pageUrl("index.html"));
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(next.url().host(), "next-host");
 }
