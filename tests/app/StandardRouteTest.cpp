@@ -31,6 +31,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+
+#include <vector>
 #include <QMenu>
 
 namespace {
@@ -127,7 +129,7 @@ protected:
             co_return std::make_pair(preliminary, fetchedBundle);
         };
         readers.copy = [this](SelectionGestureType, bool useCommandC) -> QCoro::Task<std::optional<TextContent>> {
-            copies << useCommandC;
+            copies.push_back(useCommandC);
             co_return useCommandC ? viaKey : viaMenu;
         };
         delegate.setSelectionReaders(readers);
@@ -211,7 +213,8 @@ protected:
     FetchResult preliminary = FetchResult::makeText(text(QStringLiteral("ax words")));
     std::optional<QString> fetchedBundle = QStringLiteral("org.example.Editor");
     std::optional<TextContent> viaMenu, viaKey;
-    QList<bool> copies;
+    // std::vector: Qt 6.4 compares two empty QList<bool> with memcmp on null pointers.
+    std::vector<bool> copies;
     int preliminaryReads = 0;
 };
 
@@ -223,7 +226,7 @@ TEST_F(StandardRoute, PasteboardContentWinsOverTheAccessibilityText)
         const char* name;
         FetchResult preliminary;
         std::optional<TextContent> viaMenu, viaKey;
-        QList<bool> copies;  // useCommandC of each copy read
+        std::vector<bool> copies;  // useCommandC of each copy read
         QString shownText;   // empty: nothing shown
     };
     const TextContent copied = text(QStringLiteral("copied words"));
@@ -374,7 +377,7 @@ TEST_F(StandardRoute, SandboxedEditionCopiesByKeyAndSkipsTheWindowChecks)
     viaKey = text(QStringLiteral("by key"));
     route(routeDrag);
     qunsetenv("APP_SANDBOX_CONTAINER_ID");
-    EXPECT_EQ(copies, QList<bool>{true});
+    EXPECT_EQ(copies, std::vector<bool>{true});
     ASSERT_EQ(toolbar.shown.size(), 1);
     EXPECT_EQ(toolbar.shown.first().text, QStringLiteral("by key"));
 }
@@ -545,7 +548,7 @@ TEST_F(StandardRoute, ShortcutAfterTheCaptureExpiredCopiesAtThePointer)
     QCoreApplication::processEvents();
     ASSERT_TRUE(result && *result);
     EXPECT_EQ(preliminaryReads, 0);
-    EXPECT_EQ(copies, QList<bool>{true});
+    EXPECT_EQ(copies, std::vector<bool>{true});
     EXPECT_EQ((*result)->text, QStringLiteral("under the pointer"));
     EXPECT_EQ((*result)->screenPosition, QPointF(900, 900));
     EXPECT_FALSE(delegate.recentShortcutSelectionGesture());
@@ -564,7 +567,7 @@ TEST_F(StandardRoute, ShortcutAfterTheCaptureExpiredCopiesAtThePointer)
     clock.runDue();
     ASSERT_TRUE(result);
     EXPECT_FALSE(*result);
-    EXPECT_TRUE(copies.isEmpty());
+    EXPECT_TRUE(copies.empty());
 }
 
 TEST_F(StandardRoute, ShortcutPasteboardContentAtThePointer)
@@ -606,12 +609,12 @@ TEST_F(StandardRoute, AFileDragTakesEveryGestureThatWouldReadTheSelection)
         copies.clear();
         fire();
         settle();
-        EXPECT_EQ(preliminaryReads + copies.size(), 0);
+        EXPECT_EQ(preliminaryReads + int(copies.size()), 0);
         // The same gesture without the drag reads the selection.
         dragging = false;
         fire();
         settle();
-        EXPECT_GT(preliminaryReads + copies.size(), 0);
+        EXPECT_GT(preliminaryReads + int(copies.size()), 0);
         forget();
     }
     EXPECT_EQ(lines(QStringLiteral("Selection gesture ignored")),
