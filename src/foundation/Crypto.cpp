@@ -45,6 +45,12 @@ const EVP_CIPHER* cryptoAesGcmCipher()
     }();
     return cipher;
 }
+
+// OpenSSL registers its clean-up to run at exit when it is first initialised. Initialised here,
+// before main, that clean-up runs after the worker queues made later have stopped their threads,
+// so each thread frees its own OpenSSL state as it ends. First initialised on a worker, the
+// clean-up ran before the queue stopped and that thread's state was left behind.
+[[maybe_unused]] const int cryptoInitialisedBeforeQueues = OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
 }  // namespace
 
 QByteArray sha256(const QByteArray& data)
