@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "foundation/AppGroupContainer.h"
 #include "foundation/Json.h"
+#include "TestPatience.h"
 #include "foundation/TestSupport.h"
 #include "plugins/format/DeterministicZipWriter.h"
 
@@ -22,6 +23,9 @@
 #include <unistd.h>
 
 namespace {
+// How long a started instance may take to answer, to finish or to write its files.
+constexpr int processWaitMs = int(10000 * testPatience);
+
 QCoreApplication& app()
 {
     return testApplication("app_process_tests");
@@ -47,7 +51,7 @@ protected:
         for (auto it = extra.begin(); it != extra.end(); ++it) env.insert(it.key(), it.value());
         p->setProcessEnvironment(env);
         p->start(qEnvironmentVariable("QUIVYX_BINARY"), args);
-        EXPECT_TRUE(p->waitForStarted(10000));
+        EXPECT_TRUE(p->waitForStarted(processWaitMs));
         return p;
     }
 
@@ -60,7 +64,7 @@ protected:
     // Waits for the first instance to own its D-Bus service (it takes the lock just before).
     static bool waitForService(QProcess& p, bool registered = true)
     {
-        QDeadlineTimer deadline(10000);
+        QDeadlineTimer deadline(processWaitMs);
         while (!deadline.hasExpired()) {
             if (serviceRegistered() == registered) return true;
             if (p.state() == QProcess::NotRunning) return false;
@@ -88,11 +92,11 @@ protected:
     {
         // kill(0, …) would signal this whole process group.
         if (p.processId() <= 0) return -1;
-        const QDeadlineTimer ready(10000);
+        const QDeadlineTimer ready(processWaitMs);
         while (p.state() == QProcess::Running && !catchesSignal(p.processId(), signalNumber) && !ready.hasExpired())
             QThread::msleep(20);
         ::kill(pid_t(p.processId()), signalNumber);
-        if (!p.waitForFinished(10000)) {
+        if (!p.waitForFinished(processWaitMs)) {
             p.kill();
             p.waitForFinished();
             return -1;
@@ -133,7 +137,7 @@ TEST_F(AppProcess, SecondLaunchHandsOverAndExitsAtOnce)
     ASSERT_TRUE(waitForService(*first)) << first->readAllStandardError().toStdString();
 
     auto second = start({QStringLiteral("notes.txt"), QStringLiteral("--"), QStringLiteral("-odd.quivyxx")});
-    ASSERT_TRUE(second->waitForFinished(10000));
+    ASSERT_TRUE(second->waitForFinished(processWaitMs));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
 
@@ -167,7 +171,7 @@ TEST_F(AppProcess, ServiceTextGoesToTheRunningInstance)
         auto p = start(c.arguments);
         p->write(c.input);
         p->closeWriteChannel();
-        ASSERT_TRUE(p->waitForFinished(10000));
+        ASSERT_TRUE(p->waitForFinished(processWaitMs));
         EXPECT_EQ(p->exitCode(), c.exitCode);
         EXPECT_EQ(p->readAllStandardError(), c.error);
     }
@@ -195,7 +199,7 @@ TEST_F(AppProcess, SecondLaunchLeavesNoTrace)
         "\nExec=" + QFileInfo(qEnvironmentVariable("QUIVYX_BINARY")).canonicalFilePath().toUtf8() + " %F\n"))
         << entry.toStdString();
     auto second = start({QStringLiteral("notes.txt")});
-    ASSERT_TRUE(second->waitForFinished(10000));
+    ASSERT_TRUE(second->waitForFinished(processWaitMs));
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(tree().join(QLatin1Char('\n')).toStdString(), before.join(QLatin1Char('\n')).toStdString());
     EXPECT_EQ(terminate(*first), 0);
@@ -221,7 +225,7 @@ TEST_F(AppProcess, HelpVersionAndMistakesNeverReachTheInstance)
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
         // Answered without a display too.
         auto p = start(c.arguments, {{"DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}});
-        ASSERT_TRUE(p->waitForFinished(10000));
+        ASSERT_TRUE(p->waitForFinished(processWaitMs));
         EXPECT_EQ(p->exitCode(), c.exitCode);
         const QByteArray out = p->readAllStandardOutput(), err = p->readAllStandardError();
         EXPECT_TRUE(out.startsWith(c.stdoutStart)) << out.toStdString();
@@ -252,7 +256,7 @@ TEST_F(AppProcess, NoInstanceAnsweringIsAnError)
         QMap<QString, QString> env;
         if (!preview.isNull()) env.insert(QStringLiteral("QUIVYX_PREVIEW"), preview);
         auto p = start({}, env);
-        ASSERT_TRUE(p->waitForFinished(10000));
+        ASSERT_TRUE(p->waitForFinished(processWaitMs));
         EXPECT_EQ(p->exitCode(), 1);
         const QString err = QString::fromLocal8Bit(p->readAllStandardError());
         EXPECT_TRUE(err.contains(QStringLiteral("cannot be taken"))) << err.toStdString();
@@ -283,7 +287,7 @@ TEST_F(AppProcess, LanguageOverrideAtStart)
         suite.write(R"({"appLanguageIdentifier": "en", "AppleLanguages": ["fr"]})");
     }
     auto p = start({}, {{"QUIVYX_TESTING", ""}});
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(processWaitMs);
     const QString standardFile = config + QStringLiteral("/cn.corvane.quivyx.json");
     while (!QFile::exists(standardFile) && !deadline.hasExpired()) QThread::msleep(20);
     EXPECT_EQ(terminate(*p), 0);
@@ -302,7 +306,7 @@ TEST_F(AppProcess, LanguageOverrideAtStart)
         suite.write(R"({"appLanguageIdentifier": "en "})");
     }
     auto again = start({}, {{"QUIVYX_TESTING", ""}});
-    QDeadlineTimer rewritten(10000);
+    QDeadlineTimer rewritten(processWaitMs);
     while (readFile(standardFile).contains("AppleLanguages") && !rewritten.hasExpired()) QThread::msleep(20);
     EXPECT_EQ(terminate(*again), 0);
     const auto after = JsonCoding::parse(readFile(standardFile));
@@ -317,13 +321,13 @@ TEST_F(AppProcess, NeedsAnX11Display)
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
     p.setProcessEnvironment(env);
     p.start(qEnvironmentVariable("QUIVYX_BINARY"), {});
-    ASSERT_TRUE(p.waitForFinished(10000));
+    ASSERT_TRUE(p.waitForFinished(processWaitMs));
     EXPECT_EQ(p.exitCode(), 2);
     EXPECT_EQ(p.readAllStandardError(), "Quivyx needs an X11 display; DISPLAY is not set\n");
     env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-0"));
     p.setProcessEnvironment(env);
     p.start(qEnvironmentVariable("QUIVYX_BINARY"), {});
-    ASSERT_TRUE(p.waitForFinished(10000));
+    ASSERT_TRUE(p.waitForFinished(processWaitMs));
     EXPECT_EQ(p.exitCode(), 2);
     EXPECT_TRUE(p.readAllStandardError().contains("Wayland"));
 }
@@ -374,7 +378,7 @@ TEST(AppDelegate, RelaunchAfterTheLockIsReleased)
     qputenv("QUIVYX_TESTING", testing);
     qunsetenv("QUIVYX_RELAUNCH_MARKER");
 
-    QDeadlineTimer deadline(20000);
+    QDeadlineTimer deadline(2 * processWaitMs);
     QByteArray result;
     while (!deadline.hasExpired()) {
         QFile f(marker);
@@ -426,10 +430,10 @@ TEST(AppDelegate, RelaunchStartsTheUpgradedBinary)
     env.insert(QStringLiteral("QUIVYX_RELAUNCH_MARKER"), marker);
     p.setProcessEnvironment(env);
     p.start(old, {QStringLiteral("--gtest_filter=AppDelegate.RelaunchAfterUpgradeStep")});
-    ASSERT_TRUE(p.waitForFinished(20000));
+    ASSERT_TRUE(p.waitForFinished(2 * processWaitMs));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
 
-    QDeadlineTimer deadline(20000);
+    QDeadlineTimer deadline(2 * processWaitMs);
     QByteArray result;
     while (!deadline.hasExpired()) {
         QFile f(marker);
@@ -464,7 +468,7 @@ QByteArray startupMaps(qint64 pid)
 
 bool startupWaitReady(QProcess& p, QByteArray& stderrText)
 {
-    QDeadlineTimer deadline(20000);
+    QDeadlineTimer deadline(2 * processWaitMs);
     while (!deadline.hasExpired() && !stderrText.contains("Quivyx: ready")) {
         if (!p.waitForReadyRead(100) && p.state() != QProcess::Running) return false;
         stderrText += p.readAllStandardError();
@@ -515,7 +519,7 @@ TEST_F(AppProcess, StartMapsNoLibraryBeforeItsFirstUse)
     auto withPlugin = start({}, {{"QUIVYX_REPORT_READY", "1"}});
     stderrText.clear();
     ASSERT_TRUE(startupWaitReady(*withPlugin, stderrText)) << stderrText.toStdString();
-    QDeadlineTimer deadline(20000);
+    QDeadlineTimer deadline(2 * processWaitMs);
     while (!startupMaps(withPlugin->processId()).contains("libjavascriptcoregtk") && !deadline.hasExpired())
         QThread::msleep(20);
     EXPECT_TRUE(startupMaps(withPlugin->processId()).contains("libjavascriptcoregtk"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestPatience.h"
 #include "foundation/TestSupport.h"
 #include "platform/AccessibilityService.h"
 
@@ -21,7 +22,7 @@ inline QApplication& testApplication()
 // Processes events until `condition` holds or `seconds` pass. Tests only: waits on real programs.
 inline bool waitUntil(const std::function<bool()>& condition, double seconds = 10.0)
 {
-    QDeadlineTimer deadline(qint64(seconds * 1000));
+    QDeadlineTimer deadline(qint64(seconds * testPatience * 1000));
     while (!condition()) {
         if (deadline.hasExpired()) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

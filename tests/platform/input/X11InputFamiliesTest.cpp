@@ -212,6 +212,7 @@ TEST_F(X11InputFamilies, SnapshotAndRestoreAnotherOwnersContent)
 TEST_F(X11InputFamilies, LargeContentTravelsIncrementallyBothWays)
 {
     X11Pasteboard pb;
+    pb.setTimeout(pb.timeout() * testPatience);
     QByteArray big(3 * 1024 * 1024 + 17, 'x');
     for (int i = 0; i < big.size(); i += 4099) big[i] = char('a' + i % 26);
 
