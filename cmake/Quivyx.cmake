@@ -98,6 +98,20 @@ target_precompile_headers(quivyx_pch PRIVATE
   <QtGui/QColor> <QtGui/QPainter> <QtGui/QImage> <QtWidgets/QWidget>
   <string> <vector> <map> <memory> <optional> <functional> <mutex>)
 
+# Environment changes (ENVIRONMENT_MODIFICATION entries) for one test in the sanitized build only.
+function(quivyx_sanitized_test_environment name)
+  if(QUIVYX_SANITIZE)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT_MODIFICATION ${ARGN})
+  endif()
+endfunction()
+
+# Test programs that show web pages. Mesa's llvmpipe compiles its shaders and registers their
+# unwind tables while the unwinder's lock is held; the sanitizers' full unwind at that allocation
+# takes the same lock and the process hangs. softpipe renders without compiling.
+function(quivyx_web_test name)
+  quivyx_sanitized_test_environment(${name} GALLIUM_DRIVER=set:softpipe)
+endfunction()
+
 # quivyx_test(NAME SOURCES files... LIBS targets... [LABELS labels...] [ENV VAR=value...] [TIMEOUT s])
 # Later ENV entries override earlier ones (QT_QPA_PLATFORM=xcb for the X11 end-to-end tests).
 # A GoogleTest executable registered with CTest. Tests labelled "display" need the

@@ -13,7 +13,16 @@ PluginUISpeech::~PluginUISpeech()
 
 bool PluginUISpeech::speak(const QString& text)
 {
-    stop();
+    {
+        // Making a synthesizer lists the engine's voices (seconds with espeak-ng's thousands):
+        // the host's next text reuses it, stopping what it was saying.
+        std::lock_guard guard(m_lock);
+        if (m_synthesizer) {
+            m_synthesizer->stop();
+            m_synthesizer->say(text);
+            return true;
+        }
+    }
     auto* synthesizer = m_engine.isEmpty() ? new QTextToSpeech() : new QTextToSpeech(m_engine);
     // An engine that failed to load leaves the synthesizer in its error state.
     if (synthesizer->state() == QTextToSpeech::Error) {

@@ -6,9 +6,9 @@
 
 class QTextToSpeech;
 
-// The text an interface page has the host speak: one synthesizer per host, replaced by the next
-// text and stopped when the host shuts down. Without a speech engine nothing is spoken and
-// nothing is kept.
+// The text an interface page has the host speak: one synthesizer per host, made on the first text,
+// whose next text replaces what it is saying; stopped and let go when the host shuts down. Without a speech engine
+// nothing is spoken and nothing is kept.
 class PluginUISpeech {
 public:
     // An empty engine name takes the system's default engine.
@@ -17,8 +17,8 @@ public:
     PluginUISpeech(const PluginUISpeech&) = delete;
     PluginUISpeech& operator=(const PluginUISpeech&) = delete;
 
-    // Main thread. Stops the previous synthesizer and speaks the text with a new one; false when
-    // no engine could be loaded.
+    // Main thread. Speaks the text instead of what the host's synthesizer was saying (made on first
+    // use); false when no engine could be loaded.
     bool speak(const QString& text);
     // Any thread; the synthesizer is stopped and deleted on the main thread.
     void stop();
