@@ -4,6 +4,7 @@
 #include "plugins/web/PluginWebViewControllerDelegate.h"
 #include "plugins/web/PluginWindow.h"
 #include "ui/KitWindows.h"
+#include "ui/web/LocalPageProfile.h"
 #include "ui/web/LocalPageView.h"
 
 #include <QApplication>
@@ -138,7 +139,10 @@ void PluginWebViewController::makeWebView()
             return;
         }
         m_hasFinishedLoading = true;
-        if (m_initialContext) injectContext(*m_initialContext, false);
+        // The page gave itself the context its script held. One that came while it loaded may
+        // have come after the document was made: it follows as an update.
+        if (m_initialContext && m_contextCameWhileLoading) injectContext(*m_initialContext, true);
+        m_contextCameWhileLoading = false;
         emit pageLoadFinished(true);
     });
     m_webView = view;
@@ -179,9 +183,38 @@ LocalPage::Rules PluginWebViewPageRules::make(PluginWebViewController* controlle
     return rules;
 }
 
+void PluginWebViewController::setInitialContext(const QVariantMap& context)
+{
+    m_initialContext = context;
+    if (m_webView && !m_hasFinishedLoading) m_contextCameWhileLoading = true;
+    installContextScript();
+}
+
+// In the page rather than sent once the engine reports the load: that report and a script run
+// after it are two trips between the processes, a good part of a window's opening.
+void PluginWebViewController::installContextScript()
+{
+    if (!m_webView) return;
+    QWebEngineScriptCollection& scripts = webView()->page()->scripts();
+    const QString name = QStringLiteral("quivyx-initial-context");
+    for (const QWebEngineScript& old : scripts.find(name)) scripts.remove(old);
+    if (!m_initialContext) return;
+    const QJsonDocument document = QJsonDocument::fromVariant(*m_initialContext);
+    if (document.isNull()) return;
+    QWebEngineScript script;
+    script.setName(name);
+    script.setSourceCode(initialContextScript(document.toJson(QJsonDocument::Compact), pageHost(m_pluginID)));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    scripts.insert(script);
+}
+
 void PluginWebViewController::loadContent()
 {
     if (!m_webView) return;
+    installContextScript();
+    m_contextCameWhileLoading = false;
     const PluginPtr plugin = m_manager ? m_manager->plugin(m_pluginID) : nullptr;
     m_hasFinishedLoading = false;
     m_loadedBeforeStart = false;
@@ -233,6 +266,17 @@ QString PluginWebViewController::contextDeliveryScript(const QByteArray& context
   }, 50);
 })(); void 0;)JS")
         .arg(QString::fromUtf8(contextJson), first, second);
+}
+
+QString PluginWebViewController::initialContextScript(const QByteArray& contextJson, const QString& pageHost)
+{
+    // The engine fires pageshow right after the load event, once every load listener of the page
+    // has run.
+    return QStringLiteral(R"JS((function () {
+  if (window.top !== window || location.protocol !== "%2:" || location.host !== "%3") return;
+  window.addEventListener("pageshow", function () { %1 }, { once: true });
+})();)JS")
+        .arg(contextDeliveryScript(contextJson, false), LocalPageView::scheme, pageHost);
 }
 
 void PluginWebViewController::injectContext(const QVariantMap& context, bool isUpdate)
@@ -313,6 +357,8 @@ void PluginWebViewController::tearDownWebView()
         connect(view, &LocalPageView::renderProcessTerminated, view, &QObject::deleteLater);
         // Nor may it outlive the shared profile when the application ends first.
         connect(qApp, &QCoreApplication::aboutToQuit, view, [view] { delete view; });
+        // A window closed before its page's load ended leaves none made ahead for the next.
+        LocalPageProfile::prepareStandby();
     }
     m_webView = nullptr;
     m_initialContext.reset();

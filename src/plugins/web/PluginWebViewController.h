@@ -48,7 +48,8 @@ public:
     const QString& htmlPath() const { return m_htmlPath; }
     QSize initialSize() const { return m_initialSize; }
     const std::optional<QVariantMap>& initialContext() const { return m_initialContext; }
-    void setInitialContext(const QVariantMap& context) { m_initialContext = context; }
+    // The context the page's documents get once loaded; the next document's too.
+    void setInitialContext(const QVariantMap& context);
     bool hasFinishedLoading() const { return m_hasFinishedLoading; }
     bool hasTornDownWebView() const { return m_hasTornDownWebView; }
 
@@ -70,6 +71,9 @@ public:
 
     // The script that delivers a context: tries the handlers, retries every 50 ms up to 20 times.
     static QString contextDeliveryScript(const QByteArray& contextJson, bool isUpdate);
+    // The script, run as a document of the plug-in's origin is created, that gives it the context
+    // once its load event is over, as contextDeliveryScript does.
+    static QString initialContextScript(const QByteArray& contextJson, const QString& pageHost);
     // The error page for a plug-in that is not loaded.
     static QString errorPageHtml(const QString& pluginID);
     // The page's file chooser (public for the page class).
@@ -84,6 +88,7 @@ signals:
 private:
     friend class PluginWebViewPageRules;
     void makeWebView();
+    void installContextScript();
     void handleScriptMessage(const QString& channel, const QJsonValue& body);
 
     QString m_pluginID;
@@ -93,6 +98,7 @@ private:
     QPointer<QWidget> m_webView;  // the LocalPageView
     QPointer<QWidget> m_view;
     std::optional<QVariantMap> m_initialContext;
+    bool m_contextCameWhileLoading = false;
     bool m_hasFinishedLoading = false;
     bool m_loadedBeforeStart = false;
     bool m_hasTornDownWebView = false;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QQuickWindow>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -95,6 +96,11 @@ void LocalPageView::registerScheme()
     // keeps a page to its folder.
     pageScheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
     QWebEngineUrlScheme::registerScheme(pageScheme);
+}
+
+void LocalPageView::prepareRendering()
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 void LocalPageView::installFactories(WebModule::Registry& registry)

@@ -76,6 +76,11 @@ public:
     static void prepareProcess();
     // Before any view or profile exists (also after the application object).
     static void registerScheme();
+    // Before the first view: views draw with Qt Quick's software renderer. The engine composites
+    // in software anyway (no GPU process); the OpenGL path only copied its frames into a context
+    // of each view and each window, whose set-up (shaders compiled on the CPU) cost more than
+    // the rest of a window.
+    static void prepareRendering();
     static void installFactories(WebModule::Registry& registry);
     // The event the application sends its widgets when its appearance changed.
     static void setAppearanceEventType(int type);

@@ -11,6 +11,7 @@ void LocalPageView::prepareProcess()
     if (prepared) return;
     prepared = true;
     registerScheme();
+    prepareRendering();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     WebModule::prepareProcess();
     setAppearanceEventType(int(AppearanceManager::appearanceChangeEventType()));

@@ -15,6 +15,7 @@ void WebModule::registerPages(WebModule::Registry* registry, int appearanceEvent
 {
     // Still in time: no view or profile exists before this part is loaded.
     LocalPageView::registerScheme();
+    LocalPageView::prepareRendering();
     // The engine expects the context the application object makes when told before it exists;
     // made here, the start never sets up OpenGL.
     if (!QOpenGLContext::globalShareContext()) {

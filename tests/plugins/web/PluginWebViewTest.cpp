@@ -1,5 +1,7 @@
 #include "PluginWebTestSupport.h"
 
+#include "ui/web/LocalPageProfile.h"
+
 #include <QJsonArray>
 #include <QPointer>
 
@@ -146,6 +148,62 @@ TEST_F(PluginWebTest, ContextDeliveryAndRetries)
               "[Bridge] No context handler found after retries. Define window.quivyx_initialize(context) or "
               "window.quivyx_updateContext(context).");
     EXPECT_EQ(pluginWebEvaluate(page, "window.__quivyx_latestContext.selectedText").toString(), "first");
+}
+
+// The page gives itself its context once its own load listeners have run (a handler defined
+// there is found), once per document; a context that arrives while the page loads reaches it
+// last, and nothing twice.
+TEST_F(PluginWebTest, ContextOncePerDocumentAfterTheLoadListeners)
+{
+    install("com.example.once",
+            {{"index.html", "<script>window.got = []; window.addEventListener('load', function () { "
+                            "got.push('load'); window.quivyx_initialize = function (c) { got.push('i ' + "
+                            "c.selectedText); }; window.quivyx_updateContext = function (c) { got.push('u ' + "
+                            "c.selectedText); }; });</script>"}});
+    ActionContext first;
+    first.selectedText = "first";
+    ActionContext second;
+    second.selectedText = "second";
+
+    PluginWebViewController* page = open("com.example.once", "index.html", {}, "A", first);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(pluginWebWaitUntil([&] { return pluginWebEvaluate(page, "got.length").toInt() == 2; }));
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(pluginWebEvaluate(page, "got.join('|')").toString(), "load|i first");
+
+    // The next document of the page gets it again, as its own first context.
+    page->evaluateScript("location.href = 'index.html?again'");
+    ASSERT_TRUE(pluginWebWaitUntil([&] { return pluginWebEvaluate(page, "location.search").toString() == "?again"; }));
+    ASSERT_TRUE(pluginWebWaitUntil([&] { return pluginWebEvaluate(page, "got.length").toInt() == 2; }));
+    EXPECT_EQ(pluginWebEvaluate(page, "got.join('|')").toString(), "load|i first");
+    ui->closeWindow("A");
+
+    // Asked again before the first load ended: whichever context the document was made with
+    // comes first, the latest follows as an update.
+    ui->displayUI("com.example.once", "index.html", {}, "B", first);
+    ui->displayUI("com.example.once", "index.html", {}, "ignored", second);
+    page = ui->controllerForWindow("B")->pluginVC();
+    ASSERT_TRUE(pluginWebWaitUntil([&] { return page->hasFinishedLoading(); }));
+    ASSERT_TRUE(pluginWebWaitUntil(
+        [&] { return pluginWebEvaluate(page, "got.length ? got[got.length - 1] : ''").toString() == "u second"; }));
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QString got = pluginWebEvaluate(page, "got.join('|')").toString();
+    EXPECT_TRUE(got == "load|i first|u second" || got == "load|i second|u second") << got.toStdString();
+}
+
+// A window closed before its page loaded still leaves a page made ahead, its renderer started,
+// for the next window.
+TEST_F(PluginWebTest, AWindowClosedEarlyLeavesAPageForTheNext)
+{
+    install("com.example.early", {{"index.html", "<body>early</body>"}});
+    ASSERT_TRUE(open("com.example.early", "index.html", {}, "A"));
+    ui->closeWindow("A");
+    ASSERT_TRUE(pluginWebWaitUntil([] { return LocalPageProfile::standby() != nullptr; }));
+    ui->displayUI("com.example.early", "index.html", {}, "B", {});
+    EXPECT_EQ(LocalPageProfile::standby(), nullptr);
+    ui->closeWindow("B");
+    EXPECT_TRUE(pluginWebWaitUntil(
+        [] { return LocalPageProfile::standby() && LocalPageProfile::standby()->renderProcessPid() > 0; }));
 }
 
 // Pages reach nothing but their own plug-in's files: no request leaves (the server counts none),
