@@ -162,6 +162,15 @@ void narrowItemIndexes(SqliteDatabase& database)
     for (const char* statement : statements) database.execute(QString::fromLatin1(statement));
 }
 
+void makeHistoryIndexAscending(SqliteDatabase& database)
+{
+    // Every page and filter reads it backwards for the history order; the same columns follow.
+    database.execute(QStringLiteral("DROP INDEX IF EXISTS idx_clipboard_history_updated"));
+    database.execute(QStringLiteral("CREATE INDEX idx_clipboard_history_updated ON clipboard_history_items(updated_at "
+                                    "ASC, created_at ASC, id DESC, is_favorite, has_searchable_text, "
+                                    "has_file_content)"));
+}
+
 std::unique_ptr<SqliteDatabase> open(const QString& path)
 {
     const QString folder = QFileInfo(path).absolutePath();
@@ -179,6 +188,7 @@ std::unique_ptr<SqliteDatabase> open(const QString& path)
     migrator.registerMigration(schemaMigrationIdentifier, createSchemaV1);
     migrator.registerMigration(tombstoneRecordIndexMigrationIdentifier, createTombstoneRecordIndex);
     migrator.registerMigration(narrowItemIndexesMigrationIdentifier, narrowItemIndexes);
+    migrator.registerMigration(ascendingHistoryIndexMigrationIdentifier, makeHistoryIndexAscending);
     migrator.migrate(*database);
     return database;
 }

@@ -32,6 +32,11 @@ void createTombstoneRecordIndex(SqliteDatabase& database);
 // files, which a text capture does not touch.
 inline const QString narrowItemIndexesMigrationIdentifier = QStringLiteral("clipboardHistoryNarrowItemIndexes");
 void narrowItemIndexes(SqliteDatabase& database);
+// The history-order index in ascending order (read backwards for the newest first): a new item
+// then lands at the index's end, where a full page is split once, instead of at its start, where
+// every insert rebalanced the first pages again.
+inline const QString ascendingHistoryIndexMigrationIdentifier = QStringLiteral("clipboardHistoryAscendingHistoryIndex");
+void makeHistoryIndexAscending(SqliteDatabase& database);
 
 // The row flags: text for the text filter, and content for the files filter.
 bool hasSearchableText(const ClipboardHistoryItem& item);

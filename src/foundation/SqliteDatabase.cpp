@@ -1,5 +1,7 @@
 #include "foundation/SqliteDatabase.h"
 
+#include "foundation/SqlitePageCache.h"
+
 #include <sqlite3.h>
 
 #include <condition_variable>
@@ -275,6 +277,9 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const QString& path)
 
 std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const QString& path, const Options& options)
 {
+    // Before SQLite sets itself up, which the first connection does.
+    static const bool pageCacheLayered = SqlitePageCache::install();
+    (void)pageCacheLayered;
     if (!options.readOnly) sqliteCreateWithMode(path, options.fileMode);
     std::unique_ptr<SqliteDatabase> database(new SqliteDatabase);
     database->m_path = path;

@@ -1,6 +1,9 @@
 #include "clipboard/ClipboardHistoryDatabase.h"
 #include "foundation/SqliteDatabase.h"
+#include "foundation/Uuid.h"
 
+#include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -46,7 +49,8 @@ TEST(ClipboardHistoryDatabase, OpeningCreatesTheSchemaOncePrivately)
     EXPECT_EQ(SqliteMigrator::appliedIdentifiers(*db),
               (QStringList{QStringLiteral("clipboardHistoryGRDBV1"),
                            QStringLiteral("clipboardHistoryTombstoneRecordNameIndex"),
-                           QStringLiteral("clipboardHistoryNarrowItemIndexes")}));
+                           QStringLiteral("clipboardHistoryNarrowItemIndexes"),
+                           QStringLiteral("clipboardHistoryAscendingHistoryIndex")}));
     EXPECT_EQ(std::get<qint64>(db->scalar(QStringLiteral("SELECT count(*) FROM clipboard_history_sync_metadata"))), 1);
     EXPECT_EQ(databaseFileMode(folder), 0700);
     EXPECT_EQ(databaseFileMode(path), 0600);
@@ -150,7 +154,7 @@ TEST(ClipboardHistoryDatabase, TombstonesAreFoundByRecordNameThroughAnIndexAdded
             QStringLiteral("INSERT INTO clipboard_history_sync_tombstones VALUES ('item', 'I', 'item_a', 1, 'd')"));
     }
     auto db = ClipboardHistoryDatabase::open(path);
-    EXPECT_EQ(SqliteMigrator::appliedIdentifiers(*db).size(), 3);
+    EXPECT_EQ(SqliteMigrator::appliedIdentifiers(*db).size(), 4);
     EXPECT_EQ(std::get<qint64>(db->scalar(QStringLiteral("SELECT count(*) FROM clipboard_history_sync_tombstones"))),
               1);
     auto plan = db->prepare(
@@ -188,4 +192,59 @@ TEST(ClipboardHistoryDatabase, FilteredPagesAndCountsReadOneIndex)
             EXPECT_TRUE(steps.join(' ').contains(QLatin1String(c.index))) << shown;
         }
     }
+}
+
+// A file made with the descending history index gets the ascending one on opening, its rows
+// untouched. New items then land at the index's end: the descending index took its first pages
+// apart again on nearly every insert, about two pages written per capture.
+TEST(ClipboardHistoryDatabase, NewItemsAppendToTheHistoryIndexOfOlderFilesToo)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("order.sqlite3"));
+    {
+        auto db = SqliteDatabase::open(path);
+        SqliteMigrator former;
+        former.registerMigration(ClipboardHistoryDatabase::schemaMigrationIdentifier,
+                                 ClipboardHistoryDatabase::createSchemaV1);
+        former.registerMigration(ClipboardHistoryDatabase::narrowItemIndexesMigrationIdentifier,
+                                 ClipboardHistoryDatabase::narrowItemIndexes);
+        former.migrate(*db);
+        db->execute(QStringLiteral("INSERT INTO clipboard_history_items (id, content_hash, kind, created_at, "
+                                   "updated_at, payload) VALUES ('A', 'h', 'text', 1, 1, x'00')"));
+    }
+    ClipboardHistoryDatabase::open(path).reset();
+
+    SqliteDatabase::Options options;
+    options.prepare = [](SqliteDatabase& db) { db.execute(QStringLiteral("PRAGMA wal_autocheckpoint = 0")); };
+    auto db = SqliteDatabase::open(path, options);
+    EXPECT_EQ(std::get<QString>(db->scalar(QStringLiteral("SELECT id FROM clipboard_history_items"))),
+              QStringLiteral("A"));
+    EXPECT_EQ(std::get<qint64>(
+                  db->scalar(QStringLiteral("SELECT \"desc\" FROM pragma_index_xinfo('idx_clipboard_history_updated') "
+                                            "WHERE name = 'updated_at'"))),
+              0);
+    db->execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    constexpr int captures = 3000;
+    for (int i = 0; i < captures; ++i) {
+        db->write([&] {
+            db->execute(QStringLiteral("INSERT INTO clipboard_history_items (id, content_hash, kind, created_at, "
+                                       "updated_at, has_searchable_text, payload) VALUES (?, ?, 'text', ?, ?, 1, ?)"),
+                        {Uuid::make(), QStringLiteral("hash-%1").arg(i), 10.0 + i, 10.0 + i, QByteArray(300, 'p')});
+        });
+    }
+    // Which index each page of the log belongs to.
+    QHash<qint64, QString> owners;
+    auto pages = db->prepare(QStringLiteral("SELECT name, pageno FROM dbstat"));
+    while (pages.step()) owners.insert(pages.integer(1), pages.text(0));
+    QFile log(path + QStringLiteral("-wal"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray frames = log.readAll();
+    int historyIndexFrames = 0;
+    for (qsizetype offset = 32; offset + 24 + 4096 <= frames.size(); offset += 24 + 4096) {
+        const auto* header = reinterpret_cast<const uchar*>(frames.constData() + offset);
+        const qint64 page = (qint64(header[0]) << 24) | (header[1] << 16) | (header[2] << 8) | header[3];
+        if (owners.value(page) == QLatin1String("idx_clipboard_history_updated")) ++historyIndexFrames;
+    }
+    EXPECT_LT(double(historyIndexFrames) / captures, 1.5);
+    EXPECT_GT(historyIndexFrames, captures - 1);  // every capture did write it
 }
