@@ -627,7 +627,10 @@ void AppDelegate::willTerminate()
     ++m_quickPasteToolbarGeneration;
     // Only what this process started: a second instance started nothing.
     if (m_eventMonitor) m_eventMonitor->stop();
-    if (m_servicesStarted) ClipboardHistoryMonitor::shared().stop();
+    if (m_servicesStarted) {
+        ClipboardHistoryMonitor::shared().stop();
+        ClipboardHistoryMonitor::shared().finishPendingCaptures();
+    }
     stopObservingApplicationActivation();
     m_statusItem.reset();
     delete m_developerWindow;

@@ -80,6 +80,7 @@ ClipboardHistoryMonitor::Environment ClipboardHistoryMonitor::Environment::stand
             MainQueue::async([done, item] { done(item); });
         });
     };
+    environment.finishOffMainThread = [] { captureQueue.sync([] {}); };
     environment.record = [](const ClipboardHistoryItem& item,
                             const std::optional<ClipboardHistorySourceApplication>& source) {
         ClipboardHistoryStore::shared().recordCapturedItem(item, source);
@@ -145,6 +146,11 @@ void ClipboardHistoryMonitor::stop()
     m_isRunning = false;
     m_recentOperation.reset();
     m_scopedReasons.clear();
+}
+
+void ClipboardHistoryMonitor::finishPendingCaptures()
+{
+    if (m_environment.finishOffMainThread) m_environment.finishOffMainThread();
 }
 
 void ClipboardHistoryMonitor::installKeyMonitors()

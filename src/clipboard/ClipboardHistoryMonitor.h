@@ -44,6 +44,8 @@ public:
         std::function<void(std::function<std::optional<ClipboardHistoryItem>()> capture,
                            std::function<void(std::optional<ClipboardHistoryItem>)> done)>
             offMainThread;
+        // Waits for a capture running off the main thread, if any.
+        std::function<void()> finishOffMainThread;
         std::function<void(const ClipboardHistoryItem&, const std::optional<ClipboardHistorySourceApplication>&)>
             record;
         // Single-item quick paste: true when it handled the key press.
@@ -57,6 +59,8 @@ public:
 
     void start();
     void stop();
+    // At quit, after stop(): a capture still running uses what the process tears down after main.
+    void finishPendingCaptures();
     void accessibilityDidChange();
     bool isRunning() const { return m_isRunning; }
 
