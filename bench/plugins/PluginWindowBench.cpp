@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -140,19 +141,30 @@ constexpr int pluginWindowBenchWarmPauseMs = 3000;
 // engine starts once per process.
 int pluginWindowBenchWarmFirstWindow(PluginWindowBench& bench)
 {
+    QElapsedTimer timer;
+    timer.start();
     LocalPageProfile::warmUp();
-    pluginWindowBenchIdle(pluginWindowBenchWarmPauseMs);
+    // The longest the warm start held the main thread: the call, or a turn of the loop after it.
+    double longestMs = timer.nsecsElapsed() / 1e6;
+    timer.start();
+    while (timer.elapsed() < pluginWindowBenchWarmPauseMs) {
+        QElapsedTimer turn;
+        turn.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        longestMs = std::max(longestMs, turn.nsecsElapsed() / 1e6);
+        QThread::msleep(1);
+    }
     const bool renderer = LocalPageProfile::standby() && LocalPageProfile::standby()->renderProcessPid() > 0;
     double cpu = 0;
     const double seconds = bench.displayOnce(&cpu);
-    printf("warm-first %f %f %d\n", seconds * 1000, cpu * 1000, renderer ? 1 : 0);
+    printf("warm-first %f %f %d %f\n", seconds * 1000, cpu * 1000, renderer ? 1 : 0, longestMs);
     fflush(stdout);
     return seconds < 0 ? 1 : 0;
 }
 
 void BM_DisplayUIFirstWindowAfterWarmStart(benchmark::State& state)
 {
-    double cpu = 0, rendererUp = 0;
+    double cpu = 0, rendererUp = 0, longestTurn = 0;
     for (auto _ : state) {
         QProcess child;
         child.setProcessChannelMode(QProcess::SeparateChannels);
@@ -162,18 +174,20 @@ void BM_DisplayUIFirstWindowAfterWarmStart(benchmark::State& state)
         QStringList fields;
         for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
             if (line.startsWith("warm-first ")) fields = QString::fromUtf8(line).split(QLatin1Char(' '));
-        if (fields.size() != 4) {
+        if (fields.size() != 5) {
             state.SkipWithError("the warm-start process gave no figure");
             return;
         }
         state.SetIterationTime(fields[1].toDouble() / 1000);
         cpu = fields[2].toDouble();
         rendererUp = fields[3].toDouble();
+        longestTurn = fields[4].toDouble();
     }
     state.counters["cpu_ms"] = cpu;
     state.counters["pause_ms"] = pluginWindowBenchWarmPauseMs;
     // 1 when the page made ahead had its renderer up at the end of the pause.
     state.counters["renderer_up"] = rendererUp;
+    state.counters["warm_block_ms"] = longestTurn;
 }
 BENCHMARK(BM_DisplayUIFirstWindowAfterWarmStart)
     ->UseManualTime()
