@@ -1,8 +1,8 @@
 // From a display request to the page's initialization: the first window of the process (the
-// browser engine starting) and later ones (a window closed, then shown again). Run on an X
-// display (scripts/test-env). Later windows are shown back to back, and as a user opens them, a
-// while after the previous one closed (the page made ahead has its renderer up by then). Also an interface call's round
-// trip from a warm page through the plug-in's script host and back to the page's promise.
+// browser engine starting; and, in a process of its own, after the shell's warm start) and later ones (a window closed,
+// then shown again). Run on an X display (scripts/test-env). Later windows are shown back to back, and as a user opens
+// them, a while after the previous one closed (the page made ahead has its renderer up by then). Also an interface
+// call's round trip from a warm page through the plug-in's script host and back to the page's promise.
 #include "foundation/AppGroupContainer.h"
 #include "plugins/PluginManager.h"
 #include "plugins/format/DeterministicZipWriter.h"
@@ -10,16 +10,20 @@
 #include "plugins/web/PluginUIManager.h"
 #include "plugins/web/PluginWebViewController.h"
 #include "plugins/web/PluginWindowController.h"
+#include "ui/web/LocalPageProfile.h"
 #include "ui/web/LocalPageView.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 
 #include <benchmark/benchmark.h>
 
@@ -72,13 +76,16 @@ struct PluginWindowBench {
         return milliseconds;
     }
 
-    // Shows the window and runs until its page was initialized; the elapsed seconds.
-    double displayOnce()
+    // Shows the window and runs until its page was initialized; the elapsed seconds, and the
+    // main thread's CPU seconds in `cpu` when given.
+    double displayOnce(double* cpu = nullptr)
     {
         const QString windowID = QStringLiteral("W%1").arg(++shown);
         bool ready = false;
         ActionContext context;
         context.selectedText = QStringLiteral("text");
+        timespec cpuStart{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuStart);
         QElapsedTimer timer;
         timer.start();
         ui->displayUI("bench.window", "ui/index.html", {}, windowID, context);
@@ -88,6 +95,9 @@ struct PluginWindowBench {
                          [&ready](const QString& line) { ready = line.startsWith(QLatin1String("ready")); });
         while (!ready) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const double seconds = timer.nsecsElapsed() / 1e9;
+        timespec cpuEnd{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuEnd);
+        if (cpu) *cpu = double(cpuEnd.tv_sec - cpuStart.tv_sec) + (cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1e9;
         ui->closeWindow(windowID);
         QCoreApplication::processEvents();
         return seconds;
@@ -114,11 +124,77 @@ void BM_DisplayUIFirstWindow(benchmark::State& state)
 {
     PluginWindowBench& bench = pluginWindowBench();
     // Once per process: only the first window starts the engine.
-    static const double first = bench.displayOnce();
+    static double cpu = 0;
+    static const double first = bench.displayOnce(&cpu);
     for (auto _ : state) state.SetIterationTime(first);
     state.counters["first_ms"] = first * 1000;
+    state.counters["cpu_ms"] = cpu * 1000;
 }
 BENCHMARK(BM_DisplayUIFirstWindow)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The argument that makes the bench one first window after a warm start, printed, and nothing else.
+constexpr const char* pluginWindowBenchWarmArgument = "--first-window-after-warm-start";
+// How long the shell and the user leave the warm start to itself before the window is asked for.
+constexpr int pluginWindowBenchWarmPauseMs = 3000;
+
+// The warm start as the shell makes it, a pause, then the first window: one process each, as the
+// engine starts once per process.
+int pluginWindowBenchWarmFirstWindow(PluginWindowBench& bench)
+{
+    QElapsedTimer timer;
+    timer.start();
+    LocalPageProfile::warmUp();
+    // The longest the warm start held the main thread: the call, or a turn of the loop after it.
+    double longestMs = timer.nsecsElapsed() / 1e6;
+    timer.start();
+    while (timer.elapsed() < pluginWindowBenchWarmPauseMs) {
+        QElapsedTimer turn;
+        turn.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        longestMs = std::max(longestMs, turn.nsecsElapsed() / 1e6);
+        QThread::msleep(1);
+    }
+    const bool renderer = LocalPageProfile::standby() && LocalPageProfile::standby()->renderProcessPid() > 0;
+    double cpu = 0;
+    const double seconds = bench.displayOnce(&cpu);
+    printf("warm-first %f %f %d %f\n", seconds * 1000, cpu * 1000, renderer ? 1 : 0, longestMs);
+    fflush(stdout);
+    return seconds < 0 ? 1 : 0;
+}
+
+void BM_DisplayUIFirstWindowAfterWarmStart(benchmark::State& state)
+{
+    double cpu = 0, rendererUp = 0, longestTurn = 0;
+    for (auto _ : state) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.setStandardErrorFile(QProcess::nullDevice());
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(pluginWindowBenchWarmArgument)});
+        child.waitForFinished(120000);
+        QStringList fields;
+        for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
+            if (line.startsWith("warm-first ")) fields = QString::fromUtf8(line).split(QLatin1Char(' '));
+        if (fields.size() != 5) {
+            state.SkipWithError("the warm-start process gave no figure");
+            return;
+        }
+        state.SetIterationTime(fields[1].toDouble() / 1000);
+        cpu = fields[2].toDouble();
+        rendererUp = fields[3].toDouble();
+        longestTurn = fields[4].toDouble();
+    }
+    state.counters["cpu_ms"] = cpu;
+    state.counters["pause_ms"] = pluginWindowBenchWarmPauseMs;
+    // 1 when the page made ahead had its renderer up at the end of the pause.
+    state.counters["renderer_up"] = rendererUp;
+    state.counters["warm_block_ms"] = longestTurn;
+}
+BENCHMARK(BM_DisplayUIFirstWindowAfterWarmStart)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DisplayUIAfterFirst(benchmark::State& state)
 {
@@ -189,13 +265,18 @@ int main(int argc, char** argv)
     LocalPageView::prepareProcess();
     QApplication app(argc, argv);
     PluginWindowBench bench;
-    pluginWindowBenchInstance = &bench;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    int status = 0;
+    if (argc > 1 && qstrcmp(argv[1], pluginWindowBenchWarmArgument) == 0) {
+        status = pluginWindowBenchWarmFirstWindow(bench);
+    } else {
+        pluginWindowBenchInstance = &bench;
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
     // Ends as the application does, through its event loop.
     QTimer::singleShot(0, &app, &QCoreApplication::quit);
     app.exec();
     pluginWindowBenchInstance = nullptr;
-    return 0;
+    return status;
 }

@@ -5,6 +5,7 @@
 #include "ai/PluginAIProviderProxyAuthorizer.h"
 #include "app/AppDelegate.h"
 #include "app/AppPluginAIServices.h"
+#include "app/AppWebWarmUp.h"
 #include "app/DesktopPlatformBridge.h"
 #include "feedback/NotificationManager.h"
 #include "plugins/PluginActionAdapters.h"
@@ -148,6 +149,7 @@ void AppPluginServices::install()
             },
             true);
     };
+    AppWebWarmUp::install();
     // The engine's library is large and only plug-ins run scripts: it is loaded and warmed once
     // plug-ins are found, never for a start without any.
     PluginManager::shared().loadPlugins([](const PluginList& plugins) {

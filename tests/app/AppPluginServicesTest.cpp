@@ -1,10 +1,12 @@
 // The AI side learns a plug-in's settings and allowed providers from the manifests the manager loaded.
 #include "ai/PluginAIPluginLookup.h"
 #include "app/AppPluginServices.h"
+#include "app/AppWebWarmUp.h"
 #include "foundation/AppGroupContainer.h"
 #include "plugins/PluginManager.h"
 #include "plugins/runtime/PluginRuntimeEnvironment.h"
 #include "plugins/format/DeterministicZipWriter.h"
+#include "foundation/Scheduler.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,6 +62,69 @@ TEST(AppPluginServices, FilePanelsGetTheOutsideClickHold)
     // No window of that plug-in: begin and end pass over nothing.
     hold("org.example.none", true);
     hold("org.example.none", false);
+}
+
+// The web part is warmed a while after a load found a plug-in with a page it had not warmed for:
+// never for plug-ins without one, nor again for a reload of the same ones.
+TEST(AppPluginServices, WarmsTheWebPartOnlyForANewPluginPage)
+{
+    ScopedVirtualScheduler clock;
+    int warmed = 0;
+    const std::function<void()> original = AppWebWarmUp::warmUp();
+    AppWebWarmUp::warmUp() = [&warmed] { ++warmed; };
+    const QString folder = sharedPluginsDirectoryURL().toLocalFile();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    AppPluginServices::install();
+    QStringList written;
+    const auto installAndLoad = [&](const QString& identifier, const QString& ui) {
+        QuivyxSourceFileMap files;
+        files.insert("manifest.json",
+                     QStringLiteral(R"({"identifier":"%1","name":"N","author":"A","description":"D","version":"1.0",)"
+                                    R"("actions":[{"title":"Go","script":"main.js"}]%2})")
+                         .arg(identifier, ui)
+                         .toUtf8());
+        files.insert("main.js", "function performAction() {}");
+        files.insert("ui/index.html", "<body></body>");
+        QFile file(QDir(folder).filePath(identifier + ".quivyxx"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(DeterministicZipWriter::makeArchive(files, QuivyxSourceLimits::standard));
+        file.close();
+        written << file.fileName();
+        bool loaded = false;
+        PluginManager::shared().loadPlugins([&loaded](const PluginList&) { loaded = true; });
+        while (!loaded) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            clock.scheduler.runDue();
+        }
+    };
+    const struct {
+        QString identifier;
+        QString ui;
+        int warmedAfter;
+    } steps[] = {
+        {"org.example.warm.nopage", "", 0},
+        {"org.example.warm.page", R"(,"ui":{"main":"ui/index.html"})", 1},
+        // A reload that finds the same page (here: a plug-in without one added).
+        {"org.example.warm.nopage2", "", 1},
+        {"org.example.warm.page2", R"(,"ui":{"main":"ui/index.html"})", 2},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.identifier.toStdString());
+        const int before = warmed;
+        installAndLoad(step.identifier, step.ui);
+        clock.scheduler.advance(AppWebWarmUp::delay - 0.5);
+        EXPECT_EQ(warmed, before);
+        clock.scheduler.advance(1);
+        EXPECT_EQ(warmed, step.warmedAfter);
+    }
+    AppWebWarmUp::warmUp() = original;
+    for (const QString& path : written) QFile::remove(path);
+    bool reloaded = false;
+    PluginManager::shared().loadPlugins([&reloaded](const PluginList&) { reloaded = true; });
+    while (!reloaded) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        clock.scheduler.runDue();
+    }
 }
 
 }  // namespace

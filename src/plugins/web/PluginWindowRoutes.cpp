@@ -3,6 +3,7 @@
 #include "plugins/web/PluginUIConsentHooks.h"
 #include "plugins/web/PluginUIManager.h"
 #include "ui/WebModule.h"
+#include "ui/web/LocalPageProfile.h"
 
 #include <QUuid>
 
@@ -44,6 +45,7 @@ public:
     {
         if (hold) hold(pluginID, suppress);
     }
+    void warmUp() override { LocalPageProfile::warmUp(); }
 
     PluginUIConsentHooks::SuppressionHandler hold;
 };

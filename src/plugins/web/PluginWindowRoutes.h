@@ -32,6 +32,8 @@ public:
     // While a panel of the plug-in is up (suppress true until false), outside clicks leave its
     // windows open.
     virtual void holdOutsideClicks(const QString& pluginID, bool suppress) = 0;
+    // Starts the browser engine and a renderer for the first window, ahead of it.
+    virtual void warmUp() = 0;
 };
 
 // Puts the routes over the plug-in UI manager in the registry (the web part's entry; tests), and

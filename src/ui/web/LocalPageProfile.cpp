@@ -162,6 +162,14 @@ void prepareStandby()
     });
 }
 
+void warmUp()
+{
+    LocalPageProfileState& state = localPageProfileState();
+    if (!state.profile) localPageProfileMake();
+    if (state.leases == 0) state.idleTimer->start(state.idleLifetime);
+    prepareStandby();
+}
+
 LocalPage* takeStandby(QObject* parent)
 {
     LocalPageProfileState& state = localPageProfileState();

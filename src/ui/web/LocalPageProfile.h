@@ -35,6 +35,10 @@ void prepareStandby();
 LocalPage* takeStandby(QObject* parent);
 // The page waiting, if any (tests).
 LocalPage* standby();
+// Makes the profile and its page made ahead before any view asks: the engine's start and the
+// first renderer's leave the first window. Without a lease the profile goes after the idle
+// lifetime, counted from now; a lease held or a page made ahead stays as it is.
+void warmUp();
 // How long the profile stays after its last lease went (tests shorten it).
 void setIdleLifetime(int milliseconds);
 }  // namespace LocalPageProfile

@@ -200,3 +200,35 @@ TEST(LocalPageProfile, TheNextViewTakesThePageMadeAhead)
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(next.url().host(), "next-host");
 }
+
+// A warm start before any view leaves the profile with a page made ahead, its renderer up, that
+// the first view takes. Its lifetime counts from the warm start while no view holds it, and a
+// warm start under an open view leaves the profile to that view.
+TEST(LocalPageProfile, AWarmStartMakesThePageTheFirstViewTakes)
+{
+    LocalPageFolders folders;
+    LocalPageProfile::setIdleLifetime(0);
+    LocalPageProfile::warmUp();
+    ASSERT_TRUE(webWaitUntil([] { return !LocalPageProfile::exists(); }));
+
+    LocalPageProfile::setIdleLifetime(3 * 60 * 1000);
+    LocalPageProfile::warmUp();
+    EXPECT_TRUE(LocalPageProfile::exists());
+    ASSERT_TRUE(webWaitUntil(
+        [] { return LocalPageProfile::standby() && LocalPageProfile::standby()->renderProcessPid() > 0; }));
+    LocalPage* standby = LocalPageProfile::standby();
+    {
+        LocalPageView first(folders.page, "first-host", {}, {});
+        EXPECT_EQ(first.page(), standby);
+        EXPECT_EQ(LocalPageProfile::standby(), nullptr);
+        ASSERT_TRUE(webLoad(first, "sub/app.js"));
+        EXPECT_EQ(webEvaluate(first.page(), "document.body.textContent").toString(), "1;");
+
+        LocalPageProfile::setIdleLifetime(0);
+        LocalPageProfile::warmUp();
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_TRUE(LocalPageProfile::exists());
+    }
+    EXPECT_TRUE(webWaitUntil([] { return !LocalPageProfile::exists(); }));
+    LocalPageProfile::setIdleLifetime(3 * 60 * 1000);
+}
