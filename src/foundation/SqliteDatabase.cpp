@@ -1,9 +1,11 @@
 #include "foundation/SqliteDatabase.h"
 
+#include "foundation/SqliteLogGathering.h"
 #include "foundation/SqlitePageCache.h"
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -29,6 +31,25 @@ void sqliteCreateWithMode(const QString& path, int mode)
     if (fd < 0) return;  // SQLite reports the real error when it opens
     ::fchmod(fd, mode);
     ::close(fd);
+}
+
+// SQLite's own wait sleeps 1, 2, 5, 10 ms and on, while the other connection of our process (the
+// background checkpoint) holds a lock for a fraction of a millisecond: a writer behind it would
+// wait many times longer than needed. Waits in short steps instead, about 5 s in all.
+int sqliteShortStepBusyWait(void*, int attempts)
+{
+    constexpr int longestStepMicroseconds = 2000;
+    constexpr int shortSteps = 6;  // 50 us doubling: 3.15 ms in all
+    constexpr int attemptLimit = shortSteps + (5000000 - 3150) / longestStepMicroseconds;
+    if (attempts >= attemptLimit) return 0;
+    const int micros = attempts < shortSteps ? 50 << attempts : longestStepMicroseconds;
+    std::this_thread::sleep_for(std::chrono::microseconds(micros));
+    return 1;
+}
+
+void sqliteWaitWhenBusy(sqlite3* db)
+{
+    sqlite3_busy_handler(db, sqliteShortStepBusyWait, nullptr);
 }
 
 }  // namespace
@@ -84,12 +105,12 @@ private:
     void run()
     {
         sqlite3* db = nullptr;
-        if (sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-            SQLITE_OK) {
+        if (sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            SqliteLogGathering::vfsName()) != SQLITE_OK) {
             sqlite3_close_v2(db);
             db = nullptr;
         } else {
-            sqlite3_busy_timeout(db, 5000);
+            sqliteWaitWhenBusy(db);
         }
         std::unique_lock guard(m_lock);
         for (;;) {
@@ -285,14 +306,14 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const QString& path, const 
     database->m_path = path;
     const int flags =
         (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &database->m_db, flags, nullptr);
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &database->m_db, flags, SqliteLogGathering::vfsName());
     if (rc != SQLITE_OK) {
         const QString message = sqliteDatabaseMessage(database->m_db, rc);
         throw SqliteError(rc, message);
     }
     sqlite3_extended_result_codes(database->m_db, 1);
     // A second connection (another process, a crash test) waits instead of failing at once.
-    sqlite3_busy_timeout(database->m_db, 5000);
+    sqliteWaitWhenBusy(database->m_db);
     sqlite3_update_hook(database->m_db, &SqliteDatabase::updateHook, database.get());
     sqlite3_commit_hook(database->m_db, &SqliteDatabase::commitHook, database.get());
     sqlite3_rollback_hook(database->m_db, &SqliteDatabase::rollbackHook, database.get());
@@ -435,7 +456,8 @@ SqliteDatabase::Transaction::Transaction(SqliteDatabase& database, bool write) :
         m_savepoint = QStringLiteral("quivyx_sp%1").arg(m_database.m_savepointDepth);
         m_database.execute(QStringLiteral("SAVEPOINT ") + m_savepoint);
     } else {
-        m_database.execute(write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN DEFERRED"));
+        // Prepared once per connection: every write begins and commits one.
+        m_database.execute(write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN DEFERRED"), {});
     }
     ++m_database.m_savepointDepth;
 }
@@ -446,7 +468,7 @@ void SqliteDatabase::Transaction::commit()
     --m_database.m_savepointDepth;
     if (m_savepoint.isEmpty()) {
         try {
-            m_database.execute(QStringLiteral("COMMIT"));
+            m_database.execute(QStringLiteral("COMMIT"), {});
         } catch (...) {
             // A failed COMMIT (disk full, busy) leaves the transaction open: end it.
             if (m_database.isInTransaction()) sqlite3_exec(m_database.m_db, "ROLLBACK", nullptr, nullptr, nullptr);
