@@ -7,7 +7,11 @@
 #include <QObject>
 #include <QThread>
 
+#include <atomic>
+#include <chrono>
 #include <exception>
+#include <memory>
+#include <thread>
 
 void MainQueue::async(std::function<void()> fn)
 {
@@ -96,7 +100,30 @@ void SerialQueue::sync(std::function<void()> fn)
         fn();
         return;
     }
-    runBlocking(m_worker, fn);
+    // Waking a thread that went to sleep takes tens of microseconds, as long as a short task
+    // itself: the caller, blocked anyway, checks for the end for a while before it sleeps.
+    struct Call {
+        std::atomic<bool> done{false};
+        std::exception_ptr error;
+    };
+    auto call = std::make_shared<Call>();
+    QMetaObject::invokeMethod(
+        m_worker,
+        [call, &fn] {
+            try {
+                fn();
+            } catch (...) {
+                call->error = std::current_exception();
+            }
+            call->done.store(true, std::memory_order_release);
+            call->done.notify_one();
+        },
+        Qt::QueuedConnection);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(500);
+    while (!call->done.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    call->done.wait(false, std::memory_order_acquire);
+    if (call->error) std::rethrow_exception(call->error);
 }
 
 bool SerialQueue::isCurrent() const

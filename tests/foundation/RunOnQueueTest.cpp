@@ -132,3 +132,32 @@ TEST(RunOnQueue, TheCallersEventLoopRunsWhileTheQueueIsBusy)
     });
     EXPECT_TRUE(QCoro::waitFor(task));
 }
+
+// A caller waits a short while awake, then asleep: both ways it gets the work's end, on the
+// queue's thread, in order, with what the work threw.
+TEST(RunOnQueue, SyncRunsOnTheQueueInOrderAndRethrowsWhetherTheWorkIsShortOrLong)
+{
+    testApp();
+    SerialQueue queue(QStringLiteral("test.sync"));
+    QThread* queueThread = nullptr;
+    queue.sync([&] { queueThread = QThread::currentThread(); });
+    ASSERT_NE(queueThread, QThread::currentThread());
+    for (const int workMilliseconds : {0, 20}) {
+        std::vector<int> log;
+        queue.async([&] { log.push_back(1); });
+        QThread* ranOn = nullptr;
+        queue.sync([&] {
+            QThread::msleep(static_cast<unsigned long>(workMilliseconds));
+            ranOn = QThread::currentThread();
+            log.push_back(2);
+        });
+        EXPECT_EQ(ranOn, queueThread) << workMilliseconds;
+        EXPECT_EQ(log, (std::vector<int>{1, 2})) << workMilliseconds;
+        EXPECT_THROW(queue.sync([&] {
+            QThread::msleep(static_cast<unsigned long>(workMilliseconds));
+            throw std::runtime_error("failed on the queue");
+        }),
+                     std::runtime_error)
+            << workMilliseconds;
+    }
+}
