@@ -62,33 +62,37 @@ int main(int argc, char** argv)
     configuration.autoFavoriteThreshold = [] { return qint64(3); };
     auto recorder = std::make_unique<ClipboardHistoryStore>(configuration);
 
+    // Each block's items are made before its clock starts: the figure is the store's alone.
     QRandomGenerator random(42);
-    QElapsedTimer block;
-    block.start();
-    double blockCPU = benchProcessCPUms();
-    for (int i = 0; i < total; ++i) {
-        QStringList words;
-        const int count = 5 + random.bounded(16);
-        for (int w = 0; w < count; ++w) words << benchWord(random);
-        ClipboardHistoryItem item;
-        item.id = Uuid::make();
-        item.fullText = words.join(QLatin1Char(' ')) + QStringLiteral(" #%1").arg(i);
-        item.contentHash = QStringLiteral("bench-%1").arg(i);
-        item.kind = ClipboardHistoryKind::text;
-        item.preview = item.fullText->left(240);
-        item.typeIdentifiers = {QStringLiteral("public.utf8-plain-text")};
-        item.itemCount = 1;
-        item.byteCount = item.fullText->size();
-        item.createdAt = item.updatedAt = 1.7e9 + i;
-        recorder->recordCapturedItem(item);
-        if ((i + 1) % 10000 == 0) {
-            const double cpu = benchProcessCPUms();
-            std::printf("record %6d..%6d: %8.0f items/s, %6.0f us of CPU per item\n", i - 9999, i + 1,
-                        10000.0 / (double(block.nsecsElapsed()) / 1e9), (cpu - blockCPU) * 1e3 / 10000.0);
-            std::fflush(stdout);
-            block.restart();
-            blockCPU = cpu;
+    for (int start = 0; start < total; start += 10000) {
+        const int end = std::min(total, start + 10000);
+        std::vector<ClipboardHistoryItem> items;
+        items.reserve(size_t(end - start));
+        for (int i = start; i < end; ++i) {
+            QStringList words;
+            const int count = 5 + random.bounded(16);
+            for (int w = 0; w < count; ++w) words << benchWord(random);
+            ClipboardHistoryItem item;
+            item.id = Uuid::make();
+            item.fullText = words.join(QLatin1Char(' ')) + QStringLiteral(" #%1").arg(i);
+            item.contentHash = QStringLiteral("bench-%1").arg(i);
+            item.kind = ClipboardHistoryKind::text;
+            item.preview = item.fullText->left(240);
+            item.typeIdentifiers = {QStringLiteral("public.utf8-plain-text")};
+            item.itemCount = 1;
+            item.byteCount = item.fullText->size();
+            item.createdAt = item.updatedAt = 1.7e9 + i;
+            items.push_back(std::move(item));
         }
+        QElapsedTimer block;
+        block.start();
+        const double blockCPU = benchProcessCPUms();
+        for (const ClipboardHistoryItem& item : items) recorder->recordCapturedItem(item);
+        const double cpu = benchProcessCPUms();
+        std::printf("record %6d..%6d: %8.0f items/s, %6.0f us of CPU per item\n", start, end,
+                    double(end - start) / (double(block.nsecsElapsed()) / 1e9),
+                    (cpu - blockCPU) * 1e3 / double(end - start));
+        std::fflush(stdout);
     }
 
     recorder.reset();
