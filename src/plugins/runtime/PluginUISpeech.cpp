@@ -111,6 +111,9 @@ PluginUISpeechConnection::~PluginUISpeechConnection()
 bool PluginUISpeechConnection::say(const QByteArray& text)
 {
     if (spd_cancel(connection) != 0) return false;
+    // libspeechd sends no data for an empty text and the service keeps waiting for it: every later
+    // command on the connection would hang.
+    if (text.isEmpty()) return true;
     const int message = spd_say(connection, SPD_TEXT, text.constData());
     if (message <= 0) return false;
     said.store(static_cast<size_t>(message));
@@ -126,7 +129,9 @@ PluginUISpeech::~PluginUISpeech()
 
 bool PluginUISpeech::speak(const QString& text)
 {
-    const QByteArray spoken = text.toUtf8();
+    // The text goes out as a C string: what follows a NUL would be lost.
+    QByteArray spoken = text.toUtf8();
+    spoken.removeIf([](char c) { return c == '\0'; });
     unsigned stops = 0;
     {
         std::unique_ptr<PluginUISpeechConnection> lost;

@@ -133,6 +133,19 @@ TEST_F(PluginSpeechTest, TextIsSpokenAndTheNextTextReplacesIt)
     EXPECT_FALSE(speech->hasSynthesizer());
 }
 
+// An empty text (also one of NULs only) stops what is being said; the connection still speaks.
+TEST_F(PluginSpeechTest, EmptyTextStopsWhatIsBeingSaid)
+{
+    PluginUISpeech speech;
+    for (const QString& empty : {QString(), QString(2, QChar(u'\0'))}) {
+        ASSERT_TRUE(speech.speak(speechTestLongText()));
+        ASSERT_TRUE(spinUntil([&] { return speech.isSpeaking(); }));
+        EXPECT_TRUE(speech.speak(empty));
+        EXPECT_TRUE(spinUntil([&] { return !speech.isSpeaking(); }));
+        EXPECT_TRUE(speech.hasSynthesizer());
+    }
+}
+
 // A named output module speaks; a module the service does not have answers false although the
 // service runs (it would take the name and speak with its default).
 TEST_F(PluginSpeechTest, OutputModuleIsOneTheServiceHas)
