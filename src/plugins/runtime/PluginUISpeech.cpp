@@ -1,8 +1,124 @@
 #include "plugins/runtime/PluginUISpeech.h"
 
-#include <QTextToSpeech>
+#include <libspeechd.h>
 
-#include "foundation/Queues.h"
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+
+// One client of the speech service. Message ids grow with every message the service takes, so
+// the latest begun and the latest finished message tell whether the last one said is playing.
+struct PluginUISpeechConnection {
+    explicit PluginUISpeechConnection(SPDConnection* opened) : connection(opened) {}
+    ~PluginUISpeechConnection();
+    PluginUISpeechConnection(const PluginUISpeechConnection&) = delete;
+    PluginUISpeechConnection& operator=(const PluginUISpeechConnection&) = delete;
+
+    static std::unique_ptr<PluginUISpeechConnection> open(const QString& engine);
+    // What was being said is dropped first; false when the service did not take the text.
+    bool say(const QByteArray& text);
+    bool isSpeaking() const
+    {
+        const size_t last = said.load();
+        return last != 0 && begun.load() >= last && finished.load() < last;
+    }
+
+    SPDConnection* const connection;
+    int clientId = -1;  // -1 until its events are listened to
+    std::atomic<size_t> said{0};
+    // Written only by libspeechd's event thread.
+    std::atomic<size_t> begun{0};
+    std::atomic<size_t> finished{0};
+};
+
+namespace {
+
+// libspeechd's callbacks carry no context of ours, only the client id of the message.
+std::mutex& speechClientsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::unordered_map<int, PluginUISpeechConnection*>& speechClients()
+{
+    static std::unordered_map<int, PluginUISpeechConnection*> clients;
+    return clients;
+}
+
+// On libspeechd's event thread, which spd_close cancels and joins: nothing here may block long
+// or be a cancellation point.
+void speechNoteEvent(size_t message, size_t client, SPDNotificationType type)
+{
+    std::lock_guard guard(speechClientsLock());
+    const auto found = speechClients().find(static_cast<int>(client));
+    if (found == speechClients().end()) return;
+    std::atomic<size_t>& mark = type == SPD_EVENT_BEGIN ? found->second->begun : found->second->finished;
+    if (mark.load() < message) mark.store(message);
+}
+
+bool speechHasModule(SPDConnection* connection, const QByteArray& module)
+{
+    char** modules = spd_list_modules(connection);
+    bool found = false;
+    for (char** each = modules; each && *each && !found; ++each) found = module == *each;
+    free_spd_modules(modules);
+    return found;
+}
+
+}  // namespace
+
+std::unique_ptr<PluginUISpeechConnection> PluginUISpeechConnection::open(const QString& engine)
+{
+    char* error = nullptr;
+    // Starts the service when it is not running yet, as every client of it does.
+    SPDConnection* opened = spd_open2("quivyx", "plugins", nullptr, SPD_MODE_THREADED, nullptr, 1, &error);
+    std::free(error);
+    if (!opened) return nullptr;
+    auto client = std::make_unique<PluginUISpeechConnection>(opened);
+    // The service takes any module name and falls back to its default: only a module it has loaded
+    // is accepted.
+    if (!engine.isEmpty()) {
+        const QByteArray module = engine.toUtf8();
+        if (!speechHasModule(opened, module) || spd_set_output_module(opened, module.constData()) != 0) return nullptr;
+    }
+    const int id = spd_get_client_id(opened);
+    if (id <= 0) return nullptr;
+    opened->callback_begin = speechNoteEvent;
+    opened->callback_end = speechNoteEvent;
+    opened->callback_cancel = speechNoteEvent;
+    {
+        std::lock_guard guard(speechClientsLock());
+        speechClients()[id] = client.get();
+        client->clientId = id;
+    }
+    if (spd_set_notification_on(opened, static_cast<SPDNotification>(SPD_BEGIN | SPD_END | SPD_CANCEL)) != 0)
+        return nullptr;
+    return client;
+}
+
+PluginUISpeechConnection::~PluginUISpeechConnection()
+{
+    if (clientId > 0) {
+        std::lock_guard guard(speechClientsLock());
+        speechClients().erase(clientId);
+    }
+    spd_cancel(connection);
+    spd_close(connection);
+}
+
+bool PluginUISpeechConnection::say(const QByteArray& text)
+{
+    if (spd_cancel(connection) != 0) return false;
+    // libspeechd sends no data for an empty text and the service keeps waiting for it: every later
+    // command on the connection would hang.
+    if (text.isEmpty()) return true;
+    const int message = spd_say(connection, SPD_TEXT, text.constData());
+    if (message <= 0) return false;
+    said.store(static_cast<size_t>(message));
+    return true;
+}
 
 PluginUISpeech::PluginUISpeech(QString engine) : m_engine(std::move(engine)) {}
 
@@ -13,54 +129,48 @@ PluginUISpeech::~PluginUISpeech()
 
 bool PluginUISpeech::speak(const QString& text)
 {
+    // The text goes out as a C string: what follows a NUL would be lost.
+    QByteArray spoken = text.toUtf8();
+    spoken.removeIf([](char c) { return c == '\0'; });
+    unsigned stops = 0;
     {
-        // Making a synthesizer lists the engine's voices (seconds with espeak-ng's thousands):
-        // the host's next text reuses it, stopping what it was saying.
+        std::unique_ptr<PluginUISpeechConnection> lost;
         std::lock_guard guard(m_lock);
-        if (m_synthesizer) {
-            m_synthesizer->stop();
-            m_synthesizer->say(text);
-            return true;
-        }
+        if (m_connection && m_connection->say(spoken)) return true;
+        // A service that went away since: a new connection starts it again. Closed after the lock.
+        lost = std::move(m_connection);
+        stops = m_stops;
     }
-    auto* synthesizer = m_engine.isEmpty() ? new QTextToSpeech() : new QTextToSpeech(m_engine);
-    // An engine that failed to load leaves the synthesizer in its error state.
-    if (synthesizer->state() == QTextToSpeech::Error) {
-        delete synthesizer;
-        return false;
-    }
-    synthesizer->say(text);
+    // Opening may start the service (a second or more): outside the lock, so that a stop from
+    // another thread does not wait for it.
+    std::unique_ptr<PluginUISpeechConnection> opened = PluginUISpeechConnection::open(m_engine);
+    if (!opened || !opened->say(spoken)) return false;
     std::lock_guard guard(m_lock);
-    m_synthesizer = synthesizer;
+    // Stopped meanwhile: the connection is closed after the lock, dropping the text again.
+    if (stops == m_stops) m_connection = std::move(opened);
     return true;
 }
 
 void PluginUISpeech::stop()
 {
-    QTextToSpeech* synthesizer = nullptr;
+    std::unique_ptr<PluginUISpeechConnection> connection;
     {
         std::lock_guard guard(m_lock);
-        synthesizer = std::exchange(m_synthesizer, nullptr);
+        ++m_stops;
+        connection = std::move(m_connection);
     }
-    if (!synthesizer) return;
-    const auto finish = [synthesizer] {
-        synthesizer->stop();
-        delete synthesizer;
-    };
-    if (MainQueue::isCurrent())
-        finish();
-    else
-        MainQueue::async(finish);
+    // Cancels what is being said and closes outside the lock.
+    connection.reset();
 }
 
 bool PluginUISpeech::hasSynthesizer() const
 {
     std::lock_guard guard(m_lock);
-    return m_synthesizer != nullptr;
+    return m_connection != nullptr;
 }
 
 bool PluginUISpeech::isSpeaking() const
 {
     std::lock_guard guard(m_lock);
-    return m_synthesizer && m_synthesizer->state() == QTextToSpeech::Speaking;
+    return m_connection && m_connection->isSpeaking();
 }

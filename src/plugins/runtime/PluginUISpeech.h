@@ -2,32 +2,34 @@
 
 #include <QString>
 
+#include <memory>
 #include <mutex>
 
-class QTextToSpeech;
+struct PluginUISpeechConnection;
 
-// The text an interface page has the host speak: one synthesizer per host, made on the first text,
-// whose next text replaces what it is saying; stopped and let go when the host shuts down. Without a speech engine
-// nothing is spoken and nothing is kept.
+// The text an interface page has the host speak: one connection to the desktop's speech service
+// per host, opened on the first text, whose next text replaces what it is saying; stopped and
+// closed when the host shuts down. Without the service nothing is spoken and nothing is kept.
 class PluginUISpeech {
 public:
-    // An empty engine name takes the system's default engine.
+    // The service's output module to speak with; empty takes the service's default.
     explicit PluginUISpeech(QString engine = {});
     ~PluginUISpeech();
     PluginUISpeech(const PluginUISpeech&) = delete;
     PluginUISpeech& operator=(const PluginUISpeech&) = delete;
 
-    // Main thread. Speaks the text instead of what the host's synthesizer was saying (made on first
-    // use); false when no engine could be loaded.
+    // Main thread. Speaks the text instead of what the host was saying (the connection is opened
+    // on first use); false when the service or its output module could not be reached.
     bool speak(const QString& text);
-    // Any thread; the synthesizer is stopped and deleted on the main thread.
+    // Any thread: what is being said stops and the connection is closed.
     void stop();
     bool hasSynthesizer() const;
-    // Main thread: whether the engine is speaking now.
+    // Any thread: whether the service is speaking the host's last text now.
     bool isSpeaking() const;
 
 private:
     QString m_engine;
     mutable std::mutex m_lock;
-    QTextToSpeech* m_synthesizer = nullptr;  // lives on the main thread
+    std::unique_ptr<PluginUISpeechConnection> m_connection;
+    unsigned m_stops = 0;  // a stop while a connection opens drops it
 };

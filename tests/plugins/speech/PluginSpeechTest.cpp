@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTextToSpeech>
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -36,8 +36,13 @@ public:
         QDeadlineTimer guard(30000);
         while (!QFileInfo(m_socket).exists() && m_server.state() != QProcess::NotRunning && !guard.hasExpired())
             m_server.waitForFinished(50);
-        // The speech service the engine starts inherits the address.
+        // The speech service the host starts inherits the address.
         if (QFileInfo(m_socket).exists()) qputenv("PULSE_SERVER", QFile::encodeName("unix:" + m_socket));
+        // A speech service of its own (its socket and pid file): one another test started in the
+        // session would play without the private server.
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path()));
+        qputenv("SPEECHD_ADDRESS",
+                QFile::encodeName("unix_socket:" + m_dir.filePath("speech-dispatcher/speechd.sock")));
     }
     ~SpeechTestSoundServer()
     {
@@ -80,8 +85,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(speechTestServer->isRunning()) << "pulseaudio did not start";
-        ASSERT_TRUE(QTextToSpeech::availableEngines().contains(QStringLiteral("speechd")))
-            << "no speech engine: install qt6-speech-speechd-plugin";
+        ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("speech-dispatcher")).isEmpty())
+            << "no speech service: install speech-dispatcher";
     }
 
     static PluginUIAnswer speak(const QVariantMap& payload, std::shared_ptr<PluginUISpeech> speech)
@@ -126,6 +131,34 @@ TEST_F(PluginSpeechTest, TextIsSpokenAndTheNextTextReplacesIt)
     // A wrong payload is answered with the command's text, and nothing is spoken.
     EXPECT_EQ(speak({{"text", 5}}, speech).errorDescription, "Missing 'text' for speakText");
     EXPECT_FALSE(speech->hasSynthesizer());
+}
+
+// An empty text (also one of NULs only) stops what is being said; the connection still speaks.
+TEST_F(PluginSpeechTest, EmptyTextStopsWhatIsBeingSaid)
+{
+    PluginUISpeech speech;
+    for (const QString& empty : {QString(), QString(2, QChar(u'\0'))}) {
+        ASSERT_TRUE(speech.speak(speechTestLongText()));
+        ASSERT_TRUE(spinUntil([&] { return speech.isSpeaking(); }));
+        EXPECT_TRUE(speech.speak(empty));
+        EXPECT_TRUE(spinUntil([&] { return !speech.isSpeaking(); }));
+        EXPECT_TRUE(speech.hasSynthesizer());
+    }
+}
+
+// A named output module speaks; a module the service does not have answers false although the
+// service runs (it would take the name and speak with its default).
+TEST_F(PluginSpeechTest, OutputModuleIsOneTheServiceHas)
+{
+    PluginUISpeech named(QStringLiteral("espeak-ng"));
+    EXPECT_TRUE(named.speak(speechTestLongText()));
+    EXPECT_TRUE(spinUntil([&] { return named.isSpeaking(); }));
+    named.stop();
+
+    PluginUISpeech missing(QStringLiteral("no-such-engine"));
+    EXPECT_FALSE(missing.speak(QStringLiteral("Nothing.")));
+    EXPECT_FALSE(missing.hasSynthesizer());
+    EXPECT_FALSE(missing.isSpeaking());
 }
 
 // A page of a running host speaks through the host; after the host's shutdown the page still gets
