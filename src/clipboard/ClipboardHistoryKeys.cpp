@@ -197,10 +197,13 @@ std::optional<ClipboardHistoryKeySet> ClipboardHistoryKeySet::derive()
 
 ClipboardHistoryKeySet ClipboardHistoryKeySet::fromMaterial(const QByteArray& material)
 {
+    // The three keys share HKDF's first step.
+    QByteArray prk = Crypto::hkdfSha256Extract(material, clipboardKeysSalt);
     ClipboardHistoryKeySet keys;
-    keys.m_payload = clipboardKeysDerive(material, ClipboardHistoryKeyLabels::payload);
-    keys.m_contentHash = clipboardKeysDerive(material, ClipboardHistoryKeyLabels::contentHash);
-    keys.m_payloadCache = clipboardKeysDerive(material, ClipboardHistoryKeyLabels::payloadCache);
+    keys.m_payload = Crypto::hkdfSha256Expand(prk, ClipboardHistoryKeyLabels::payload.toUtf8(), 32);
+    keys.m_contentHash = Crypto::hkdfSha256Expand(prk, ClipboardHistoryKeyLabels::contentHash.toUtf8(), 32);
+    keys.m_payloadCache = Crypto::hkdfSha256Expand(prk, ClipboardHistoryKeyLabels::payloadCache.toUtf8(), 32);
+    wipeClipboardHistorySecret(prk);
     return keys;
 }
 
@@ -233,7 +236,7 @@ QByteArray sealClipboardHistoryItemPayload(const ClipboardHistoryItem& item,
                                            const std::optional<ClipboardHistoryKeySet>& keys)
 {
     if (!keys) throw ClipboardHistoryStoreError::databaseError(ClipboardHistoryStoreMessages::encryptionKeyUnavailable);
-    QByteArray plaintext = QByteArray::fromStdString(item.toJson().dump());
+    QByteArray plaintext = item.toJsonBytes();
     auto sealed = Crypto::aesGcmSeal(keys->payloadKey(), plaintext, item.id.toUpper().toUtf8());
     wipeClipboardHistorySecret(plaintext);
     if (!sealed) throw ClipboardHistoryStoreError::databaseError(ClipboardHistoryStoreMessages::encryptionFailed);

@@ -93,11 +93,14 @@ QByteArray hmacSha256(const QByteArray& key, const QByteArray& data)
 }
 
 // RFC 5869 over our HMAC: extract, then expand block by block.
-QByteArray hkdfSha256(const QByteArray& ikm, const QByteArray& salt, const QByteArray& info, int length)
+QByteArray hkdfSha256Extract(const QByteArray& ikm, const QByteArray& salt)
 {
-    if (length <= 0 || length > 255 * 32) return {};
-    QByteArray prk = hmacSha256(salt.isEmpty() ? QByteArray(32, '\0') : salt, ikm);
-    if (prk.isEmpty()) return {};
+    return hmacSha256(salt.isEmpty() ? QByteArray(32, '\0') : salt, ikm);
+}
+
+QByteArray hkdfSha256Expand(const QByteArray& prk, const QByteArray& info, int length)
+{
+    if (length <= 0 || length > 255 * 32 || prk.isEmpty()) return {};
     QByteArray out;
     QByteArray block;
     for (int counter = 1; out.size() < length; ++counter) {
@@ -105,8 +108,16 @@ QByteArray hkdfSha256(const QByteArray& ikm, const QByteArray& salt, const QByte
         if (block.isEmpty()) return {};
         out += block;
     }
-    explicit_bzero(prk.data(), size_t(prk.size()));
     out.truncate(length);
+    return out;
+}
+
+QByteArray hkdfSha256(const QByteArray& ikm, const QByteArray& salt, const QByteArray& info, int length)
+{
+    if (length <= 0 || length > 255 * 32) return {};
+    QByteArray prk = hkdfSha256Extract(ikm, salt);
+    QByteArray out = hkdfSha256Expand(prk, info, length);
+    if (!prk.isEmpty()) explicit_bzero(prk.data(), size_t(prk.size()));
     return out;
 }
 

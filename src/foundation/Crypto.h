@@ -11,6 +11,10 @@ QByteArray sha256(const QByteArray& data);
 QByteArray hmacSha256(const QByteArray& key, const QByteArray& data);
 // RFC 5869 with SHA-256; empty result when length is out of range (0 < length <= 255*32).
 QByteArray hkdfSha256(const QByteArray& ikm, const QByteArray& salt, const QByteArray& info, int length);
+// HKDF's two steps, for several keys from one secret: the pseudorandom key once, then each key
+// (the caller wipes the pseudorandom key).
+QByteArray hkdfSha256Extract(const QByteArray& ikm, const QByteArray& salt);
+QByteArray hkdfSha256Expand(const QByteArray& prk, const QByteArray& info, int length);
 // Cryptographically secure; aborts the process rather than return predictable bytes.
 QByteArray randomBytes(int n);
 // Combined layout: nonce (12 bytes) + ciphertext + tag (16 bytes). nullopt on a key that is not 32 bytes.

@@ -56,6 +56,39 @@ TEST(ClipboardHistoryRecords, ItemRoundTripsAndLeavesAbsentOptionalsOut)
     EXPECT_EQ(ClipboardHistoryItem::fromJson(json), item);
 }
 
+// The sealed document is written directly; it must be the library's own text, byte for byte.
+TEST(ClipboardHistoryRecords, DirectDocumentEqualsTheLibrarysText)
+{
+    const QString awkward[] = {
+        QString(),
+        QStringLiteral("plain"),
+        QStringLiteral("quote \" backslash \\ slash /"),
+        QStringLiteral("controls \b\f\n\r\t and \x01\x1f\x7f"),
+        QString::fromUtf8("\xe4\xb8\xad\xe6\x96\x87 \xf0\x9f\x98\x80 caf\xc3\xa9"),
+        QString(QChar(0xD800)) + QStringLiteral("lone surrogate"),
+        QString(1, QChar(0)) + QStringLiteral("after a NUL"),
+    };
+    ClipboardHistoryItem item = recordsItem();
+    EXPECT_EQ(item.toJsonBytes(), QByteArray::fromStdString(item.toJson().dump()));
+    for (const QString& text : awkward) {
+        item.preview = text;
+        item.fullText = text;
+        item.remoteURLStrings = {text, QStringLiteral("b")};
+        item.sourceAppBundleID = text;
+        item.sourceAppName = text;
+        item.previewImageDataBase64 = text;
+        item.previewImageTypeIdentifier = text;
+        item.tags = {recordsTag("00000000-0000-0000-0000-000000000002", "Tag \"x\"")};
+        EXPECT_EQ(item.toJsonBytes(), QByteArray::fromStdString(item.toJson().dump())) << text.toStdString();
+    }
+    // Nothing optional, nothing in the lists, a favourite.
+    ClipboardHistoryItem bare;
+    bare.id = QStringLiteral("e621e1f8-c36c-495a-93fc-0c247a3e6e5f");
+    bare.isFavorite = true;
+    bare.createdAt = -5;
+    EXPECT_EQ(bare.toJsonBytes(), QByteArray::fromStdString(bare.toJson().dump()));
+}
+
 TEST(ClipboardHistoryRecords, FractionalDatesLoseTheirFraction)
 {
     ClipboardHistoryItem item = recordsItem();

@@ -189,6 +189,118 @@ Json ClipboardHistoryItem::toJson() const
     return json;
 }
 
+namespace {
+
+// As the JSON library writes a string: quotes, backslashes and control characters escaped,
+// everything else as UTF-8.
+void clipboardItemWriteString(QByteArray& out, const QByteArray& utf8)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : utf8) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                out += "\\u00";
+                out += hex[static_cast<unsigned char>(c) >> 4];
+                out += hex[static_cast<unsigned char>(c) & 0xf];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+void clipboardItemWriteKey(QByteArray& out, const char* key)
+{
+    if (out.size() > 1) out += ',';
+    out += '"';
+    out += key;
+    out += "\":";
+}
+
+void clipboardItemWriteText(QByteArray& out, const char* key, const QString& value)
+{
+    clipboardItemWriteKey(out, key);
+    clipboardItemWriteString(out, value.toUtf8());
+}
+
+void clipboardItemWriteTexts(QByteArray& out, const char* key, const QStringList& values)
+{
+    clipboardItemWriteKey(out, key);
+    out += '[';
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0) out += ',';
+        clipboardItemWriteString(out, values[i].toUtf8());
+    }
+    out += ']';
+}
+
+void clipboardItemWriteInteger(QByteArray& out, const char* key, qint64 value)
+{
+    clipboardItemWriteKey(out, key);
+    out += QByteArray::number(value);
+}
+
+template <class T>
+void clipboardItemWriteDocuments(QByteArray& out, const char* key, const QList<T>& values)
+{
+    clipboardItemWriteKey(out, key);
+    out += '[';
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0) out += ',';
+        out += QByteArray::fromStdString(values[i].toJson().dump());
+    }
+    out += ']';
+}
+
+}  // namespace
+
+QByteArray ClipboardHistoryItem::toJsonBytes() const
+{
+    // The keys in the library's order (sorted by their bytes), the optional ones only when set.
+    QByteArray out;
+    out.reserve(512 + 2 * (preview.size() + (fullText ? fullText->size() : 0)));
+    out += '{';
+    clipboardItemWriteInteger(out, "byteCount", byteCount);
+    clipboardItemWriteText(out, "contentHash", contentHash);
+    clipboardItemWriteInteger(out, "copyCount", copyCount);
+    clipboardItemWriteText(out, "createdAt", clipboardHistoryDateText(createdAt));
+    if (fullText) clipboardItemWriteText(out, "fullText", *fullText);
+    clipboardItemWriteText(out, "id", id.toUpper());
+    clipboardItemWriteKey(out, "isFavorite");
+    out += isFavorite ? "true" : "false";
+    clipboardItemWriteInteger(out, "itemCount", itemCount);
+    clipboardItemWriteText(out, "kind", toString(kind));
+    if (lastPastedAt) clipboardItemWriteText(out, "lastPastedAt", clipboardHistoryDateText(*lastPastedAt));
+    clipboardItemWriteTexts(out, "localDirectoryPaths", localDirectoryPaths);
+    clipboardItemWriteTexts(out, "localFileBookmarkDataBase64s", localFileBookmarkDataBase64s);
+    clipboardItemWriteTexts(out, "localFilePaths", localFilePaths);
+    clipboardItemWriteText(out, "operation", toString(operation));
+    clipboardItemWriteInteger(out, "pasteCount", pasteCount);
+    clipboardItemWriteDocuments(out, "payloads", payloads);
+    clipboardItemWriteText(out, "preview", preview);
+    if (previewImageDataBase64) clipboardItemWriteText(out, "previewImageDataBase64", *previewImageDataBase64);
+    if (previewImageTypeIdentifier)
+        clipboardItemWriteText(out, "previewImageTypeIdentifier", *previewImageTypeIdentifier);
+    clipboardItemWriteTexts(out, "remoteURLStrings", remoteURLStrings);
+    if (sourceAppBundleID) clipboardItemWriteText(out, "sourceAppBundleID", *sourceAppBundleID);
+    if (sourceAppName) clipboardItemWriteText(out, "sourceAppName", *sourceAppName);
+    clipboardItemWriteDocuments(out, "tags", tags);
+    clipboardItemWriteTexts(out, "typeIdentifiers", typeIdentifiers);
+    clipboardItemWriteText(out, "updatedAt", clipboardHistoryDateText(updatedAt));
+    out += '}';
+    return out;
+}
+
 ClipboardHistoryItem ClipboardHistoryItem::fromJson(const Json& json)
 {
     using JsonCoding::require;

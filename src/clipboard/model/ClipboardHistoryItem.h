@@ -30,6 +30,9 @@ struct ClipboardHistoryPasteboardRepresentation {
 
     bool operator==(const ClipboardHistoryPasteboardRepresentation&) const = default;
     nlohmann::json toJson() const;
+    // toJson().dump()'s bytes, written directly: every capture seals one, and building the
+    // document first cost several times the encryption.
+    QByteArray toJsonBytes() const;
     // Throws DecodingError on a missing, null or mistyped key.
     static ClipboardHistoryPasteboardRepresentation fromJson(const nlohmann::json& json);
 };
@@ -40,6 +43,9 @@ struct ClipboardHistoryPasteboardItemPayload {
 
     bool operator==(const ClipboardHistoryPasteboardItemPayload&) const = default;
     nlohmann::json toJson() const;
+    // toJson().dump()'s bytes, written directly: every capture seals one, and building the
+    // document first cost several times the encryption.
+    QByteArray toJsonBytes() const;
     static ClipboardHistoryPasteboardItemPayload fromJson(const nlohmann::json& json);
 };
 
@@ -81,6 +87,9 @@ struct ClipboardHistoryItem {
 
     // Dates as ISO 8601 with whole seconds; the six optional fields are left out when absent.
     nlohmann::json toJson() const;
+    // toJson().dump()'s bytes, written directly: every capture seals one, and building the
+    // document first cost several times the encryption.
+    QByteArray toJsonBytes() const;
     // Throws DecodingError naming the key when a required key is missing, null or mistyped, or an
     // enumeration string is unknown.
     static ClipboardHistoryItem fromJson(const nlohmann::json& json);
