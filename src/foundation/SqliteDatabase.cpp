@@ -120,12 +120,15 @@ private:
             const int logPages = std::exchange(m_requestedPages, 0);
             guard.unlock();
             // A passive checkpoint never blocks the writer; one that cannot keep up with it
-            // lets the log grow, and a restart then starts it over.
-            const int mode = logPages >= 4 * m_pages ? SQLITE_CHECKPOINT_RESTART : SQLITE_CHECKPOINT_PASSIVE;
+            // lets the log grow, and a restart then starts it over. A restart holds the writer
+            // back while it copies and syncs: a passive pass first leaves it only what was
+            // committed meanwhile.
             if (db) {
                 // A connection finds the log only once it has read the database.
                 sqlite3_exec(db, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
-                sqlite3_wal_checkpoint_v2(db, nullptr, mode, nullptr, nullptr);
+                sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+                if (logPages >= 4 * m_pages)
+                    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
             }
             guard.lock();
             m_done = serving;
