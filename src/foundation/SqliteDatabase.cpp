@@ -119,15 +119,17 @@ private:
             const quint64 serving = m_requested;
             const int logPages = std::exchange(m_requestedPages, 0);
             guard.unlock();
-            // A passive checkpoint never blocks the writer; one that cannot keep up with it
-            // lets the log grow, and a restart then starts it over. A restart holds the writer
-            // back while it copies and syncs: a passive pass first leaves it only what was
-            // committed meanwhile.
+            // A passive checkpoint never blocks the writer; under a steady stream of commits it
+            // never catches up, so the log only grows, and a restart then starts it over. A
+            // restart holds the writer back while it copies and syncs both files: a passive pass
+            // first leaves it only what was committed meanwhile, and it waits until the log is
+            // sixteen times the threshold (about 64 MiB with 1,000 pages), so a long burst
+            // stops for its syncs rarely.
             if (db) {
                 // A connection finds the log only once it has read the database.
                 sqlite3_exec(db, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
                 sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-                if (logPages >= 4 * m_pages)
+                if (logPages >= 16 * m_pages)
                     sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
             }
             guard.lock();
