@@ -111,9 +111,7 @@ std::optional<QByteArray> fromBase64(const QString& text)
     return result.decoded;
 }
 
-namespace {
-
-void writeString(std::string& out, const std::string& s, bool escapeSlashes)
+void appendString(std::string& out, std::string_view s, bool escapeSlashes)
 {
     out += '"';
     for (unsigned char c : s) {
@@ -138,6 +136,8 @@ void writeString(std::string& out, const std::string& s, bool escapeSlashes)
     }
     out += '"';
 }
+
+namespace {
 
 // UTF-16 code-unit order, as Swift compares keys.
 bool utf16Less(const std::string& a, const std::string& b)
@@ -171,7 +171,7 @@ void write(std::string& out, const J& v, const Format& f, int depth)
             if (!first) out += ',';
             first = false;
             if (f.pretty) newline(depth + 1);
-            writeString(out, key, f.escapeSlashes);
+            appendString(out, key, f.escapeSlashes);
             out += f.pretty ? " : " : ":";
             write(out, *value, f, depth + 1);
         }
@@ -197,7 +197,7 @@ void write(std::string& out, const J& v, const Format& f, int depth)
         return;
     }
     case nlohmann::detail::value_t::string:
-        writeString(out, v.template get_ref<const std::string&>(), f.escapeSlashes);
+        appendString(out, v.template get_ref<const std::string&>(), f.escapeSlashes);
         return;
     case nlohmann::detail::value_t::number_float: {
         // Swift writes a double as its description without a trailing ".0".

@@ -11,6 +11,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
 
 using Json = nlohmann::json;
 using OrderedJson = nlohmann::ordered_json;
@@ -61,6 +62,10 @@ public:
 namespace JsonCoding {
 
 using Keys = std::initializer_list<const char*>;
+
+// A string as JSON text, quoted, as nlohmann::json writes it (control characters as \u00xx in
+// lower case), '/' escaped too when asked.
+void appendString(std::string& out, std::string_view utf8, bool escapeSlashes = false);
 
 // Parse; nullopt on malformed text (never throws). Duplicate keys keep the last value.
 std::optional<Json> parse(const QByteArray& data);

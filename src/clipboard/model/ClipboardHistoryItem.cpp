@@ -191,35 +191,13 @@ Json ClipboardHistoryItem::toJson() const
 
 namespace {
 
-// As the JSON library writes a string: quotes, backslashes and control characters escaped,
-// everything else as UTF-8.
-void clipboardItemWriteString(QByteArray& out, const QByteArray& utf8)
+void clipboardItemWriteString(std::string& out, const QString& value)
 {
-    static const char hex[] = "0123456789abcdef";
-    out += '"';
-    for (const char c : utf8) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                out += "\\u00";
-                out += hex[static_cast<unsigned char>(c) >> 4];
-                out += hex[static_cast<unsigned char>(c) & 0xf];
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
+    const QByteArray utf8 = value.toUtf8();
+    JsonCoding::appendString(out, std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 
-void clipboardItemWriteKey(QByteArray& out, const char* key)
+void clipboardItemWriteKey(std::string& out, const char* key)
 {
     if (out.size() > 1) out += ',';
     out += '"';
@@ -227,37 +205,37 @@ void clipboardItemWriteKey(QByteArray& out, const char* key)
     out += "\":";
 }
 
-void clipboardItemWriteText(QByteArray& out, const char* key, const QString& value)
+void clipboardItemWriteText(std::string& out, const char* key, const QString& value)
 {
     clipboardItemWriteKey(out, key);
-    clipboardItemWriteString(out, value.toUtf8());
+    clipboardItemWriteString(out, value);
 }
 
-void clipboardItemWriteTexts(QByteArray& out, const char* key, const QStringList& values)
+void clipboardItemWriteTexts(std::string& out, const char* key, const QStringList& values)
 {
     clipboardItemWriteKey(out, key);
     out += '[';
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (i > 0) out += ',';
-        clipboardItemWriteString(out, values[i].toUtf8());
+        clipboardItemWriteString(out, values[i]);
     }
     out += ']';
 }
 
-void clipboardItemWriteInteger(QByteArray& out, const char* key, qint64 value)
+void clipboardItemWriteInteger(std::string& out, const char* key, qint64 value)
 {
     clipboardItemWriteKey(out, key);
-    out += QByteArray::number(value);
+    out += std::to_string(value);
 }
 
 template <class T>
-void clipboardItemWriteDocuments(QByteArray& out, const char* key, const QList<T>& values)
+void clipboardItemWriteDocuments(std::string& out, const char* key, const QList<T>& values)
 {
     clipboardItemWriteKey(out, key);
     out += '[';
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (i > 0) out += ',';
-        out += QByteArray::fromStdString(values[i].toJson().dump());
+        out += values[i].toJson().dump();
     }
     out += ']';
 }
@@ -267,8 +245,8 @@ void clipboardItemWriteDocuments(QByteArray& out, const char* key, const QList<T
 QByteArray ClipboardHistoryItem::toJsonBytes() const
 {
     // The keys in the library's order (sorted by their bytes), the optional ones only when set.
-    QByteArray out;
-    out.reserve(512 + 2 * (preview.size() + (fullText ? fullText->size() : 0)));
+    std::string out;
+    out.reserve(size_t(512 + 2 * (preview.size() + (fullText ? fullText->size() : 0))));
     out += '{';
     clipboardItemWriteInteger(out, "byteCount", byteCount);
     clipboardItemWriteText(out, "contentHash", contentHash);
@@ -298,7 +276,7 @@ QByteArray ClipboardHistoryItem::toJsonBytes() const
     clipboardItemWriteTexts(out, "typeIdentifiers", typeIdentifiers);
     clipboardItemWriteText(out, "updatedAt", clipboardHistoryDateText(updatedAt));
     out += '}';
-    return out;
+    return QByteArray::fromStdString(out);
 }
 
 ClipboardHistoryItem ClipboardHistoryItem::fromJson(const Json& json)
