@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -101,16 +102,27 @@ void logGatheringTestInsert(LogGatheringConnection& connection, int count, int f
                    ") INSERT INTO t(n, body) SELECT v, randomblob(3000) FROM s");
 }
 
+// A fresh file with the schema; the writer on the given layer.
+struct SqliteLogGatheringTest : ::testing::Test {
+    void SetUp() override { logGatheringTestRegister(); }
+    QString path() const { return folder.filePath(QStringLiteral("log.sqlite3")); }
+    std::unique_ptr<LogGatheringConnection> openWriter(const char* vfs) const
+    {
+        auto writer = std::make_unique<LogGatheringConnection>(path(), vfs);
+        writer->run(logGatheringTestSchema);
+        return writer;
+    }
+
+    QTemporaryDir folder;
+};
+
 }  // namespace
 
-TEST(SqliteLogGathering, ACommitReachesTheLogInOneWriteAndIsSeenByOthersAtOnce)
+TEST_F(SqliteLogGatheringTest, ACommitReachesTheLogInOneWriteAndIsSeenByOthersAtOnce)
 {
-    logGatheringTestRegister();
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("log.sqlite3"));
-    LogGatheringConnection writer(path, "quivyx-test-gathered");
-    writer.run(logGatheringTestSchema);
-    LogGatheringConnection reader(path, nullptr);
+    auto writerConnection = openWriter("quivyx-test-gathered");
+    LogGatheringConnection& writer = *writerConnection;
+    LogGatheringConnection reader(path(), nullptr);
 
     for (int commit = 0; commit < 5; ++commit) {
         logGatheringTestLogWrites = 0;
@@ -125,28 +137,23 @@ TEST(SqliteLogGathering, ACommitReachesTheLogInOneWriteAndIsSeenByOthersAtOnce)
     EXPECT_EQ(reader.text("PRAGMA integrity_check"), "ok");
 }
 
-TEST(SqliteLogGathering, WithoutTheLayerEachPageTakesTwoWrites)
+TEST_F(SqliteLogGatheringTest, WithoutTheLayerEachPageTakesTwoWrites)
 {
-    logGatheringTestRegister();
-    QTemporaryDir folder;
-    LogGatheringConnection writer(folder.filePath(QStringLiteral("log.sqlite3")), "quivyx-test-counting");
-    writer.run(logGatheringTestSchema);
+    auto writerConnection = openWriter("quivyx-test-counting");
+    LogGatheringConnection& writer = *writerConnection;
     logGatheringTestInsert(writer, 1, 1);
     logGatheringTestLogWrites = 0;
     logGatheringTestInsert(writer, 20, 2);
     EXPECT_GE(logGatheringTestLogWrites.load(), 2 * 21);
 }
 
-TEST(SqliteLogGathering, ALargeTransactionGoesOutInBoundedBatchesAndARollbackLeavesNothingVisible)
+TEST_F(SqliteLogGatheringTest, ALargeTransactionGoesOutInBoundedBatchesAndARollbackLeavesNothingVisible)
 {
-    logGatheringTestRegister();
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("log.sqlite3"));
-    LogGatheringConnection writer(path, "quivyx-test-gathered");
-    writer.run(logGatheringTestSchema);
+    auto writerConnection = openWriter("quivyx-test-gathered");
+    LogGatheringConnection& writer = *writerConnection;
     // A small cache spills pages to the log before the commit.
     writer.run("PRAGMA cache_size = 50");
-    LogGatheringConnection reader(path, nullptr);
+    LogGatheringConnection reader(path(), nullptr);
 
     logGatheringTestLogWrites = 0;
     logGatheringTestLargestWrite = 0;
