@@ -34,8 +34,8 @@ void sqliteCreateWithMode(const QString& path, int mode)
 }
 
 // SQLite's own wait sleeps 1, 2, 5, 10 ms and on, while the other connection of our process (the
-// background checkpoint) holds a lock for a fraction of a millisecond: a writer behind it would
-// wait many times longer than needed. Waits in short steps instead, about 5 s in all.
+// background checkpoint) mostly holds a lock for far less: a writer behind it slept many times
+// longer than needed. Waits in steps from 50 us instead, about 5 s in all.
 int sqliteShortStepBusyWait(void*, int attempts)
 {
     constexpr int longestStepMicroseconds = 2000;
