@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <sys/stat.h>
 
 struct SqliteFixture : ::testing::Test {
@@ -176,6 +179,25 @@ TEST_F(SqliteFixture, FailedMigrationLeavesNoTraceAndIsRetried)
     fail = false;
     migrator.migrate(*db);
     EXPECT_EQ(SqliteMigrator::appliedIdentifiers(*db), QStringList{QStringLiteral("v1")});
+}
+
+TEST_F(SqliteFixture, AWriterBehindAnotherConnectionsWriteWaitsForItInsteadOfFailing)
+{
+    auto db = SqliteDatabase::open(path());
+    db->execute(QStringLiteral("CREATE TABLE t (k INTEGER PRIMARY KEY)"));
+    std::atomic<bool> holding{false};
+    std::thread other([&] {
+        auto second = SqliteDatabase::open(path());
+        second->write([&] {
+            second->execute(QStringLiteral("INSERT INTO t VALUES (1)"), {});
+            holding = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        });
+    });
+    while (!holding) std::this_thread::yield();
+    EXPECT_NO_THROW(db->write([&] { db->execute(QStringLiteral("INSERT INTO t VALUES (2)"), {}); }));
+    other.join();
+    EXPECT_EQ(std::get<qint64>(db->scalar(QStringLiteral("SELECT COUNT(*) FROM t"))), 2);
 }
 
 TEST_F(SqliteFixture, UnopenableFileThrows)
