@@ -10,6 +10,9 @@
 
 #include <sys/stat.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 QStringList databaseSchemaNames(SqliteDatabase& db, const char* type)
@@ -20,6 +23,27 @@ QStringList databaseSchemaNames(SqliteDatabase& db, const char* type)
     statement.bindAll({QString::fromLatin1(type)});
     while (statement.step()) names << statement.text(0);
     return names;
+}
+
+// The steps of SQLite's plan for sql.
+QStringList databasePlan(SqliteDatabase& db, const QString& sql)
+{
+    auto plan = db.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+    QStringList steps;
+    while (plan.step()) steps << plan.text(3);
+    return steps;
+}
+
+// A file as an older version left it: only the given migrations applied, then seed executed.
+void databaseMakeOlderFile(const QString& path,
+                           const std::vector<std::pair<QString, void (*)(SqliteDatabase&)>>& migrations,
+                           const QString& seed)
+{
+    auto db = SqliteDatabase::open(path);
+    SqliteMigrator migrator;
+    for (const auto& [identifier, body] : migrations) migrator.registerMigration(identifier, body);
+    migrator.migrate(*db);
+    db->execute(seed);
 }
 
 int databaseFileMode(const QString& path)
@@ -129,11 +153,10 @@ TEST(ClipboardHistoryDatabase, PagesAreReadWithoutSortingTheTable)
 {
     QTemporaryDir dir;
     auto db = ClipboardHistoryDatabase::open(dir.filePath(QStringLiteral("p.sqlite3")));
-    auto plan = db->prepare(QStringLiteral("EXPLAIN QUERY PLAN SELECT id, payload, updated_at, created_at\n"
-                                           "FROM clipboard_history_items\n\n"
-                                           "ORDER BY updated_at DESC, created_at DESC, id ASC LIMIT ? OFFSET ?"));
-    QStringList steps;
-    while (plan.step()) steps << plan.text(3);
+    const QStringList steps =
+        databasePlan(*db, QStringLiteral("SELECT id, payload, updated_at, created_at\n"
+                                         "FROM clipboard_history_items\n\n"
+                                         "ORDER BY updated_at DESC, created_at DESC, id ASC LIMIT ? OFFSET ?"));
     EXPECT_FALSE(steps.join(' ').contains(QStringLiteral("TEMP B-TREE"))) << steps.join(" | ").toStdString();
     EXPECT_TRUE(steps.join(' ').contains(QStringLiteral("idx_clipboard_history_updated")));
 }
@@ -144,23 +167,15 @@ TEST(ClipboardHistoryDatabase, TombstonesAreFoundByRecordNameThroughAnIndexAdded
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("old.sqlite3"));
-    {
-        auto db = SqliteDatabase::open(path);
-        SqliteMigrator first;
-        first.registerMigration(ClipboardHistoryDatabase::schemaMigrationIdentifier,
-                                ClipboardHistoryDatabase::createSchemaV1);
-        first.migrate(*db);
-        db->execute(
-            QStringLiteral("INSERT INTO clipboard_history_sync_tombstones VALUES ('item', 'I', 'item_a', 1, 'd')"));
-    }
+    databaseMakeOlderFile(
+        path, {{ClipboardHistoryDatabase::schemaMigrationIdentifier, ClipboardHistoryDatabase::createSchemaV1}},
+        QStringLiteral("INSERT INTO clipboard_history_sync_tombstones VALUES ('item', 'I', 'item_a', 1, 'd')"));
     auto db = ClipboardHistoryDatabase::open(path);
     EXPECT_EQ(SqliteMigrator::appliedIdentifiers(*db).size(), 4);
     EXPECT_EQ(std::get<qint64>(db->scalar(QStringLiteral("SELECT count(*) FROM clipboard_history_sync_tombstones"))),
               1);
-    auto plan = db->prepare(
-        QStringLiteral("EXPLAIN QUERY PLAN DELETE FROM clipboard_history_sync_tombstones WHERE record_name = ?"));
-    QStringList steps;
-    while (plan.step()) steps << plan.text(3);
+    const QStringList steps =
+        databasePlan(*db, QStringLiteral("DELETE FROM clipboard_history_sync_tombstones WHERE record_name = ?"));
     EXPECT_TRUE(steps.join(' ').contains(QStringLiteral("idx_clipboard_history_sync_tombstones_record")))
         << steps.join(" | ").toStdString();
 }
@@ -184,9 +199,7 @@ TEST(ClipboardHistoryDatabase, FilteredPagesAndCountsReadOneIndex)
              {QStringLiteral("SELECT id, payload FROM clipboard_history_items WHERE %1 ORDER BY updated_at DESC, "
                              "created_at DESC, id ASC LIMIT 50 OFFSET 10"),
               QStringLiteral("SELECT COUNT(*) FROM clipboard_history_items WHERE %1")}) {
-            auto plan = db->prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql.arg(QString::fromLatin1(c.condition)));
-            QStringList steps;
-            while (plan.step()) steps << plan.text(3);
+            const QStringList steps = databasePlan(*db, sql.arg(QString::fromLatin1(c.condition)));
             const std::string shown = steps.join(" | ").toStdString();
             EXPECT_EQ(steps.size(), 1) << shown;
             EXPECT_TRUE(steps.join(' ').contains(QLatin1String(c.index))) << shown;
@@ -201,17 +214,12 @@ TEST(ClipboardHistoryDatabase, NewItemsAppendToTheHistoryIndexOfOlderFilesToo)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("order.sqlite3"));
-    {
-        auto db = SqliteDatabase::open(path);
-        SqliteMigrator former;
-        former.registerMigration(ClipboardHistoryDatabase::schemaMigrationIdentifier,
-                                 ClipboardHistoryDatabase::createSchemaV1);
-        former.registerMigration(ClipboardHistoryDatabase::narrowItemIndexesMigrationIdentifier,
-                                 ClipboardHistoryDatabase::narrowItemIndexes);
-        former.migrate(*db);
-        db->execute(QStringLiteral("INSERT INTO clipboard_history_items (id, content_hash, kind, created_at, "
-                                   "updated_at, payload) VALUES ('A', 'h', 'text', 1, 1, x'00')"));
-    }
+    databaseMakeOlderFile(
+        path,
+        {{ClipboardHistoryDatabase::schemaMigrationIdentifier, ClipboardHistoryDatabase::createSchemaV1},
+         {ClipboardHistoryDatabase::narrowItemIndexesMigrationIdentifier, ClipboardHistoryDatabase::narrowItemIndexes}},
+        QStringLiteral("INSERT INTO clipboard_history_items (id, content_hash, kind, created_at, "
+                       "updated_at, payload) VALUES ('A', 'h', 'text', 1, 1, x'00')"));
     ClipboardHistoryDatabase::open(path).reset();
 
     SqliteDatabase::Options options;
