@@ -56,16 +56,16 @@ PluginReviewPanel::PluginReviewPanel(const PluginReviewRequest& request, QWidget
     layout->addWidget(description);
 
     auto* form = new QFormLayout();
-    form->addRow(localized("Author"), reviewPanelLabel(request.manifest.author, this));
-    form->addRow(localized("Version"), reviewPanelLabel(request.manifest.version, this));
-    form->addRow(localized("Source"), reviewPanelLabel(request.stateLabel, this));
-    form->addRow(localized("Files"), reviewPanelLabel(request.filesSummary, this));
+    form->addRow(reviewPanelLabel(localized("Author"), this), reviewPanelLabel(request.manifest.author, this));
+    form->addRow(reviewPanelLabel(localized("Version"), this), reviewPanelLabel(request.manifest.version, this));
+    form->addRow(reviewPanelLabel(localized("Source"), this), reviewPanelLabel(request.stateLabel, this));
+    form->addRow(reviewPanelLabel(localized("Files"), this), reviewPanelLabel(request.filesSummary, this));
     const QString permissions =
         reviewPanelPermissionList(request.manifest.permissions.value_or(QList<PluginPermission>{}));
     if (!permissions.isEmpty()) {
         auto* list = reviewPanelLabel(permissions, this);
         list->setWordWrap(true);
-        form->addRow(localized("Permissions"), list);
+        form->addRow(reviewPanelLabel(localized("Permissions"), this), list);
     }
     if (request.installedVersion) {
         auto* added = reviewPanelLabel(request.addedPermissions.isEmpty()
@@ -73,7 +73,7 @@ PluginReviewPanel::PluginReviewPanel(const PluginReviewRequest& request, QWidget
                                            : reviewPanelPermissionList(request.addedPermissions),
                                        this);
         added->setWordWrap(true);
-        form->addRow(localized("New permissions"), added);
+        form->addRow(reviewPanelLabel(localized("New permissions"), this), added);
     }
     layout->addLayout(form);
     layout->addStretch();

@@ -7,6 +7,7 @@
 #include "format/ZipTestSupport.h"
 #include "plugins/PluginInstaller.h"
 #include "plugins/format/QuivyxSourceArchiveConverter.h"
+#include "ui/FifoOpenProbe.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -368,4 +369,32 @@ TEST_F(InstallerTest, IdentifiersAreReverseDomainNames)
     write("legacy.quivyxx", simplePackage("my old plugin"));
     load();
     ASSERT_TRUE(manager->plugin("my old plugin"));
+}
+
+// The package's own texts (name, author, description, version) are shown as text: markup in them
+// never makes the panel open the file it names.
+TEST_F(InstallerTest, ReviewPanelShowsMarkupAsText)
+{
+    QTemporaryDir dir;
+    FifoOpenProbe probe(dir.path() + "/pipe");
+    ASSERT_TRUE(probe.made());
+    const QString markup = probe.markup();
+    PluginManifest manifest = PluginManifest::fromJsonData(manifestJson("m"));
+    manifest.name = QuivyxCore::TranslatableString(markup);
+    manifest.description = QuivyxCore::TranslatableString(markup);
+    manifest.author = markup;
+    manifest.version = markup;
+    PluginReviewRequest request{manifest, "Package", "1 files · 1 KB", markup, markup, {}};
+    auto* panel = new PluginReviewPanel(request, nullptr, [](bool) {});
+    panel->show();
+    panel->grab();
+    QStringList texts;
+    for (const QLabel* label : panel->findChildren<QLabel*>()) {
+        texts << label->text();
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << qPrintable(label->text());
+    }
+    EXPECT_TRUE(texts.contains(markup));
+    EXPECT_TRUE(texts.contains("Update of " + markup + " (installed " + markup + ")"));
+    delete panel;
+    EXPECT_FALSE(probe.wasOpened());
 }
