@@ -246,8 +246,10 @@ bool moveToHomeTrash(const Descriptor& folder, const QString& name, const QStrin
     struct stat item {};
     if (::fstatat(folder.get(), itemName.constData(), &item, AT_SYMLINK_NOFOLLOW) != 0) return false;
     const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
-    QDir().mkpath(trash + QStringLiteral("/files"));
-    QDir().mkpath(trash + QStringLiteral("/info"));
+    // The trash is the user's own: made closed to others, as file managers make it.
+    QDir().mkpath(QFileInfo(trash).path());
+    for (const QString& folder : {trash, trash + QStringLiteral("/files"), trash + QStringLiteral("/info")})
+        ::mkdir(encoded(folder).constData(), 0700);
     const Descriptor files(::open(encoded(trash + QStringLiteral("/files")).constData(),
                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     const Descriptor info(::open(encoded(trash + QStringLiteral("/info")).constData(),
