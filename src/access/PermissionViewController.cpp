@@ -111,6 +111,7 @@ QVBoxLayout* vbox(QWidget* owner, int spacing, QMargins margins = {})
 QLabel* plainLabel(const QString& text, const QFont& font)
 {
     auto* l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
     l->setFont(font);
     l->setTextInteractionFlags(Qt::NoTextInteraction);
     return l;
@@ -204,6 +205,7 @@ void PermissionViewController::paintEvent(QPaintEvent*)
 static QLabel* symbolView(const QString& name)
 {
     auto* view = new QLabel;
+    view->setTextFormat(Qt::PlainText);
     view->setAlignment(Qt::AlignCenter);
     view->setObjectName(name);
     return view;
@@ -406,6 +408,7 @@ QWidget* PermissionViewController::buildListCard()
     appRow->setFixedHeight(36);
     auto* appLayout = hbox(appRow, 0, QMargins(12, 0, 12, 0));
     auto* iconHolder = new QLabel;
+    iconHolder->setTextFormat(Qt::PlainText);
     iconHolder->setFixedSize(20, 20);
     iconHolder->setAlignment(Qt::AlignCenter);
     iconHolder->setPixmap(applicationIcon().pixmap(QSize(18, 18), 2.0));

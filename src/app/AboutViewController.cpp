@@ -123,6 +123,7 @@ void aboutOpen(const QUrl& url)
 QLabel* aboutLabel(const QString& text, int pixelSize, QFont::Weight weight, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
@@ -192,6 +193,7 @@ void AboutViewController::buildIcon()
     shadow->setBlurRadius(24);
     container->setGraphicsEffect(shadow);
     m_iconImageView = new QLabel(container);
+    m_iconImageView->setTextFormat(Qt::PlainText);
     m_iconImageView->setGeometry(0, 0, 128, 128);
     m_iconImageView->setScaledContents(true);
     m_stackView->addWidget(container, 0, Qt::AlignHCenter);

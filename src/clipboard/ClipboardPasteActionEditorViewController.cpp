@@ -52,6 +52,7 @@ QLabel* editorLabel(const QString& text, double pixels, QFont::Weight weight, co
                     const char* role = "caption")
 {
     auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(editorFont(pixels, weight));
     label->setProperty(editorColorRole, QString::fromLatin1(role));
     QPalette palette = label->palette();

@@ -117,6 +117,7 @@ void ClipboardPasteActionTableCellView::setUpViews()
     m_iconView->setGeometry(8, 8, 18, 18);
     m_iconEditOverlayView->setGeometry(0, 19, 34, 15);
     m_iconEditOverlayView->setAutoFillBackground(true);
+    m_iconEditHintLabel->setTextFormat(Qt::PlainText);
     m_iconEditHintLabel->setText(localized("Edit"));
     m_iconEditHintLabel->setFont(cellFont(9.5, QFont::DemiBold));
     m_iconEditHintLabel->setAlignment(Qt::AlignCenter);

@@ -172,6 +172,7 @@ void CombinedPasteManagementViewController::buildView()
     body->setSpacing(0);
     auto* header = new QHBoxLayout;
     m_titleLabel = new QLabel(m_titleText);
+    m_titleLabel->setTextFormat(Qt::PlainText);
     m_titleLabel->setFont(managementFont(sheet ? 20 : 24, QFont::Bold));
     header->addWidget(m_titleLabel);
     header->addStretch(1);
@@ -187,6 +188,7 @@ void CombinedPasteManagementViewController::buildView()
     m_subtitleLabel = new QLabel(
         localized("Manage clipboard paste actions as independent action-library items. Record a shortcut, choose the "
                   "source range and paste shape, or add editable-area double-tap support."));
+    m_subtitleLabel->setTextFormat(Qt::PlainText);
     m_subtitleLabel->setWordWrap(true);
     m_subtitleLabel->setFont(managementFont(12, QFont::Normal));
     body->addWidget(m_subtitleLabel);

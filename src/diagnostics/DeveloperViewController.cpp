@@ -56,6 +56,7 @@ DeveloperViewController::DeveloperViewController(QWidget* parent) : QWidget(pare
     resize(660, 460);
 
     m_recordingStatusLabel = new QLabel(this);
+    m_recordingStatusLabel->setTextFormat(Qt::PlainText);
     QFont statusFont = m_recordingStatusLabel->font();
     statusFont.setPixelSize(12);
     statusFont.setWeight(QFont::Medium);
@@ -71,7 +72,11 @@ DeveloperViewController::DeveloperViewController(QWidget* parent) : QWidget(pare
     mono.setWeight(QFont::Normal);
     m_logTextView->setFont(mono);
 
-    auto label = [this](const char* text) { return new QLabel(localized(text), this); };
+    auto label = [this](const char* text) {
+        auto* made = new QLabel(localized(text), this);
+        made->setTextFormat(Qt::PlainText);
+        return made;
+    };
     auto checkbox = [this](const char* text, bool checked) {
         auto* box = new QCheckBox(localized(text), this);
         box->setChecked(checked);

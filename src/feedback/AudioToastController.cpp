@@ -55,6 +55,7 @@ AudioToastController::AudioToastController(const std::optional<QUrl>& audioURL,
                                             ImageToastIconButton::Style::standard);
     connect(m_playButton, &QPushButton::clicked, this, &AudioToastController::togglePlayback);
     m_audioIconView = new QLabel;
+    m_audioIconView->setTextFormat(Qt::PlainText);
     m_audioIconView->setFixedSize(22, 22);
     m_audioIconView->setScaledContents(true);
     m_scrubberSlider = new QSlider(Qt::Horizontal);

@@ -325,6 +325,7 @@ void CompressionProgressChipFlowView::setChips(const QList<CompressionTaskSummar
     using T = CompressionTaskChipTone;
     for (const CompressionTaskSummaryChip& chip : chips) {
         auto* view = new QLabel(this);
+        view->setTextFormat(Qt::PlainText);
         view->setFont(FeedbackStyle::font(10.5, QFont::DemiBold));
         view->setText(chip.title + QLatin1Char(' ') + QString::number(chip.count));
         QColor fill, border;
@@ -433,6 +434,7 @@ CompressionProgressCardView::CompressionProgressCardView(QWidget* parent) : Hove
     m_statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_subtitleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_symbolView = new QLabel;
+    m_symbolView->setTextFormat(Qt::PlainText);
     m_symbolView->setFixedSize(18, 18);
     m_symbolView->setScaledContents(true);
     m_symbolView->hide();

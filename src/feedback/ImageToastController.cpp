@@ -199,6 +199,7 @@ void ImageToastController::buildWindow()
     identity->setContentsMargins(0, 0, 0, 0);
     identity->setSpacing(7);
     m_sourceIconImageView = new QLabel;
+    m_sourceIconImageView->setTextFormat(Qt::PlainText);
     m_sourceIconImageView->setFixedSize(22, 22);
     m_sourceIconImageView->setAlignment(Qt::AlignCenter);
     m_sourceTitleLabel = FeedbackStyle::label(FeedbackStyle::font(13, QFont::DemiBold),

@@ -223,6 +223,7 @@ ImageToastPillButton::ImageToastPillButton(const QString& title, const std::opti
     setFixedHeight(30);
     setFlat(true);
     m_iconView = new QLabel;
+    m_iconView->setTextFormat(Qt::PlainText);
     m_iconView->setFixedSize(13, 13);
     m_iconView->setScaledContents(true);
     m_titleLabel = new QLabel(title);
@@ -410,7 +411,9 @@ ImageToastMetadataChipView::ImageToastMetadataChipView(QWidget* parent) : QWidge
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(m_glassView, 0, 0);
     m_titleLabel = new QLabel;
+    m_titleLabel->setTextFormat(Qt::PlainText);
     m_valueLabel = new QLabel;
+    m_valueLabel->setTextFormat(Qt::PlainText);
     m_valueLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(m_glassView->contentHostView());
     column->setContentsMargins(10, 0, 10, 0);

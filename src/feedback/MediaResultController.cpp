@@ -69,6 +69,7 @@ MediaResultController::MediaResultController(QString pinnedKey, bool pinnedWhenU
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
     m_sourceIconImageView = new QLabel;
+    m_sourceIconImageView->setTextFormat(Qt::PlainText);
     m_sourceIconImageView->setFixedSize(22, 22);
     m_sourceIconImageView->setAlignment(Qt::AlignCenter);
     m_sourceIconImageView->setStyleSheet(QStringLiteral("QLabel{border-radius:6px;background:rgba(%1,%2,%3,0.12);}")

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -255,6 +256,17 @@ QString NotificationManager::cleanedAlertMessage(const QString& message, const Q
     return cleaned;
 }
 
+namespace {
+
+// Alert texts carry plug-in names and messages: never read as rich text.
+void showPlainAlertTexts(QMessageBox& box)
+{
+    box.setTextFormat(Qt::PlainText);
+    for (QLabel* label : box.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+}
+
+}  // namespace
+
 void NotificationManager::presentAlert(const FeedbackRequest& request, const QString& title)
 {
     closeCurrentTextToast();
@@ -280,6 +292,7 @@ void NotificationManager::presentAlert(const FeedbackRequest& request, const QSt
             new QMessageBox(icon, alert.messageText, alert.messageText, QMessageBox::NoButton, alert.sheetWindow);
         box->setAttribute(Qt::WA_DeleteOnClose);
         if (alert.informativeText) box->setInformativeText(*alert.informativeText);
+        showPlainAlertTexts(*box);
         box->addButton(alert.buttonTitle, QMessageBox::AcceptRole);
         box->setWindowModality(Qt::WindowModal);
         box->open();
@@ -287,6 +300,7 @@ void NotificationManager::presentAlert(const FeedbackRequest& request, const QSt
     }
     QMessageBox box(icon, alert.messageText, alert.messageText);
     if (alert.informativeText) box.setInformativeText(*alert.informativeText);
+    showPlainAlertTexts(box);
     box.addButton(alert.buttonTitle, QMessageBox::AcceptRole);
     box.activateWindow();
     box.exec();

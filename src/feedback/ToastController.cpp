@@ -91,8 +91,11 @@ ToastController::ToastController(const std::optional<QString>& title, const QStr
                                  const std::optional<QString>& symbolName, const QColor& tint)
 {
     m_iconImageView = new QLabel;
+    m_iconImageView->setTextFormat(Qt::PlainText);
     m_titleLabel = new QLabel;
+    m_titleLabel->setTextFormat(Qt::PlainText);
     m_messageLabel = new QLabel;
+    m_messageLabel->setTextFormat(Qt::PlainText);
     AdaptiveGlassConfiguration glass;
     glass.kind = AdaptiveGlassSurfaceKind::hud;
     glass.cornerRadius = 12;

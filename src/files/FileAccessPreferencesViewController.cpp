@@ -95,6 +95,8 @@ void FileAccessFolderCellView::setupViews()
 {
     layer().backgroundColor = SystemColors::clear();
     setFixedHeight(60);
+    // The folder's path is the user's own text.
+    for (QLabel* label : {m_iconImageView, m_pathLabel, m_detailLabel}) label->setTextFormat(Qt::PlainText);
     auto* outer = new QGridLayout(this);
     outer->setContentsMargins(8, 4, 8, 4);
     outer->addWidget(m_container, 0, 0);
@@ -172,6 +174,8 @@ FileAccessEmptyStateView::FileAccessEmptyStateView(QWidget* parent)
     m_iconBadge->setFixedSize(38, 38);
     m_iconImageView->setParent(m_iconBadge);
     m_iconImageView->setGeometry(8, 8, 22, 22);
+    m_iconImageView->setTextFormat(Qt::PlainText);
+    m_titleLabel->setTextFormat(Qt::PlainText);
     m_titleLabel->setFont(pixelFont(13, QFont::DemiBold));
     m_titleLabel->setAlignment(Qt::AlignCenter);
     m_detailLabel->setFont(pixelFont(11));
@@ -199,13 +203,17 @@ FileAccessPreferencesViewController::FileAccessPreferencesViewController()
     m_view = new PreferenceGlassSheetRootView;
     m_view->resize(600, 500);
     m_titleLabel = new QLabel(tr_("Folder Authorization"));
+    m_titleLabel->setTextFormat(Qt::PlainText);
     m_subtitleLabel =
         new WrappingLabel(tr_("Authorize a parent folder once so Quivyx can reuse that access for files inside it."));
     m_recommendedCard = new PreferenceGlassListCellBackgroundView;
     m_recommendedIconBadge = new PreferenceCompressionIconBadgeView;
     m_recommendedIconImageView = new QLabel;
+    m_recommendedIconImageView->setTextFormat(Qt::PlainText);
     m_recommendedTitleLabel = new QLabel(tr_("Recommended Access"));
+    m_recommendedTitleLabel->setTextFormat(Qt::PlainText);
     m_recommendedScopeLabel = new QLabel;
+    m_recommendedScopeLabel->setTextFormat(Qt::PlainText);
     m_recommendedDetailLabel = new WrappingLabel(tr_("Authorize your user folder once to cover Desktop, Downloads, "
                                                      "Documents, Pictures, Movies, Music, and iCloud Drive under "
                                                      "your account. This usually prevents repeated folder prompts."));

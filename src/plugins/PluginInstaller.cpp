@@ -6,7 +6,10 @@
 #include "foundation/Localization.h"
 #include "foundation/Queues.h"
 #include "foundation/Uuid.h"
+#include "access/PrivateTemporaryFileWriter.h"
+#include "access/PrivateTemporaryFolder.h"
 #include "plugins/PluginManager.h"
+#include "plugins/PluginPackageUnpacker.h"
 #include "plugins/format/DeterministicZipWriter.h"
 #include "plugins/format/QuivyxSourceCodec.h"
 #include "plugins/format/QuivyxSourceError.h"
@@ -19,12 +22,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QThreadPool>
 
 #include <cstdio>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace PluginInstallerSteps {
 
@@ -71,28 +75,76 @@ std::optional<PluginManifest> manifestOfPackage(const QString& path)
     }
 }
 
-// A package name that the manager loads: the file's own name with its extension in lower case.
-QString packageFileName(const QUrl& url)
+// An installed package is named after its identifier: a file name chosen by whoever made the
+// file can never take another plug-in's place.
+QString packageFileName(const QString& identifier)
 {
-    const QFileInfo info(url.toLocalFile());
-    const QString base = info.suffix().compare(QLatin1String("quivyxx"), Qt::CaseInsensitive) == 0
-                             ? info.completeBaseName()
-                             : info.fileName();
-    return base + QStringLiteral(".quivyxx");
+    return identifier + QStringLiteral(".quivyxx");
 }
 
-// The manifest identifier as a file name: letters, numbers, "." and "-" kept, the rest "-".
-QString sourcePackageBaseName(const QString& identifier)
+QString identifierMessage(const QString& identifier)
 {
-    QString name;
-    const QList<uint> scalars = identifier.toUcs4();
-    for (const uint c : scalars) {
-        if (QChar::isLetterOrNumber(c) || c == '.' || c == '-')
-            name += QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
-        else
-            name += QLatin1Char('-');
+    return localizedFormat("The plugin identifier “%1” is not valid. Use only letters, digits, “.”, “-” and “_”, "
+                           "with no leading dot and no empty part.",
+                           {identifier});
+}
+
+// A folder of our own (0700) in the private temporary folder for one installation's files.
+QString privateWorkFolder()
+{
+    const std::optional<QString> base = PrivateTemporaryFolder::folder(QStringLiteral("plugin-installs"));
+    const std::optional<QString> own = base ? PrivateTemporaryFolder::makeUniqueSubfolder(*base) : std::nullopt;
+    if (!own) throw QuivyxError(localized("The temporary folder couldn’t be created."));
+    return *own;
+}
+
+// The user's file read once into a private file (0600): what is reviewed and installed is this
+// copy, whatever happens to the original meanwhile.
+struct Snapshot {
+    QString folder;
+    QString path;
+    QString checksum;
+};
+
+Snapshot snapshotFile(const QUrl& url, const QString& fileName, qint64 maximumBytes)
+{
+    const QString source = url.toLocalFile();
+    const QString unreadable = localizedFormat("The file “%1” couldn’t be opened.", {QFileInfo(source).fileName()});
+    const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw QuivyxError(unreadable);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw QuivyxError(unreadable);
     }
-    return name.isEmpty() ? QStringLiteral("Plugin") : name;
+    Snapshot snapshot;
+    snapshot.folder = privateWorkFolder();
+    std::unique_ptr<PrivateTemporaryFileWriter> writer = PrivateTemporaryFileWriter::create(snapshot.folder, maximumBytes);
+    bool ok = writer != nullptr;
+    char buffer[65536];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = writer->append(QByteArray::fromRawData(buffer, n));
+    }
+    ::close(fd);
+    const bool tooLarge = writer && writer->limitExceeded();
+    const std::optional<QUrl> committed = ok ? writer->commit(fileName) : std::nullopt;
+    const std::optional<QString> checksum =
+        committed ? PluginPackageUnpacker::fileChecksum(committed->toLocalFile()) : std::nullopt;
+    if (!checksum) {
+        writer.reset();
+        QDir(snapshot.folder).removeRecursively();
+        if (tooLarge) throw QuivyxError(localized("The plugin package is too large."));
+        throw QuivyxError(unreadable);
+    }
+    snapshot.path = committed->toLocalFile();
+    snapshot.checksum = *checksum;
+    return snapshot;
 }
 
 QString summary(const QMap<QString, QByteArray>& files)
@@ -106,6 +158,7 @@ QString summary(const QMap<QString, QByteArray>& files)
 
 struct PluginInstaller::Staged {
     PluginManifest manifest;
+    QString workFolder;  // the private copy that was installed, removed at the end
     QString destination;
     // Set-aside packages and where they came from; the destination's former file among them.
     QList<std::pair<QString, QString>> setAside;
@@ -115,6 +168,7 @@ struct PluginInstaller::Staged {
 struct PluginInstaller::PreparedArtifact {
     QString packagePath;
     QString temporaryFolder;
+    QString checksum;
     PluginManifest manifest;
     QuivyxSourcePackage source;
 };
@@ -241,13 +295,14 @@ void PluginInstaller::installFile(const QUrl& url, QWidget* window, std::functio
             if (!artifact) return completion(PluginInstallerSteps::failure(message));
             PluginReviewRequest request{artifact->manifest, localized("Sealed"),
                                         PluginInstallerSteps::summary(artifact->source.files)};
+            describeInstalledVersion(request);
             review(request, anchor, [this, artifact = *artifact, completion](bool install) {
                 if (!install) {
                     QDir(artifact.temporaryFolder).removeRecursively();
                     return completion(PluginInstallationOutcome::cancelled());
                 }
-                installPackage(
-                    QUrl::fromLocalFile(artifact.packagePath),
+                installVerifiedPackage(
+                    QUrl::fromLocalFile(artifact.packagePath), artifact.checksum,
                     [folder = artifact.temporaryFolder, completion](const PluginInstallationOutcome& outcome) {
                         QDir(folder).removeRecursively();
                         completion(outcome);
@@ -263,33 +318,73 @@ void PluginInstaller::reviewPackage(const QUrl& url, QWidget* window, std::funct
     QPointer<QWidget> anchor(window);
     PluginInstallerSteps::runInBackground([this, url, anchor, preparationDidFinish, completion] {
         std::optional<PluginReviewRequest> request;
+        std::optional<PluginInstallerSteps::Snapshot> snapshot;
+        QString message;
+        // The review reads a private copy; what cannot be reviewed is not installed.
         try {
-            const ZipReader reader(url);
-            if (const auto entry = PluginManager::findManifestEntry(reader)) {
-                const PluginManifest manifest = PluginManifest::fromJsonData(
-                    reader.extractData(*entry, QuivyxSourceLimits::standard.maximumEntryBytes));
-                qint64 files = 0;
-                qint64 bytes = 0;
-                for (const auto& e : reader.entries()) {
-                    if (e.path.endsWith(QLatin1Char('/'))) continue;
-                    ++files;
-                    bytes += e.uncompressedSize;
-                }
-                request = PluginReviewRequest{
-                    manifest, localized("Package"),
-                    localizedFormat("%1 files · %2", {QString::number(files), FeedbackStyle::byteCount(bytes)})};
+            snapshot = PluginInstallerSteps::snapshotFile(url, QStringLiteral("package.quivyxx"),
+                                                          QuivyxSourceLimits::standard.maximumSourceBytes);
+            const ZipReader reader(QUrl::fromLocalFile(snapshot->path));
+            const auto entry = PluginManager::findManifestEntry(reader);
+            if (!entry) throw PluginInstallerSteps::Failure{InstallationError::missingManifest};
+            const PluginManifest manifest = PluginManifest::fromJsonData(
+                reader.extractData(*entry, QuivyxSourceLimits::standard.maximumEntryBytes));
+            if (!PluginManifest::isSafeIdentifier(manifest.identifier))
+                throw QuivyxError(PluginInstallerSteps::identifierMessage(manifest.identifier));
+            qint64 files = 0;
+            qint64 bytes = 0;
+            for (const auto& e : reader.entries()) {
+                if (e.path.endsWith(QLatin1Char('/'))) continue;
+                ++files;
+                bytes += e.uncompressedSize;
             }
-        } catch (const std::exception&) {}
-        MainQueue::async([this, url, anchor, request, preparationDidFinish, completion] {
+            request = PluginReviewRequest{
+                manifest, localized("Package"),
+                localizedFormat("%1 files · %2", {QString::number(files), FeedbackStyle::byteCount(bytes)})};
+        } catch (const DecodingError& e) {
+            message = readableManifestDecodingMessage(e);
+        } catch (const PluginInstallerSteps::Failure& f) {
+            message = localizedDescription(f.error);
+        } catch (const QuivyxCore::ZipReaderError& e) {
+            message = e.description();
+        } catch (const QuivyxError& e) {
+            message = e.description;
+        } catch (const std::exception& e) {
+            message = QString::fromUtf8(e.what());
+        }
+        if (!request && snapshot) QDir(snapshot->folder).removeRecursively();
+        MainQueue::async([this, snapshot, anchor, request, message, preparationDidFinish, completion] {
             if (preparationDidFinish) preparationDidFinish();
-            // What cannot be shown fails in the package steps with its own message.
-            if (!request) return installPackage(url, completion);
-            review(*request, anchor, [this, url, completion](bool install) {
-                if (!install) return completion(PluginInstallationOutcome::cancelled());
-                installPackage(url, completion);
+            if (!request)
+                return completion(
+                    PluginInstallerSteps::failure(localizedFormat("Plugin installation failed: %1", {message})));
+            PluginReviewRequest shown = *request;
+            describeInstalledVersion(shown);
+            review(shown, anchor, [this, snapshot = *snapshot, completion](bool install) {
+                if (!install) {
+                    QDir(snapshot.folder).removeRecursively();
+                    return completion(PluginInstallationOutcome::cancelled());
+                }
+                installVerifiedPackage(QUrl::fromLocalFile(snapshot.path), snapshot.checksum,
+                                       [folder = snapshot.folder, completion](const PluginInstallationOutcome& outcome) {
+                                           QDir(folder).removeRecursively();
+                                           completion(outcome);
+                                       });
             });
         });
     });
+}
+
+void PluginInstaller::describeInstalledVersion(PluginReviewRequest& request) const
+{
+    const PluginPtr installed = m_manager.plugin(request.manifest.identifier);
+    if (!installed) return;
+    request.installedName = installed->manifest.name.localizedValue();
+    request.installedVersion = installed->manifest.version;
+    const QList<PluginPermission> before = installed->manifest.permissions.value_or(QList<PluginPermission>{});
+    for (const PluginPermission permission : request.manifest.permissions.value_or(QList<PluginPermission>{}))
+        if (!before.contains(permission) && !request.addedPermissions.contains(permission))
+            request.addedPermissions << permission;
 }
 
 void PluginInstaller::review(const PluginReviewRequest& request, QWidget* window, std::function<void(bool)> decision)
@@ -301,11 +396,16 @@ void PluginInstaller::review(const PluginReviewRequest& request, QWidget* window
 
 void PluginInstaller::installPackage(const QUrl& url, Completion completion)
 {
-    PluginInstallerSteps::runInBackground([this, url, completion] {
+    installVerifiedPackage(url, std::nullopt, std::move(completion));
+}
+
+void PluginInstaller::installVerifiedPackage(const QUrl& url, std::optional<QString> checksum, Completion completion)
+{
+    PluginInstallerSteps::runInBackground([this, url, checksum, completion] {
         std::optional<Staged> staged;
         QString message;
         try {
-            staged = stagePackage(url);
+            staged = stagePackage(url, checksum);
         } catch (const DecodingError& e) {
             message = readableManifestDecodingMessage(e);
         } catch (const PluginInstallerSteps::Failure& f) {
@@ -326,25 +426,41 @@ void PluginInstaller::installPackage(const QUrl& url, Completion completion)
     });
 }
 
-PluginInstaller::Staged PluginInstaller::stagePackage(const QUrl& url)
+PluginInstaller::Staged PluginInstaller::stagePackage(const QUrl& url, const std::optional<QString>& checksum)
 {
     const QString folder = sharedPluginsDirectoryURL().toLocalFile();
     if (!QDir().mkpath(folder)) throw PluginInstallerSteps::Failure{InstallationError::couldNotAccessPluginsDirectory};
-    const ZipReader reader(url);
-    const auto entry = PluginManager::findManifestEntry(reader);
-    if (!entry) throw PluginInstallerSteps::Failure{InstallationError::missingManifest};
-    Staged staged;
-    staged.manifest =
-        PluginManifest::fromJsonData(reader.extractData(*entry, QuivyxSourceLimits::standard.maximumEntryBytes));
-    if (!PluginManifest::isSafeIdentifier(staged.manifest.identifier))
-        throw PluginInstallerSteps::Failure{InstallationError::invalidManifest};
-
-    const QString name = PluginInstallerSteps::packageFileName(url);
-    staged.destination = QDir(folder).filePath(name);
-    const QString copy = PluginInstallerSteps::hiddenSibling(folder, name, "installing");
+    // Copied once; everything below reads the copy, which is what gets installed.
+    const QString copy = PluginInstallerSteps::hiddenSibling(folder, QStringLiteral("package"), "installing");
     if (!QFile::copy(url.toLocalFile(), copy))
         throw QuivyxError(
             localizedFormat("The file “%1” couldn’t be copied.", {QFileInfo(url.toLocalFile()).fileName()}));
+    Staged staged;
+    try {
+        if (checksum && PluginPackageUnpacker::fileChecksum(copy) != checksum)
+            throw QuivyxError(localized("The plugin package changed after it was reviewed."));
+        const ZipReader reader(QUrl::fromLocalFile(copy));
+        const auto entry = PluginManager::findManifestEntry(reader);
+        if (!entry) throw PluginInstallerSteps::Failure{InstallationError::missingManifest};
+        staged.manifest =
+            PluginManifest::fromJsonData(reader.extractData(*entry, QuivyxSourceLimits::standard.maximumEntryBytes));
+        if (!PluginManifest::isSafeIdentifier(staged.manifest.identifier))
+            throw QuivyxError(PluginInstallerSteps::identifierMessage(staged.manifest.identifier));
+    } catch (...) {
+        QFile::remove(copy);
+        throw;
+    }
+
+    const QString name = PluginInstallerSteps::packageFileName(staged.manifest.identifier);
+    staged.destination = QDir(folder).filePath(name);
+    // A file of this name that holds another plug-in (renamed by hand) is never replaced.
+    if (QFileInfo::exists(staged.destination)) {
+        const auto present = PluginInstallerSteps::manifestOfPackage(staged.destination);
+        if (present && present->identifier != staged.manifest.identifier) {
+            QFile::remove(copy);
+            throw QuivyxError(localizedFormat("“%1” holds another installed plugin (%2).", {name, present->identifier}));
+        }
+    }
 
     // Older packages of the plug-in step aside until the new one has loaded.
     const QStringList names = QDir(folder).entryList({QStringLiteral("*.quivyxx")}, QDir::Files);
@@ -416,18 +532,20 @@ PluginInstaller::PreparedArtifact PluginInstaller::prepareSourceArtifact(const Q
     } catch (const DecodingError& e) {
         throw QuivyxError(e.description);
     }
+    if (!PluginManifest::isSafeIdentifier(artifact.manifest.identifier))
+        throw QuivyxError(PluginInstallerSteps::identifierMessage(artifact.manifest.identifier));
     const QByteArray package = DeterministicZipWriter::makeArchive(artifact.source.files, limits);
-    artifact.temporaryFolder = QDir(QDir::tempPath()).filePath(QStringLiteral("QuivyxSourceInstall-") + Uuid::make());
-    if (!QDir().mkpath(artifact.temporaryFolder))
-        throw QuivyxError(localized("The temporary folder couldn’t be created."));
-    artifact.packagePath = QDir(artifact.temporaryFolder)
-                               .filePath(PluginInstallerSteps::sourcePackageBaseName(artifact.manifest.identifier) +
-                                         QStringLiteral(".quivyxx"));
-    QSaveFile out(artifact.packagePath);
-    if (!out.open(QIODevice::WriteOnly) || out.write(package) != package.size() || !out.commit()) {
+    artifact.temporaryFolder = PluginInstallerSteps::privateWorkFolder();
+    const std::optional<QUrl> written =
+        PrivateTemporaryFolder::writeFile(artifact.temporaryFolder, QStringLiteral("package.quivyxx"), package);
+    const std::optional<QString> checksum =
+        written ? PluginPackageUnpacker::fileChecksum(written->toLocalFile()) : std::nullopt;
+    if (!checksum) {
         QDir(artifact.temporaryFolder).removeRecursively();
         throw QuivyxError(localized("The plugin package couldn’t be written."));
     }
+    artifact.packagePath = written->toLocalFile();
+    artifact.checksum = *checksum;
     return artifact;
 }
 
@@ -445,20 +563,22 @@ void PluginInstaller::installSourceData(const QByteArray& data, const QString& n
     }
     QPointer<QWidget> anchor(window);
     PluginInstallerSteps::runInBackground([this, data, name, anchor, preparationDidFinish, completion] {
-        const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("QuivyxSelectedSource-") + Uuid::make());
         const QString suggested = QFileInfo(name).fileName();
         const QString fileName = suggested.toLower().endsWith(QLatin1String(".quivyxxs"))
                                      ? suggested
                                      : QStringLiteral("Selected Extension.quivyxxs");
-        const QString path = QDir(folder).filePath(fileName);
-        bool written = QDir().mkpath(folder);
-        if (written) {
-            QSaveFile out(path);
-            written = out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.commit();
-        }
+        QString folder;
+        QString path;
+        bool written = false;
+        try {
+            folder = PluginInstallerSteps::privateWorkFolder();
+            const std::optional<QUrl> file = PrivateTemporaryFolder::writeFile(folder, fileName, data);
+            written = file.has_value();
+            if (file) path = file->toLocalFile();
+        } catch (const QuivyxError&) {}
         MainQueue::async([this, written, folder, path, anchor, preparationDidFinish, completion] {
             if (!written) {
-                QDir(folder).removeRecursively();
+                if (!folder.isEmpty()) QDir(folder).removeRecursively();
                 if (preparationDidFinish) preparationDidFinish();
                 return completion(PluginInstallerSteps::failure(localized("The source document couldn’t be saved.")));
             }

@@ -56,7 +56,12 @@ public:
 private:
     struct Staged;
     struct PreparedArtifact;
-    static Staged stagePackage(const QUrl& url);
+    // Copies the package into the plug-ins folder and reads only that copy; with a checksum, the
+    // copy must be exactly the reviewed bytes.
+    static Staged stagePackage(const QUrl& url, const std::optional<QString>& checksum);
+    void installVerifiedPackage(const QUrl& url, std::optional<QString> checksum, Completion completion);
+    // Whether the reviewed plug-in replaces an installed one: its version and the permissions added.
+    void describeInstalledVersion(PluginReviewRequest& request) const;
     void finishInstall(const Staged& staged, const Completion& completion);
     static void restore(const Staged& staged);
     static PreparedArtifact prepareSourceArtifact(const QUrl& url);

@@ -1,11 +1,14 @@
 #include "plugins/PluginManager.h"
 
+#include "foundation/SystemLog.h"
+
 #include "foundation/AppGroupContainer.h"
 #include "foundation/Json.h"
 #include "foundation/Paths.h"
 #include "foundation/Queues.h"
 #include "foundation/QuivyxError.h"
 #include "foundation/Scheduler.h"
+#include "foundation/SystemLog.h"
 #include "foundation/UserDefaults.h"
 #include "access/PrivateTemporaryFolder.h"
 #include "plugins/PluginConfigurationManager.h"
@@ -15,6 +18,10 @@
 #include "settings/PreferencesManager.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QVariantList>
+
+#include <mutex>
 #include <QFile>
 #include <QFileInfo>
 
@@ -67,8 +74,22 @@ PluginPtr loadPackage(const QString& packagePath, const QString& unpackedRoot, Q
     } catch (const std::exception&) {
         return nullptr;
     }
-    if (accepted.contains(manifest.identifier) || !PluginManifest::isSafeIdentifier(manifest.identifier))
+    if (accepted.contains(manifest.identifier) || !PluginManifest::isLoadableIdentifier(manifest.identifier))
         return nullptr;
+    // Installed before identifiers were narrowed: kept, since its stored data is keyed by it.
+    if (!PluginManifest::isSafeIdentifier(manifest.identifier)) {
+        static std::mutex warnedLock;
+        static QSet<QString> warned;
+        std::lock_guard guard(warnedLock);
+        if (!warned.contains(manifest.identifier)) {
+            warned.insert(manifest.identifier);
+            systemLog(QStringLiteral("Warning: plugin %1 (%2) has an identifier new plugins may no longer use; it "
+                                     "keeps loading, but an update must use letters, digits, \".\", \"-\" and \"_\" only.")
+                          .arg(QString::fromLatin1(QJsonDocument::fromVariant(QVariantList{manifest.identifier})
+                                                       .toJson(QJsonDocument::Compact)),
+                               fileName));
+        }
+    }
     const QString unpacked = unpackedRoot + QLatin1Char('/') + manifest.identifier;
     if (!(stored == checksum && PluginPackageUnpacker::isCurrent(unpacked, *checksum))) {
         if (!PluginPackageUnpacker::unpack(*reader, unpacked, *checksum)) return nullptr;

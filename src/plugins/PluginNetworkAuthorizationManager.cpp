@@ -66,11 +66,12 @@ bool PluginNetworkAuthorizationManager::authorizeHost(const std::shared_ptr<cons
             return true;
     }
 
-    const QString key = Coding::hostGrantKey(plugin->id(), checksum, facts->host);
+    // Keyed by host and port: consent to one service of a host is no consent to its others.
+    const QString key = Coding::hostGrantKey(plugin->id(), checksum, facts->target);
     if (useStoredGrant(key, facts->isPlainHTTP)) return true;
 
     if (hashed && facts->declaration && !facts->isPlainHTTP && !facts->isPrivate && !facts->looksLikeProvider &&
-        carryOverGrant(key, plugin->id(), checksum, facts->host, *facts->declaration, facts->scheme))
+        carryOverGrant(key, plugin->id(), checksum, facts->target, *facts->declaration, facts->scheme))
         return true;
 
     const Decision decision =
@@ -78,7 +79,7 @@ bool PluginNetworkAuthorizationManager::authorizeHost(const std::shared_ptr<cons
     if (decision == PluginNetworkAuthorizationDecision::allowOnce) return true;
     if (decision != PluginNetworkAuthorizationDecision::alwaysAllow) return false;
     const QDateTime now = networkAuthorizationNow();
-    storeGrant({plugin->id(), checksum, facts->host,
+    storeGrant({plugin->id(), checksum, facts->target,
                 facts->declaration ? std::optional<QString>(facts->declaration->host) : std::nullopt, facts->scheme,
                 now, now},
                key);

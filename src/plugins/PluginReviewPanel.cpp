@@ -8,6 +8,25 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// The panel shows the package's own texts: never read as rich text.
+QLabel* reviewPanelLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QString reviewPanelPermissionList(const QList<PluginPermission>& permissions)
+{
+    QStringList lines;
+    for (const PluginPermission permission : permissions) lines << PluginPermissions::localizedDescription(permission);
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
 PluginReviewPanel::PluginReviewPanel(const PluginReviewRequest& request, QWidget* window,
                                      std::function<void(bool install)> decision)
     : QDialog(window)
@@ -20,28 +39,41 @@ PluginReviewPanel::PluginReviewPanel(const PluginReviewRequest& request, QWidget
     resize(540, 620);
 
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(request.manifest.name.localizedValue(), this);
+    auto* title = reviewPanelLabel(request.manifest.name.localizedValue(), this);
     QFont titleFont = title->font();
     titleFont.setPixelSize(20);
     titleFont.setBold(true);
     title->setFont(titleFont);
     layout->addWidget(title);
-    auto* description = new QLabel(request.manifest.description.localizedValue(), this);
+    if (request.installedVersion) {
+        layout->addWidget(reviewPanelLabel(
+            localizedFormat("Update of %1 (installed %2)",
+                            {request.installedName.value_or(request.manifest.identifier), *request.installedVersion}),
+            this));
+    }
+    auto* description = reviewPanelLabel(request.manifest.description.localizedValue(), this);
     description->setWordWrap(true);
     layout->addWidget(description);
 
     auto* form = new QFormLayout();
-    form->addRow(localized("Author"), new QLabel(request.manifest.author, this));
-    form->addRow(localized("Version"), new QLabel(request.manifest.version, this));
-    form->addRow(localized("Source"), new QLabel(request.stateLabel, this));
-    form->addRow(localized("Files"), new QLabel(request.filesSummary, this));
-    QStringList permissions;
-    for (const PluginPermission permission : request.manifest.permissions.value_or(QList<PluginPermission>{}))
-        permissions << PluginPermissions::localizedDescription(permission);
+    form->addRow(reviewPanelLabel(localized("Author"), this), reviewPanelLabel(request.manifest.author, this));
+    form->addRow(reviewPanelLabel(localized("Version"), this), reviewPanelLabel(request.manifest.version, this));
+    form->addRow(reviewPanelLabel(localized("Source"), this), reviewPanelLabel(request.stateLabel, this));
+    form->addRow(reviewPanelLabel(localized("Files"), this), reviewPanelLabel(request.filesSummary, this));
+    const QString permissions =
+        reviewPanelPermissionList(request.manifest.permissions.value_or(QList<PluginPermission>{}));
     if (!permissions.isEmpty()) {
-        auto* list = new QLabel(permissions.join(QLatin1Char('\n')), this);
+        auto* list = reviewPanelLabel(permissions, this);
         list->setWordWrap(true);
-        form->addRow(localized("Permissions"), list);
+        form->addRow(reviewPanelLabel(localized("Permissions"), this), list);
+    }
+    if (request.installedVersion) {
+        auto* added = reviewPanelLabel(request.addedPermissions.isEmpty()
+                                           ? localized("None")
+                                           : reviewPanelPermissionList(request.addedPermissions),
+                                       this);
+        added->setWordWrap(true);
+        form->addRow(reviewPanelLabel(localized("New permissions"), this), added);
     }
     layout->addLayout(form);
     layout->addStretch();

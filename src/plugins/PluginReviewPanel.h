@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 #include "plugins/model/PluginManifest.h"
 
@@ -13,6 +14,10 @@ struct PluginReviewRequest {
     PluginManifest manifest;
     QString stateLabel;    // the "Source" row
     QString filesSummary;  // the "Files" row
+    // Set when a plug-in with this identifier is installed: the review is of an update.
+    std::optional<QString> installedName;
+    std::optional<QString> installedVersion;
+    QList<PluginPermission> addedPermissions;  // asked for now, not by the installed version
 };
 
 // The review panel: the plug-in's name, author, version, description and permissions, its

@@ -26,6 +26,7 @@ QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QC
               bool monospace)
 {
     auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
     QFont font = monospace ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();
     font.setPixelSize(pixelSize);
     font.setWeight(weight);

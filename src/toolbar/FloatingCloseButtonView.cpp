@@ -20,6 +20,7 @@ FloatingCloseButtonView::FloatingCloseButtonView(QWidget* parent)
     m_glassBackgroundView = new AdaptiveGlassEffectView(glass);
     m_glassBackgroundView->setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_Hover);
+    m_iconImageView->setTextFormat(Qt::PlainText);
     resize(20, 20);
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

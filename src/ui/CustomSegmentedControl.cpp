@@ -137,6 +137,7 @@ void CustomSegmentedControl::rebuildSegments()
         auto* seg = new SegmentContainer(i, this, m_segmentsContainerView);
         seg->setAccessibleName(m_items[i]);
         auto* label = new QLabel(m_items[i], seg);
+        label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignCenter);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         QFont f;

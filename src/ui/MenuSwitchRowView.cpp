@@ -66,8 +66,10 @@ MenuSwitchRowView::MenuSwitchRowView(const QString& symbolName, const QString& t
 {
     m_stack = new MenuRowStackView(this);
     m_iconImageView = new QLabel;
+    m_iconImageView->setTextFormat(Qt::PlainText);
     m_iconImageView->setFixedSize(16, 16);
     m_titleLabel = new QLabel(title);
+    m_titleLabel->setTextFormat(Qt::PlainText);
     QFont f;
     f.setPixelSize(13);
     m_titleLabel->setFont(f);

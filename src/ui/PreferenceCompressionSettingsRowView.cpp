@@ -23,9 +23,12 @@ PreferenceCompressionSettingsRowView::PreferenceCompressionSettingsRowView(const
     m_badge->layer().cornerRadius = 6;
     m_badge->setFixedSize(28, 28);
     m_icon = new QLabel(m_badge);
+    m_icon->setTextFormat(Qt::PlainText);
     m_icon->setPixmap(QPixmap::fromImage(SymbolImages::image(symbolName, 18, iconColor)));
     m_icon->setGeometry(5, 5, 18, 18);
     m_badge->updateLayer();
+    m_titleLabel->setTextFormat(Qt::PlainText);
+    m_subtitleLabel->setTextFormat(Qt::PlainText);
     m_titleLabel->setFont(pixelFont(13, QFont::Medium));
     m_subtitleLabel->setFont(pixelFont(11));
     if (control) control->setParent(this);

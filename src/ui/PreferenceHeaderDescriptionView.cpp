@@ -28,6 +28,8 @@ PreferenceHeaderDescriptionPopoverView::PreferenceHeaderDescriptionPopoverView(c
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(14, 14, 14, 14);
     v->setSpacing(8);
+    m_summaryLabel->setTextFormat(Qt::PlainText);
+    m_detailLabel->setTextFormat(Qt::PlainText);
     m_summaryLabel->setText(summary);
     m_summaryLabel->setFont(pixelFont(13, QFont::DemiBold));
     m_detailLabel->setFont(pixelFont(12));

@@ -212,6 +212,7 @@ void stylePreferenceGlassActionButton(QAbstractButton* button, bool isPrimary)
 QLabel* makePreferenceCaptionLabel(const QString& text)
 {
     auto* l = new QLabel(text.toUpper());
+    l->setTextFormat(Qt::PlainText);
     l->setFont(pixelFont(11, QFont::Medium));
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, KitColors::mutedText(AppearanceManager::applicationAppearance()));
@@ -223,6 +224,7 @@ QLabel* makePreferenceCaptionLabel(const QString& text)
 QWidget* makeControlWithUnitLabel(QWidget* control, const QString& unit)
 {
     auto* label = new QLabel(unit);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(pixelFont(11));
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, KitColors::mutedText(AppearanceManager::applicationAppearance()));
@@ -241,6 +243,7 @@ QWidget* makePreferenceControlRow(const QString& title, const std::optional<QStr
 {
     const Appearance a = AppearanceManager::applicationAppearance();
     auto* titleLabel = new QLabel(title);
+    titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setFont(pixelFont(13));
     QPalette tp = titleLabel->palette();
     tp.setColor(QPalette::WindowText, KitColors::strongText(a));
@@ -249,6 +252,7 @@ QWidget* makePreferenceControlRow(const QString& title, const std::optional<QStr
     QWidget* textPart = titleLabel;
     if (subtitle && !subtitle->isEmpty()) {
         auto* sub = new QLabel(*subtitle);
+        sub->setTextFormat(Qt::PlainText);
         sub->setFont(pixelFont(10));
         sub->setWordWrap(true);
         sub->setMaximumHeight(QFontMetrics(sub->font()).lineSpacing() * 2);
@@ -278,6 +282,7 @@ std::pair<QWidget*, PreferenceGlassIconButton*> makePreferenceSheetHeader(const 
 {
     const Appearance a = AppearanceManager::applicationAppearance();
     auto* titleLabel = new QLabel(title);
+    titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setFont(pixelFont(19, QFont::DemiBold));
     QPalette tp = titleLabel->palette();
     tp.setColor(QPalette::WindowText, KitColors::strongText(a));

@@ -96,10 +96,13 @@ SettingRowView::SettingRowView(QWidget* parent) : LayerWidget(parent)
     m_hoverOverlayView = new AdaptiveGlassOverlayView(this);
     m_iconContainer = new SettingRowIconTile(this);
     m_titleLabel = new QLabel(this);
+    m_titleLabel->setTextFormat(Qt::PlainText);
     m_secondaryContainer = new LayerWidget(this);
     m_descLabel = new QLabel(m_secondaryContainer);
+    m_descLabel->setTextFormat(Qt::PlainText);
     m_badgeBackgroundView = new LayerWidget(this);
     m_badgeLabel = new QLabel(m_badgeBackgroundView);
+    m_badgeLabel->setTextFormat(Qt::PlainText);
     setUpRowContents();
 }
 

@@ -58,6 +58,9 @@ void UnifiedListRowView::setupViews()
     f.setPixelSize(13);
     f.setWeight(QFont::Medium);
     m_titleLabel->setFont(f);
+    m_titleLabel->setTextFormat(Qt::PlainText);
+    m_iconImageView->setTextFormat(Qt::PlainText);
+    m_dragHandleView->setTextFormat(Qt::PlainText);
     m_configureButton->setImagePosition(KitButton::ImagePosition::imageOnly);
     m_configureButton->setSymbol(QStringLiteral("gearshape.fill"), 12, SymbolImages::Weight::regular,
                                  QStringLiteral("Configure"));

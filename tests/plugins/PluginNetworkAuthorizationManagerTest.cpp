@@ -381,3 +381,36 @@ TEST_F(NetworkAuthorizationTest, AHostThreadWaitsForTheDialogOnTheMainThread)
 }
 
 }  // namespace
+
+namespace {
+
+// "Always allow" covers the port it was given for; the dialog names a port other than the
+// default, and a lookalike name by its ASCII form, which is what the grant is keyed by.
+TEST_F(NetworkAuthorizationTest, GrantsAreKeyedByPortAndTheASCIIName)
+{
+    const auto p = plugin("com.example.net", {});
+    answers = {Codes::alwaysAllow};
+    EXPECT_TRUE(allowed(p, "https://api.example.net/"));
+    asked.clear();
+    EXPECT_TRUE(allowed(p, "https://api.example.net:443/v1"));
+    EXPECT_FALSE(allowed(p, "https://api.example.net:8443/admin"));
+    EXPECT_FALSE(allowed(p, "http://api.example.net:22/"));
+    EXPECT_EQ(asked, (QStringList{"api.example.net:8443", "api.example.net:22"}));
+
+    answers = {Codes::alwaysAllow};
+    asked.clear();
+    EXPECT_TRUE(allowed(p, "https://api.example.net:8443/admin"));
+    EXPECT_TRUE(allowed(p, "https://api.example.net:8443/other"));
+    EXPECT_EQ(asked, QStringList{"api.example.net:8443"});
+
+    answers = {Codes::alwaysAllow};
+    asked.clear();
+    EXPECT_TRUE(allowed(p, QStringLiteral("https://аррӏе.com/")));
+    EXPECT_TRUE(allowed(p, QStringLiteral("https://xn--80ak6aa92e.com/")));
+    EXPECT_EQ(asked, QStringList{"xn--80ak6aa92e.com"});
+    EXPECT_EQ(storedKeys(), (QStringList{"com.example.net|" + kHashed + "|api.example.net",
+                                         "com.example.net|" + kHashed + "|api.example.net:8443",
+                                         "com.example.net|" + kHashed + "|xn--80ak6aa92e.com"}));
+}
+
+}  // namespace

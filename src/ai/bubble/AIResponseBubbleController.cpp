@@ -60,6 +60,7 @@ void bubbleRegisterEnglish()
 QLabel* bubbleLabel(QWidget* parent, const QString& text, double size, QFont::Weight weight)
 {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(aiBubbleFont(size, weight));
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -121,6 +121,7 @@ QWidget* makePosterCard(Kind kind, const QString& text, double cardWidth, QWidge
     auto* card = new PosterCardView(kind, parent);
     QColor badge = posterBadgeColor(kind);
     auto* dot = new QLabel(card);
+    dot->setTextFormat(Qt::PlainText);
     dot->setPixmap(QPixmap::fromImage(SymbolImages::image(QStringLiteral("circle.fill"), 7, badge)));
     if (dot->pixmap().isNull()) {
         QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
@@ -200,6 +201,7 @@ std::unique_ptr<QWidget> makePosterView(const AIResponseBubblePosterContent& con
     avatarPalette.setColor(QPalette::Window, AIResponseBubblePalette::at(AIResponseBubblePalette::accent(), 0.1));
     avatar->setPalette(avatarPalette);
     auto* sparkles = new QLabel(avatar);
+    sparkles->setTextFormat(Qt::PlainText);
     sparkles->setPixmap(QPixmap::fromImage(SymbolImages::image(
         QStringLiteral("sparkles"), 15, AIResponseBubblePalette::at(AIResponseBubblePalette::accent(), 0.8))));
     sparkles->setGeometry(9, 9, 16, 16);

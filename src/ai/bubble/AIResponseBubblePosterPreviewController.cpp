@@ -245,6 +245,7 @@ std::unique_ptr<AIResponseBubblePosterPreviewController> AIResponseBubblePosterP
     c->m_scrollArea->setGeometry(0, int(previewToolbarHeight), int(size.width()),
                                  int(size.height() - previewToolbarHeight));
     c->m_posterImage = new QLabel;
+    c->m_posterImage->setTextFormat(Qt::PlainText);
     double ratio = std::max(screen.scale, 1.0);
     QImage image(QSize(int(std::ceil(poster.width() * ratio)), int(std::ceil(poster.height() * ratio))),
                  QImage::Format_ARGB32_Premultiplied);

@@ -7,6 +7,7 @@
 AIResponseBubbleStatusBadgeView::AIResponseBubbleStatusBadgeView(QWidget* parent) : LayerWidget(parent)
 {
     label = new QLabel(this);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(aiBubbleFont(11, QFont::DemiBold));
     applyStateColors(currentState);
 }

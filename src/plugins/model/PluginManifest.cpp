@@ -116,6 +116,21 @@ bool PluginManifest::hasPermission(PluginPermission permission) const
 
 bool PluginManifest::isSafeIdentifier(const QString& identifier)
 {
+    if (identifier.isEmpty()) return false;
+    for (const QString& label : identifier.split(QLatin1Char('.'))) {
+        if (label.isEmpty()) return false;
+        for (const QChar c : label) {
+            const char16_t u = c.unicode();
+            const bool allowed = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+                                 u == '-' || u == '_';
+            if (!allowed) return false;
+        }
+    }
+    return true;
+}
+
+bool PluginManifest::isLoadableIdentifier(const QString& identifier)
+{
     if (identifier.isEmpty() || identifier == QLatin1String(".") || identifier == QLatin1String("..")) return false;
     return !identifier.contains(QLatin1Char('/')) && !identifier.contains(QLatin1Char(':')) &&
            !identifier.contains(QChar(0));

@@ -73,9 +73,13 @@ struct PluginManifest {
     // The manifest's configuration for the use case, else the first action's that has it.
     std::optional<PluginAIConfiguration> aiConfiguration(PluginAIUseCase useCase) const;
     bool hasPermission(PluginPermission permission) const;
-    // One path component: not empty, "." or "..", and without "/", ":" or NUL. Folders, secrets
-    // and settings are keyed by the identifier, so "a/b" or "a:b" would reach another plug-in's.
+    // What a new plug-in may be called: reverse-domain labels of ASCII letters, digits, "-" and
+    // "_" joined by "." (no leading dot, no empty label). Folders, secrets, settings and the
+    // installed package's name are keyed by the identifier.
     static bool isSafeIdentifier(const QString& identifier);
+    // What an installed plug-in keeps loading under: one path component (not empty, "." or "..",
+    // without "/", ":" or NUL). Its stored data is keyed by it, so older names stay loadable.
+    static bool isLoadableIdentifier(const QString& identifier);
 
     Json toJson() const;
     // Throws DecodingError; the first failure wins.

@@ -143,7 +143,7 @@ PluginNetworkAuthorizationDialogContext hostContext(std::shared_ptr<const Plugin
                                  "host. Review target credentials security below.");
     dialogContentFillPackage(context, std::move(plugin), checksum);
     context.targetTitle = localized("Outbound Target Host");
-    context.targetValue = facts.host;
+    context.targetValue = facts.target.isEmpty() ? facts.host : facts.target;
     context.targetDetail = targetDomainLabel(facts.host, facts.isPrivate);
     context.diagnostics = {declarationDiagnostic(facts.declaration.has_value()), protocolDiagnostic(facts.isPlainHTTP),
                            networkDiagnostic(facts.officialProviderName, facts.isPrivate),

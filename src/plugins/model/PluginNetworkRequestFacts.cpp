@@ -47,19 +47,30 @@ bool requestFactsIsNullValue(const QVariant& value)
 
 std::optional<QString> normalizedRequestHost(const QUrl& url)
 {
-    const QString host = url.host().trimmed();
+    // The ASCII (punycode) form: a name decoded to Unicode can read as another, well-known one.
+    const QString host = url.host(QUrl::FullyEncoded).trimmed();
     if (host.isEmpty()) return std::nullopt;
     return host.toLower();
 }
 
+namespace {
+
+QString requestFactsAsciiHost(const QString& host)
+{
+    const QByteArray ace = QUrl::toAce(host);
+    return ace.isEmpty() ? host : QString::fromLatin1(ace).toLower();
+}
+
+}  // namespace
+
 QString normalizedDeclarationHost(const QString& declared)
 {
     const QString trimmed = declared.trimmed().toLower();
-    if (trimmed.startsWith(QLatin1String("*."))) return trimmed;
+    if (trimmed.startsWith(QLatin1String("*."))) return QStringLiteral("*.") + requestFactsAsciiHost(trimmed.mid(2));
     const QUrl url(trimmed);
-    if (url.isValid() && !url.host().isEmpty()) return url.host().toLower();
+    if (url.isValid() && !url.host().isEmpty()) return url.host(QUrl::FullyEncoded).toLower();
     const QStringList pieces = trimmed.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    return pieces.isEmpty() ? trimmed : pieces.first();
+    return pieces.isEmpty() ? trimmed : requestFactsAsciiHost(pieces.first());
 }
 
 std::optional<PluginNetworkDomainDeclaration> matchingDomainDeclaration(const QString& host,
@@ -132,6 +143,7 @@ bool looksLikeProviderHost(const QString& host)
 
 bool requestCarriesCredentials(const QUrl& url, const std::optional<QVariantMap>& options)
 {
+    if (!url.password().isEmpty()) return true;  // user:password@host
     if (url.hasQuery()) {
         const QUrlQuery query(url);
         for (const auto& item : query.queryItems(QUrl::FullyDecoded))
@@ -179,6 +191,11 @@ std::optional<Facts> facts(const QUrl& url, const PluginManifest& manifest, cons
     Facts facts;
     facts.host = *host;
     facts.scheme = scheme;
+    const int defaultPort = facts.scheme == QLatin1String("https") ? 443 : 80;
+    facts.port = url.port(defaultPort);
+    const QString bracketed = facts.host.contains(QLatin1Char(':')) ? QLatin1Char('[') + facts.host + QLatin1Char(']')
+                                                                     : facts.host;
+    facts.target = facts.port == defaultPort ? facts.host : bracketed + QLatin1Char(':') + QString::number(facts.port);
     facts.declaration = matchingDomainDeclaration(*host, manifest);
     facts.officialProviderName = officialProviderName(*host);
     facts.isPrivate = isPrivateNetworkHost(*host);

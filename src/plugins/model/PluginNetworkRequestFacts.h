@@ -12,7 +12,8 @@
 // constant tables, callable on any thread. Every host argument is a normalized host.
 namespace PluginNetworkRequestFacts {
 
-// The URL's host, trimmed and lower-cased; none when it has none.
+// The URL's host in its ASCII form (punycode for names that are not plain ASCII), trimmed and
+// lower-cased; none when it has none.
 std::optional<QString> normalizedRequestHost(const QUrl& url);
 // The host part of a manifest domain declaration's value; "*." patterns pass unchanged.
 QString normalizedDeclarationHost(const QString& declared);
@@ -32,6 +33,10 @@ bool requestHasPayload(const QUrl& url, const std::optional<QVariantMap>& option
 struct Facts {
     QString host;
     QString scheme;  // lower-cased
+    int port = 0;    // the scheme's default when the URL names none
+    // What a grant covers and the dialog names: the host, with the port when it is not the
+    // scheme's default ("api.example.net:8443", "[::1]:8080").
+    QString target;
     std::optional<PluginNetworkDomainDeclaration> declaration;
     std::optional<QString> officialProviderName;
     bool isPrivate = false;

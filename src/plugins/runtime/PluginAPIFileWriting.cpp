@@ -1,9 +1,11 @@
 #include "plugins/runtime/PluginAPI.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrl>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,16 +14,21 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 
 #include "feedback/FileMoveJournal.h"
 #include "files/FolderBookmark.h"
+#include "files/QuivyxFolders.h"
 #include "files/SandboxFileAccessManager.h"
 #include "foundation/Uuid.h"
 #include "plugins/runtime/PluginRuntimeEnvironment.h"
 
 // Every change goes through descriptors of folders opened without following links, starting at
-// a folder in scope: a link planted below it can never carry a write out of the scope.
+// a folder in scope: a link planted below it can never carry a write out of the scope. Nothing is
+// ever made, replaced or taken away in our own folders: the paths are refused up front, and the
+// folder each change finally happens in is checked again by its descriptor, so a link swapped in
+// meanwhile cannot redirect it there.
 namespace PluginFileWriting {
 
 class Descriptor {
@@ -60,6 +67,7 @@ Descriptor openFolderBelow(const Descriptor& base, const QString& relative, bool
         const QByteArray name = encoded(component);
         int fd = ::openat(current.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0 && errno == ENOENT && create) {
+            if (QuivyxFolders::isInsideDescriptor(current.get())) return Descriptor();
             if (::mkdirat(current.get(), name.constData(), 0777) != 0 && errno != EEXIST) return Descriptor();
             fd = ::openat(current.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         }
@@ -84,6 +92,12 @@ Descriptor openFolder(const QString& standardizedPath, bool create)
     const QString rest = standardizedPath.mid(existing.size());
     if (rest.isEmpty()) return base;
     return openFolderBelow(base, rest, create);
+}
+
+// The folder a change finally happens in, when it is open and none of ours.
+bool isWritableFolder(const Descriptor& folder)
+{
+    return folder.valid() && !QuivyxFolders::isInsideDescriptor(folder.get());
 }
 
 bool entryExists(const Descriptor& folder, const QString& name)
@@ -223,6 +237,76 @@ bool itemExists(const QString& path)
     return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
 }
 
+// The item `name` of the open folder into the home trash, with its info file, by one rename
+// between descriptors. An item on another volume goes through Qt's trash (which finds that
+// volume's own trash) once its path still names the very item the descriptor sees.
+bool moveToHomeTrash(const Descriptor& folder, const QString& name, const QString& itemPath)
+{
+    const QByteArray itemName = encoded(name);
+    struct stat item {};
+    if (::fstatat(folder.get(), itemName.constData(), &item, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
+    // The trash is the user's own: made closed to others, as file managers make it.
+    QDir().mkpath(QFileInfo(trash).path());
+    for (const QString& folder : {trash, trash + QStringLiteral("/files"), trash + QStringLiteral("/info")})
+        ::mkdir(encoded(folder).constData(), 0700);
+    const Descriptor files(::open(encoded(trash + QStringLiteral("/files")).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const Descriptor info(::open(encoded(trash + QStringLiteral("/info")).constData(),
+                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat filesInfo {};
+    if (!files.valid() || !info.valid() || ::fstat(files.get(), &filesInfo) != 0) return false;
+    if (filesInfo.st_dev != item.st_dev) {
+        struct stat now {};
+        if (::lstat(encoded(itemPath).constData(), &now) != 0 || now.st_dev != item.st_dev || now.st_ino != item.st_ino)
+            return false;
+        QFile file(itemPath);
+        return file.moveToTrash();
+    }
+    const QByteArray record = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(itemPath, "/") + "\nDeletionDate=" +
+                              QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + "\n";
+    for (int counter = 0; counter < 1000; ++counter) {
+        const QString trashed = counter == 0 ? name : QStringLiteral("%1.%2").arg(name).arg(counter);
+        const QByteArray infoName = encoded(trashed + QStringLiteral(".trashinfo"));
+        const int fd = ::openat(info.get(), infoName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        bool ok = writeAll(fd, record);
+        ok = ::close(fd) == 0 && ok;
+        if (ok && ::renameat2(folder.get(), itemName.constData(), files.get(), encoded(trashed).constData(),
+                              RENAME_NOREPLACE) == 0)
+            return true;
+        const int error = errno;
+        ::unlinkat(info.get(), infoName.constData(), 0);
+        if (!ok || error != EEXIST) return false;
+    }
+    return false;
+}
+
+// Writes a file where the user chose to save it; the reason when it was not written. The folder
+// is opened by its real path and checked; the file is replaced whole, keeping its permissions.
+std::optional<QString> saveChosenFile(const QString& chosen, const QByteArray& bytes)
+{
+    const QString real = realPathOf(chosen);
+    const QString name = QFileInfo(real).fileName();
+    if (name.isEmpty() || QuivyxFolders::isInside(real))
+        return QStringLiteral("Quivyx's own folders cannot be written to.");
+    const Descriptor folder = openFolder(parentPath(real), false);
+    if (!folder.valid()) return QString::fromLocal8Bit(::strerror(errno ? errno : ENOENT));
+    if (!isWritableFolder(folder)) return QStringLiteral("Quivyx's own folders cannot be written to.");
+    struct stat existing {};
+    const bool exists = ::fstatat(folder.get(), encoded(name).constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && !S_ISREG(existing.st_mode)) return QString::fromLocal8Bit(::strerror(EISDIR));
+    errno = 0;
+    if (!writeAtomically(folder, name, bytes, true,
+                         exists ? std::optional<mode_t>(existing.st_mode & 07777) : std::nullopt))
+        return QString::fromLocal8Bit(::strerror(errno ? errno : EIO));
+    return std::nullopt;
+}
+
 }  // namespace PluginFileWriting
 
 std::optional<QByteArray> PluginAPI::decodeStrictBase64(const QString& text)
@@ -256,7 +340,7 @@ std::optional<QString> PluginAPI::writeNewLocalFile(const QString& path, const Q
     const std::optional<QByteArray> bytes = W::decodeBase64(base64);
     if (!bytes) return std::nullopt;
     const QString target = W::standardizedPath(*url);
-    if (W::itemExists(target) || target == QLatin1String("/")) return std::nullopt;
+    if (W::itemExists(target) || target == QLatin1String("/") || QuivyxFolders::isInside(target)) return std::nullopt;
     const QString folder = W::parentPath(target);
     const std::optional<QUrl> anchor = nearestScopedAncestor(QUrl::fromLocalFile(folder));
     if (!anchor) return std::nullopt;
@@ -268,7 +352,7 @@ std::optional<QString> PluginAPI::writeNewLocalFile(const QString& path, const Q
                 if (!base.valid()) return std::nullopt;
                 const QString below = folder == anchorPath ? QString() : folder.mid(anchorPath.size());
                 const W::Descriptor into = below.isEmpty() ? std::move(base) : W::openFolderBelow(base, below, true);
-                if (!into.valid()) return std::nullopt;
+                if (!W::isWritableFolder(into)) return std::nullopt;
                 if (!W::writeAtomically(into, QFileInfo(target).fileName(), *bytes, false)) return std::nullopt;
                 return target;
             });
@@ -294,7 +378,7 @@ std::optional<QString> PluginAPI::createLocalDirectory(const QString& path)
     const std::optional<QUrl> url = resolveLocalFileURL(path);
     if (!url) return std::nullopt;
     const QString target = W::standardizedPath(*url);
-    if (W::itemExists(target) || target == QLatin1String("/")) return std::nullopt;
+    if (W::itemExists(target) || target == QLatin1String("/") || QuivyxFolders::isInside(target)) return std::nullopt;
     const std::optional<QUrl> anchor = nearestScopedAncestor(QUrl::fromLocalFile(W::parentPath(target)));
     if (!anchor) return std::nullopt;
     try {
@@ -305,7 +389,7 @@ std::optional<QString> PluginAPI::createLocalDirectory(const QString& path)
                 if (!base.valid()) return std::nullopt;
                 const QString below = W::parentPath(target).mid(anchorPath.size());
                 const W::Descriptor into = below.isEmpty() ? std::move(base) : W::openFolderBelow(base, below, true);
-                if (!into.valid()) return std::nullopt;
+                if (!W::isWritableFolder(into)) return std::nullopt;
                 if (::mkdirat(into.get(), W::encoded(QFileInfo(target).fileName()).constData(), 0777) != 0)
                     return std::nullopt;
                 return target;
@@ -324,11 +408,12 @@ std::optional<QString> PluginAPI::overwriteLocalFile(const QString& path, const 
     const std::optional<QByteArray> bytes = W::decodeBase64(base64);
     if (!bytes) return std::nullopt;
     const QString target = W::standardizedPath(*url);
+    if (QuivyxFolders::isInside(target)) return std::nullopt;
     try {
         return SandboxFileAccessManager::shared().withSecurityScopedAccess(
             *url, [&](const QUrl&) -> std::optional<QString> {
                 const W::Descriptor folder = W::openFolder(W::parentPath(target), false);
-                if (!folder.valid()) return std::nullopt;
+                if (!W::isWritableFolder(folder)) return std::nullopt;
                 struct stat info {};
                 const QByteArray name = W::encoded(QFileInfo(target).fileName());
                 if (::fstatat(folder.get(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -362,6 +447,8 @@ std::optional<QString> PluginAPI::transferResolvedItem(const QUrl& sourceURL, co
     const QString sourceFolder = W::parentPath(source);
     const QString destinationFolder = W::parentPath(destination);
     if (source == destination || W::itemExists(destination) || destination == QLatin1String("/")) return std::nullopt;
+    // A copy only reads its source; a move also takes it away from where it was.
+    if (QuivyxFolders::isInside(destination) || (move && QuivyxFolders::overlaps(source))) return std::nullopt;
     if (!isAllowedDestinationFolder(QUrl::fromLocalFile(destinationFolder), QUrl::fromLocalFile(sourceFolder)))
         return std::nullopt;
     // A move or copy into the item itself would never end.
@@ -378,7 +465,7 @@ std::optional<QString> PluginAPI::transferResolvedItem(const QUrl& sourceURL, co
         if (!from.valid() || !base.valid()) return std::nullopt;
         const QString below = destinationFolder.mid(anchorPath.size());
         const W::Descriptor to = below.isEmpty() ? std::move(base) : W::openFolderBelow(base, below, true);
-        if (!to.valid()) return std::nullopt;
+        if (!W::isWritableFolder(to) || (move && !W::isWritableFolder(from))) return std::nullopt;
         const QByteArray fromName = W::encoded(QFileInfo(source).fileName());
         const QByteArray toName = W::encoded(QFileInfo(destination).fileName());
         if (move) {
@@ -439,13 +526,15 @@ bool PluginAPI::trashLocalItem(const QString& path)
 {
     if (!hasPermission(PluginPermission::localFileWrite)) return false;
     const std::optional<QUrl> url = resolveScopedFileURL(path);
-    if (!url) return false;
+    if (!url || QuivyxFolders::overlaps(url->toLocalFile())) return false;
     try {
         return SandboxFileAccessManager::shared().withSecurityScopedAccess(*url, [](const QUrl& item) {
+            namespace W = PluginFileWriting;
             const QString itemPath = item.toLocalFile();
-            if (!PluginFileWriting::itemExists(itemPath)) return false;
-            QFile file(itemPath);
-            return file.moveToTrash();
+            if (!W::itemExists(itemPath) || itemPath == QLatin1String("/")) return false;
+            const W::Descriptor folder = W::openFolder(W::parentPath(itemPath), false);
+            if (!W::isWritableFolder(folder)) return false;
+            return W::moveToHomeTrash(folder, QFileInfo(itemPath).fileName(), itemPath);
         });
     } catch (...) {
         return false;
@@ -465,10 +554,8 @@ void PluginAPI::saveLocalFile(const QString& base64, const QString& fileName)
                                    const std::optional<QByteArray> bytes = PluginFileWriting::decodeBase64(base64);
                                    if (!bytes) return toast(QStringLiteral("Failed to decode file data."));
                                    // Written whole or not at all: a failed save leaves the earlier file as it was.
-                                   QSaveFile file(*chosen);
-                                   if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() ||
-                                       !file.commit())
-                                       return toast(QStringLiteral("Failed to save file: ") + file.errorString());
+                                   if (const std::optional<QString> error = PluginFileWriting::saveChosenFile(*chosen, *bytes))
+                                       return toast(QStringLiteral("Failed to save file: ") + *error);
                                    toast(QStringLiteral("File saved successfully!"));
                                });
 }

@@ -31,6 +31,7 @@ PluginUIContainerView::PluginUIContainerView(QString title, bool isPinned, std::
 {
     m_glassView = new AdaptiveGlassEffectView(pluginContainerGlassConfiguration(), this);
     m_titleLabel = new QLabel;
+    m_titleLabel->setTextFormat(Qt::PlainText);
     QFont font = m_titleLabel->font();
     font.setPixelSize(12);
     font.setWeight(QFont::Medium);

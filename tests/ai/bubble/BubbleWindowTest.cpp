@@ -5,10 +5,13 @@
 #include "ai/bubble/AIResponseBubbleInsetTextView.h"
 #include "ai/bubble/AIResponseBubblePaddedTextField.h"
 #include "ai/bubble/AIResponseBubblePalette.h"
+#include "ai/bubble/AIResponseBubbleStatusBadgeView.h"
 #include "ai/bubble/AIResponseBubbleTextButton.h"
 #include "ui/CustomSegmentedControl.h"
+#include "ui/FifoOpenProbe.h"
 
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -376,4 +379,32 @@ TEST_F(BubbleTest, AShownBubbleFollowsAnAppearanceChange)
         b.closeBubble(false);
         advance(0.2);
     }
+}
+
+// Titles (the user's question), statuses (a plug-in's) and prompts are shown as they are: markup
+// in them never makes a label open the file it names.
+TEST_F(BubbleTest, LabelsShowMarkupAsText)
+{
+    QTemporaryDir dir;
+    FifoOpenProbe probe(dir.path() + "/pipe");
+    ASSERT_TRUE(probe.made());
+    const QString markup = probe.markup();
+    auto& b = make({{"state", "ready"},
+                    {"title", markup},
+                    {"status", markup},
+                    {"userPrompt", markup},
+                    {"text", "Answer"},
+                    {"allowFollowUp", true}});
+    b.showBubble();
+    settle();
+    b.revealFollowUpComposer();
+    advance(0.2);
+    grab(b.window(), "markup-as-text");
+    EXPECT_EQ(b.titleLabel->text(), markup);
+    EXPECT_EQ(b.statusBadgeView->label->text(), markup);
+    for (const QLabel* label : b.window()->findChildren<QLabel*>())
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << qPrintable(label->text());
+    EXPECT_FALSE(probe.wasOpened());
+    b.closeBubble(false);
+    advance(0.2);
 }

@@ -181,3 +181,47 @@ TEST(PluginNetworkRequestFacts, MethodsAndPayloads)
 }
 
 }  // namespace
+
+namespace {
+
+// Lookalike names are read in their ASCII form (the one a grant is keyed by and the dialog
+// shows); a port other than the scheme's default is part of the target; a password in the URL
+// is a credential.
+TEST(PluginNetworkRequestFacts, LookalikeHostsPortsAndURLPasswords)
+{
+    const PluginManifest manifest = manifestDeclaring({QStringLiteral("*.bücher.example"), QStringLiteral("аррӏе.com")});
+    const struct {
+        QString url;
+        QString host;
+        QString target;
+        bool declared;
+        bool credentials;
+    } cases[] = {
+        // Whole-script: every letter Cyrillic.
+        {QStringLiteral("https://аррӏе.com/"), "xn--80ak6aa92e.com", "xn--80ak6aa92e.com", true, false},
+        {QStringLiteral("https://xn--80ak6aa92e.com/"), "xn--80ak6aa92e.com", "xn--80ak6aa92e.com", true, false},
+        // Mixed-script: a Cyrillic "а" among Latin letters.
+        {QStringLiteral("https://\u0430pple.com/"), "xn--pple-43d.com", "xn--pple-43d.com", false, false},
+        {QStringLiteral("https://shop.bücher.example/"), "shop.xn--bcher-kva.example", "shop.xn--bcher-kva.example", true,
+         false},
+        {QStringLiteral("https://api.example.net/"), "api.example.net", "api.example.net", false, false},
+        {QStringLiteral("https://api.example.net:443/"), "api.example.net", "api.example.net", false, false},
+        {QStringLiteral("https://api.example.net:8443/admin"), "api.example.net", "api.example.net:8443", false, false},
+        {QStringLiteral("https://api.example.net:22/"), "api.example.net", "api.example.net:22", false, false},
+        {QStringLiteral("http://api.example.net:80/"), "api.example.net", "api.example.net", false, false},
+        {QStringLiteral("http://api.example.net:443/"), "api.example.net", "api.example.net:443", false, false},
+        {QStringLiteral("http://[::1]:8080/"), "::1", "[::1]:8080", false, false},
+        {QStringLiteral("https://user:pw@api.example.net/"), "api.example.net", "api.example.net", false, true},
+        {QStringLiteral("https://user@api.example.net/"), "api.example.net", "api.example.net", false, false},
+    };
+    for (const auto& c : cases) {
+        const std::optional<Facts> f = facts(QUrl(c.url), manifest, QVariantMap(), true);
+        ASSERT_TRUE(f) << qPrintable(c.url);
+        EXPECT_EQ(f->host, c.host) << qPrintable(c.url);
+        EXPECT_EQ(f->target, c.target) << qPrintable(c.url);
+        EXPECT_EQ(f->declaration.has_value(), c.declared) << qPrintable(c.url);
+        EXPECT_EQ(f->carriesCredentials, c.credentials) << qPrintable(c.url);
+    }
+}
+
+}  // namespace

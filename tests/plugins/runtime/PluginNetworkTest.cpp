@@ -385,7 +385,9 @@ TEST_F(PluginNetworkConsentTest, ARefusedRequestSendsNothingAndEveryHopIsAskedFo
     EXPECT_EQ(run(fetchScript(server.url("/refused")), "1"),
               QJsonArray{"Network access was not authorized for this host."});
     EXPECT_TRUE(server.requests.isEmpty());  // 0 hits
-    EXPECT_EQ(asked, QStringList{"127.0.0.1"});
+    // The dialog names the port: it is not the scheme's default.
+    const QString first = QStringLiteral("127.0.0.1:%1").arg(server.server.serverPort());
+    EXPECT_EQ(asked, QStringList{first});
 
     // The redirect's target is another host: asked for on its own, and refused it is never reached.
     RouteServer other;
@@ -399,7 +401,8 @@ TEST_F(PluginNetworkConsentTest, ARefusedRequestSendsNothingAndEveryHopIsAskedFo
     answers = {PluginNetworkAuthorizationDecision::alwaysAllow, PluginNetworkAuthorizationDecision::deny};
     EXPECT_EQ(run(fetchScript(server.url("/hop")), "1"),
               QJsonArray{"Network access was not authorized for this host."});
-    EXPECT_EQ(asked, (QStringList{"127.0.0.1", "127.0.0.2"}));
+    const QString second = QStringLiteral("127.0.0.2:%1").arg(other.server.serverPort());
+    EXPECT_EQ(asked, (QStringList{first, second}));
     EXPECT_EQ(server.requests.keys(), QStringList{"/hop"});
     EXPECT_TRUE(other.requests.isEmpty());  // 0 hits
 
@@ -408,7 +411,7 @@ TEST_F(PluginNetworkConsentTest, ARefusedRequestSendsNothingAndEveryHopIsAskedFo
     environment.values.clear();
     answers = {PluginNetworkAuthorizationDecision::allowOnce};
     EXPECT_EQ(run(fetchScript(server.url("/hop")), "1"), QJsonArray{"landed"});
-    EXPECT_EQ(asked, QStringList{"127.0.0.2"});
+    EXPECT_EQ(asked, QStringList{second});
     EXPECT_EQ(other.requests.keys(), QStringList{"/land"});
 }
 
