@@ -75,7 +75,7 @@ int main(int argc, char** argv)
 
     QApplication::setApplicationName(QString::fromLatin1(bundleIdentifier));
     QApplication::setDesktopFileName(QString::fromLatin1(bundleIdentifier));
-    WebModule::prepareProcess();
+    WebModule::prepareProcess(commandLine.noSandbox);
     QApplication app(qtArgc, qtArgv.data());
     Q_INIT_RESOURCE(app_resources);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/cn.corvane.quivyx.svg")));
