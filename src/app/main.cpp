@@ -3,6 +3,7 @@
 #include "app/InstanceHandoff.h"
 #include "app/InterfaceLanguage.h"
 #include "app/TerminationSignals.h"
+#include "app/WebHostMain.h"
 #include "app/ToolbarCoordinatorPresenting.h"
 #include "foundation/AppGroupContainer.h"
 #include "foundation/UserDefaults.h"
@@ -39,6 +40,8 @@ const char* missingDisplay()
 
 int main(int argc, char** argv)
 {
+    // Started by a shell to show its pages: nothing of the shell runs here.
+    if (WebHostMain::requested(argc, argv)) return WebHostMain::run(argc, argv);
     TerminationSignals::install();
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);

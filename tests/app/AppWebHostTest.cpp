@@ -1,0 +1,191 @@
+#include "app/AppWebHostRoutes.h"
+#include "foundation/AppGroupContainer.h"
+#include "platform/fake/FakePlatform.h"
+#include "plugins/PluginHost.h"
+#include "plugins/PluginManager.h"
+#include "plugins/format/DeterministicZipWriter.h"
+#include "ui/webhost/WebHostProcess.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+bool appWebHostWaitUntil(const std::function<bool()>& condition, int failAfterMs = 60000)
+{
+    QDeadlineTimer deadline(failAfterMs);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+bool appWebHostProcessGone(qint64 pid)
+{
+    return pid > 0 && !QFile::exists(QStringLiteral("/proc/%1/status").arg(pid));
+}
+
+// "echo" answers its payload's value, "report" is recorded, "hold" is never answered.
+class AppWebHostFakeHost : public PluginHost {
+public:
+    void prepareRuntime() override {}
+    void shutdown() override {}
+    bool hasOpenInterface() const override { return false; }
+    bool hasRunningInvocations() const override { return false; }
+    void performAction(const ActionContext&, const QString&, std::function<void()> completion) override
+    {
+        if (completion) completion();
+    }
+    void isAvailable(const ActionContext&, const QString&, std::function<void(ActionAvailability)> completion) override
+    {
+        completion({true, true});
+    }
+    void removeUIActionContext(const QString&) override { ++removals; }
+    void handleUIAPICall(const QVariantMap& body, const QString& windowID,
+                         std::function<void(PluginUIAnswer)> reply) override
+    {
+        const QString command = body.value("command").toString();
+        const QVariantMap payload = body.value("payload").toMap();
+        if (command == "echo") {
+            reply({payload.value("value"), std::nullopt});
+        } else if (command == "report") {
+            reports << windowID + " " + payload.value("text").toString();
+            reply({true, std::nullopt});
+        } else if (command == "hold") {
+            held << reply;
+        } else {
+            PluginHost::handleUIAPICall(body, windowID, std::move(reply));
+        }
+    }
+    QStringList reports;
+    QList<std::function<void(PluginUIAnswer)>> held;
+    int removals = 0;
+};
+
+const char* const appWebHostPage = R"(<!DOCTYPE html><html><body><script>
+quivyx.call("echo", { value: { text: "round trip", n: [1, 2] } }).then(function (v) {
+  return quivyx.call("report", { text: v.text + " " + v.n.join("+") });
+}, function (e) { quivyx.call("report", { text: "failed " + e.message }); });
+quivyx.call("hold", {});
+</script></body></html>)";
+
+// The shell's side over the real web host process (this build's quivyx --web-host), a plug-in
+// with a page, and a fake plug-in host.
+class AppWebHost : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform.install();
+        QDir().mkpath(sharedPluginsDirectoryURL().toLocalFile());
+        PluginHostFactory::setFactory([this](std::shared_ptr<const Plugin>) { return fakeHost; });
+        QuivyxSourceFileMap files;
+        files.insert("manifest.json", R"({"identifier":"com.example.page","name":"Page","author":"A",)"
+                                      R"("description":"D","version":"1.0","permissions":[],)"
+                                      R"("actions":[{"title":"Go","script":"main.js"}]})");
+        files.insert("main.js", "function performAction() {}");
+        files.insert("ui/index.html", appWebHostPage);
+        QFile file(QDir(sharedPluginsDirectoryURL().toLocalFile()).filePath("com.example.page.quivyxx"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(DeterministicZipWriter::makeArchive(files, QuivyxSourceLimits::standard));
+        file.close();
+        bool loaded = false;
+        manager.loadPlugins([&](const PluginList&) { loaded = true; });
+        ASSERT_TRUE(appWebHostWaitUntil([&] { return loaded; }));
+        process.setProgram(qEnvironmentVariable("QUIVYX_BINARY"), {"--web-host"});
+        routes = std::make_unique<AppWebHostRoutes>(&process, &manager);
+        routes->showToast = [this](const QString& message) { toasts << message; };
+    }
+    void TearDown() override
+    {
+        routes.reset();
+        PluginHostFactory::setFactory({});
+        QDir(sharedApplicationSupportDirectoryURL().toLocalFile()).removeRecursively();
+        if (const auto root = PluginManager::unpackedRootFolder()) QDir(*root).removeRecursively();
+    }
+    void openPage()
+    {
+        routes->display("com.example.page", "ui/index.html", {}, QString("W1"), ActionContext{});
+        ASSERT_TRUE(appWebHostWaitUntil([&] { return fakeHost->reports.size() == 1 && fakeHost->held.size() == 1; }))
+            << fakeHost->reports.join(", ").toStdString();
+    }
+
+    FakePlatform platform;
+    PluginManager manager;
+    std::shared_ptr<AppWebHostFakeHost> fakeHost = std::make_shared<AppWebHostFakeHost>();
+    WebHostProcess process;
+    std::unique_ptr<AppWebHostRoutes> routes;
+    QStringList toasts;
+};
+
+bool appWebHostMapsEngine()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+
+}  // namespace
+
+// A page's call goes page → host process → the plug-in's host here → back, and the page's next
+// call carries the answer; the shell never maps the engine.
+TEST_F(AppWebHost, PageCallsRoundTripThroughTheHostProcess)
+{
+    openPage();
+    EXPECT_EQ(fakeHost->reports, QStringList{"W1 round trip 1+2"});
+    EXPECT_EQ(routes->existingWindowID("com.example.page"), "W1");
+    EXPECT_FALSE(appWebHostMapsEngine());
+    routes->closeWindow("W1");
+    EXPECT_EQ(routes->existingWindowID("com.example.page"), QString());
+    EXPECT_EQ(fakeHost->removals, 1);
+    EXPECT_FALSE(appWebHostMapsEngine());
+    EXPECT_TRUE(toasts.isEmpty());
+}
+
+// Killed while a call waits, or frozen past the hang limit: the window is gone, its host forgets
+// it, one toast, the process reaped; the answer that comes later goes nowhere; the next window
+// starts a new host.
+TEST_F(AppWebHost, AKilledOrHungHostClosesItsWindowsWithOneToast)
+{
+    for (const int signal : {SIGKILL, SIGSTOP}) {
+        SCOPED_TRACE(signal);
+        toasts.clear();
+        fakeHost->reports.clear();
+        fakeHost->held.clear();
+        openPage();
+        const qint64 pid = process.hostPid();
+        ASSERT_GT(pid, 0);
+        ::kill(pid_t(pid), signal);
+        ASSERT_TRUE(appWebHostWaitUntil([&] { return !toasts.isEmpty(); }));
+        EXPECT_EQ(toasts, QStringList{AppWebHostRoutes::stoppedMessage});
+        EXPECT_EQ(routes->existingWindowID("com.example.page"), QString());
+        EXPECT_TRUE(appWebHostWaitUntil([&] { return appWebHostProcessGone(pid); }));
+        fakeHost->held.first()({QVariant(true), std::nullopt});
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(toasts.size(), 1);
+    }
+    fakeHost->reports.clear();
+    fakeHost->held.clear();
+    openPage();
+    EXPECT_EQ(fakeHost->reports, QStringList{"W1 round trip 1+2"});
+}
+
+// The host ends by itself once its last window has been closed for its idle lifetime.
+TEST_F(AppWebHost, TheHostEndsByItselfAfterItsLastWindow)
+{
+    qputenv("QUIVYX_WEB_HOST_IDLE_MS", "300");
+    openPage();
+    qunsetenv("QUIVYX_WEB_HOST_IDLE_MS");
+    const qint64 pid = process.hostPid();
+    routes->closeWindow("W1");
+    EXPECT_TRUE(appWebHostWaitUntil([&] { return appWebHostProcessGone(pid); }));
+    EXPECT_EQ(process.hostPid(), 0);
+    EXPECT_TRUE(toasts.isEmpty());
+}
