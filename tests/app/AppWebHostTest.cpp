@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -78,6 +79,28 @@ quivyx.call("echo", { value: { text: "round trip", n: [1, 2] } }).then(function 
 quivyx.call("hold", {});
 </script></body></html>)";
 
+// A file input over the whole page; what was chosen goes to the host.
+const char* const appWebHostFilesPage = R"(<!DOCTYPE html><html><body style="margin:0">
+<input type="file" multiple id="f" style="display:block;width:100%;height:200px">
+<script>
+document.getElementById("f").addEventListener("change", function (e) {
+  var names = Array.prototype.map.call(e.target.files, function (f) { return f.name; }).join(",");
+  quivyx.call("report", { text: "files " + names });
+});
+quivyx.call("echo", { value: { text: "round trip", n: [1, 2] } }).then(function (v) {
+  return quivyx.call("report", { text: v.text + " " + v.n.join("+") });
+});
+quivyx.call("hold", {});
+</script></body></html>)";
+
+QString appWebHostRun(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
 // The shell's side over the real web host process (this build's quivyx --web-host), a plug-in
 // with a page, and a fake plug-in host.
 class AppWebHost : public ::testing::Test {
@@ -93,6 +116,7 @@ protected:
                                       R"("actions":[{"title":"Go","script":"main.js"}]})");
         files.insert("main.js", "function performAction() {}");
         files.insert("ui/index.html", appWebHostPage);
+        files.insert("ui/files.html", appWebHostFilesPage);
         QFile file(QDir(sharedPluginsDirectoryURL().toLocalFile()).filePath("com.example.page.quivyxx"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(DeterministicZipWriter::makeArchive(files, QuivyxSourceLimits::standard));
@@ -111,9 +135,9 @@ protected:
         QDir(sharedApplicationSupportDirectoryURL().toLocalFile()).removeRecursively();
         if (const auto root = PluginManager::unpackedRootFolder()) QDir(*root).removeRecursively();
     }
-    void openPage()
+    void openPage(const QString& html = "ui/index.html")
     {
-        routes->display("com.example.page", "ui/index.html", {}, QString("W1"), ActionContext{});
+        routes->display("com.example.page", html, {}, QString("W1"), ActionContext{});
         ASSERT_TRUE(appWebHostWaitUntil([&] { return fakeHost->reports.size() == 1 && fakeHost->held.size() == 1; }))
             << fakeHost->reports.join(", ").toStdString();
     }
@@ -188,4 +212,32 @@ TEST_F(AppWebHost, TheHostEndsByItselfAfterItsLastWindow)
     EXPECT_TRUE(appWebHostWaitUntil([&] { return appWebHostProcessGone(pid); }));
     EXPECT_EQ(process.hostPid(), 0);
     EXPECT_TRUE(toasts.isEmpty());
+}
+
+// A page's file input shows the shell's panel; the files chosen there reach the page.
+TEST_F(AppWebHost, AFileInputShowsTheShellsPanel)
+{
+    QTemporaryDir folder;
+    QFile chosen(folder.path() + "/chosen.txt");
+    ASSERT_TRUE(chosen.open(QIODevice::WriteOnly));
+    chosen.write("x");
+    chosen.close();
+    QList<std::pair<bool, bool>> panels;
+    routes->runOpenPanel = [&](bool multiple, bool directories) {
+        panels.append({multiple, directories});
+        return QStringList{chosen.fileName()};
+    };
+    openPage("ui/files.html");
+    // File inputs open only for a user's click: one on the page, below the window's header.
+    const QString pid = QString::number(process.hostPid());
+    QString window;
+    ASSERT_TRUE(appWebHostWaitUntil([&] {
+        window = appWebHostRun("xdotool", {"search", "--onlyvisible", "--pid", pid}).section('\n', 0, 0);
+        return !window.isEmpty();
+    }));
+    appWebHostRun("xdotool", {"mousemove", "--window", window, "40", "120", "click", "1"});
+    ASSERT_TRUE(appWebHostWaitUntil([&] { return fakeHost->reports.size() == 2; }))
+        << fakeHost->reports.join(", ").toStdString();
+    EXPECT_EQ(panels, (QList<std::pair<bool, bool>>{{true, false}}));
+    EXPECT_EQ(fakeHost->reports.last(), "W1 files chosen.txt");
 }
