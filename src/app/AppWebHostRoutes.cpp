@@ -6,6 +6,8 @@
 #include "plugins/PluginManager.h"
 #include "plugins/PluginNetworkAuthorizationDialog.h"
 #include "plugins/PluginUIContext.h"
+#include "ui/WebModule.h"
+#include "ui/webhost/WebHostPageWidget.h"
 #include "ui/webhost/WebHostProcess.h"
 
 #include <QFileDialog>
@@ -93,6 +95,14 @@ AppWebHostRoutes& AppWebHostRoutes::shared()
         return made;
     }();
     return *routes;
+}
+
+void AppWebHostRoutes::installPages()
+{
+    WebModule::registry().localPageWidget = [](const QString& folder, const QStringList& bridgeNames,
+                                               QWidget* parent) -> LocalPageWidget* {
+        return new WebHostPageWidget(shared().webHost(), folder, bridgeNames, parent);
+    };
 }
 
 void AppWebHostRoutes::display(const QString& pluginID, const QString& htmlPath, const QVariantMap& options,

@@ -9,7 +9,7 @@
 #include <functional>
 
 class PluginManager;
-class WebHost;
+#include "ui/WebHost.h"
 
 // The shell's plug-in windows, shown by the web host process: which window belongs to which
 // plug-in is known here and only here; the host's messages are taken for the window they name
@@ -25,6 +25,8 @@ public:
     ~AppWebHostRoutes() override;
     // Over a web host process of its own and the shared plug-in manager.
     static AppWebHostRoutes& shared();
+    // Our own pages (the guide) are shown by the same host: the web part is never loaded here.
+    static void installPages();
 
     void display(const QString& pluginID, const QString& htmlPath, const QVariantMap& options,
                  const std::optional<QString>& windowID, const ActionContext& context) override;

@@ -11,6 +11,12 @@
 #include <memory>
 #include <vector>
 
+// The guide's page is among the executable's resources (outside any namespace).
+static void webHostInitResources()
+{
+    Q_INIT_RESOURCE(app_resources);
+}
+
 namespace WebHostMain {
 
 bool requested(int argc, char** argv)
@@ -37,6 +43,7 @@ int run(int argc, char** argv)
     WebModule::prepareProcess();
     QApplication app(qtArgc, qtArgv.data());
     QApplication::setQuitOnLastWindowClosed(false);
+    webHostInitResources();
     // Outside clicks close unpinned plug-in windows.
     std::unique_ptr<X11Platform> platform;
     if (X11Platform::isAvailable()) {

@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/AppWebHostRoutes.h"
 #include "app/CommandLine.h"
 #include "app/InstanceHandoff.h"
 #include "app/InterfaceLanguage.h"
@@ -81,6 +82,8 @@ int main(int argc, char** argv)
     WebModule::prepareProcess(commandLine.noSandbox);
     QApplication app(qtArgc, qtArgv.data());
     Q_INIT_RESOURCE(app_resources);
+    // Our pages are shown by the web host process.
+    AppWebHostRoutes::installPages();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/cn.corvane.quivyx.svg")));
     InterfaceLanguage::installTranslators(app);
     // Closing the last window never quits: the application lives in the tray.

@@ -44,7 +44,17 @@ public:
     virtual void warmUp() = 0;
     virtual bool isOpen(const QString& windowID) const = 0;
 
+    // One of our own pages (LocalPageWidget): made with its folder and bridge names, then told
+    // by its identifier ("pageScript", "pageLoad", "pageEvaluate", "pageStop", "pageClose").
+    virtual void openPage(const QString& pageID, const QString& folder, const QStringList& bridgeNames) = 0;
+    virtual void tellPage(const QString& pageID, const QString& type, const QJsonObject& fields) = 0;
+
 signals:
+    // A page's native window, to be embedded; its bridge messages, loads, and its end.
+    void pageWindow(const QString& pageID, quint64 windowId);
+    void pageMessage(const QString& pageID, const QString& bridgeName, const QJsonValue& body);
+    void pageLoaded(const QString& pageID, bool ok);
+    void pageEnded(const QString& pageID);
     // A page's API call; answer it with answer().
     void callReceived(const QString& windowID, qint64 call, const QJsonObject& body);
     void windowClosed(const QString& windowID);

@@ -4,12 +4,15 @@
 #include "plugins/PluginHost.h"
 #include "plugins/PluginManager.h"
 #include "plugins/format/DeterministicZipWriter.h"
+#include "ui/webhost/WebHostPageWidget.h"
 #include "ui/webhost/WebHostProcess.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
+#include <QWidget>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -240,4 +243,50 @@ TEST_F(AppWebHost, AFileInputShowsTheShellsPanel)
         << fakeHost->reports.join(", ").toStdString();
     EXPECT_EQ(panels, (QList<std::pair<bool, bool>>{{true, false}}));
     EXPECT_EQ(fakeHost->reports.last(), "W1 files chosen.txt");
+}
+
+// Our own page shown by the host process inside a window of ours: its start script runs before
+// the page's own, its bridge messages and loads come back, scripts reach it; the host's end is
+// reported as the renderer's.
+TEST_F(AppWebHost, OwnPagesAreShownByTheHostInsideTheShellsWindow)
+{
+    QTemporaryDir folder;
+    QFile index(folder.path() + "/index.html");
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("<html><body><script>window.webkit.messageHandlers.pageBridge.postMessage("
+                "{ started: window.started, hash: location.hash });</script></body></html>");
+    index.close();
+    QWidget window;
+    window.resize(400, 300);
+    auto* page = new WebHostPageWidget(&process, folder.path(), {"pageBridge"}, &window);
+    page->setGeometry(0, 0, 400, 300);
+    QList<QJsonValue> messages;
+    QList<bool> loads;
+    int ended = 0;
+    LocalPageWidget::Handlers handlers;
+    handlers.messageReceived = [&](const QString& name, const QJsonValue& body) {
+        if (name == "pageBridge") messages << body;
+    };
+    handlers.loadFinished = [&](bool ok) { loads << ok; };
+    handlers.renderProcessTerminated = [&] { ++ended; };
+    page->setHandlers(handlers);
+    page->setDocumentStartScript("window.started = 7;");
+    window.show();
+    page->loadPage("index.html", "guide");
+    ASSERT_TRUE(appWebHostWaitUntil([&] { return !messages.isEmpty() && !loads.isEmpty(); }));
+    EXPECT_EQ(messages.first().toObject(), (QJsonObject{{"started", 7}, {"hash", "#guide"}}));
+    EXPECT_EQ(loads, QList<bool>{true});
+    ASSERT_TRUE(appWebHostWaitUntil([&] { return page->pageWindow() != nullptr; }));
+    page->evaluate("window.webkit.messageHandlers.pageBridge.postMessage('again'); void 0;");
+    ASSERT_TRUE(appWebHostWaitUntil([&] { return messages.size() == 2; }));
+    EXPECT_EQ(messages.last(), QJsonValue("again"));
+    EXPECT_FALSE(appWebHostMapsEngine());
+
+    ::kill(pid_t(process.hostPid()), SIGKILL);
+    ASSERT_TRUE(appWebHostWaitUntil([&] { return ended == 1; }));
+    EXPECT_EQ(page->pageWindow(), nullptr);
+    // Loaded again, in a new host.
+    page->loadPage("index.html", "again");
+    ASSERT_TRUE(appWebHostWaitUntil([&] { return messages.size() == 3; }));
+    EXPECT_EQ(messages.last().toObject(), (QJsonObject{{"started", 7}, {"hash", "#again"}}));
 }

@@ -6,6 +6,7 @@
 #include "plugins/web/PluginWindow.h"
 #include "plugins/web/PluginWindowController.h"
 #include "ui/webhost/WebHostProtocol.h"
+#include "ui/WebModule.h"
 #include "ui/web/LocalPageProfile.h"
 
 #include <QApplication>
@@ -29,7 +30,7 @@ public:
         m_idle.setSingleShot(true);
         m_idle.setInterval(ok && idleMs >= 0 ? idleMs : PluginWebHostClient::idleLifetimeMs);
         connect(&m_idle, &QTimer::timeout, this, [this] {
-            if (m_manager.windowIDs().isEmpty()) QCoreApplication::exit(0);
+            if (m_manager.windowIDs().isEmpty() && m_pages.isEmpty()) QCoreApplication::exit(0);
         });
         PluginUIManager::Remote remote;
         remote.call = [this](const QString& windowID, const QJsonValue& body, std::function<void(PluginUIAnswer)> reply) {
@@ -45,7 +46,7 @@ public:
             send(QStringLiteral("closed"), {{QStringLiteral("window"), windowID}});
             // Later: the manager still lists the window while it closes.
             QTimer::singleShot(0, this, [this] {
-                if (m_manager.windowIDs().isEmpty()) m_idle.start();
+                if (m_manager.windowIDs().isEmpty() && m_pages.isEmpty()) m_idle.start();
             });
         };
         m_manager.setRemote(std::move(remote));
@@ -161,12 +162,70 @@ private:
             for (const QJsonValue& path : message.value(QStringLiteral("paths")).toArray())
                 if (path.isString()) m_chosen << path.toString();
             m_panelLoop->quit();
+        } else if (type.startsWith(QLatin1String("page"))) {
+            handlePage(type, message);
         } else if (type == QLatin1String("warmUp")) {
             LocalPageProfile::warmUp();
         }
     }
 
+    // Our own pages: each a frameless window the shell embeds in one of its own.
+    void handlePage(const QString& type, const QJsonObject& message)
+    {
+        const QString pageID = message.value(QStringLiteral("page")).toString();
+        if (type == QLatin1String("page")) {
+            if (m_pages.contains(pageID) || !WebModule::registry().localPageWidget) return;
+            QStringList bridges;
+            for (const QJsonValue& name : message.value(QStringLiteral("bridges")).toArray())
+                if (name.isString()) bridges << name.toString();
+            LocalPageWidget* page =
+                WebModule::registry().localPageWidget(message.value(QStringLiteral("folder")).toString(), bridges,
+                                                      nullptr);
+            if (!page) return;
+            m_idle.stop();
+            m_pages.insert(pageID, page);
+            LocalPageWidget::Handlers handlers;
+            handlers.messageReceived = [this, pageID](const QString& bridge, const QJsonValue& body) {
+                send(QStringLiteral("pageMessage"),
+                     {{QStringLiteral("page"), pageID}, {QStringLiteral("bridge"), bridge}, {QStringLiteral("body"), body}});
+            };
+            handlers.loadFinished = [this, pageID](bool ok) {
+                send(QStringLiteral("pageLoaded"), {{QStringLiteral("page"), pageID}, {QStringLiteral("ok"), ok}});
+            };
+            handlers.renderProcessTerminated = [this, pageID] {
+                send(QStringLiteral("pageEnded"), {{QStringLiteral("page"), pageID}});
+            };
+            page->setHandlers(std::move(handlers));
+            QWidget* view = page->widget();
+            // Never placed by the window manager nor seen before the shell embeds it.
+            view->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+            view->setGeometry(-20000, -20000, 800, 600);
+            view->show();
+            send(QStringLiteral("pageWindow"), {{QStringLiteral("page"), pageID}, {QStringLiteral("wid"), double(view->winId())}});
+            return;
+        }
+        LocalPageWidget* page = m_pages.value(pageID);
+        if (!page) return;
+        if (type == QLatin1String("pageScript")) {
+            page->setDocumentStartScript(message.value(QStringLiteral("script")).toString());
+        } else if (type == QLatin1String("pageLoad")) {
+            page->loadPage(message.value(QStringLiteral("path")).toString(),
+                           message.value(QStringLiteral("fragment")).toString());
+        } else if (type == QLatin1String("pageEvaluate")) {
+            page->evaluate(message.value(QStringLiteral("script")).toString());
+        } else if (type == QLatin1String("pageStop")) {
+            page->stop();
+        } else if (type == QLatin1String("pageClose")) {
+            m_pages.remove(pageID);
+            page->setHandlers({});
+            page->widget()->hide();
+            page->widget()->deleteLater();
+            if (m_pages.isEmpty() && m_manager.windowIDs().isEmpty()) m_idle.start();
+        }
+    }
+
     PluginUIManager m_manager;
+    QHash<QString, LocalPageWidget*> m_pages;
     QLocalSocket m_socket;
     WebHostProtocol::FrameReader m_reader;
     QTimer m_idle;

@@ -203,6 +203,23 @@ void WebHostProcess::handle(const QJsonObject& message)
         return;
     }
     if (type == QLatin1String("evaluated")) return;
+    if (type.startsWith(QLatin1String("page"))) {
+        const QString pageID = message.value(QStringLiteral("page")).toString();
+        if (!m_pages.contains(pageID)) {
+            refuse(QStringLiteral("%1 for a page it was not given").arg(type));
+            return;
+        }
+        if (type == QLatin1String("pageWindow"))
+            emit pageWindow(pageID, quint64(message.value(QStringLiteral("wid")).toDouble()));
+        else if (type == QLatin1String("pageMessage"))
+            emit pageMessage(pageID, message.value(QStringLiteral("bridge")).toString(),
+                             message.value(QStringLiteral("body")));
+        else if (type == QLatin1String("pageLoaded"))
+            emit pageLoaded(pageID, message.value(QStringLiteral("ok")).toBool());
+        else if (type == QLatin1String("pageEnded"))
+            emit pageEnded(pageID);
+        return;
+    }
     // The answer to our own close.
     if (type == QLatin1String("closed") && m_closing.remove(windowID)) return;
     // Every other message is about a window this shell opened and still has.
@@ -246,7 +263,9 @@ void WebHostProcess::fail(const QString& reason)
     if (m_stopping || !m_process) return;
     systemLogError(QStringLiteral("Quivyx: the web host stopped: %1").arg(reason));
     const QStringList windows(m_windows.begin(), m_windows.end());
+    const QStringList pages(m_pages.begin(), m_pages.end());
     m_windows.clear();
+    m_pages.clear();
     m_closing.clear();
     m_queued.clear();
     if (m_connection) {
@@ -267,6 +286,7 @@ void WebHostProcess::fail(const QString& reason)
         process->kill();
     }
     if (m_pingTimer) m_pingTimer->stop();
+    for (const QString& pageID : pages) emit pageEnded(pageID);
     emit stoppedUnexpectedly(windows);
 }
 
@@ -274,7 +294,7 @@ void WebHostProcess::processEnded()
 {
     if (m_stopping || !m_process) return;
     // Its own idle exit: no window open, a clean end.
-    if (m_windows.isEmpty() && m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0) {
+    if (m_windows.isEmpty() && m_pages.isEmpty() && m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0) {
         if (m_connection) {
             m_connection->disconnect(this);
             m_connection->deleteLater();
@@ -349,4 +369,26 @@ void WebHostProcess::warmUp()
     const bool fresh = !m_process;
     start();
     if (fresh && m_process) send(QStringLiteral("warmUp"), {});
+}
+
+void WebHostProcess::openPage(const QString& pageID, const QString& folder, const QStringList& bridgeNames)
+{
+    start();
+    if (!m_process) {
+        emit pageEnded(pageID);
+        return;
+    }
+    m_pages.insert(pageID);
+    send(QStringLiteral("page"), {{QStringLiteral("page"), pageID},
+                                  {QStringLiteral("folder"), folder},
+                                  {QStringLiteral("bridges"), QJsonArray::fromStringList(bridgeNames)}});
+}
+
+void WebHostProcess::tellPage(const QString& pageID, const QString& type, const QJsonObject& fields)
+{
+    if (!m_pages.contains(pageID)) return;
+    if (type == QLatin1String("pageClose")) m_pages.remove(pageID);
+    QJsonObject message = fields;
+    message.insert(QStringLiteral("page"), pageID);
+    send(type, message);
 }

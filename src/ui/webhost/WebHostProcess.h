@@ -49,6 +49,8 @@ public:
     void answerFiles(const QString& windowID, qint64 request, const QStringList& paths) override;
     void warmUp() override;
     bool isOpen(const QString& windowID) const override { return m_windows.contains(windowID); }
+    void openPage(const QString& pageID, const QString& folder, const QStringList& bridgeNames) override;
+    void tellPage(const QString& pageID, const QString& type, const QJsonObject& fields) override;
 
     // The host's process id while one runs (tests).
     qint64 hostPid() const;
@@ -78,6 +80,7 @@ private:
     QByteArrayList m_queued;
     QSet<QString> m_windows;
     QSet<QString> m_closing;
+    QSet<QString> m_pages;
     QTimer* m_pingTimer = nullptr;
     qint64 m_pingSent = 0;
     qint64 m_pingAnswered = 0;

@@ -9,7 +9,7 @@
 
 namespace {
 
-enum class WebHostFieldKind { string, number, boolean, object, array };
+enum class WebHostFieldKind { string, number, boolean, object, array, any };
 
 struct WebHostField {
     const char* name;
@@ -27,6 +27,7 @@ bool webHostFieldMatches(const QJsonValue& value, WebHostFieldKind kind)
     case WebHostFieldKind::boolean: return value.isBool();
     case WebHostFieldKind::object: return value.isObject();
     case WebHostFieldKind::array: return value.isArray();
+    case WebHostFieldKind::any: return !value.isUndefined();
     }
     return false;
 }
@@ -134,6 +135,11 @@ std::optional<QString> checkFromHost(const QJsonObject& message)
                                        {"request", K::number},
                                        {"multiple", K::boolean},
                                        {"directories", K::boolean}}},
+                                     // Our own pages (LocalPageWidget), by page identifier.
+                                     {"pageWindow", {{"page", K::string}, {"wid", K::number}}},
+                                     {"pageMessage", {{"page", K::string}, {"bridge", K::string}, {"body", K::any}}},
+                                     {"pageLoaded", {{"page", K::string}, {"ok", K::boolean}}},
+                                     {"pageEnded", {{"page", K::string}}},
                                      {"evaluated",
                                       {{"request", K::number},
                                        {"value", K::string, false},
@@ -166,6 +172,12 @@ std::optional<QString> checkFromShell(const QJsonObject& message)
                                        {"error", K::string, false}}},
                                      {"chosen", {{"window", K::string}, {"request", K::number}, {"paths", K::array}}},
                                      {"warmUp", {}},
+                                     {"page", {{"page", K::string}, {"folder", K::string}, {"bridges", K::array}}},
+                                     {"pageScript", {{"page", K::string}, {"script", K::string}}},
+                                     {"pageLoad", {{"page", K::string}, {"path", K::string}, {"fragment", K::string}}},
+                                     {"pageEvaluate", {{"page", K::string}, {"script", K::string}}},
+                                     {"pageStop", {{"page", K::string}}},
+                                     {"pageClose", {{"page", K::string}}},
                                  });
 }
 
