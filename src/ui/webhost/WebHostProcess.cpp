@@ -246,6 +246,9 @@ void WebHostProcess::ping()
         m_pingTimer->stop();
         return;
     }
+    // A pong may wait unread after our own thread was busy: only the host's silence counts.
+    readHost();
+    if (!m_process) return;
     const qint64 now = webHostNow();
     if (m_pingAnswered < m_pingSent || !m_connection) {
         // Its start loads the engine's libraries, slow on a loaded machine: longer to connect.
