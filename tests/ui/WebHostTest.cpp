@@ -303,3 +303,35 @@ TEST(WebHostFakeProcess, Serves)
         }
     }
 }
+
+// Two shells of two homes: each starts its own host in its own private folder, and each hears
+// only its own host's calls.
+TEST(WebHostProcess, TwoShellsOfTwoHomesEachTalkToTheirOwnHost)
+{
+    QTemporaryDir homes[2];
+    WebHostProcess hosts[2];
+    QStringList calls[2];
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("QUIVYX_FAKE_WEB_HOST", "hostile");
+    for (int i = 0; i < 2; ++i) {
+        qputenv("XDG_RUNTIME_DIR", homes[i].path().toUtf8());
+        hosts[i].setProgram(QCoreApplication::applicationFilePath(), {"--gtest_filter=WebHostFakeProcess.Serves"});
+        QObject::connect(&hosts[i], &WebHost::callReceived,
+                         [&calls, i](const QString& window, qint64, const QJsonObject& body) {
+                             calls[i] << window + " " + body.value("command").toString();
+                         });
+        WebHost::PluginPage page;
+        page.windowID = QStringLiteral("W%1").arg(i);
+        page.pluginID = "com.example.page";
+        page.htmlPath = "index.html";
+        hosts[i].display(page);
+    }
+    qunsetenv("QUIVYX_FAKE_WEB_HOST");
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    ASSERT_TRUE(webHostWaitUntil([&] { return calls[0].size() == 2 && calls[1].size() == 2; }));
+    EXPECT_EQ(calls[0], (QStringList{"W0 first", "W0 last"}));
+    EXPECT_EQ(calls[1], (QStringList{"W1 first", "W1 last"}));
+    EXPECT_NE(hosts[0].hostPid(), hosts[1].hostPid());
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(QDir(homes[i].path() + "/quivyx-web").exists(), true) << i;
+}
