@@ -17,7 +17,7 @@
 #include "plugins/runtime/PluginRuntimeEnvironment.h"
 #include "plugins/runtime/PluginScriptHost.h"
 #include "plugins/web/PluginWindowRoutes.h"
-#include "ui/WebModule.h"
+#include "app/AppWebHostRoutes.h"
 
 #include <QApplication>
 
@@ -48,14 +48,20 @@ public:
     }
 };
 
+// The plug-in windows, in the web host process; made on first use, the process on first window.
+PluginWindowRoutes* appPluginWindowRoutes()
+{
+    return &AppWebHostRoutes::shared();
+}
+
 // The core module's plug-in window requests, on the main thread, go to the plug-in windows of the
-// web part; the first one loads it.
+// web host.
 void installPluginWindowHandlers()
 {
     DesktopPlatformBridge::PluginWindowHandlers handlers;
     handlers.show = [](const QString& pluginIdentifier, const QString& htmlFilePath, const QVariantMap& options,
                        const std::optional<QString>& windowIdentifier, const QuivyxCore::ActionContext& core) {
-        auto* routes = WebModule::service<PluginWindowRoutes>(PluginWindowRoutes::serviceName, true);
+        auto* routes = appPluginWindowRoutes();
         if (!routes) return;
         ActionContext context;
         context.selectedText = core.selectedText;
@@ -65,13 +71,12 @@ void installPluginWindowHandlers()
         context.canPaste = core.canPaste;
         routes->display(pluginIdentifier, htmlFilePath, options, windowIdentifier, context);
     };
-    // Without the part no window is open.
     handlers.evaluate = [](const QString& pluginIdentifier, const QString& script) {
-        if (auto* routes = WebModule::service<PluginWindowRoutes>(PluginWindowRoutes::serviceName, false))
+        if (auto* routes = appPluginWindowRoutes())
             routes->evaluate(pluginIdentifier, script);
     };
     handlers.close = [](const QString& pluginIdentifier) {
-        if (auto* routes = WebModule::service<PluginWindowRoutes>(PluginWindowRoutes::serviceName, false))
+        if (auto* routes = appPluginWindowRoutes())
             routes->close(pluginIdentifier);
     };
     DesktopPlatformBridge::setPluginWindowHandlers(std::move(handlers));
@@ -79,20 +84,20 @@ void installPluginWindowHandlers()
     // The script runtime's own interface calls, on the main thread.
     PluginRuntimeEnvironment::InterfaceHandlers& runtime = PluginRuntimeEnvironment::shared().interfaceHandlers;
     runtime.existingWindowID = [](const QString& pluginIdentifier) {
-        auto* routes = WebModule::service<PluginWindowRoutes>(PluginWindowRoutes::serviceName, false);
+        auto* routes = appPluginWindowRoutes();
         return routes ? routes->existingWindowID(pluginIdentifier) : QString();
     };
     runtime.display = [](const QString& pluginIdentifier, const QString& htmlPath, const QVariantMap& options,
                          const QString& windowID, const ActionContext& context) {
-        if (auto* routes = WebModule::service<PluginWindowRoutes>(PluginWindowRoutes::serviceName, true))
+        if (auto* routes = appPluginWindowRoutes())
             routes->display(pluginIdentifier, htmlPath, options, windowID, context);
     };
     runtime.evaluate = [](const QString& windowID, const QString& script) {
-        if (auto* routes = WebModule::service<PluginWindowRoutes>(PluginWindowRoutes::serviceName, false))
+        if (auto* routes = appPluginWindowRoutes())
             routes->evaluateInWindow(windowID, script);
     };
     runtime.close = [](const QString& windowID) {
-        if (auto* routes = WebModule::service<PluginWindowRoutes>(PluginWindowRoutes::serviceName, false))
+        if (auto* routes = appPluginWindowRoutes())
             routes->closeWindow(windowID);
     };
     runtime.showLoadingIndicator = [](const NotificationPosition& position) {
@@ -120,11 +125,10 @@ void AppPluginServices::install()
     PluginRuntime::install();
     AppPluginAIServices::install();
     installPluginWindowHandlers();
-    // File panels answer with a click outside the plug-in's windows too; without the web part no
-    // window is open to hold.
+    // File panels answer with a click outside the plug-in's windows too.
     PluginRuntimeEnvironment::shared().outsideClickSuppressionHandler = [](const QString& pluginIdentifier,
                                                                            bool suppress) {
-        if (auto* routes = WebModule::service<PluginWindowRoutes>(PluginWindowRoutes::serviceName, false))
+        if (auto* routes = appPluginWindowRoutes())
             routes->holdOutsideClicks(pluginIdentifier, suppress);
     };
     static NetworkProviderProxyAuthorizer proxyAuthorizer;

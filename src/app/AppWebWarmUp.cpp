@@ -3,8 +3,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/Scheduler.h"
 #include "plugins/PluginManager.h"
-#include "plugins/web/PluginWindowRoutes.h"
-#include "ui/WebModule.h"
+#include "app/AppWebHostRoutes.h"
 
 #include <QSet>
 
@@ -57,15 +56,8 @@ void install()
 
 std::function<void()>& warmUp()
 {
-    static std::function<void()> warm = [] {
-        // The part's libraries load now and the engine starts on the next turn, so input waiting
-        // between the two is not held for both.
-        if (!WebModule::ensureLoaded()) return;
-        Scheduler::shared().after(0, [] {
-            if (auto* routes = WebModule::service<PluginWindowRoutes>(PluginWindowRoutes::serviceName, false))
-                routes->warmUp();
-        });
-    };
+    // The web host starts in its own process and warms itself: the shell only starts it.
+    static std::function<void()> warm = [] { AppWebHostRoutes::shared().warmUp(); };
     return warm;
 }
 

@@ -39,6 +39,8 @@ CommandLine CommandLine::parse(const QStringList& arguments)
             line.serviceText = arguments.at(++i);
         } else if (argument.startsWith(QLatin1String("--service-text="))) {
             line.serviceText = argument.mid(15);
+        } else if (argument == QLatin1String("--no-sandbox")) {
+            line.noSandbox = true;
         } else {
             return commandLineAnswer(Request::UsageError, QStringLiteral("unknown option %1").arg(argument));
         }
@@ -53,6 +55,7 @@ QString CommandLine::usage()
                           "\n"
                           "  FILE                   plug-in files (.quivyxx, .quivyxxs) to install\n"
                           "  --service-text TEXT    show the toolbar for TEXT at the pointer; - reads standard input\n"
+                          "  --no-sandbox           show web pages without the web engine's sandbox (always so as root)\n"
                           "  -h, --help             print this help and exit\n"
                           "  -v, --version          print the version and exit\n");
 }

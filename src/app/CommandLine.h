@@ -15,6 +15,8 @@ struct CommandLine {
     std::optional<QString> serviceText;
     // Files to open, as given (resolved later against the launch's working folder).
     QStringList files;
+    // The web engine's sandbox off (as it always is when run as root).
+    bool noSandbox = false;
     // Test hook: opens the toolbar theme window during start-up.
     bool openToolbarTheme = false;
     // Why the line was refused (UsageError only).

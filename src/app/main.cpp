@@ -1,8 +1,10 @@
 #include "app/AppDelegate.h"
+#include "app/AppWebHostRoutes.h"
 #include "app/CommandLine.h"
 #include "app/InstanceHandoff.h"
 #include "app/InterfaceLanguage.h"
 #include "app/TerminationSignals.h"
+#include "app/WebHostMain.h"
 #include "app/ToolbarCoordinatorPresenting.h"
 #include "foundation/AppGroupContainer.h"
 #include "foundation/UserDefaults.h"
@@ -39,6 +41,8 @@ const char* missingDisplay()
 
 int main(int argc, char** argv)
 {
+    // Started by a shell to show its pages: nothing of the shell runs here.
+    if (WebHostMain::requested(argc, argv)) return WebHostMain::run(argc, argv);
     TerminationSignals::install();
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
@@ -75,9 +79,11 @@ int main(int argc, char** argv)
 
     QApplication::setApplicationName(QString::fromLatin1(bundleIdentifier));
     QApplication::setDesktopFileName(QString::fromLatin1(bundleIdentifier));
-    WebModule::prepareProcess();
+    WebModule::prepareProcess(commandLine.noSandbox);
     QApplication app(qtArgc, qtArgv.data());
     Q_INIT_RESOURCE(app_resources);
+    // Our pages are shown by the web host process.
+    AppWebHostRoutes::installPages();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/cn.corvane.quivyx.svg")));
     InterfaceLanguage::installTranslators(app);
     // Closing the last window never quits: the application lives in the tray.

@@ -52,9 +52,16 @@ struct Registry {
 };
 Registry& registry();
 
-// Before the application object: the engine's switches, read from the environment (no software
-// GPU process; our pages are small and static). Costs nothing else.
-void prepareProcess();
+// The engine's switches for our pages, added to those the user set: no GPU process (our pages
+// are small and static), WebRTC only through a proxy that leads nowhere (no STUN, TURN or peer
+// traffic: the request interceptors never see it), no WebTransport (QUIC, also unseen by them).
+QByteArray engineFlags(const QByteArray& userFlags);
+// Whether the engine runs without its sandbox: it refuses to start as root with one.
+bool sandboxOff(bool runningAsRoot, bool requested);
+// Before the application object: the engine's switches and sandbox in the environment (the web
+// host process inherits them), and its context dump kept off stderr unless QT_LOGGING_RULES asks
+// for it. Costs nothing else. noSandbox: the user asked for the sandbox off.
+void prepareProcess(bool noSandbox = false);
 // Loads the part unless its factories are already there; false when it cannot be loaded (its
 // cause is written to the system log). Main thread, after the application object.
 bool ensureLoaded();

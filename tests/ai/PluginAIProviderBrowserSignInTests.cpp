@@ -18,7 +18,15 @@
 // server. Only the one certificate the test authority issued is trusted beyond the system's.
 class EngineBrowserWorkspace : public FakeWorkspace {
 public:
-    EngineBrowserWorkspace() : profile(new QWebEngineProfile), page(new QWebEnginePage(profile)), view()
+    // The user's browser, not one of our pages: without the switches that keep our pages off the
+    // network (read as the engine starts, at its first profile).
+    static QWebEngineProfile* engineBrowserProfile()
+    {
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+        return new QWebEngineProfile;
+    }
+
+    EngineBrowserWorkspace() : profile(engineBrowserProfile()), page(new QWebEnginePage(profile)), view()
     {
         view.setPage(page);
         view.resize(640, 480);

@@ -10,6 +10,7 @@ struct ParseCase {
     QStringList files;
     bool openToolbarTheme = false;
     QString error;
+    bool noSandbox = false;
 };
 }  // namespace
 
@@ -34,6 +35,8 @@ TEST(CommandLine, Parse)
         {{"--", "--help", "-"}, R::Launch, {}, {"--help", "-"}},
         {{"UITEST_OPEN_TOOLBAR_THEME"}, R::Launch, {}, {}, true},
         {{"--", "UITEST_OPEN_TOOLBAR_THEME"}, R::Launch, {}, {"UITEST_OPEN_TOOLBAR_THEME"}},
+        {{"--no-sandbox", "a.quivyxx"}, R::Launch, {}, {"a.quivyxx"}, false, {}, true},
+        {{"--", "--no-sandbox"}, R::Launch, {}, {"--no-sandbox"}},
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
@@ -43,5 +46,6 @@ TEST(CommandLine, Parse)
         EXPECT_EQ(line.files, c.files);
         EXPECT_EQ(line.openToolbarTheme, c.openToolbarTheme);
         EXPECT_EQ(line.error, c.error);
+        EXPECT_EQ(line.noSandbox, c.noSandbox);
     }
 }

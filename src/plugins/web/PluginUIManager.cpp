@@ -3,6 +3,7 @@
 #include "platform/InputMonitor.h"
 #include "platform/Platform.h"
 #include "plugins/PluginManager.h"
+#include "plugins/PluginUIContext.h"
 #include "plugins/web/PluginUIContainerView.h"
 #include "plugins/web/PluginWebViewController.h"
 #include "plugins/web/PluginWindow.h"
@@ -82,32 +83,7 @@ PluginUIManager::~PluginUIManager()
 
 QVariantMap PluginUIManager::makeUIContext(const ActionContext& context)
 {
-    QVariantMap ui;
-    ui.insert(QStringLiteral("selectedText"), context.selectedText);
-    ui.insert(QStringLiteral("sourceAppBundleID"), context.sourceAppBundleID.value_or(QStringLiteral("unknown")));
-    QVariantList files;
-    for (const SelectedFileContext& file : context.selectedFileContexts())
-        files.append(QVariantMap{{QStringLiteral("path"), file.path},
-                                 {QStringLiteral("fileURL"), file.fileURL},
-                                 {QStringLiteral("fileName"), file.fileName},
-                                 {QStringLiteral("fileExtension"), file.fileExtension}});
-    ui.insert(QStringLiteral("selectedFiles"), files);
-    QVariantList remote;
-    for (const SelectedRemoteFileContext& file : context.selectedRemoteFileContexts())
-        remote.append(QVariantMap{{QStringLiteral("url"), file.url},
-                                  {QStringLiteral("fileURL"), file.url},
-                                  {QStringLiteral("fileName"), file.fileName},
-                                  {QStringLiteral("fileExtension"), file.fileExtension}});
-    ui.insert(QStringLiteral("selectedRemoteFiles"), remote);
-    const QStringList preferred = QLocale().uiLanguages();
-    ui.insert(QStringLiteral("locale"), preferred.isEmpty() ? QLocale().name() : preferred.first());
-    const QString language = QLocale::languageToCode(QLocale().language());
-    ui.insert(QStringLiteral("languageCode"),
-              language.isEmpty() || language == QLatin1String("C") ? QStringLiteral("en") : language);
-    if (context.screenPosition)
-        ui.insert(QStringLiteral("screenPosition"), QVariantMap{{QStringLiteral("x"), context.screenPosition->x()},
-                                                                {QStringLiteral("y"), context.screenPosition->y()}});
-    return ui;
+    return pluginUIContext(context);
 }
 
 void PluginUIManager::displayUI(const QString& pluginID, const QString& htmlPath, const QVariantMap& options,
@@ -119,18 +95,40 @@ void PluginUIManager::displayUI(const QString& pluginID, const QString& htmlPath
         // Only a mutex of the host: it may be busy waiting for this thread.
         if (m_pluginManager)
             if (const auto host = m_pluginManager->host(pluginID)) host->setUIActionContext(context, existingID);
-        PluginWebViewController* page = controller->pluginVC();
-        if (page) {
-            page->setInitialContext(uiContext);
-            if (page->hasFinishedLoading()) page->injectContext(uiContext, true);
-        }
-        if (controller->window()) KitWindows::activate(controller->window());
+        showAgain(controller, uiContext);
         return;
     }
     if (!m_pluginManager) return;
     const PluginPtr plugin = m_pluginManager->plugin(pluginID);
     if (!plugin) return;
+    openWindow(pluginID, std::nullopt, plugin->manifest.name.localizedValue(), htmlPath, options, windowID, uiContext);
+}
 
+void PluginUIManager::displayPage(const QString& pluginID, const std::optional<QString>& folder, const QString& name,
+                                  const QString& htmlPath, const QVariantMap& options, const QString& windowID,
+                                  const QVariantMap& uiContext)
+{
+    if (PluginWindowController* controller = controllerForWindow(windowID)) {
+        showAgain(controller, uiContext);
+        return;
+    }
+    openWindow(pluginID, folder, name, htmlPath, options, windowID, uiContext);
+}
+
+void PluginUIManager::showAgain(PluginWindowController* controller, const QVariantMap& uiContext)
+{
+    PluginWebViewController* page = controller->pluginVC();
+    if (page) {
+        page->setInitialContext(uiContext);
+        if (page->hasFinishedLoading()) page->injectContext(uiContext, true);
+    }
+    if (controller->window()) KitWindows::activate(controller->window());
+}
+
+void PluginUIManager::openWindow(const QString& pluginID, const std::optional<QString>& folder, const QString& name,
+                                 const QString& htmlPath, const QVariantMap& options, const QString& windowID,
+                                 const QVariantMap& uiContext)
+{
     double width = pluginUIIsNumber(options.value(QStringLiteral("width")))
                        ? options.value(QStringLiteral("width")).toDouble()
                        : 400;
@@ -146,11 +144,12 @@ void PluginUIManager::displayUI(const QString& pluginID, const QString& htmlPath
     }
     const QSize windowSize(qRound(width), qRound(height) + PluginUIContainerView::headerHeight);
     auto* page = new PluginWebViewController(pluginID, htmlPath, windowSize, m_pluginManager);
+    if (folder) page->setPluginFolder(*folder);
     page->delegate = this;
     page->setInitialContext(uiContext);
     const QVariant titleOption = options.value(QStringLiteral("title"));
     const QString title =
-        titleOption.typeId() == QMetaType::QString ? titleOption.toString() : plugin->manifest.name.localizedValue();
+        titleOption.typeId() == QMetaType::QString ? titleOption.toString() : name;
     auto* controller = new PluginWindowController(windowID, page, title, windowSize);
     page->setParent(controller);
 
@@ -208,6 +207,10 @@ void PluginUIManager::postMessage(const QString& windowID, const QString& script
 
 void PluginUIManager::dropHostContext(const QString& pluginID, const QString& windowID)
 {
+    if (m_remote.windowGone) {
+        m_remote.windowGone(windowID);
+        return;
+    }
     if (!m_pluginManager) return;
     // Never made here: a window going away is no reason to start a host.
     if (const auto host = m_pluginManager->existingHost(pluginID)) host->removeUIActionContext(windowID);
@@ -349,11 +352,11 @@ void PluginUIManager::routeBridgeMessage(PluginWebViewController* controller, co
     // Anything but an API call envelope is ignored; the page's promise, if any, stays pending.
     if (!body.isObject() || body.toObject().value(QStringLiteral("type")) != QJsonValue(QStringLiteral("apiCall")))
         return;
-    if (!m_pluginManager) return;
+    if (!m_pluginManager && !m_remote.call) return;
     const QPointer<PluginWebViewController> sender(controller);
     const QString pluginID = controller->pluginID();
-    const auto host = m_pluginManager->host(pluginID);
-    if (!host) {
+    const auto host = m_pluginManager ? m_pluginManager->host(pluginID) : nullptr;
+    if (!host && !m_remote.call) {
         resolvePromise({QVariant(), QStringLiteral("Could not find plugin host for ID ") + pluginID +
                                         QStringLiteral(" to route API call.")},
                        body, sender);
@@ -381,6 +384,11 @@ void PluginUIManager::routeBridgeMessage(PluginWebViewController* controller, co
             reply({QVariant(true), std::nullopt});
             return;
         }
+    }
+    // In a web host the shell routes it to the plug-in's host, holding the window open itself.
+    if (m_remote.call) {
+        m_remote.call(*windowID, body, std::move(reply));
+        return;
     }
     // A panel a command shows must not close the window as an outside click.
     const std::function<void()> endSuppression = beginOutsideClickSuppression(*windowID);

@@ -37,6 +37,22 @@ public:
     explicit PluginUIManager(PluginManager* pluginManager, QObject* parent = nullptr);
     ~PluginUIManager() override;
 
+    // In a web host process: no plug-in manager; the shell hands each window its plug-in and
+    // answers the page's calls.
+    struct Remote {
+        // A page's API call the window does not answer itself; reply once, on the main thread.
+        std::function<void(const QString& windowID, const QJsonValue& body, std::function<void(PluginUIAnswer)> reply)>
+            call;
+        // A window closed, whichever way.
+        std::function<void(const QString& windowID)> windowGone;
+    };
+    void setRemote(Remote remote) { m_remote = std::move(remote); }
+    // The shell's window: the plug-in's folder and name as handed (no folder: the error page).
+    // A window of that identifier comes back with the new context.
+    void displayPage(const QString& pluginID, const std::optional<QString>& folder, const QString& name,
+                     const QString& htmlPath, const QVariantMap& options, const QString& windowID,
+                     const QVariantMap& uiContext);
+
     // The plug-in manager went away: nothing that needs it happens any more.
     void setPluginManager(PluginManager* pluginManager) { m_pluginManager = pluginManager; }
 
@@ -86,7 +102,12 @@ signals:
 private:
     std::optional<QString> windowIDOf(PluginWebViewController* controller) const;
     void dropHostContext(const QString& pluginID, const QString& windowID);
+    void showAgain(PluginWindowController* controller, const QVariantMap& uiContext);
+    void openWindow(const QString& pluginID, const std::optional<QString>& folder, const QString& name,
+                    const QString& htmlPath, const QVariantMap& options, const QString& windowID,
+                    const QVariantMap& uiContext);
 
     QMap<QString, QPointer<PluginWindowController>> m_activeWindows;
     PluginManager* m_pluginManager;
+    Remote m_remote;
 };

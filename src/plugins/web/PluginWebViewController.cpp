@@ -113,11 +113,18 @@ QWidget* PluginWebViewController::view()
     return m_view;
 }
 
+std::optional<QString> PluginWebViewController::pluginFolder() const
+{
+    if (m_givenFolder) return m_givenFolder;
+    const PluginPtr plugin = m_manager ? m_manager->plugin(m_pluginID) : nullptr;
+    if (!plugin) return std::nullopt;
+    return plugin->unpackedURL.toLocalFile();
+}
+
 void PluginWebViewController::makeWebView()
 {
-    const PluginPtr plugin = m_manager ? m_manager->plugin(m_pluginID) : nullptr;
     // Without a plug-in there is no folder to serve; a path under a file serves nothing.
-    const QString folder = plugin ? plugin->unpackedURL.toLocalFile() : QStringLiteral("/dev/null/none");
+    const QString folder = pluginFolder().value_or(QStringLiteral("/dev/null/none"));
     const QString host = pageHost(m_pluginID);
     auto* view = new LocalPageView(folder, host, {QStringLiteral("bridge"), QStringLiteral("logHandler")}, {});
     static_cast<LocalPage*>(view->page())->setRules(PluginWebViewPageRules::make(this, host));
@@ -215,10 +222,9 @@ void PluginWebViewController::loadContent()
     if (!m_webView) return;
     installContextScript();
     m_contextCameWhileLoading = false;
-    const PluginPtr plugin = m_manager ? m_manager->plugin(m_pluginID) : nullptr;
     m_hasFinishedLoading = false;
     m_loadedBeforeStart = false;
-    if (plugin) {
+    if (pluginFolder()) {
         webView()->loadPage(m_htmlPath);
     } else {
         m_allowsHtmlLoad = true;

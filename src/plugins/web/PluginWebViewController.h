@@ -44,6 +44,9 @@ public:
 
     PluginWebViewControllerDelegate* delegate = nullptr;
 
+    // The plug-in's folder as handed by the shell, in place of the manager's; before the view.
+    void setPluginFolder(const QString& folder) { m_givenFolder = folder; }
+
     const QString& pluginID() const { return m_pluginID; }
     const QString& htmlPath() const { return m_htmlPath; }
     QSize initialSize() const { return m_initialSize; }
@@ -88,6 +91,8 @@ signals:
 private:
     friend class PluginWebViewPageRules;
     void makeWebView();
+    // The plug-in's unpacked folder; none when it is not found.
+    std::optional<QString> pluginFolder() const;
     void installContextScript();
     void handleScriptMessage(const QString& channel, const QJsonValue& body);
 
@@ -95,6 +100,7 @@ private:
     QString m_htmlPath;
     QSize m_initialSize;
     PluginManager* m_manager;
+    std::optional<QString> m_givenFolder;
     QPointer<QWidget> m_webView;  // the LocalPageView
     QPointer<QWidget> m_view;
     std::optional<QVariantMap> m_initialContext;
