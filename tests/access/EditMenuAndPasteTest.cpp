@@ -285,6 +285,7 @@ TEST_F(ProbeActorTest, OperationsRunOneAfterAnotherInOrderOfArrival)
     EXPECT_TRUE(releasedByMainThread);
 
     // One thread; the press (through its AXPress) before the second search, before the focus read.
+    // Each search without an enabled Cut also reads the focused element (a text that cuts itself).
     QStringList order;
     QSet<QThread*> threads;
     for (const Call& call : calls) {
@@ -292,7 +293,8 @@ TEST_F(ProbeActorTest, OperationsRunOneAfterAnotherInOrderOfArrival)
         if (call.attribute == "AXMenuBar" || call.attribute == "AXPress" || call.attribute == "AXFocusedUIElement")
             order << QStringLiteral("%1 %2").arg(call.attribute).arg(call.pid);
     }
-    EXPECT_EQ(order, (QStringList{"AXMenuBar 300", "AXPress 300", "AXMenuBar 301", "AXFocusedUIElement 301"}));
+    EXPECT_EQ(order, (QStringList{"AXMenuBar 300", "AXFocusedUIElement 300", "AXPress 300", "AXMenuBar 301",
+                                  "AXFocusedUIElement 301", "AXFocusedUIElement 301"}));
     EXPECT_EQ(threads.size(), 1);
     EXPECT_FALSE(threads.contains(QThread::currentThread()));
 }

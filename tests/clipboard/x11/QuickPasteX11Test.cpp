@@ -235,6 +235,8 @@ TEST_F(QuickPasteX11Test, NineChordsInARowPasteNineTextsAndNoDigit)
     auto stopZenity = qScopeGuard([&] { stopProcess(zenity); });
     ASSERT_TRUE(waitForFocusedRole(ax, QStringLiteral("AXTextArea")));
     ASSERT_TRUE(waitUntil([] { return AXManager::shared().frontmostAppHasFocusedTextElement(); }, 10));
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("Delete")});  // the Tabs of the search
+    ASSERT_TRUE(waitUntil([&] { return focusedValue(ax).isEmpty(); }, 5));
 
     // As a hand types them: Super down, the digit, Super up; no click between, each paste seen
     // before the next chord.

@@ -216,7 +216,8 @@ TEST_F(InputX11Test, TheTitleBarBandLiesWhereTheTitleBarIs)
 
     // A GTK window with a header bar draws its title bar inside the client: the band applies there.
     Program csd(
-        "env", {"GTK_CSD=1", "zenity", "--text-info", "--title", "QuivyxBandCsd", "--width", "500", "--height", "300"});
+        "/usr/bin/python3",
+        {qEnvironmentVariable("QUIVYX_SOURCE_DIR") + "/tests/input/x11/gtk_header_bar_window.py", "QuivyxBandCsd"});
     const std::optional<WindowInfo> headerBar = findWindow("QuivyxBandCsd");
     ASSERT_TRUE(headerBar);
     EXPECT_EQ(headerBar->frameTitleBarHeight, 0);
