@@ -314,7 +314,10 @@ TEST_F(AppRoad, DragInTheGtkEditorShowsTheToolbarAndCopyTakesTheSelection)
     ASSERT_TRUE(cut);
     click(*cut);
     EXPECT_TRUE(waitUntil([&] { return clipboardText() == toCut; })) << clipboardText().toStdString();
-    EXPECT_TRUE(waitUntil([&] { return value().size() == before.size() - toCut.size(); })) << value().toStdString();
+    // One of the twelve lines lost the words (the tool's output is trimmed: a space may go with them).
+    EXPECT_TRUE(waitUntil([&] { return value().count(QStringLiteral("gtkroad words")) == 11; }))
+        << value().toStdString();
+    EXPECT_GE(before.size() - value().size(), toCut.size());
 }
 
 TEST_F(AppRoad, DragInAQtLineEditShowsTheToolbarForItsText)
