@@ -1,6 +1,7 @@
 #include "access/AXManager.h"
 
 #include "access/AccessibilityManager.h"
+#include "access/SyntheticEditGuard.h"
 #include "platform/Platform.h"
 #include "platform/WindowServer.h"
 
@@ -319,6 +320,7 @@ QCoro::Task<AXEditCommandAvailability> AXManager::editCommandAvailability(qint32
 QCoro::Task<MenuCommandPressResult> AXManager::performEditMenuCommand(SystemMenuItem command, qint32 pid)
 {
     if (isSandboxed()) co_return MenuCommandPressResult::notPerformed;
+    if (!SyntheticEditGuard::allowsFocusedWindow()) co_return MenuCommandPressResult::refused;
     const MenuCommandPressResult result =
         co_await AXMenuCommandProbe::shared().run([command, pid](AXMenuCommandProbe& probe) {
             return AXMenuCommandProbe::pressCommand(command, probe.lookupEditCommands(pid));
@@ -329,6 +331,7 @@ QCoro::Task<MenuCommandPressResult> AXManager::performEditMenuCommand(SystemMenu
 QCoro::Task<MenuCommandPressResult> AXManager::performPreflightedEditMenuCommand(SystemMenuItem command, qint32 pid)
 {
     if (isSandboxed()) co_return MenuCommandPressResult::notPerformed;
+    if (!SyntheticEditGuard::allowsFocusedWindow()) co_return MenuCommandPressResult::refused;
     const MenuCommandPressResult result = co_await AXMenuCommandProbe::shared().run(
         [command, pid](AXMenuCommandProbe& probe) { return probe.pressPreflightedCommand(command, pid); });
     co_return result;

@@ -63,7 +63,8 @@ public:
 
     // Edit-menu entry points, run on the probe's actor; a sandboxed run answers at once without it.
     static QCoro::Task<AXEditCommandAvailability> editCommandAvailability(qint32 pid);
-    // A fresh search (not kept for later presses), then the press.
+    // A fresh search (not kept for later presses), then the press. Both presses are refused,
+    // without touching the application, where no synthetic edit command may go.
     static QCoro::Task<MenuCommandPressResult> performEditMenuCommand(SystemMenuItem command, qint32 pid);
     static QCoro::Task<MenuCommandPressResult> performPreflightedEditMenuCommand(SystemMenuItem command, qint32 pid);
 

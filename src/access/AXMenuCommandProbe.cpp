@@ -114,6 +114,35 @@ AXMenuCommandProbe::CommandLookup AXMenuCommandProbe::disabledLookup()
 AXMenuCommandProbe::CommandLookup AXMenuCommandProbe::lookupEditCommands(qint32 pid)
 {
     Q_ASSERT(isCurrent());
+    CommandLookup lookup = lookupMenuCommands(pid);
+    // Many windows have no Edit menu (header bars, dialogs) yet cut the selection of their focused
+    // editable text themselves: that is their enabled Cut.
+    if (lookup.states.value(SystemMenuItem::cut) != AXCommandAvailability::enabled)
+        if (std::optional<AXElementRef> text = focusedCuttableText(pid)) {
+            lookup.states[SystemMenuItem::cut] = AXCommandAvailability::enabled;
+            lookup.elements[SystemMenuItem::cut] = *text;
+            lookup.actions[SystemMenuItem::cut] = QStringLiteral("AXCut");
+        }
+    return lookup;
+}
+
+std::optional<AXElementRef> AXMenuCommandProbe::focusedCuttableText(qint32 pid)
+{
+    AccessibilityService* ax = Platform::current().accessibility;
+    if (!ax) return std::nullopt;
+    const AXElementRef app = ax->application(pid);
+    if (app.isNull()) return std::nullopt;
+    const Read focused = readAs<AXElementRef>(*ax, app, QStringLiteral("AXFocusedUIElement"));
+    if (!focused.ok() || focused.value.get<AXElementRef>()->isNull()) return std::nullopt;
+    const AXElementRef text = *focused.value.get<AXElementRef>();
+    ax->setMessagingTimeout(text, messagingTimeout);
+    const AXResult<QStringList> actions = ax->copyActionNames(text);
+    if (!actions.ok() || !actions.value.contains(QStringLiteral("AXCut"))) return std::nullopt;
+    return text;
+}
+
+AXMenuCommandProbe::CommandLookup AXMenuCommandProbe::lookupMenuCommands(qint32 pid)
+{
     AccessibilityService* service = Platform::current().accessibility;
     if (!service) return unknownLookup();
     AccessibilityService& ax = *service;
@@ -228,7 +257,7 @@ MenuCommandPressResult AXMenuCommandProbe::pressCommand(SystemMenuItem command, 
         return MenuCommandPressResult::notPerformed;
     const AXElementRef element = lookup.elements.value(command);
     ax->setMessagingTimeout(element, messagingTimeout);
-    const qint32 code = ax->performAction(element, QStringLiteral("AXPress"));
+    const qint32 code = ax->performAction(element, lookup.actions.value(command, QStringLiteral("AXPress")));
     if (code == AXErrorCode::success) return MenuCommandPressResult::pressed;
     if (code == AXErrorCode::cannotComplete) return MenuCommandPressResult::pressTimedOut;
     return MenuCommandPressResult::notPerformed;

@@ -23,7 +23,9 @@ struct AXEditCommandAvailability {
     bool operator==(const AXEditCommandAvailability&) const = default;
 };
 
-enum class MenuCommandPressResult { pressed, pressTimedOut, notPerformed };
+// `refused`: not pressed because the focused window is a terminal or cannot be identified; no key
+// chord may stand in for it either.
+enum class MenuCommandPressResult { pressed, pressTimedOut, notPerformed, refused };
 
 // Finds the Edit menu of a process through the accessibility interface, reads whether Copy, Cut
 // and Paste are enabled (independently of the interface language), keeps the answer 2 s, and
@@ -35,6 +37,7 @@ public:
     struct CommandLookup {
         QMap<SystemMenuItem, AXCommandAvailability> states;
         QMap<SystemMenuItem, AXElementRef> elements;
+        QMap<SystemMenuItem, QString> actions;  // the action that performs it; none: "AXPress"
     };
 
     static constexpr float messagingTimeout = 0.75f;
@@ -58,6 +61,8 @@ public:
     // On the probe's queue only.
     AXEditCommandAvailability preflightEditCommands(qint32 pid);
     MenuCommandPressResult pressPreflightedCommand(SystemMenuItem command, qint32 pid);
+    // The Edit menu's items; where its Cut is not enabled, the focused editable text with a
+    // selection stands for an enabled Cut (performed by its "AXCut").
     CommandLookup lookupEditCommands(qint32 pid);
     const AXFocusedTextInputProbe& focusedTextInputProbe() const { return m_focusedTextInputProbe; }
 
@@ -69,6 +74,9 @@ public:
     void clearCache();
 
 private:
+    static CommandLookup lookupMenuCommands(qint32 pid);
+    static std::optional<AXElementRef> focusedCuttableText(qint32 pid);
+
     AXFocusedTextInputProbe m_focusedTextInputProbe;
     QHash<qint32, QPair<CommandLookup, QDateTime>> m_preflightLookups;
     SerialQueue m_queue;

@@ -44,21 +44,21 @@ bool InjectedShortcutEventLedger::consume(quint16 keyCode, quint64 flags, const 
     return false;
 }
 
-void postInjectedKeyStroke(quint16 keyCode, quint64 flags)
+PostResult postInjectedKeyStroke(quint16 keyCode, quint64 flags)
 {
     InjectedShortcutEventLedger::record(keyCode, flags);
     KeyPoster* poster = Platform::current().keyPoster;
-    if (!poster) return;
+    if (!poster) return PostResult::unavailable;
     // The edit chords go by the character of the layout in use: by key position, Command-X would
     // be Ctrl+Q on Dvorak and quit the application instead of cutting.
     if ((flags & InjectedShortcutEventLedger::modifierMask) == 0x100000) {
         switch (keyCode) {
-        case 8: poster->postSystemChord(SystemChord::copy); return;
-        case 7: poster->postSystemChord(SystemChord::cut); return;
-        case 9: poster->postSystemChord(SystemChord::paste); return;
-        case 0: poster->postSystemChord(SystemChord::selectAll); return;
+        case 8: return poster->postSystemChord(SystemChord::copy);
+        case 7: return poster->postSystemChord(SystemChord::cut);
+        case 9: return poster->postSystemChord(SystemChord::paste);
+        case 0: return poster->postSystemChord(SystemChord::selectAll);
         default: break;
         }
     }
-    poster->postKeyStroke(keyCode, flags);
+    return poster->postKeyStroke(keyCode, flags);
 }

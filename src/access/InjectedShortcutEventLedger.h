@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/KeyPoster.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QtGlobal>
@@ -34,5 +36,5 @@ private:
     void prune(const QDateTime& now);
 };
 
-// Records the stroke, then posts key down and key up with the flags.
-void postInjectedKeyStroke(quint16 keyCode, quint64 flags);
+// Records the stroke, then posts key down and key up with the flags; answers the poster's result.
+PostResult postInjectedKeyStroke(quint16 keyCode, quint64 flags);

@@ -5,6 +5,7 @@
 #include "access/AccessibilityManager.h"
 #include "access/ClipboardMonitorSuppression.h"
 #include "access/InjectedShortcutEventLedger.h"
+#include "access/SyntheticEditGuard.h"
 #include "access/SystemMenuItemShortcut.h"
 #include "access/ToastPresenter.h"
 #include "foundation/Localization.h"
@@ -31,19 +32,27 @@ void writeText(const QString& text)
 // was not performed: a press the application did not confirm in time may still happen, and a
 // second paste or cut would repeat it. Started and dropped on the main thread: a started QCoro
 // task keeps its frame until it finishes, so nobody needs to hold it.
-QCoro::Task<void> pressOrFallBack(SystemMenuItem command, qint32 pid, std::function<void()> fallback)
+QCoro::Task<void> pressOrFallBack(SystemMenuItem command, qint32 pid, std::function<PostResult()> fallback)
 {
     const MenuCommandPressResult result = co_await AXManager::performEditMenuCommand(command, pid);
-    if (result == MenuCommandPressResult::notPerformed) fallback();
+    if (result == MenuCommandPressResult::refused ||
+        (result == MenuCommandPressResult::notPerformed && fallback() == PostResult::refusedTerminal))
+        SyntheticEditGuard::showRefusal();
 }
 
-void startPressOnMainThread(SystemMenuItem command, qint32 pid, std::function<void()> fallback)
+void startPressOnMainThread(SystemMenuItem command, qint32 pid, std::function<PostResult()> fallback)
 {
     auto start = [command, pid, fallback = std::move(fallback)] { pressOrFallBack(command, pid, fallback); };
     if (MainQueue::isCurrent())
         start();
     else
         MainQueue::async(std::move(start));
+}
+
+// The chord alone, where no menu can be pressed.
+void postOrRefuse(const std::function<PostResult()>& post)
+{
+    if (post() == PostResult::refusedTerminal) SyntheticEditGuard::showRefusal();
 }
 
 std::optional<QString> ownBundleIdentifier(Workspace& workspace)
@@ -73,12 +82,12 @@ void pasteIntoFrontmostApp()
 {
     Workspace* workspace = Platform::current().workspace;
     std::optional<RunningApplication> front = workspace ? workspace->frontmostApplication() : std::nullopt;
+    auto chord = [] { return postSystemMenuItemShortcut(SystemMenuItem::paste); };
     if (AXManager::isSandboxed() || !front) {
-        postSystemMenuItemShortcut(SystemMenuItem::paste);
+        postOrRefuse(chord);
         return;
     }
-    startPressOnMainThread(SystemMenuItem::paste, front->processIdentifier,
-                           [] { postSystemMenuItemShortcut(SystemMenuItem::paste); });
+    startPressOnMainThread(SystemMenuItem::paste, front->processIdentifier, chord);
 }
 
 void reactivatePreviousApplication(const std::optional<QString>& bundleIdentifier)
@@ -118,12 +127,12 @@ void cutTextInActiveApp(const QString& text)
     }
     Workspace* workspace = Platform::current().workspace;
     std::optional<RunningApplication> front = workspace ? workspace->frontmostApplication() : std::nullopt;
+    auto chord = [] { return postInjectedKeyStroke(7, 0x100000); };
     if (!AXManager::isSandboxed() && front) {
-        startPressOnMainThread(SystemMenuItem::cut, front->processIdentifier,
-                               [] { postInjectedKeyStroke(7, 0x100000); });
+        startPressOnMainThread(SystemMenuItem::cut, front->processIdentifier, chord);
         return;
     }
-    postInjectedKeyStroke(7, 0x100000);
+    postOrRefuse(chord);
 }
 
 }  // namespace PasteboardWriter

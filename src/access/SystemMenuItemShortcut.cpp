@@ -3,15 +3,16 @@
 #include "platform/KeyPoster.h"
 #include "platform/Platform.h"
 
-void postSystemMenuItemShortcut(SystemMenuItem item)
+PostResult postSystemMenuItemShortcut(SystemMenuItem item)
 {
     KeyPoster* poster = Platform::current().keyPoster;
-    if (!poster) return;
+    if (!poster) return PostResult::unavailable;
     switch (item) {
-    case SystemMenuItem::copy: poster->postSystemChord(SystemChord::copy); break;
-    case SystemMenuItem::paste: poster->postSystemChord(SystemChord::paste); break;
-    case SystemMenuItem::cut: poster->postSystemChord(SystemChord::cut); break;
-    case SystemMenuItem::selectAll: poster->postSystemChord(SystemChord::selectAll); break;
+    case SystemMenuItem::copy: return poster->postSystemChord(SystemChord::copy);
+    case SystemMenuItem::paste: return poster->postSystemChord(SystemChord::paste);
+    case SystemMenuItem::cut: return poster->postSystemChord(SystemChord::cut);
+    case SystemMenuItem::selectAll: return poster->postSystemChord(SystemChord::selectAll);
     case SystemMenuItem::editMenu: break;
     }
+    return PostResult::unavailable;
 }

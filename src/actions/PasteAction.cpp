@@ -10,6 +10,7 @@
 #include "access/AXManager.h"
 #include "access/InjectedShortcutEventLedger.h"
 #include "access/PasteboardReading.h"
+#include "access/SyntheticEditGuard.h"
 #include "foundation/Localization.h"
 #include "foundation/Scheduler.h"
 #include "platform/Platform.h"
@@ -54,12 +55,16 @@ QCoro::Task<void> PasteAction::perform(ActionContext context)
     Workspace* workspace = Platform::current().workspace;
     const std::optional<RunningApplication> front = workspace ? workspace->frontmostApplication() : std::nullopt;
     if (AXManager::isSandboxed() || !front) {
-        postInjectedKeyStroke(vKeyCode, commandFlag);
+        if (postInjectedKeyStroke(vKeyCode, commandFlag) == PostResult::refusedTerminal)
+            SyntheticEditGuard::showRefusal();
         co_return;
     }
     const MenuCommandPressResult result =
         co_await AXManager::performEditMenuCommand(SystemMenuItem::paste, front->processIdentifier);
-    if (result == MenuCommandPressResult::notPerformed) postInjectedKeyStroke(vKeyCode, commandFlag);
+    if (result == MenuCommandPressResult::refused ||
+        (result == MenuCommandPressResult::notPerformed &&
+         postInjectedKeyStroke(vKeyCode, commandFlag) == PostResult::refusedTerminal))
+        SyntheticEditGuard::showRefusal();
 }
 
 QCoro::Task<ActionAvailability> PasteAction::isAvailable(ActionContext context)

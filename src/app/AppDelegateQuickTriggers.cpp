@@ -6,6 +6,7 @@
 #include "access/ClipboardMonitorSuppression.h"
 #include "access/ClipboardTriggerContent.h"
 #include "access/InjectedShortcutEventLedger.h"
+#include "access/SyntheticEditGuard.h"
 #include "actions/ActionContentKinds.h"
 #include "actions/ActionContext.h"
 #include "actions/ActionEngine.h"
@@ -175,7 +176,8 @@ bool AppDelegate::performEditAction(const QuickTriggerConfig& trigger, const Sel
             if (!self) return;
             self->cancelPendingClipboardTrigger();
             if (paste) {
-                postInjectedKeyStroke(9, 0x100000);
+                if (postInjectedKeyStroke(9, 0x100000) == PostResult::refusedTerminal)
+                    SyntheticEditGuard::showRefusal();
                 return;
             }
             // Our own copy must not come back as a copy trigger.

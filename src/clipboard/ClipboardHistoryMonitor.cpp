@@ -88,6 +88,7 @@ ClipboardHistoryMonitor::Environment ClipboardHistoryMonitor::Environment::stand
     environment.performQuickPaste = [](const InputEvent& event) {
         return ClipboardHistoryQuickPaste::shared().performQuickPaste(event);
     };
+    environment.takeQuickPasteChords = [](bool taken) { ClipboardHistoryQuickPaste::shared().setChordsTaken(taken); };
     return environment;
 }
 
@@ -143,6 +144,7 @@ void ClipboardHistoryMonitor::stop()
     cancelKeyboardCopyChecks();
     if (m_globalKeyDownMonitor && m_environment.input) m_environment.input->removeMonitor(*m_globalKeyDownMonitor);
     m_globalKeyDownMonitor.reset();
+    takeQuickPasteChords(false);
     m_isRunning = false;
     m_recentOperation.reset();
     m_scopedReasons.clear();
@@ -164,6 +166,15 @@ void ClipboardHistoryMonitor::installKeyMonitors()
         m_environment.input->addGlobalMonitor(InputEventMask::keyDown, [this, alive](const InputEvent& event) {
             if (alive.lock()) handleKeyDown(event);
         });
+    // The chords are taken only while their presses are seen: else the digit would just be lost.
+    takeQuickPasteChords(*m_globalKeyDownMonitor != 0);
+}
+
+void ClipboardHistoryMonitor::takeQuickPasteChords(bool taken)
+{
+    if (taken == m_quickPasteChordsTaken || !m_environment.takeQuickPasteChords) return;
+    m_quickPasteChordsTaken = taken;
+    m_environment.takeQuickPasteChords(taken);
 }
 
 void ClipboardHistoryMonitor::accessibilityDidChange()
@@ -171,6 +182,7 @@ void ClipboardHistoryMonitor::accessibilityDidChange()
     if (!m_isRunning) return;
     if (m_globalKeyDownMonitor && m_environment.input) m_environment.input->removeMonitor(*m_globalKeyDownMonitor);
     m_globalKeyDownMonitor.reset();
+    takeQuickPasteChords(false);
     installKeyMonitors();
 }
 

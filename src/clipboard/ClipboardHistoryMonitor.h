@@ -50,6 +50,8 @@ public:
             record;
         // Single-item quick paste: true when it handled the key press.
         std::function<bool(const InputEvent&)> performQuickPaste;
+        // Takes the quick paste chords from the desktop while the key monitor runs, or gives them back.
+        std::function<void(bool taken)> takeQuickPasteChords;
         static Environment standard();
     };
 
@@ -87,6 +89,7 @@ private:
         double timestamp;
     };
     void installKeyMonitors();
+    void takeQuickPasteChords(bool taken);
     void scheduleKeyboardCopyChecks();
     void cancelKeyboardCopyChecks();
     std::pair<ClipboardHistoryOperation, std::optional<RunningApplication>> consumeRecentOperation();
@@ -104,5 +107,6 @@ private:
     QStringList m_scopedReasons;
     QHash<QString, double> m_recentlyAppliedRemoteSignatures;
     bool m_isRunning = false;
+    bool m_quickPasteChordsTaken = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

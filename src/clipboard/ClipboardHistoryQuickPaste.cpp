@@ -2,6 +2,7 @@
 
 #include "access/AccessibilityManager.h"
 #include "access/ClipboardMonitorSuppression.h"
+#include "access/SyntheticEditGuard.h"
 #include "access/ToastPresenter.h"
 #include "appconfig/AppConfigManager.h"
 #include "appconfig/ShortcutMatching.h"
@@ -13,9 +14,11 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/Queues.h"
 #include "foundation/Scheduler.h"
+#include "platform/HotKeyCenter.h"
 #include "platform/KeyPoster.h"
 #include "platform/Pasteboard.h"
 #include "platform/Platform.h"
+#include "settings/PreferencesKeys.h"
 #include "settings/PreferencesManager.h"
 
 #include <QCoreApplication>
@@ -36,6 +39,7 @@ ClipboardHistoryQuickPaste::Environment ClipboardHistoryQuickPaste::Environment:
     e.input = platform.inputMonitor;
     e.workspace = platform.workspace;
     e.keyPoster = platform.keyPoster;
+    e.hotKeys = platform.hotKeys;
     e.ownBundleIdentifier = QStringLiteral("cn.corvane.quivyx");
     e.quickPasteModifier = [] { return PreferencesManager::shared().clipboardHistoryQuickPasteModifier(); };
     e.frontmostAppHasFocusedTextElement = [] { return AXManager::shared().frontmostAppHasFocusedTextElement(); };
@@ -79,7 +83,55 @@ ClipboardHistoryQuickPaste& ClipboardHistoryQuickPaste::shared()
 ClipboardHistoryQuickPaste::ClipboardHistoryQuickPaste(Environment environment) : m_environment(std::move(environment))
 {}
 
-ClipboardHistoryQuickPaste::~ClipboardHistoryQuickPaste() = default;
+ClipboardHistoryQuickPaste::~ClipboardHistoryQuickPaste()
+{
+    setChordsTaken(false);
+}
+
+void ClipboardHistoryQuickPaste::setChordsTaken(bool taken)
+{
+    if (taken == m_chordsTaken) return;
+    m_chordsTaken = taken;
+    if (!taken) {
+        releaseChords();
+        if (m_settingsObserver)
+            NotificationCenter::defaultCenter().removeObserver(*std::exchange(m_settingsObserver, {}));
+        return;
+    }
+    grabChords();
+    std::weak_ptr<bool> alive = m_alive;
+    m_settingsObserver = NotificationCenter::defaultCenter().addObserver(SettingsNotification::triggerSettingsDidChange,
+                                                                         [this, alive](const Notification&) {
+                                                                             if (alive.lock() && m_chordsTaken)
+                                                                                 grabChords();
+                                                                         });
+}
+
+void ClipboardHistoryQuickPaste::grabChords()
+{
+    const auto modifier = ShortcutRecord::normalizedModifierOnly(
+        m_environment.quickPasteModifier ? m_environment.quickPasteModifier() : std::nullopt);
+    const quint64 flags = modifier ? modifier->modifierFlags & ShortcutRecord::modifierOnlyMask : 0;
+    if (flags == m_chordFlags) return;
+    releaseChords();
+    m_chordFlags = flags;
+    if (!m_environment.hotKeys || !flags) return;
+    // The press itself reaches us through the input monitor, which pastes: the grab only keeps
+    // the key from the focused window.
+    for (quint16 key : {18, 19, 20, 21, 23, 22, 26, 28, 25, 29}) {
+        const HotKeyCenter::Registration registration =
+            m_environment.hotKeys->registerHotKey(key, flags, [](quint32) {});
+        if (registration.ok()) m_chordGrabs.append(registration.id);
+    }
+}
+
+void ClipboardHistoryQuickPaste::releaseChords()
+{
+    if (m_environment.hotKeys)
+        for (quint64 id : std::exchange(m_chordGrabs, {})) m_environment.hotKeys->unregisterHotKey(id);
+    m_chordGrabs.clear();
+    m_chordFlags = 0;
+}
 
 std::optional<qint64> ClipboardHistoryQuickPaste::quickPasteIndexForKeyCode(quint16 keyCode)
 {
@@ -103,7 +155,12 @@ std::optional<ShortcutRecord> ClipboardHistoryQuickPaste::makeQuickPasteChord(qu
 QList<quint16> ClipboardHistoryQuickPaste::heldModifierKeyCodes(const InputEvent& event) const
 {
     QList<quint16> held{event.keyCode};
-    if (m_environment.input) held += m_environment.input->keysDown(quickPasteModifierKeys);
+    if (event.modifierKeysDown) {
+        for (quint16 key : *event.modifierKeysDown)
+            if (quickPasteModifierKeys.contains(key)) held.append(key);
+    } else if (m_environment.input) {
+        held += m_environment.input->keysDown(quickPasteModifierKeys);
+    }
     return deduplicateKeyCodes(held);
 }
 
@@ -301,15 +358,16 @@ void ClipboardHistoryQuickPaste::postPasteChord()
     KeyPoster* poster = m_environment.keyPoster;
     if (!poster) return;
     if (poster->postSystemChord(SystemChord::paste) == PostResult::refusedTerminal)
-        toast(localized("The content is on the clipboard. Terminals are never pasted into automatically."));
+        toast(SyntheticEditGuard::refusalMessage());
 }
 
 QCoro::Task<void> ClipboardHistoryQuickPaste::sendPasteToProcess(std::optional<qint32> pid, QList<double> retryDelays,
                                                                  double fallbackDelay)
 {
-    // Edit > Paste in a terminal is as much a synthetic paste as the chord.
-    if (m_environment.keyPoster && m_environment.keyPoster->focusedWindowKind() == FocusedWindowKind::terminal) {
-        toast(localized("The content is on the clipboard. Terminals are never pasted into automatically."));
+    // Edit > Paste in a terminal, or in a window that may be one, is as much a synthetic paste as
+    // the chord.
+    if (!m_environment.keyPoster || m_environment.keyPoster->isFocusedWindowTerminal()) {
+        toast(SyntheticEditGuard::refusalMessage());
         co_return;
     }
     if (!pid) {
@@ -328,6 +386,10 @@ QCoro::Task<void> ClipboardHistoryQuickPaste::sendPasteToProcess(std::optional<q
         auto press = m_environment.pressPasteMenuItem(*pid);
         const MenuCommandPressResult result = co_await press;
         if (alive.expired()) co_return;
+        if (result == MenuCommandPressResult::refused) {
+            toast(SyntheticEditGuard::refusalMessage());
+            co_return;
+        }
         if (result != MenuCommandPressResult::notPerformed) co_return;
     }
     auto pause = Scheduler::shared().sleep(fallbackDelay);

@@ -13,6 +13,7 @@
 #include <optional>
 
 class ClipboardMonitorSuppression;
+class HotKeyCenter;
 class KeyPoster;
 class Pasteboard;
 
@@ -28,7 +29,7 @@ struct ClipboardHistoryPasteTiming {
 // Puts history content back into the application the user works in: one item by the quick paste
 // chord (a modifier and a digit), or a quick paste action's items joined into one paste. The
 // pasteboard is written as our own write; pasting goes through the application's Edit > Paste,
-// else the paste chord, never into a terminal. Main thread only.
+// else the paste chord, never into a terminal nor a window that cannot be identified. Main thread only.
 class ClipboardHistoryQuickPaste {
 public:
     struct Environment {
@@ -36,6 +37,7 @@ public:
         InputMonitor* input = nullptr;
         Workspace* workspace = nullptr;
         KeyPoster* keyPoster = nullptr;
+        HotKeyCenter* hotKeys = nullptr;  // takes the chords from the desktop
         ClipboardMonitorSuppression* suppression = nullptr;
         std::optional<QString> ownBundleIdentifier;
         std::function<std::optional<ShortcutRecord>()> quickPasteModifier;
@@ -59,8 +61,14 @@ public:
     ~ClipboardHistoryQuickPaste();
 
     // A key press that is the quick paste chord with a digit pastes the item at that position
-    // (1 the newest … 0 the tenth). True when handled; the event itself is never consumed.
+    // (1 the newest … 0 the tenth). True when handled. The press comes from the input monitor,
+    // whether or not the chord is taken.
     bool performQuickPaste(const InputEvent& event);
+    // While taken, the chords (the modifier with each digit) are grabbed from the desktop, so the
+    // focused window never types the digit beside the paste; a change of the modifier setting
+    // moves the grabs. Where another client holds a chord it stays the desktop's.
+    void setChordsTaken(bool taken);
+    bool areChordsTaken() const { return m_chordsTaken; }
     // False when nothing was done: the target is this application, or text would go where no text
     // field has the focus. True otherwise, also when it only beeped.
     bool performCombinedPaste(const ClipboardHistoryCombinedPasteAction& action, qint64 requestedCount,
@@ -89,6 +97,13 @@ private:
     void beep();
     void toast(const QString& message);
 
+    void grabChords();
+    void releaseChords();
+
     Environment m_environment;
+    bool m_chordsTaken = false;
+    QList<quint64> m_chordGrabs;
+    quint64 m_chordFlags = 0;  // the modifiers grabbed with each digit
+    std::optional<quint64> m_settingsObserver;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -156,7 +156,7 @@ QCoro::Task<std::optional<TextContent>> FallbackActor::copySelectionRoundTrip(co
                 : AXManager::performPreflightedEditMenuCommand(SystemMenuItem::copy,
                                                                preflight.processIdentifier.value_or(-1));
         const MenuCommandPressResult pressed = co_await std::move(press);
-        copyPosted = pressed != MenuCommandPressResult::notPerformed;
+        copyPosted = pressed == MenuCommandPressResult::pressed || pressed == MenuCommandPressResult::pressTimedOut;
     }
 
     std::optional<ClipboardTriggerContent> content;

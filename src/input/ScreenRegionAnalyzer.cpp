@@ -37,9 +37,12 @@ AppConfigManager& ScreenRegionAnalyzer::configs() const
 }
 
 ScreenRegion ScreenRegionAnalyzer::regionInWindow(const QRectF& w, const QPointF& point, const QString& bundleID,
-                                                  const AppRegionConfig& margins)
+                                                  const AppRegionConfig& margins, double frameTitleBarHeight)
 {
-    const double titleBar = margins.titleBarHeight && *margins.titleBarHeight > 0
+    // A title bar the window manager draws lies above the client: the band inside the client is
+    // its content (a terminal's first lines).
+    const double titleBar = frameTitleBarHeight > 0 ? frameTitleBarHeight
+                            : margins.titleBarHeight && *margins.titleBarHeight > 0
                                 ? *margins.titleBarHeight
                                 : ScreenRegionAnalyzerDetail::defaultTitleBarHeight(bundleID);
     const double leftSidebar = margins.leftSidebarWidth.value_or(10);
@@ -86,5 +89,5 @@ ScreenRegion ScreenRegionAnalyzer::region(const std::optional<RunningApplication
     const QString bundleID = application->bundleIdentifier.value_or(QString());
     const std::optional<TriggerConfigurationResolution> resolution = configs().resolveTriggerConfiguration(bundleID);
     const AppRegionConfig margins = resolution ? resolution->config.regions : configs().globalConfig.regions;
-    return regionInWindow(match->bounds, point, bundleID, margins);
+    return regionInWindow(match->bounds, point, bundleID, margins, match->frameTitleBarHeight);
 }

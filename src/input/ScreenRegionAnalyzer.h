@@ -19,9 +19,11 @@ public:
 
     // The application given, else the frontmost one.
     ScreenRegion region(const std::optional<RunningApplication>& application, const QPointF& point) const;
-    // The classification inside one window's bounds, with the margins of that application.
+    // The classification inside one window's bounds, with the margins of that application. The
+    // title-bar band applies where the title bar lies inside the client window; a title bar of the
+    // window manager (`frameTitleBarHeight` > 0, at the top of the bounds) is the band itself.
     static ScreenRegion regionInWindow(const QRectF& window, const QPointF& point, const QString& bundleID,
-                                       const AppRegionConfig& margins);
+                                       const AppRegionConfig& margins, double frameTitleBarHeight = 0);
 
 private:
     AppConfigManager& configs() const;

@@ -159,6 +159,9 @@ public:
     virtual AXResult<QStringList> copyAttributeNames(const AXElementRef& element) = 0;
     virtual AXResult<bool> isAttributeSettable(const AXElementRef& element, const QString& attribute) = 0;
     virtual qint32 setAttributeValue(const AXElementRef& element, const QString& attribute, const AXValue& value) = 0;
+    // Actions: "AXPress", "AXShowMenu", and "AXCut", the desktop's own cut of the selected text of
+    // editable text (offered only while text is selected), which applications without an Edit
+    // menu still have.
     virtual AXResult<QStringList> copyActionNames(const AXElementRef& element) = 0;
     virtual qint32 performAction(const AXElementRef& element, const QString& action) = 0;
     // The deepest element at a display point (origin top left). `element` is the system-wide

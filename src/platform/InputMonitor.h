@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 
 // One global input event as the monitors deliver it.
 enum class InputEventType {
@@ -56,6 +57,9 @@ struct InputEvent {
     // The display server's time of the event (ms); comparable with SelectionText::timestamp, so a
     // selection taken at or after a press is known to be new.
     quint32 serverTime = 0;
+    // Keys: the modifier keys (virtual key codes) down at this event, where the monitor tracks them
+    // in event order; absent otherwise (ask isKeyDown, which answers for now).
+    std::optional<QList<quint16>> modifierKeysDown = std::nullopt;
 };
 
 // Global monitors of all applications' input (other than ours), plus the current pointer and

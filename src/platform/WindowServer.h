@@ -28,6 +28,9 @@ struct WindowInfo {
     int layer = WindowLevel::normal;
     double alpha = 1.0;
     bool isOnScreen = true;
+    // The window manager's title bar above the client window, at the top of `bounds`; 0 where the
+    // client draws its own title bar (client-side decorations, header bars) or has none.
+    double frameTitleBarHeight = 0;
 };
 
 // One screen. `frame` and `visibleFrame` are in screen coordinates (origin at the bottom left

@@ -285,6 +285,7 @@ TEST_F(ProbeActorTest, OperationsRunOneAfterAnotherInOrderOfArrival)
     EXPECT_TRUE(releasedByMainThread);
 
     // One thread; the press (through its AXPress) before the second search, before the focus read.
+    // Each search without an enabled Cut also reads the focused element (a text that cuts itself).
     QStringList order;
     QSet<QThread*> threads;
     for (const Call& call : calls) {
@@ -292,7 +293,8 @@ TEST_F(ProbeActorTest, OperationsRunOneAfterAnotherInOrderOfArrival)
         if (call.attribute == "AXMenuBar" || call.attribute == "AXPress" || call.attribute == "AXFocusedUIElement")
             order << QStringLiteral("%1 %2").arg(call.attribute).arg(call.pid);
     }
-    EXPECT_EQ(order, (QStringList{"AXMenuBar 300", "AXPress 300", "AXMenuBar 301", "AXFocusedUIElement 301"}));
+    EXPECT_EQ(order, (QStringList{"AXMenuBar 300", "AXFocusedUIElement 300", "AXPress 300", "AXMenuBar 301",
+                                  "AXFocusedUIElement 301", "AXFocusedUIElement 301"}));
     EXPECT_EQ(threads.size(), 1);
     EXPECT_FALSE(threads.contains(QThread::currentThread()));
 }
@@ -343,6 +345,85 @@ TEST_F(PasteBackTest, CutPressesCutOrPostsCommandX)
     EXPECT_EQ(keys().posted()[0].events.size(), 2);
     std::lock_guard guard(InjectedShortcutEventLedger::lock());
     EXPECT_TRUE(InjectedShortcutEventLedger::shared().consume(7, 0x100000, Scheduler::shared().now()));
+}
+
+TEST_F(PasteBackTest, TerminalsAndUnknownWindowsGetNoSyntheticPasteCutOrCopy)
+{
+    const QString refusal = "The content is on the clipboard. Terminals are never pasted into automatically.";
+    ax().setMenuBar(kEditor, {Menu{"Edit", {}, {item("Copy"), item("Cut"), item("Paste")}}});
+    for (const FocusedWindowKind kind : {FocusedWindowKind::terminal, FocusedWindowKind::unknown}) {
+        SCOPED_TRACE(int(kind));
+        keys().setFocusedWindowKind(kind);
+        toasts.shown.clear();
+        // The menu presses themselves, whoever asks.
+        EXPECT_EQ(awaitTask(AXManager::performEditMenuCommand(SystemMenuItem::paste, kEditor)),
+                  MenuCommandPressResult::refused);
+        EXPECT_EQ(probe().copy, A::enabled);
+        EXPECT_EQ(pressPreflighted(SystemMenuItem::copy), MenuCommandPressResult::refused);
+
+        // A result pasted back, a cut, and each with no application to press a menu of.
+        PasteboardWriter::pasteTextIntoActiveApp("result");
+        clock.scheduler.advance(0.3);
+        settleProbe();
+        PasteboardWriter::cutTextInActiveApp("selected");
+        settleProbe();
+        EXPECT_EQ(pb().stringForType(PasteboardType::string), "selected");  // left on the clipboard
+        workspace().setFrontmost(std::nullopt, false);
+        PasteboardWriter::pasteIntoFrontmostApp();
+        PasteboardWriter::cutTextInActiveApp("selected");
+        workspace().setFrontmost(kEditor, false);
+        clock.scheduler.runDue();
+        QCoreApplication::processEvents();
+
+        EXPECT_TRUE(ax().actionsPerformed().isEmpty());
+        EXPECT_TRUE(keys().posted().isEmpty());
+        EXPECT_EQ(toasts.shown, QStringList(4, refusal));
+    }
+}
+
+TEST_F(PasteBackTest, CutWithoutAnEditMenuCutsTheFocusedTextItself)
+{
+    // A window with a header bar and no menu bar: its text view with a selection offers its own cut.
+    const AXElementRef text = ax().addFocusedTextField(kEditor, "some words", "words");
+    ax().setActions(text, {"AXCut"});
+    EXPECT_EQ(probe().cut, A::enabled);
+    EXPECT_EQ(probe().paste, A::unknown);
+    PasteboardWriter::cutTextInActiveApp("words");
+    settleProbe();
+    ASSERT_EQ(ax().actionsPerformed().size(), 1);
+    EXPECT_EQ(ax().actionsPerformed()[0].element, text);
+    EXPECT_EQ(ax().actionsPerformed()[0].action, "AXCut");
+    EXPECT_TRUE(keys().posted().isEmpty());
+
+    // An Edit menu with an enabled Cut comes first.
+    ax().clearRecords();
+    ax().setMenuBar(kEditor, {Menu{"Edit", {}, {item("Cut")}}});
+    PasteboardWriter::cutTextInActiveApp("words");
+    settleProbe();
+    ASSERT_EQ(ax().actionsPerformed().size(), 1);
+    EXPECT_EQ(ax().actionsPerformed()[0].element, ax().menuItem(kEditor, "Edit", "Cut"));
+
+    // Nothing selected (no cut offered): no Cut, and a cut falls back to the chord.
+    ax().clearRecords();
+    ax().setMenuBar(kEditor, {Menu{"Edit", {}, {item("Cut", {}, {}, {}, false)}}});
+    ax().setActions(text, {});
+    EXPECT_EQ(probe().cut, A::disabled);
+    PasteboardWriter::cutTextInActiveApp("words");
+    settleProbe();
+    EXPECT_TRUE(ax().actionsPerformed().isEmpty());
+    ASSERT_EQ(keys().posted().size(), 1);
+    EXPECT_EQ(keys().posted()[0].chord, SystemChord::cut);
+
+    // The same rule as every synthetic cut.
+    keys().clear();
+    ax().setActions(text, {"AXCut"});
+    keys().setFocusedWindowTerminal(true);
+    PasteboardWriter::cutTextInActiveApp("words");
+    settleProbe();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ax().actionsPerformed().isEmpty());
+    EXPECT_TRUE(keys().posted().isEmpty());
+    EXPECT_EQ(toasts.shown.size(), 1);
 }
 
 TEST_F(PasteBackTest, PermissionPollAnnouncesChanges)

@@ -182,3 +182,33 @@ TEST_F(ClipboardMonitorFixture, EchoesOfRemoteItemsAreSkippedForTenMinutes)
     ClipboardHistoryItem nothing;
     EXPECT_FALSE(ClipboardHistoryRemoteEchoSignature::fromItem(nothing));
 }
+
+TEST(ClipboardHistoryMonitorChords, QuickPasteChordsAreTakenOnlyWhileTheirPressesAreSeen)
+{
+    VirtualScheduler clock;
+    Scheduler::install(&clock);
+    FakeInputMonitor input;
+    bool trusted = false;
+    QList<bool> taken;
+    ClipboardHistoryMonitor::Environment environment;
+    environment.input = &input;
+    environment.isAccessibilityTrusted = [&] { return trusted; };
+    environment.takeQuickPasteChords = [&](bool take) { taken << take; };
+    {
+        ClipboardHistoryMonitor monitor(environment);
+        monitor.start();
+        EXPECT_TRUE(taken.isEmpty());  // no key monitor without trust: the digit must reach the editor
+        trusted = true;
+        monitor.accessibilityDidChange();
+        EXPECT_EQ(taken, QList<bool>{true});
+        trusted = false;
+        monitor.accessibilityDidChange();
+        EXPECT_EQ(taken, (QList<bool>{true, false}));
+        trusted = true;
+        monitor.accessibilityDidChange();
+        monitor.stop();
+        monitor.stop();
+    }
+    EXPECT_EQ(taken, (QList<bool>{true, false, true, false}));
+    Scheduler::install(nullptr);
+}

@@ -3,7 +3,10 @@
 #include "access/ClipboardMonitorSuppression.h"
 #include "clipboard/ClipboardHistoryQuickPaste.h"
 #include "clipboard/ClipboardPasteActionCandidates.h"
+#include "foundation/NotificationCenter.h"
 #include "foundation/Scheduler.h"
+#include "settings/PreferencesKeys.h"
+#include "platform/fake/FakeHotKeyCenter.h"
 #include "platform/fake/FakeInputMonitor.h"
 #include "platform/fake/FakeKeyPoster.h"
 #include "platform/fake/FakePasteboard.h"
@@ -280,15 +283,98 @@ TEST_F(QuickPasteFixture, PastingWaitsForTheTargetThenTriesTheMenuThenTheChord)
     }
 }
 
-TEST_F(QuickPasteFixture, NothingIsPostedToATerminal)
+TEST_F(QuickPasteFixture, NothingIsPostedToATerminalNorAWindowThatCannotBeIdentified)
 {
+    const QStringList refusal{"The content is on the clipboard. Terminals are never pasted into automatically."};
+    for (const FocusedWindowKind kind : {FocusedWindowKind::terminal, FocusedWindowKind::unknown}) {
+        for (const bool sandboxed_ : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("kind %1 sandboxed %2").arg(int(kind)).arg(sandboxed_).toStdString());
+            sandboxed = sandboxed_;
+            make();
+            menuPresses.clear();
+            toasts.clear();
+            keys.setFocusedWindowKind(kind);
+            quick->pasteIntoTarget(std::nullopt, std::nullopt, {});
+            clock.advance(2);
+            EXPECT_TRUE(menuPresses.isEmpty());
+            EXPECT_TRUE(keys.posted().isEmpty());
+            EXPECT_EQ(toasts, refusal);
+        }
+    }
+
+    // The focus moved to one after the check: the menu press itself is refused, and no chord follows.
+    sandboxed = false;
     make();
-    keys.setFocusedWindowTerminal(true);
-    quick->pasteIntoTarget(std::nullopt, std::nullopt, {});
+    toasts.clear();
+    keys.setFocusedWindowKind(FocusedWindowKind::notTerminal);
+    menuAnswer = MenuCommandPressResult::refused;
+    quick->pasteIntoTarget(editor, std::nullopt, {});
     clock.advance(2);
-    EXPECT_TRUE(menuPresses.isEmpty());
+    EXPECT_EQ(menuPresses.size(), 1);
     EXPECT_TRUE(keys.posted().isEmpty());
-    EXPECT_EQ(toasts, QStringList{"The content is on the clipboard. Terminals are never pasted into automatically."});
+    EXPECT_EQ(toasts, refusal);
+}
+
+TEST_F(QuickPasteFixture, TheChordMatchesTheModifiersHeldAtItsPress)
+{
+    fill(3);
+    make();
+    // Released before the event was handled, but held at the press.
+    InputEvent event;
+    event.type = InputEventType::keyDown;
+    event.keyCode = 18;
+    event.modifierFlags = qpControl;
+    event.modifierKeysDown = QList<quint16>{59};
+    EXPECT_TRUE(quick->performQuickPaste(event));
+    EXPECT_EQ(clipboardText(), QStringLiteral("3"));
+    // Held now, but the right-hand key at the press.
+    input.modifierDown(59);
+    event.keyCode = 19;
+    event.modifierKeysDown = QList<quint16>{62};
+    EXPECT_FALSE(quick->performQuickPaste(event));
+    input.modifierUp(59);
+    EXPECT_EQ(clipboardText(), QStringLiteral("3"));
+}
+
+TEST_F(QuickPasteFixture, TakenChordsAreGrabbedAndFollowTheModifier)
+{
+    FakeHotKeyCenter hotKeys;
+    hotKeys.reserveByOtherClient(29, qpControl);  // 0 belongs to another client
+    ClipboardHistoryQuickPaste::Environment e;
+    e.hotKeys = &hotKeys;
+    e.quickPasteModifier = [this] { return modifier; };
+    ClipboardHistoryQuickPaste taker(e);
+    auto grabbed = [&] {
+        QList<QPair<quint16, quint64>> keys;
+        for (const auto& entry : hotKeys.registrations()) keys << qMakePair(entry.keyCode, entry.modifierFlags);
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    };
+    auto digits = [](quint64 flags, QList<quint16> codes) {
+        QList<QPair<quint16, quint64>> keys;
+        for (quint16 code : codes) keys << qMakePair(code, flags);
+        return keys;
+    };
+    EXPECT_TRUE(grabbed().isEmpty());
+    taker.setChordsTaken(true);
+    EXPECT_EQ(grabbed(), digits(qpControl, {18, 19, 20, 21, 22, 23, 25, 26, 28}));
+    EXPECT_EQ(hotKeys.press(18, qpControl), 1);
+
+    // Another modifier (left Alt) moves the grabs; none while no modifier is set.
+    modifier = ShortcutRecord(58, 0x80000, QList<quint16>{58});
+    NotificationCenter::defaultCenter().post(SettingsNotification::triggerSettingsDidChange);
+    EXPECT_EQ(grabbed(), digits(0x80000, {18, 19, 20, 21, 22, 23, 25, 26, 28, 29}));
+    modifier.reset();
+    NotificationCenter::defaultCenter().post(SettingsNotification::triggerSettingsDidChange);
+    EXPECT_TRUE(grabbed().isEmpty());
+    modifier = ShortcutRecord(59, qpControl, QList<quint16>{59});
+    NotificationCenter::defaultCenter().post(SettingsNotification::triggerSettingsDidChange);
+    EXPECT_EQ(grabbed().size(), 9);
+
+    taker.setChordsTaken(false);
+    EXPECT_TRUE(grabbed().isEmpty());
+    NotificationCenter::defaultCenter().post(SettingsNotification::triggerSettingsDidChange);
+    EXPECT_TRUE(grabbed().isEmpty());
 }
 
 TEST_F(QuickPasteFixture, CombinedPasteJoinsOrdersAndLimits)

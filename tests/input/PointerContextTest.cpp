@@ -50,6 +50,30 @@ TEST(PointerContext, RegionsOfAWindow)
     }
 }
 
+TEST(PointerContext, AWindowManagersTitleBarIsTheBandItself)
+{
+    // 800 x 600 with the window manager's 20-point title bar on top: the client's first lines are
+    // its content, whatever band the application's margins give.
+    const QRectF w(100, 100, 800, 600);
+    AppRegionConfig tall;
+    tall.titleBarHeight = 60;
+    const struct {
+        const char* name;
+        QPointF point;
+        AppRegionConfig margins;
+        ScreenRegion expected;
+    } cases[] = {
+        {"in the title bar", {400, 19}, {}, ScreenRegion::titleBar},
+        {"the client's first line", {400, 20}, {}, ScreenRegion::contentArea},
+        {"inside a configured band", {400, 40}, tall, ScreenRegion::contentArea},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ScreenRegionAnalyzer::regionInWindow(w, w.topLeft() + c.point, "org.example.Editor", c.margins, 20),
+                  c.expected);
+    }
+}
+
 TEST(PointerContext, ClassifierFollowsTheApplicationOfTheGesture)
 {
     MonitorHarness h;

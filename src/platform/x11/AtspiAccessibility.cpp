@@ -11,6 +11,19 @@
 using namespace AtspiDetail;
 
 namespace {
+// The selected text of editable text through its own cut (to the clipboard, as the application
+// cuts); nothing selected: nothing to do.
+AXResult<qint32> cutSelection(AtspiAccessible* accessible)
+{
+    const std::optional<std::pair<int, int>> selection = cuttableSelection(accessible);
+    if (!selection) return {AXErrorCode::actionUnsupported, 0};
+    Ref<AtspiEditableText> editor(atspi_accessible_get_editable_text_iface(accessible));
+    GError* error = nullptr;
+    const bool done = atspi_editable_text_cut_text(editor.get(), selection->first, selection->second, &error);
+    if (error) return {errorCode(error), 0};
+    return {done ? AXErrorCode::success : AXErrorCode::cannotComplete, 0};
+}
+
 // Runs one call on the worker and waits at most the element's messaging timeout. `what` names
 // the call in the trace.
 template <class T>
@@ -161,6 +174,7 @@ AXResult<QStringList> AtspiAccessibility::copyActionNames(const AXElementRef& el
                                      if (e.kind == AtspiElement::Kind::object) {
                                          if (pressActionIndex(e.accessible)) names << QStringLiteral("AXPress");
                                          if (menuActionIndex(e.accessible)) names << QStringLiteral("AXShowMenu");
+                                         if (cuttableSelection(e.accessible)) names << QStringLiteral("AXCut");
                                      }
                                      return {AXErrorCode::success, names};
                                  });
@@ -171,6 +185,7 @@ qint32 AtspiAccessibility::performAction(const AXElementRef& element, const QStr
     return onWorker<qint32>(*m_s, element, QStringLiteral("perform ") + action,
                             [action](AtspiElement& e) -> AXResult<qint32> {
                                 if (e.kind != AtspiElement::Kind::object) return {AXErrorCode::actionUnsupported, 0};
+                                if (action == QLatin1String("AXCut")) return cutSelection(e.accessible);
                                 std::optional<int> index;
                                 if (action == QLatin1String("AXPress"))
                                     index = pressActionIndex(e.accessible);

@@ -202,6 +202,9 @@ AtspiRoles::Facts roleFacts(AtspiAccessible* accessible, bool withParent = true)
 
 std::optional<int> pressActionIndex(AtspiAccessible* accessible);
 std::optional<int> menuActionIndex(AtspiAccessible* accessible);
+// The selection [start, end) in characters of editable text that implements EditableText, which
+// its cut_text can cut; absent otherwise or with nothing selected.
+std::optional<std::pair<int, int>> cuttableSelection(AtspiAccessible* accessible);
 std::optional<AtspiRoles::MenuShortcut> menuShortcut(AtspiAccessible* accessible);
 qint32 grabFocus(AtspiAccessible* accessible);
 

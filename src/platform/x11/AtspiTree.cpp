@@ -512,6 +512,20 @@ std::optional<int> pressActionIndex(AtspiAccessible* accessible)
     return std::nullopt;
 }
 
+std::optional<std::pair<int, int>> cuttableSelection(AtspiAccessible* accessible)
+{
+    if (!States(accessible).has(ATSPI_STATE_EDITABLE)) return std::nullopt;
+    Ref<AtspiEditableText> editor(atspi_accessible_get_editable_text_iface(accessible));
+    Ref<AtspiText> text(atspi_accessible_get_text_iface(accessible));
+    if (!editor || !text || atspi_text_get_n_selections(text.get(), nullptr) <= 0) return std::nullopt;
+    AtspiRange* range = atspi_text_get_selection(text.get(), 0, nullptr);
+    if (!range) return std::nullopt;
+    std::optional<std::pair<int, int>> selection;
+    if (range->end_offset > range->start_offset) selection = std::make_pair(range->start_offset, range->end_offset);
+    g_free(range);
+    return selection;
+}
+
 std::optional<int> menuActionIndex(AtspiAccessible* accessible)
 {
     Ref<AtspiAction> action(atspi_accessible_get_action_iface(accessible));

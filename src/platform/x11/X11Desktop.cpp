@@ -204,6 +204,7 @@ std::optional<Window> describeWith(xcb_connection_t* c, xcb_window_t topLevel,
         if (extents && extents->values32.size() == 4) {
             const auto& v = extents->values32;
             frame = frame.adjusted(-int(v[0]), -int(v[2]), int(v[1]), int(v[3]));
+            window.decorationTop = int(v[2]);
         }
         if (gtk && gtk->values32.size() == 4) {
             const auto& v = gtk->values32;

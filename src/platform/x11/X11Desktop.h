@@ -21,6 +21,7 @@ struct Window {
     bool managed = false;    // has WM_STATE
     bool normalType = true;  // a normal or dialog window (not dock, popup, utility...)
     QRect frame;             // X pixels, WM decorations included, client-side shadows excluded
+    int decorationTop = 0;   // X pixels of the WM's decoration above the client (its title bar)
     int layer = 0;
     double alpha = 1.0;
     QString title;

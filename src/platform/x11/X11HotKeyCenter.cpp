@@ -2,6 +2,7 @@
 
 #include "platform/KeyCodes.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11InputMonitor.h"
 #include "platform/x11/X11Keyboard.h"
 
 #include <QCoreApplication>
@@ -168,6 +169,7 @@ bool X11HotKeyCenter::nativeEventFilter(const QByteArray& eventType, void* messa
     // turn comes: one unregistered in the meantime (by an earlier handler of this press, say) is
     // not called, nor any once we are gone.
     const quint32 time = key->time;
+    if (m_monitor) m_monitor->noteUserEventServerTime(time);
     for (Id id : it->ids)
         QMetaObject::invokeMethod(
             &m_calls,

@@ -11,6 +11,8 @@
 // Lock, NumLock, ScrollLock and their combinations), received through a native event filter on
 // Qt's connection. Registrations of one key share the grabs and all run. Detectable auto-repeat
 // is on, so a held key presses once.
+class X11InputMonitor;
+
 class X11HotKeyCenter : public HotKeyCenter, public QAbstractNativeEventFilter {
 public:
     X11HotKeyCenter();
@@ -21,6 +23,9 @@ public:
     void unregisterAll() override;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    // Told of every hot-key press, so a window a handler brings forward has the press's time as
+    // the user's latest input even before the recorded copy of the press arrives.
+    void setInputMonitor(X11InputMonitor* monitor) { m_monitor = monitor; }
 
 private:
     struct Grab {
@@ -36,6 +41,7 @@ private:
     QMap<Id, Handler> m_handlers;
     QMap<quint32, Grab> m_grabs;  // (keycode << 16 | state)
     Id m_next = 1;
+    X11InputMonitor* m_monitor = nullptr;
     bool m_filterInstalled = false;
     // Receiver of the queued handler calls: those still queued when we go are dropped with it.
     QObject m_calls;

@@ -377,6 +377,13 @@ double X11InputMonitor::doubleClickInterval() const
     return m_doubleClickMs / 1000.0;
 }
 
+void X11InputMonitor::noteUserEventServerTime(quint32 time)
+{
+    quint32 seen = m_lastUserEventTime.load();
+    // Server times wrap after 49 days: later means less than half the range ahead.
+    while ((seen == 0 || qint32(time - seen) > 0) && !m_lastUserEventTime.compare_exchange_weak(seen, time)) {}
+}
+
 void X11InputMonitor::expectPostedKeys(const QList<PostedKey>& keys)
 {
     std::lock_guard lock(m_mutex);
@@ -458,6 +465,16 @@ void X11InputMonitor::deliverRaw(const RawEvent& raw)
                 }
             }
             flags = (flags & ~KeyCodes::capsLockFlag) | (m_capsOn ? KeyCodes::capsLockFlag : 0);
+            // What is held now, not when the main thread gets to the event: a quick chord's
+            // modifier is often released by then.
+            QList<quint16> modifiers;
+            for (int code = 8; code < 256; ++code) {
+                if (!(m_keys[code / 8] & (1 << (code % 8)))) continue;
+                if (const auto held = X11Keyboard::macKeyCodeForXKeycode(quint8(code));
+                    held && KeyCodes::isModifierKeyCode(*held))
+                    modifiers.append(*held);
+            }
+            event.modifierKeysDown = modifiers;
             if (mac && *mac >= 65 && *mac <= 92 && *mac != 72 && *mac != 73 && *mac != 74 && *mac != 79 && *mac != 80 &&
                 *mac != 90)
                 flags |= KeyCodes::numericPadFlag;
@@ -502,7 +519,7 @@ void X11InputMonitor::deliverRaw(const RawEvent& raw)
         }
     }
     event.modifierFlags = flags;
-    if (!event.isPostedByUs && raw.type != MotionNotify) m_lastUserEventTime.store(raw.time);
+    if (!event.isPostedByUs && raw.type != MotionNotify) noteUserEventServerTime(raw.time);
     if (hidden) return;
     // Only queue what someone listens to.
     if (!m_listening.load()) return;

@@ -33,6 +33,9 @@ public:
     quint32 pressedMouseButtons() const override;
     double doubleClickInterval() const override;
     quint32 lastUserEventServerTime() const override { return m_lastUserEventTime.load(); }
+    // A user's press seen elsewhere first (a hot key through our grab): the latest time moves to
+    // it unless a later event was seen already (any thread).
+    void noteUserEventServerTime(quint32 time);
 
     // Which backend delivers: "xrecord", "xinput2" or "" (none yet / unavailable).
     QString backend() const;

@@ -24,6 +24,8 @@ X11Platform::X11Platform()
 {
     // Our own posted chords: the monitor hides their extra modifier events and tags the rest.
     m_keyPoster->setInputMonitor(m_inputMonitor.get());
+    // A window a hot key brings forward asks for focus with the press's time.
+    m_hotKeys->setInputMonitor(m_inputMonitor.get());
     // Desktop families.
     m_accessibility = std::make_unique<AtspiAccessibility>();
     m_keyPoster->setAccessibility(m_accessibility.get());

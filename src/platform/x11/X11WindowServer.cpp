@@ -15,6 +15,7 @@ WindowInfo toInfo(xcb_connection_t* c, const X11Desktop::Window& window)
     info.ownerPID = window.pid;
     info.title = window.title;
     info.bounds = X11Connection::quartzRectFromX(window.frame);
+    info.frameTitleBarHeight = X11Connection::quartzRectFromX(QRect(0, 0, 1, window.decorationTop)).height();
     info.layer = window.layer;
     info.alpha = window.alpha;
     if (auto identity = X11Desktop::identify(c, window.pid, window.client)) {

@@ -5,6 +5,7 @@
 #include "access/PasteboardWriter.h"
 #include "foundation/TestSupport.h"
 #include "platform/AccessibilityService.h"
+#include "platform/Pasteboard.h"
 #include "platform/Platform.h"
 #include "platform/desktop/DesktopTestSupport.h"
 #include "platform/x11/X11Platform.h"
@@ -60,9 +61,10 @@ TEST(AccessX11Test, SelectReadAndPasteBackInGtkEditor)
             return false;
         }
     })) << "selection never read";
-    // A GTK text view is editable; zenity has no Edit menu, so the menu gives no Cut or Paste.
+    // A GTK text view is editable; zenity has no Edit menu, so there is no Paste, but the text view
+    // with a selection cuts by itself.
     EXPECT_EQ(manager.assessEditableTargetAtPoint(QPointF(0, 0), true), TargetAssessment::editable);
-    EXPECT_FALSE(selection->canCut);
+    EXPECT_TRUE(selection->canCut);
     EXPECT_FALSE(selection->canPaste);
 
     // Paste a result over the selection: written, then Ctrl+V 0.2 s later (no menu to press).
@@ -75,6 +77,27 @@ TEST(AccessX11Test, SelectReadAndPasteBackInGtkEditor)
         },
         10))
         << "the pasted text never appeared";
+
+    // Cut "quivyx" through the text view's own cut: gone from the text, on the clipboard.
+    auto value = [&] {
+        auto v = ax.copyAttributeValue(focused, QStringLiteral("AXValue"));
+        return v.ok() && v.value.get<QString>() ? *v.value.get<QString>() : QString();
+    };
+    ASSERT_EQ(ax.setAttributeValue(focused, QStringLiteral("AXSelectedTextRange"), AXRange{6, 6}),
+              AXErrorCode::success);
+    ASSERT_TRUE(waitUntil([&] {
+        try {
+            selection = awaitTask(manager.selectedText(QPointF(0, 0), true));
+            return selection->text == QLatin1String("quivyx");
+        } catch (const AXManager::NoValueError&) {
+            return false;
+        }
+    }));
+    EXPECT_TRUE(selection->canCut);
+    PasteboardWriter::cutTextInActiveApp(selection->text);
+    EXPECT_TRUE(waitUntil([&] { return value().startsWith(QLatin1String("HELLO  world")); }, 10))
+        << value().toStdString();
+    EXPECT_EQ(Platform::current().pasteboard->stringForType(PasteboardType::string), QStringLiteral("quivyx"));
 }
 
 }  // namespace

@@ -301,6 +301,23 @@ TEST_F(AppRoad, DragInTheGtkEditorShowsTheToolbarAndCopyTakesTheSelection)
     EXPECT_TRUE(waitUntil([&] { return clipboardText() == selected; })) << clipboardText().toStdString();
     // Reading the selection changed nothing in the editor.
     EXPECT_EQ(value(), before);
+
+    // Cut, which the editor offers with no Edit menu: the selection moves to the clipboard.
+    ASSERT_TRUE(waitUntil([&] { return !waitForToolbar(0.1); }, 10));  // an item hides it
+    const QPoint again(area.left() + 140, area.top() + 160);
+    dragAcross(QPoint(area.left() + 20, again.y()), again);
+    const QString toCut = clipboardText("primary");
+    ASSERT_GE(toCut.size(), 5) << toCut.toStdString();
+    const std::optional<QRect> cutPanel = waitForToolbar();
+    ASSERT_TRUE(cutPanel) << stderrText().toStdString();
+    const std::optional<QPoint> cut = toolbarItem(*cutPanel, QStringLiteral("Cut"));
+    ASSERT_TRUE(cut);
+    click(*cut);
+    EXPECT_TRUE(waitUntil([&] { return clipboardText() == toCut; })) << clipboardText().toStdString();
+    // One of the twelve lines lost the words (the tool's output is trimmed: a space may go with them).
+    EXPECT_TRUE(waitUntil([&] { return value().count(QStringLiteral("gtkroad words")) == 11; }))
+        << value().toStdString();
+    EXPECT_GE(before.size() - value().size(), toCut.size());
 }
 
 TEST_F(AppRoad, DragInAQtLineEditShowsTheToolbarForItsText)

@@ -68,6 +68,7 @@ TEST_F(QuickPasteX11Test, CopyQuickPasteAndCombinedPasteOnTheDesktop)
         store->recordCapturedItem(item, source);
     };
     monitorEnvironment.performQuickPaste = [&](const InputEvent& event) { return quick.performQuickPaste(event); };
+    monitorEnvironment.takeQuickPasteChords = [&](bool taken) { quick.setChordsTaken(taken); };
     ClipboardHistoryMonitor monitor(monitorEnvironment);
     ClipboardMonitorSuppression::install(&monitor);  // as the shared monitor does
     auto uninstall = qScopeGuard([] { ClipboardMonitorSuppression::install(nullptr); });
@@ -105,8 +106,7 @@ TEST_F(QuickPasteX11Test, CopyQuickPasteAndCombinedPasteOnTheDesktop)
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("Delete")});
     ASSERT_TRUE(waitUntil([&] { return focusedValue(ax).isEmpty(); }, 5));
 
-    // The chord (left Super here) with 2: the second newest. The event is not consumed, so the
-    // editor may type the digit itself first.
+    // The chord (left Super here) with 2: the second newest; the editor never sees the digit.
     auto chord = [](const char* digit) {
         xdotool({QStringLiteral("keydown"), QStringLiteral("super")});
         xdotool({QStringLiteral("key"), QString::fromLatin1(digit)});
@@ -114,7 +114,7 @@ TEST_F(QuickPasteX11Test, CopyQuickPasteAndCombinedPasteOnTheDesktop)
         xdotool({QStringLiteral("keyup"), QStringLiteral("super")});
     };
     chord("2");
-    EXPECT_TRUE(waitUntil([&] { return focusedValue(ax).endsWith(QLatin1String("beta")); }, 10))
+    EXPECT_TRUE(waitUntil([&] { return focusedValue(ax) == QLatin1String("beta"); }, 10))
         << "pasted: " << focusedValue(ax).toStdString();
     EXPECT_EQ(all().size(), 3);  // our own write is no new copy
 
@@ -191,4 +191,64 @@ TEST_F(QuickPasteX11Test, CopyQuickPasteAndCombinedPasteOnTheDesktop)
         }
     }
     monitor.stop();
+}
+
+TEST_F(QuickPasteX11Test, NineChordsInARowPasteNineTextsAndNoDigit)
+{
+    testApplication<QApplication>("quickpaste_x11_test");
+    X11Platform platform;
+    platform.install();
+    ClipboardTestKeychain keychain;
+    open();
+    AccessibilityService& ax = *Platform::current().accessibility;
+    AccessibilityManager::shared().refreshTrust();
+    ASSERT_TRUE(waitUntil([] { return AccessibilityManager::shared().isTrusted(); }, 3));
+    // Newest first: the chord with digit d pastes "<d>;".
+    for (int d = 9; d >= 1; --d) store->recordCapturedItem(textItem(QStringLiteral("<%1>;").arg(d), 1000 - d));
+
+    ClipboardHistoryQuickPaste::Environment quickEnvironment = ClipboardHistoryQuickPaste::Environment::standard();
+    quickEnvironment.quickPasteModifier = [] {
+        return std::optional<ShortcutRecord>(ShortcutRecord(59, ShortcutRecord::controlFlag, QList<quint16>{59}));
+    };
+    quickEnvironment.itemAtIndex = [this](qint64 index) { return store->itemAtIndex(index); };
+    quickEnvironment.recordPaste = [this](const QString& id, bool notify) { store->recordPaste(id, false, notify); };
+    ClipboardHistoryQuickPaste quick(quickEnvironment);
+    ClipboardHistoryMonitor::Environment monitorEnvironment = ClipboardHistoryMonitor::Environment::standard();
+    monitorEnvironment.record = [](const ClipboardHistoryItem&,
+                                   const std::optional<ClipboardHistorySourceApplication>&) {};
+    monitorEnvironment.performQuickPaste = [&](const InputEvent& event) { return quick.performQuickPaste(event); };
+    monitorEnvironment.takeQuickPasteChords = [&](bool taken) { quick.setChordsTaken(taken); };
+    ClipboardHistoryMonitor monitor(monitorEnvironment);
+    ClipboardMonitorSuppression::install(&monitor);
+    auto uninstall = qScopeGuard([] { ClipboardMonitorSuppression::install(nullptr); });
+    monitor.start();
+    ASSERT_TRUE(quick.areChordsTaken());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("empty.txt"));
+    QFile(path).open(QIODevice::WriteOnly);
+    QProcess zenity;
+    zenity.start(QStringLiteral("zenity"), {QStringLiteral("--text-info"), QStringLiteral("--editable"),
+                                            QStringLiteral("--filename=") + path, QStringLiteral("--width=600"),
+                                            QStringLiteral("--height=400"), QStringLiteral("--title=quivyx-nine")});
+    ASSERT_TRUE(zenity.waitForStarted(5000));
+    auto stopZenity = qScopeGuard([&] { stopProcess(zenity); });
+    ASSERT_TRUE(waitForFocusedRole(ax, QStringLiteral("AXTextArea")));
+    ASSERT_TRUE(waitUntil([] { return AXManager::shared().frontmostAppHasFocusedTextElement(); }, 10));
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("Delete")});  // the Tabs of the search
+    ASSERT_TRUE(waitUntil([&] { return focusedValue(ax).isEmpty(); }, 5));
+
+    // As a hand types them: Super down, the digit, Super up; no click between, each paste seen
+    // before the next chord.
+    QString expected;
+    for (int d = 1; d <= 9; ++d) {
+        xdotool({QStringLiteral("key"), QStringLiteral("super+%1").arg(d)});
+        expected += QStringLiteral("<%1>;").arg(d);
+        ASSERT_TRUE(waitUntil([&] { return focusedValue(ax) == expected; }, 10))
+            << "after chord " << d << ": '" << focusedValue(ax).toStdString() << "'";
+    }
+    waitUntil([] { return false; }, 0.5);
+    EXPECT_EQ(focusedValue(ax), expected);
+    monitor.stop();
+    EXPECT_FALSE(quick.areChordsTaken());
 }

@@ -6,6 +6,7 @@
 #include "foundation/UserDefaults.h"
 #include "input/EventMonitor.h"
 #include "input/FallbackActor.h"
+#include "input/ScreenRegionAnalyzer.h"
 #include "input/VisualOverlayRuntimeState.h"
 #include "platform/AccessibilityService.h"
 #include "platform/KeyPoster.h"
@@ -192,6 +193,36 @@ TEST_F(InputX11Test, GesturesInXterm)
     EXPECT_EQ(Platform::current().pasteboard->changeCount(), clipboardBefore);
     QThread::msleep(200);
     EXPECT_EQ(xterm.process.state(), QProcess::Running);
+}
+
+TEST_F(InputX11Test, TheTitleBarBandLiesWhereTheTitleBarIs)
+{
+    ScreenRegionAnalyzer analyzer(store.get());
+    auto regionIn = [&](const WindowInfo& w, double dy) {
+        RunningApplication application;
+        application.processIdentifier = w.ownerPID;
+        application.localizedName = w.ownerName;
+        return analyzer.region(application, QPointF(w.bounds.center().x(), w.bounds.top() + dy));
+    };
+
+    // xterm under openbox: the title bar is the window manager's, above the client, and the
+    // terminal's first line is content.
+    Program xterm("xterm", {"-T", "QuivyxBandTerm", "-geometry", "60x12+200+200", "-e", "sleep", "120"});
+    const std::optional<WindowInfo> term = findWindow("QuivyxBandTerm");
+    ASSERT_TRUE(term);
+    ASSERT_GT(term->frameTitleBarHeight, 10);
+    EXPECT_EQ(regionIn(*term, term->frameTitleBarHeight / 2), ScreenRegion::titleBar);
+    EXPECT_EQ(regionIn(*term, term->frameTitleBarHeight + 6), ScreenRegion::contentArea);
+
+    // A GTK window with a header bar draws its title bar inside the client: the band applies there.
+    Program csd(
+        "/usr/bin/python3",
+        {qEnvironmentVariable("QUIVYX_SOURCE_DIR") + "/tests/input/x11/gtk_header_bar_window.py", "QuivyxBandCsd"});
+    const std::optional<WindowInfo> headerBar = findWindow("QuivyxBandCsd");
+    ASSERT_TRUE(headerBar);
+    EXPECT_EQ(headerBar->frameTitleBarHeight, 0);
+    EXPECT_EQ(regionIn(*headerBar, 20), ScreenRegion::titleBar);
+    EXPECT_EQ(regionIn(*headerBar, 120), ScreenRegion::contentArea);
 }
 
 TEST_F(InputX11Test, GesturesInAGtkEditorAndTheCopyFallback)

@@ -712,6 +712,27 @@ TEST_F(X11InputFamilies, HotKeyFiresAlsoWithNumLockAndConflictsAreSynchronous)
         waitUntil([&] { return hotKeys.registerHotKey(38, commandFlag | optionFlag, [](quint32) {}).ok(); }, 3));
 }
 
+TEST_F(X11InputFamilies, AHotKeyPressIsTheUsersLatestInputForTheWindowItBringsForward)
+{
+    // A window a handler activates asks the window manager with the input monitor's latest user
+    // time: the press is that time already in the handler, also with no global monitor running.
+    X11InputMonitor monitor;
+    X11HotKeyCenter hotKeys;
+    hotKeys.setInputMonitor(&monitor);
+    quint32 pressTime = 0, latestInHandler = 0;
+    const auto a = hotKeys.registerHotKey(40, commandFlag | shiftFlag, [&](quint32 time) {  // Ctrl+Shift+K
+        pressTime = time;
+        latestInHandler = monitor.lastUserEventServerTime();
+    });
+    ASSERT_TRUE(a.ok()) << a.error.toStdString();
+    run("xdotool", {"key", "ctrl+shift+k"});
+    ASSERT_TRUE(waitUntil([&] { return pressTime != 0; }, 3));
+    EXPECT_EQ(latestInHandler, pressTime);
+    // An older time never replaces a newer one.
+    monitor.noteUserEventServerTime(pressTime - 1000);
+    EXPECT_EQ(monitor.lastUserEventServerTime(), pressTime);
+}
+
 TEST_F(X11InputFamilies, AHotKeyHandlerUnregisteredByAnEarlierOneOfTheSamePressIsNotCalled)
 {
     X11HotKeyCenter hotKeys;
