@@ -664,7 +664,7 @@ TEST_F(AppLaunch, AcceptedShareIsInstalledFromAFolderOfItsOwnThatIsRemovedAfterw
     installed.clear();
     ASSERT_TRUE(awaitTask(appLaunchAcceptShare(delegate, link)));
     EXPECT_TRUE(installed.isEmpty());
-    EXPECT_EQ(appLaunchToastText(), QStringLiteral("Unable to Open iCloud Plugin Link|Sign in to iCloud to create or "
+    EXPECT_EQ(appLaunchToastText(), QStringLiteral("Unable to Open Cloud Plugin Link|Sign in to Cloud to create or "
                                                    "open a plugin link."));
 }
 

@@ -12,8 +12,6 @@
 
 #include <functional>
 
-namespace {
-
 // A history store whose notifications land in a fake notification service.
 struct ClipboardDamageFixture : ClipboardStoreFixture {
     FakeUserNotifications notifications;
@@ -48,6 +46,8 @@ struct ClipboardDamageFixture : ClipboardStoreFixture {
     // Runs what the store queued for the main thread (the notice).
     static void drainMainQueue() { QCoreApplication::processEvents(); }
 };
+
+namespace {
 
 QByteArray damageReadAll(const QString& path)
 {

@@ -133,6 +133,7 @@ TEST(Queues, SerialQueueRunsInOrderAndSyncInline)
 // window of a minute, the task queued meanwhile still runs at once, in order.
 TEST(Queues, SerialQueueLingersOnlyUntilWorkComes)
 {
+    testApp();
     SerialQueue queue(QStringLiteral("linger"));
     std::promise<void> lingering;
     std::atomic<bool> lingered{false};
