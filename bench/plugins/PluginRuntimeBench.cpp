@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <future>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -163,6 +164,28 @@ void BM_IsAvailableFromMainThread(benchmark::State& state)
     report(state, samples, "us");
 }
 BENCHMARK(BM_IsAvailableFromMainThread)->Iterations(2000);
+
+// The same answer when the host's thread has gone to sleep before each call (calls 5 ms apart, as
+// a lone call after the user paused): the cost of waking it.
+void BM_IsAvailableAfterAPause(benchmark::State& state)
+{
+    benchApp();
+    environment();
+    PluginScriptHost host(benchPlugin(QStringLiteral("com.example.paused"), hundredKilobyteScript()));
+    host.prepareRuntime();
+    const ActionContext context{.selectedText = QStringLiteral("hello world")};
+    awaitAvailability(host, context);
+    std::vector<double> samples;
+    for (auto _ : state) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(awaitAvailability(host, context));
+        samples.push_back(double(timer.nsecsElapsed()) / 1e3);
+    }
+    report(state, samples, "us");
+}
+BENCHMARK(BM_IsAvailableAfterAPause)->Iterations(400)->UseRealTime();
 
 void BM_WarmPerformAction(benchmark::State& state)
 {

@@ -10,6 +10,7 @@
 #include <QEnterEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -325,11 +326,25 @@ void AboutViewController::openFeedback()
     aboutOpen(feedbackURL);
 }
 
-void AboutViewController::showWindow()
+namespace {
+QPointer<AboutViewController>& aboutWindow()
 {
     static QPointer<AboutViewController> window;
+    return window;
+}
+}  // namespace
+
+AboutViewController* AboutViewController::window()
+{
+    return aboutWindow();
+}
+
+void AboutViewController::showWindow()
+{
+    QPointer<AboutViewController>& window = aboutWindow();
     if (!window) {
         window = new AboutViewController();
+        window->setWindowFlags(Qt::Window);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setWindowTitle(tr("About Quivyx"));
         window->resize(560, 560);
@@ -337,4 +352,13 @@ void AboutViewController::showWindow()
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+void AboutViewController::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && isWindow()) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -36,13 +36,17 @@ public:
     void openForum();
     void openFeedback();
 
-    // Shows the page in a window of its own (the tray's About), or brings it forward.
+    // Shows the page in an ordinary window of its own (the window manager's frame and title; the
+    // tray's About), or brings it forward. Escape closes it.
     static void showWindow();
+    // The window showWindow shows; null when none is open.
+    static AboutViewController* window();
 
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildLayout();

@@ -11,7 +11,7 @@
 namespace {
 OnboardingGuideWindowController* onboardingGuideShared = nullptr;
 
-// A transparent, frameless window: the page draws the whole surface and its own buttons.
+// An ordinary window: the window manager gives it its frame, title and buttons; the page fills it.
 class OnboardingGuideWindow : public QWidget {
 public:
     std::function<void()> onClose;
@@ -89,8 +89,7 @@ void OnboardingGuideWindowController::show(PresentationMode mode, const Onboardi
     auto* window = new OnboardingGuideWindow();
     window->setWindowTitle(mode == PresentationMode::onboarding ? QObject::tr("Welcome to Quivyx")
                                                                 : QObject::tr("Quivyx Guide"));
-    window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    window->setAttribute(Qt::WA_TranslucentBackground);
+    window->setWindowFlags(Qt::Window);
     window->setAccessibleName(QStringLiteral("QuivyxOnboardingGuideWindow"));
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);

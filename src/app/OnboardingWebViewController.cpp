@@ -24,23 +24,6 @@
 #include <algorithm>
 
 namespace {
-// The top strip of the window: it drags the window and never reaches the page.
-class OnboardingWindowDragHandleView : public QWidget {
-public:
-    explicit OnboardingWindowDragHandleView(QWidget* parent) : QWidget(parent)
-    {
-        setCursor(Qt::OpenHandCursor);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setAccessibleName(QStringLiteral("QuivyxOnboardingWindowDragHandle"));
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && window()->windowHandle()) window()->windowHandle()->startSystemMove();
-    }
-};
-
 QString onboardingJsonText(const QByteArray& json)
 {
     return QString::fromUtf8(json);
@@ -95,12 +78,10 @@ OnboardingWebViewController::~OnboardingWebViewController()
 
 void OnboardingWebViewController::buildView()
 {
-    m_dragHandle = new OnboardingWindowDragHandleView(this);
-    // None when the browser engine cannot be loaded: the window stays empty but can be moved and closed.
+    // None when the browser engine cannot be loaded: the window stays empty; its frame moves and closes it.
     m_webView = WebModule::createLocalPageWidget(m_resourceDirectory, {bridgeName}, this);
     if (!m_webView) return;
     m_webView->widget()->setAccessibleName(QStringLiteral("QuivyxOnboardingWebView"));
-    m_dragHandle->raise();
     // The context is there, and the root carries the appearance and language, before the page's
     // own scripts run (the root element appears after document creation).
     if (const auto context = makeOnboardingNativeContextJSON(m_mode, true, m_stateStore.loadGuideProgress())) {
@@ -143,7 +124,6 @@ void OnboardingWebViewController::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     if (m_webView) m_webView->widget()->setGeometry(rect());
-    m_dragHandle->setGeometry(0, 0, width(), dragHandleHeight);
 }
 
 void OnboardingWebViewController::loadPage()

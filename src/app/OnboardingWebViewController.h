@@ -25,7 +25,6 @@ class OnboardingWebViewController : public QWidget {
 public:
     using Mode = OnboardingGuideWindowController::PresentationMode;
     static inline const QString bridgeName = QStringLiteral("onboardingBridge");
-    static constexpr int dragHandleHeight = 12;
     static const QStringList& knownGuideTopicIDs();
 
     // None when the bundle folder has no OnboardingWeb/index.html.
@@ -84,7 +83,6 @@ private:
     QString m_resourcePath;
     QString m_resourceDirectory;
     LocalPageWidget* m_webView = nullptr;
-    QWidget* m_dragHandle = nullptr;
     QList<NotificationCenter::Token> m_observerTokens;
     QMetaObject::Connection m_applicationStateConnection;
 };

@@ -1,5 +1,7 @@
 #include "app/StatusItemController.h"
 
+#include "clipboard/ClipboardHistoryKeyringPause.h"
+#include "foundation/NotificationCenter.h"
 #include "platform/Platform.h"
 #include "platform/UserNotifications.h"
 
@@ -27,6 +29,12 @@ StatusItemController::StatusItemController(Actions actions, std::function<bool()
     };
     add(tr("About Quivyx"), actions.about);
     m_menu->addSeparator();
+    m_historyPaused = m_menu->addAction(ClipboardHistoryKeyringPause::menuTitle());
+    m_historyPaused->setEnabled(false);
+    setClipboardHistoryPaused(ClipboardHistoryKeyringPause::shared().isPaused());
+    m_historyPauseObserver = NotificationCenter::defaultCenter().addObserver(
+        clipboardHistoryKeyringPauseDidChangeNotification,
+        [this](const Notification&) { setClipboardHistoryPaused(ClipboardHistoryKeyringPause::shared().isPaused()); });
     add(tr("Preferences..."), actions.openPreferences)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     add(tr("Quivyx Guide..."), actions.openGuide);
     m_menu->addSeparator();
@@ -54,7 +62,15 @@ StatusItemController::StatusItemController(Actions actions, std::function<bool()
     }
 }
 
-StatusItemController::~StatusItemController() = default;
+StatusItemController::~StatusItemController()
+{
+    NotificationCenter::defaultCenter().removeObserver(m_historyPauseObserver);
+}
+
+void StatusItemController::setClipboardHistoryPaused(bool paused)
+{
+    m_historyPaused->setVisible(paused);
+}
 
 bool StatusItemController::eventFilter(QObject* watched, QEvent* event)
 {

@@ -34,6 +34,9 @@ public:
     ~StatusItemController() override;
 
     void updateAppearance(bool enabled);
+    // The history's pause for a locked keyring: a line in the menu while it lasts.
+    void setClipboardHistoryPaused(bool paused);
+    QAction* clipboardHistoryPausedItem() const { return m_historyPaused; }
 
     // The icon at the given device pixel ratio, drawn for a dark or a light panel.
     static QImage makeStatusBarIcon(bool enabled, bool darkPanel, qreal devicePixelRatio = 2.0);
@@ -55,6 +58,8 @@ private:
     Actions m_actions;
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_tray;
+    QAction* m_historyPaused = nullptr;
+    quint64 m_historyPauseObserver = 0;
     bool m_toldAboutMissingTray = false;
     std::function<QRect()> m_iconGeometry;
 };

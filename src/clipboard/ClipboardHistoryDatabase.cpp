@@ -4,9 +4,14 @@
 #include "foundation/Uuid.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace ClipboardHistoryDatabase {
 
@@ -171,6 +176,32 @@ void makeHistoryIndexAscending(SqliteDatabase& database)
                                     "has_file_content)"));
 }
 
+bool isDamage(int resultCode)
+{
+    const int primary = resultCode & 0xFF;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+std::optional<QString> moveDamagedFileAside(const QString& path, const QDateTime& at)
+{
+    const QFileInfo info(path);
+    const QString stem = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() +
+                         QStringLiteral(".damaged-") + at.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    QString kept = stem + suffix;
+    for (int n = 2; QFileInfo::exists(kept) || QFileInfo::exists(kept + QStringLiteral("-wal")); ++n)
+        kept = stem + QLatin1Char('-') + QString::number(n) + suffix;
+    const QByteArray from = QFile::encodeName(path), to = QFile::encodeName(kept);
+    if (::rename(from.constData(), to.constData()) != 0) return std::nullopt;
+    // The log belongs to the kept file: moved with it, or its pages would land in the new history.
+    const QByteArray wal = from + "-wal";
+    if (::access(wal.constData(), F_OK) == 0 && ::rename(wal.constData(), (to + "-wal").constData()) != 0)
+        ::unlink(wal.constData());
+    ::unlink((from + "-shm").constData());
+    ::unlink((from + "-journal").constData());
+    return kept;
+}
+
 std::unique_ptr<SqliteDatabase> open(const QString& path)
 {
     const QString folder = QFileInfo(path).absolutePath();
@@ -182,7 +213,15 @@ std::unique_ptr<SqliteDatabase> open(const QString& path)
     options.tuneForWriteAheadLog = true;  // WAL, synchronous NORMAL, 32 MB cache
     options.backgroundCheckpointPages = 1000;
     options.fileMode = 0600;
+    const bool existed = QFileInfo::exists(path);
     auto database = SqliteDatabase::open(path, options);
+    if (existed) {
+        // The page check (integrity_check without its index-content pass, which reads every
+        // index once per row): overwritten and cut-off pages fail it before a write builds on them.
+        SqliteStatement check = database->prepare(QStringLiteral("PRAGMA quick_check(1)"));
+        if (check.step() && check.text(0) != QLatin1String("ok"))
+            throw SqliteError(SQLITE_CORRUPT, QStringLiteral("The page check failed: ") + check.text(0));
+    }
     applyConnectionPragmas(*database);
     SqliteMigrator migrator;
     migrator.registerMigration(schemaMigrationIdentifier, createSchemaV1);

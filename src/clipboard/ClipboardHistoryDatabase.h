@@ -2,6 +2,7 @@
 
 #include "clipboard/model/ClipboardHistoryItem.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <memory>
@@ -16,9 +17,17 @@ namespace ClipboardHistoryDatabase {
 
 inline const QString schemaMigrationIdentifier = QStringLiteral("clipboardHistoryGRDBV1");
 
-// Opens the file at path (its folder created 0700, the files 0600), sets the connection up and
-// migrates it. Throws SqliteError or ClipboardHistoryStoreError.
+// Opens the file at path (its folder created 0700, the files 0600), checks an existing file's
+// pages, sets the connection up and migrates it. Throws SqliteError or ClipboardHistoryStoreError;
+// a file that fails the page check throws SQLITE_CORRUPT.
 std::unique_ptr<SqliteDatabase> open(const QString& path);
+// Whether a result code says the file itself is damaged (SQLITE_CORRUPT, SQLITE_NOTADB and their
+// extended codes). Busy, locked, I/O and permission errors are not damage.
+bool isDamage(int resultCode);
+// Moves a damaged file and its write-ahead log aside under a new name beside it ("….damaged-
+// <time>.sqlite3", "-2" … when taken) and drops its shared-memory index. Returns the kept file's
+// path, or none when it could not be moved (then nothing is touched).
+std::optional<QString> moveDamagedFileAside(const QString& path, const QDateTime& at);
 void prepareConnection(SqliteDatabase& database);
 void applyConnectionPragmas(SqliteDatabase& database);
 void createSchemaV1(SqliteDatabase& database);

@@ -7,6 +7,7 @@
 #include "platform/Keychain.h"
 #include "platform/Platform.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -21,6 +22,8 @@ std::mutex& clipboardKeysLock()
     static std::mutex lock;
     return lock;
 }
+
+std::atomic<bool> clipboardKeysLocked{false};
 
 enum class ClipboardKeysLoad { found, absent, failed };
 
@@ -42,6 +45,8 @@ ClipboardKeysLoaded clipboardKeysLoad(std::optional<bool> synchronizable)
     Keychain* keychain = Platform::current().keychain;
     if (!keychain) return {ClipboardKeysLoad::failed, {}};
     KeychainResult result = keychain->findAll(clipboardKeysQuery(synchronizable));
+    if (result.status == KeychainStatus::interactionNotAllowed) clipboardKeysLocked = true;
+    if (result.ok() || result.status == KeychainStatus::itemNotFound) clipboardKeysLocked = false;
     if (result.status == KeychainStatus::itemNotFound) return {ClipboardKeysLoad::absent, {}};
     if (!result.ok()) return {ClipboardKeysLoad::failed, {}};
     ClipboardKeysLoaded loaded;
@@ -75,6 +80,8 @@ ClipboardKeysAdd clipboardKeysAdd(const QByteArray& material, bool synchronizabl
     item.data = material;
     const KeychainResult result = keychain->add(item);
     wipeClipboardHistorySecret(*item.data);
+    // A first key cannot be stored in a locked keyring either.
+    if (result.status == KeychainStatus::interactionNotAllowed) clipboardKeysLocked = true;
     if (result.ok()) return {ClipboardHistoryKeyStoreResult::added, result.status};
     if (result.status == KeychainStatus::duplicateItem)
         return {ClipboardHistoryKeyStoreResult::alreadyPresent, result.status};
@@ -179,6 +186,11 @@ std::optional<QByteArray> deriveSyncSubkey(const QString& label)
     QByteArray key = clipboardKeysDerive(*material, label);
     wipeClipboardHistorySecret(*material);
     return key;
+}
+
+bool clipboardHistoryKeyringLocked()
+{
+    return clipboardKeysLocked;
 }
 
 QString hmacSHA256Hex(const QString& message, const QByteArray& key)

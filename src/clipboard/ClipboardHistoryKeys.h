@@ -31,6 +31,10 @@ std::optional<QByteArray> generateClipboardHistoryKeyMaterial();
 enum class ClipboardHistoryKeyStoreResult { added, alreadyPresent, failed };
 ClipboardHistoryKeyStoreResult storeClipboardHistoryKeyMaterial(const QByteArray& material, bool synchronizable);
 
+// Whether the keyring's last answer to a look-up of the material was "locked" (any thread); an
+// answer with or without the item clears it, another error leaves it as it was.
+bool clipboardHistoryKeyringLocked();
+
 // Finds or creates the material under one process-wide lock and derives the key of label. None
 // when the keyring failed (locked, absent, an error): then nothing new is created.
 std::optional<QByteArray> deriveSyncSubkey(const QString& label);

@@ -2,6 +2,7 @@
 
 #include "access/AccessibilityManager.h"
 #include "appconfig/AppConfigManager.h"
+#include "clipboard/ClipboardHistoryKeyringPause.h"
 #include "clipboard/ClipboardHistoryPayloadCache.h"
 #include "clipboard/ClipboardHistoryQuickPaste.h"
 #include "clipboard/ClipboardHistoryStore.h"
@@ -85,6 +86,7 @@ ClipboardHistoryMonitor::Environment ClipboardHistoryMonitor::Environment::stand
                             const std::optional<ClipboardHistorySourceApplication>& source) {
         ClipboardHistoryStore::shared().recordCapturedItem(item, source);
     };
+    environment.keyringAnswered = [](bool locked) { ClipboardHistoryKeyringPause::shared().noteKeyringAnswer(locked); };
     environment.performQuickPaste = [](const InputEvent& event) {
         return ClipboardHistoryQuickPaste::shared().performQuickPaste(event);
     };
@@ -292,12 +294,19 @@ void ClipboardHistoryMonitor::checkPasteboard()
     pasteboard->readItemsAsync([this, alive, source, settings, captured](PasteboardRead read) {
         if (!alive.lock() || !read.ok()) return;
         if (ClipboardHistoryCapture::containsIgnoredType(read.items, settings)) return;  // concealed, transient
-        auto capture = [items = read.items, source, settings, captured] {
-            return ClipboardHistoryCapture::makeClipboardHistoryItem(items, source, captured, settings,
-                                                                     ClipboardHistoryKeySet::derive());
+        // Written by the capture, read by done after it on the main thread.
+        auto locked = std::make_shared<bool>(false);
+        auto capture = [items = read.items, source, settings, captured, locked]() -> std::optional<ClipboardHistoryItem> {
+            auto keys = ClipboardHistoryKeySet::derive();
+            // A locked keyring: nothing to seal with, so nothing is captured (no cache file either).
+            *locked = !keys && clipboardHistoryKeyringLocked();
+            if (*locked) return std::nullopt;
+            return ClipboardHistoryCapture::makeClipboardHistoryItem(items, source, captured, settings, keys);
         };
-        auto done = [this, alive, source](std::optional<ClipboardHistoryItem> item) {
-            if (!alive.lock() || !item) return;
+        auto done = [this, alive, source, locked](std::optional<ClipboardHistoryItem> item) {
+            if (!alive.lock()) return;
+            if (m_environment.keyringAnswered) m_environment.keyringAnswered(*locked);
+            if (!item) return;
             if (isRemoteEcho(*item)) {
                 ClipboardHistoryPayloadCache::removeFiles(item->id);
                 return;

@@ -48,6 +48,8 @@ public:
         std::function<void()> finishOffMainThread;
         std::function<void(const ClipboardHistoryItem&, const std::optional<ClipboardHistorySourceApplication>&)>
             record;
+        // After each capture: whether the keyring was locked (the history pauses) or answered.
+        std::function<void(bool locked)> keyringAnswered;
         // Single-item quick paste: true when it handled the key press.
         std::function<bool(const InputEvent&)> performQuickPaste;
         // Takes the quick paste chords from the desktop while the key monitor runs, or gives them back.

@@ -8,14 +8,18 @@
 #include "foundation/Crypto.h"
 #include "foundation/AppGroupContainer.h"
 #include "foundation/NotificationCenter.h"
+#include "foundation/Localization.h"
 #include "foundation/Queues.h"
 #include "foundation/Uuid.h"
+#include "platform/Platform.h"
+#include "platform/UserNotifications.h"
 #include "settings/PreferencesManager.h"
 #include "settings/PreferencesSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cmath>
 
 namespace {
@@ -81,8 +85,18 @@ ClipboardHistoryStore::~ClipboardHistoryStore()
 void ClipboardHistoryStore::openDatabase()
 {
     if (!m_configuration.databasePath) return;
+    bool sweep = true;
     try {
         m_database = ClipboardHistoryDatabase::open(*m_configuration.databasePath);
+    } catch (const SqliteError& error) {
+        m_database.reset();
+        if (!ClipboardHistoryDatabase::isDamage(error.code)) {
+            storeLog(QStringLiteral("STORE open failed: %1").arg(QString::fromUtf8(error.what())));
+            return;
+        }
+        if (!replaceDamagedDatabase(QString::fromUtf8(error.what()))) return;
+        // The kept file's rows still name their cache files.
+        sweep = false;
     } catch (const std::exception& error) {
         storeLog(QStringLiteral("STORE open failed: %1").arg(QString::fromUtf8(error.what())));
         m_database.reset();
@@ -101,9 +115,43 @@ void ClipboardHistoryStore::openDatabase()
         // Pruning at opening is best effort; the next capture prunes again (and counts anew).
         m_rowCount.reset();
     }
+    if (!sweep) return;
     try {
         sweepOrphanFiles(access);
     } catch (const std::exception&) {}
+}
+
+bool ClipboardHistoryStore::replaceDamagedDatabase(const QString& reason)
+{
+    const QString path = *m_configuration.databasePath;
+    storeLog(QStringLiteral("STORE database damaged: %1").arg(reason));
+    const auto kept = ClipboardHistoryDatabase::moveDamagedFileAside(path, QDateTime::currentDateTimeUtc());
+    if (!kept) {
+        storeLog(QStringLiteral("STORE could not move the damaged database aside: %1").arg(qt_error_string(errno)));
+        return false;
+    }
+    storeLog(QStringLiteral("STORE kept the damaged database as %1 and starts a new history").arg(*kept));
+    try {
+        m_database = ClipboardHistoryDatabase::open(path);
+    } catch (const std::exception& error) {
+        storeLog(QStringLiteral("STORE open failed: %1").arg(QString::fromUtf8(error.what())));
+        m_database.reset();
+    }
+    m_rowCount.reset();
+    // Told once: the damaged file is gone from its place, so no later opening finds it again.
+    const QString keptPath = *kept;
+    MainQueue::async([keptPath] {
+        UserNotifications* notifications = Platform::current().notifications;
+        if (!notifications) return;
+        UserNotificationRequest request;
+        request.identifier = QStringLiteral("cn.corvane.quivyx.clipboardHistoryDamaged");
+        request.title = localized("Clipboard History Was Damaged");
+        request.body = localizedFormat("The clipboard history file could not be read, so a new history was started. "
+                                       "The damaged file was kept as %1.",
+                                       {keptPath});
+        notifications->add(request);
+    });
+    return m_database != nullptr;
 }
 
 // Cache files whose item row is gone: a crash after a commit and before its file removals, or a

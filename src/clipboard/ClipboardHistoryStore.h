@@ -162,6 +162,9 @@ private:
     std::optional<R> perform(bool transaction, const std::function<R(Access&)>& work);
     bool performWrite(const std::function<bool(Access&)>& work);
     void openDatabase();
+    // A damaged file (its own fault, not a busy or unreadable one) is moved aside, a new history
+    // starts and the user is told once, naming the kept file. False when no new history opened.
+    bool replaceDamagedDatabase(const QString& reason);
     void scheduleIndexSlice();
     void continueFetchPage(const ClipboardHistoryQuery& query, std::function<void(ClipboardHistoryPage)> completion);
     bool runIndexSlice(Access& access, int rows);

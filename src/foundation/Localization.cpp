@@ -21,8 +21,9 @@ Table& table()
 
 // The words table: a macOS place named in an English text → the common name of its Linux
 // counterpart. A phrase matches whole words, with its case as written here; a longer phrase wins
-// over a shorter one. iCloud becomes cloud sync only where a text speaks of our own sync; Apple
-// services with no counterpart (iCloud Drive, AirDrop) and the Trash keep their names.
+// over a shorter one. iCloud is our own cloud sync on screen; the Trash keeps its name. Command,
+// Option and Control become this desktop's key names only where they name the key ("Control+",
+// "left Option", "Option-click"), never in other uses of the words.
 const std::pair<const char*, const char*> linuxWords[] = {
     {"System Settings", "Settings"},
     {"this Mac", "this computer"},
@@ -32,9 +33,31 @@ const std::pair<const char*, const char*> linuxWords[] = {
     {"Keychain", "keyring"},
     {"keychain", "keyring"},
     {"the Dock", "the dock"},
-    {"Command+", "Ctrl+"},
     {"iCloud Sync", "Cloud Sync"},
-    {"iCloud Checkup", "Cloud Sync Checkup"},
+    {"iCloud Checkup", "Cloud Checkup"},
+    {"iCloud Drive", "cloud folders"},
+    {"an iCloud", "a cloud"},
+    {"iCloud", "Cloud"},
+    {"requires macOS 14 or later", "is not available in this build"},
+    {"macOS sharing services", "the desktop's sharing services"},
+    {"Command+", "Ctrl+"},
+    {"Command-", "Ctrl+"},
+    {"Command-click", "Ctrl-click"},
+    {"Command key", "Ctrl key"},
+    {"left Command", "left Ctrl"},
+    {"right Command", "right Ctrl"},
+    {"Option+", "Alt+"},
+    {"Option-", "Alt+"},
+    {"Option-click", "Alt-click"},
+    {"Option key", "Alt key"},
+    {"left Option", "left Alt"},
+    {"right Option", "right Alt"},
+    {"Control+", "Super+"},
+    {"Control-", "Super+"},
+    {"Control-click", "Super-click"},
+    {"Control key", "Super key"},
+    {"left Control", "left Super"},
+    {"right Control", "right Super"},
 };
 
 struct Words {

@@ -22,7 +22,7 @@ void addEnglish(const std::vector<std::pair<const char*, const char*>>& table);
 QString english(const QString& key);
 // An English text as the source words it, with each macOS place that has a Linux counterpart
 // renamed through the one words table: "Open System Settings" → "Open Settings", "this Mac" →
-// "this computer", "iCloud Checkup" (our own sync) → "Cloud Sync Checkup" … For texts shown
+// "this computer", "iCloud Checkup" (our own sync) → "Cloud Checkup", "Control+" → "Super+" … For texts shown
 // without localized() (stored labels, display names).
 QString linuxWording(const QString& text);
 // The language the user interface uses now ("en", "de", "zh-Hans" …), from the installed locale.

@@ -88,10 +88,22 @@ SerialQueue::~SerialQueue()
 
 void SerialQueue::async(std::function<void()> fn)
 {
+    m_queued.fetch_add(1, std::memory_order_release);
     QMetaObject::invokeMethod(
         m_worker,
-        [label = m_label, fn = std::move(fn)] { runAtWorkBoundary(QStringLiteral("SerialQueue ") + label, fn); },
+        [label = m_label, queued = &m_queued, fn = std::move(fn)] {
+            queued->fetch_sub(1, std::memory_order_relaxed);
+            runAtWorkBoundary(QStringLiteral("SerialQueue ") + label, fn);
+        },
         Qt::QueuedConnection);
+}
+
+void SerialQueue::lingerForWork(std::chrono::microseconds window)
+{
+    Q_ASSERT(isCurrent());
+    const auto until = std::chrono::steady_clock::now() + window;
+    while (m_queued.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
 }
 
 void SerialQueue::sync(std::function<void()> fn)
@@ -107,9 +119,11 @@ void SerialQueue::sync(std::function<void()> fn)
         std::exception_ptr error;
     };
     auto call = std::make_shared<Call>();
+    m_queued.fetch_add(1, std::memory_order_release);
     QMetaObject::invokeMethod(
         m_worker,
-        [call, &fn] {
+        [call, &fn, queued = &m_queued] {
+            queued->fetch_sub(1, std::memory_order_relaxed);
             try {
                 fn();
             } catch (...) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -34,6 +36,10 @@ public:
     // throws reaches the caller.
     void sync(std::function<void()> fn);
     bool isCurrent() const;
+    // On the queue, at the end of a task after which more work is likely at once: watches for it
+    // for up to `window` before the thread goes to sleep (waking a sleeping thread costs tens of
+    // microseconds, more than a short task). Returns as soon as work is queued.
+    void lingerForWork(std::chrono::microseconds window);
     QString label() const { return m_label; }
     // An object living on the queue's thread (for Qt objects and connections that belong to it).
     QObject* context() const;
@@ -42,4 +48,5 @@ private:
     QString m_label;
     QThread* m_thread = nullptr;
     QObject* m_worker = nullptr;
+    std::atomic<int> m_queued{0};  // tasks posted and not yet begun
 };

@@ -13,9 +13,9 @@ void ensureRegistered()
         Localization::addEnglish({
             {"ModifierSideShortLeft", "L"},
             {"ModifierSideShortRight", "R"},
-            {"Trigger_Key_Command", "Command"},
-            {"Trigger_Key_Option", "Option"},
-            {"Trigger_Key_Control", "Control"},
+            {"Trigger_Key_Command", "Ctrl"},
+            {"Trigger_Key_Option", "Alt"},
+            {"Trigger_Key_Control", "Super"},
             {"Original_Image", "Original"},
             {"Original_Video", "Original"},
             {"Copy Time: Oldest First", "Oldest First"},

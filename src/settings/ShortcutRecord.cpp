@@ -102,25 +102,25 @@ const QHash<quint16, QString>& keyNameTable()
         {47, "."},
         {50, "`"},
         // Editing and navigation
-        {36, QStringLiteral("↩")},
-        {48, QStringLiteral("⇥")},
-        {51, QStringLiteral("⌫")},
-        {53, QStringLiteral("⎋")},
-        {115, QStringLiteral("↖")},
-        {116, QStringLiteral("⇞")},
-        {117, QStringLiteral("⌦")},
-        {119, QStringLiteral("↘")},
-        {121, QStringLiteral("⇟")},
-        {123, QStringLiteral("←")},
-        {124, QStringLiteral("→")},
-        {125, QStringLiteral("↓")},
-        {126, QStringLiteral("↑")},
+        {36, "Return"},
+        {48, "Tab"},
+        {51, "Backspace"},
+        {53, "Esc"},
+        {115, "Home"},
+        {116, "PgUp"},
+        {117, "Del"},
+        {119, "End"},
+        {121, "PgDown"},
+        {123, "Left"},
+        {124, "Right"},
+        {125, "Down"},
+        {126, "Up"},
         // Keypad
         {65, "."},
         {67, "*"},
         {69, "+"},
         {75, "/"},
-        {76, QStringLiteral("⌤")},
+        {76, "Enter"},
         {78, "-"},
         {81, "="},
         {82, "0"},
@@ -249,29 +249,24 @@ std::optional<ShortcutRecord> ShortcutRecord::normalizedModifierOnly(const std::
 
 QString ShortcutRecord::displayString() const
 {
-    QString text;
+    // As this desktop writes shortcuts: names joined by "+", no spaces ("Ctrl+Alt+K", "Ctrl(L)+B").
+    QStringList parts;
     if (modifierKeyCodes && !modifierKeyCodes->isEmpty()) {
-        QStringList symbols;
         for (quint16 code : *modifierKeyCodes)
-            if (isModifierKeyCode(code)) symbols.append(sideSymbol(code));
+            if (isModifierKeyCode(code)) parts.append(sideSymbol(code));
         if (isModifierKeyCode(keyCode)) {
-            if (!modifierKeyCodes->contains(keyCode)) symbols.append(sideSymbol(keyCode));
-            text = symbols.join(u' ');
-        } else if (symbols.isEmpty()) {
-            text = shortcutKeyName(keyCode);
+            if (!modifierKeyCodes->contains(keyCode)) parts.append(sideSymbol(keyCode));
         } else {
-            text = symbols.join(u' ') + QStringLiteral(" + ") + shortcutKeyName(keyCode);
+            parts.append(shortcutKeyName(keyCode));
         }
     } else if (isModifierKeyCode(keyCode)) {
-        text = sideSymbol(keyCode);
+        parts.append(sideSymbol(keyCode));
     } else {
-        if (modifierFlags & controlFlag) text += QStringLiteral("⌃");
-        if (modifierFlags & optionFlag) text += QStringLiteral("⌥");
-        if (modifierFlags & shiftFlag) text += QStringLiteral("⇧");
-        if (modifierFlags & commandFlag) text += QStringLiteral("⌘");
-        text += shortcutKeyName(keyCode);
+        const QString modifiers = modifierFlagsDisplayText(modifierFlags);
+        if (!modifiers.isEmpty()) parts.append(modifiers);
+        parts.append(shortcutKeyName(keyCode));
     }
-    return appendingTapCountSuffix(text, tapCount);
+    return appendingTapCountSuffix(parts.join(u'+'), tapCount);
 }
 
 Json ShortcutRecord::toJson() const
@@ -430,23 +425,37 @@ QList<quint16> reconcileHeldModifierKeyCodes(const QList<quint16>& held, quint16
     return result;
 }
 
+QString modifierKeyName(quint64 flag)
+{
+    // The key table: Ctrl is Command, Alt is Option, Super is Control.
+    switch (flag) {
+    case ShortcutRecord::controlFlag: return QStringLiteral("Super");
+    case ShortcutRecord::commandFlag: return QStringLiteral("Ctrl");
+    case ShortcutRecord::optionFlag: return QStringLiteral("Alt");
+    case ShortcutRecord::shiftFlag: return QStringLiteral("Shift");
+    case ShortcutRecord::capsLockFlag: return localized("Caps Lock");
+    default: return QString();
+    }
+}
+
+QString modifierFlagsDisplayText(quint64 flags)
+{
+    QStringList names;
+    for (const quint64 flag : {ShortcutRecord::controlFlag, ShortcutRecord::commandFlag, ShortcutRecord::optionFlag,
+                               ShortcutRecord::shiftFlag})
+        if (flags & flag) names.append(modifierKeyName(flag));
+    return names.join(u'+');
+}
+
 std::optional<QString> modifierSideLabel(quint16 keyCode)
 {
     SettingsStrings::ensureRegistered();
-    const QString left = localized("ModifierSideShortLeft");
-    const QString right = localized("ModifierSideShortRight");
-    switch (keyCode) {
-    case 54: return QStringLiteral("⌘(") + right + u')';
-    case 55: return QStringLiteral("⌘(") + left + u')';
-    case 56: return QStringLiteral("⇧(") + left + u')';
-    case 57: return QStringLiteral("⇪");
-    case 58: return QStringLiteral("⌥(") + left + u')';
-    case 59: return QStringLiteral("⌃(") + left + u')';
-    case 60: return QStringLiteral("⇧(") + right + u')';
-    case 61: return QStringLiteral("⌥(") + right + u')';
-    case 62: return QStringLiteral("⌃(") + right + u')';
-    default: return std::nullopt;
-    }
+    if (keyCode == 57) return modifierKeyName(ShortcutRecord::capsLockFlag);
+    const auto flag = modifierFlagForKeyCode(keyCode);
+    if (!flag) return std::nullopt;
+    const bool right = keyCode == 54 || keyCode == 60 || keyCode == 61 || keyCode == 62;
+    return modifierKeyName(*flag) + u'(' + localized(right ? "ModifierSideShortRight" : "ModifierSideShortLeft") +
+           u')';
 }
 
 QString appendingTapCountSuffix(const QString& text, int tapCount)

@@ -81,11 +81,16 @@ bool modifierKeysAreCovered(quint16 keyCode, const std::optional<QList<quint16>>
 
 // The modifier flag of a modifier key (54...62), or none for any other key.
 std::optional<quint64> modifierFlagForKeyCode(quint16 keyCode);
-// The side-specific label of a modifier key ("⌘(L)", "⇪"), none for other keys.
+// The side-specific label of a modifier key ("Ctrl(L)", "Alt(R)", "Caps Lock"), none for other keys.
 std::optional<QString> modifierSideLabel(quint16 keyCode);
+// A modifier flag's key name as this desktop shows it (Command is Ctrl, Option Alt, Control Super).
+QString modifierKeyName(quint64 flag);
+// The held modifiers of flags in this desktop's order, "+"-joined ("Super+Ctrl+Alt+Shift"); empty
+// without any.
+QString modifierFlagsDisplayText(quint64 flags);
 // " ×2" appended for a double tap; the text unchanged otherwise.
 QString appendingTapCountSuffix(const QString& text, int tapCount);
-// The display name of a key ("A", "↩", "F5", "Space", "Key 10").
+// The display name of a key ("A", "Return", "F5", "Space", "Key 10").
 QString shortcutKeyName(quint16 keyCode);
 // 55, 54, 58, 61, 56, 60, 59, 62, 57: both Commands, Options, Shifts, Controls, then Caps Lock.
 const QList<quint16>& allModifierKeyCodes();

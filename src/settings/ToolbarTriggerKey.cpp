@@ -2,6 +2,7 @@
 
 #include "foundation/Localization.h"
 #include "settings/SettingsStrings.h"
+#include "settings/ShortcutRecord.h"
 
 namespace ToolbarTriggerKeys {
 namespace {
@@ -9,19 +10,19 @@ namespace {
 const Component& controlComponent()
 {
     SettingsStrings::ensureRegistered();
-    static const Component c{0x40000, 59, QStringLiteral("⌃"), localized("Trigger_Key_Control")};
+    static const Component c{0x40000, 59, modifierKeyName(0x40000), localized("Trigger_Key_Control")};
     return c;
 }
 const Component& optionComponent()
 {
     SettingsStrings::ensureRegistered();
-    static const Component c{0x80000, 58, QStringLiteral("⌥"), localized("Trigger_Key_Option")};
+    static const Component c{0x80000, 58, modifierKeyName(0x80000), localized("Trigger_Key_Option")};
     return c;
 }
 const Component& commandComponent()
 {
     SettingsStrings::ensureRegistered();
-    static const Component c{0x100000, 55, QStringLiteral("⌘"), localized("Trigger_Key_Command")};
+    static const Component c{0x100000, 55, modifierKeyName(0x100000), localized("Trigger_Key_Command")};
     return c;
 }
 
@@ -78,9 +79,7 @@ std::optional<quint64> modifierFlags(ToolbarTriggerKey key)
 QString displayName(ToolbarTriggerKey key)
 {
     if (key == ToolbarTriggerKey::none) return localized("None");
-    QString text;
-    for (const Component& c : components(key)) text += c.symbol;
-    return text;
+    return modifierFlagsDisplayText(modifierFlags(key).value_or(0));
 }
 
 }  // namespace ToolbarTriggerKeys

@@ -4,6 +4,7 @@
 #include "ui/Appearance.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -60,8 +61,10 @@ TEST(AboutPage, FollowsTheAppearanceLiveAndOpensItsLinks)
     Platform::install(previous);
 }
 
-// The tray's About opens one page window and brings it forward when asked again.
-TEST(AboutPage, OpensAsOneWindow)
+// The tray's About opens one page window and brings it forward when asked again. It is an
+// ordinary window: the window manager's frame and title, nothing drawn in their place; Escape
+// closes it, also from a focused link.
+TEST(AboutPage, OpensAsOneFramedWindowThatEscapeCloses)
 {
     AboutViewController::showWindow();
     AboutViewController::showWindow();
@@ -69,6 +72,21 @@ TEST(AboutPage, OpensAsOneWindow)
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (auto* about = qobject_cast<AboutViewController*>(widget); about && about->isVisible()) windows << about;
     ASSERT_EQ(windows.size(), 1);
-    EXPECT_EQ(windows[0]->windowTitle(), QStringLiteral("About Quivyx"));
-    windows[0]->close();
+    AboutViewController* about = windows[0];
+    EXPECT_EQ(about->windowTitle(), QStringLiteral("About Quivyx"));
+    EXPECT_EQ(about->windowType(), Qt::Window);
+    EXPECT_FALSE(about->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_FALSE(about->testAttribute(Qt::WA_TranslucentBackground));
+    if (const QByteArray folder = qgetenv("QUIVYX_SCREENSHOT_DIR"); !folder.isEmpty())
+        about->grab().save(QString::fromLocal8Bit(folder) + "/about.png");
+
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_Escape, Qt::ShiftModifier);
+    QApplication::sendEvent(about, &other);
+    EXPECT_TRUE(about->isVisible());
+    ASSERT_FALSE(about->linkButtons().isEmpty());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(about->linkButtons().first(), &escape);
+    EXPECT_FALSE(about->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(AboutViewController::window(), nullptr);
 }

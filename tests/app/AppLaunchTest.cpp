@@ -321,11 +321,24 @@ TEST(StatusItem, MenuAndWindowShortcuts)
     int about = 0, preferences = 0, guide = 0, quit = 0;
     StatusItemController item({[&] { ++about; }, [&] { ++preferences; }, [&] { ++guide; }, [&] { ++quit; }},
                               [] { return true; });
-    QStringList titles;
-    for (QAction* action : item.menu()->actions()) titles << (action->isSeparator() ? "-" : action->text());
-    EXPECT_EQ(titles, (QStringList{"About Quivyx", "-", "Preferences...", "Quivyx Guide...", "-", "Quit Quivyx"}));
+    const auto visibleTitles = [&] {
+        QStringList titles;
+        for (QAction* action : item.menu()->actions())
+            if (action->isVisible()) titles << (action->isSeparator() ? "-" : action->text());
+        return titles;
+    };
+    EXPECT_EQ(visibleTitles(),
+              (QStringList{"About Quivyx", "-", "Preferences...", "Quivyx Guide...", "-", "Quit Quivyx"}));
     for (QAction* action : item.menu()->actions()) action->trigger();
     EXPECT_EQ(std::tuple(about, preferences, guide, quit), std::tuple(1, 1, 1, 1));
+
+    // While a locked keyring pauses the history, the menu says so (a line, not a command).
+    item.setClipboardHistoryPaused(true);
+    EXPECT_EQ(visibleTitles(), (QStringList{"About Quivyx", "-", "Clipboard History Paused: Keyring Locked",
+                                            "Preferences...", "Quivyx Guide...", "-", "Quit Quivyx"}));
+    EXPECT_FALSE(item.clipboardHistoryPausedItem()->isEnabled());
+    item.setClipboardHistoryPaused(false);
+    EXPECT_FALSE(item.clipboardHistoryPausedItem()->isVisible());
 
     // Ctrl+, and Ctrl+Q in a window of ours; other chords pass.
     QWidget window;
@@ -651,7 +664,7 @@ TEST_F(AppLaunch, AcceptedShareIsInstalledFromAFolderOfItsOwnThatIsRemovedAfterw
     installed.clear();
     ASSERT_TRUE(awaitTask(appLaunchAcceptShare(delegate, link)));
     EXPECT_TRUE(installed.isEmpty());
-    EXPECT_EQ(appLaunchToastText(), QStringLiteral("Unable to Open iCloud Plugin Link|Sign in to iCloud to create or "
+    EXPECT_EQ(appLaunchToastText(), QStringLiteral("Unable to Open Cloud Plugin Link|Sign in to Cloud to create or "
                                                    "open a plugin link."));
 }
 

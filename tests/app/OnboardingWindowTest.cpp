@@ -306,6 +306,11 @@ TEST_F(OnboardingWindow, ShippedPageDrivesTheGuide)
         }));
         EXPECT_EQ(webEvaluate(page, "document.documentElement.classList.contains('dark')").toBool(),
                   isDarkAppearance(appearance));
+        // An ordinary window: the window manager's frame, title and buttons, none drawn by the page.
+        EXPECT_FALSE(guide->window()->windowFlags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_FALSE(guide->window()->testAttribute(Qt::WA_TranslucentBackground));
+        EXPECT_EQ(guide->window()->windowTitle(), QStringLiteral("Quivyx Guide"));
+        EXPECT_EQ(webEvaluate(page, "document.querySelectorAll('.bar, [data-window]').length").toInt(), 0);
         if (const QByteArray folder = qgetenv("QUIVYX_SCREENSHOT_DIR"); !folder.isEmpty()) {
             webWaitUntil([] { return false; }, 500);
             guide->window()->grab().save(QString::fromLocal8Bit(folder) + "/guide-" +
@@ -313,7 +318,7 @@ TEST_F(OnboardingWindow, ShippedPageDrivesTheGuide)
         }
         webEvaluate(page, "document.querySelectorAll('#topic-list li')[5].click(); 0");
         ASSERT_TRUE(webWaitUntil([&] { return store.loadGuideProgress().activeTopicID == QStringLiteral("ocr"); }));
-        webEvaluate(page, "document.querySelector('.bar .close').click(); 0");
+        guide->window()->close();  // the window manager's close button
         ASSERT_TRUE(webWaitUntil([] { return OnboardingGuideWindowController::shared() == nullptr; }));
     }
     AppearanceManager::setApplicationAppearance(std::nullopt);

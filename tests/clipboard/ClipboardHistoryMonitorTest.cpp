@@ -1,6 +1,12 @@
 #include "ClipboardStoreFixture.h"
 
+#include "clipboard/ClipboardHistoryKeyringPause.h"
 #include "clipboard/ClipboardHistoryMonitor.h"
+#include "clipboard/ClipboardHistoryPayloadCache.h"
+#include "foundation/AppGroupContainer.h"
+#include "platform/UserNotifications.h"
+
+#include <QDir>
 #include "foundation/Scheduler.h"
 #include "platform/fake/FakeInputMonitor.h"
 #include "platform/fake/FakePasteboard.h"
@@ -22,12 +28,12 @@ struct ClipboardMonitorFixture : ClipboardStoreFixture {
     QSet<QString> sensitive{QStringLiteral("org.keepassxc.KeePassXC")};
     QSet<QString> ignoredApps{QStringLiteral("org.ignored.App")};
     QList<MonitorRecorded> recorded;
+    ClipboardHistoryMonitor::Environment environment;
     std::unique_ptr<ClipboardHistoryMonitor> monitor;
 
     ClipboardMonitorFixture()
     {
         Scheduler::install(&clock);
-        ClipboardHistoryMonitor::Environment environment;
         environment.pasteboard = &pasteboard;
         environment.input = &input;
         environment.frontmostApplication = [this] { return frontmost; };
@@ -211,4 +217,71 @@ TEST(ClipboardHistoryMonitorChords, QuickPasteChordsAreTakenOnlyWhileTheirPresse
     }
     EXPECT_EQ(taken, (QList<bool>{true, false, true, false}));
     Scheduler::install(nullptr);
+}
+
+// A locked keyring pauses the history: nothing is captured or written, the user is told once per
+// session, and the history resumes by itself once the keyring answers again, with the same key.
+TEST_F(ClipboardMonitorFixture, ALockedKeyringPausesTheHistoryUntilItIsUnlocked)
+{
+    QList<UserNotificationRequest> told;
+    int changes = 0;
+    const auto token = NotificationCenter::defaultCenter().addObserver(clipboardHistoryKeyringPauseDidChangeNotification,
+                                                                       [&](const Notification&) { ++changes; });
+    ClipboardHistoryKeyringPause::Environment pauseEnvironment;
+    pauseEnvironment.probe = [](std::function<void(bool)> answer) {
+        answer(!ClipboardHistoryKeySet::derive() && clipboardHistoryKeyringLocked());
+    };
+    pauseEnvironment.notify = [&](const UserNotificationRequest& request) { told << request; };
+    ClipboardHistoryKeyringPause pause(pauseEnvironment);
+    auto& s = open();
+    environment.record = [&](const ClipboardHistoryItem& item,
+                             const std::optional<ClipboardHistorySourceApplication>& source) {
+        s.recordCapturedItem(item, source);
+    };
+    environment.keyringAnswered = [&](bool locked) { pause.noteKeyringAnswer(locked); };
+    monitor = std::make_unique<ClipboardHistoryMonitor>(environment);
+    monitor->start();
+    frontmost = app("org.editor.Editor");
+    const QList<KeychainItem> keyBefore = installed.keychain.items();
+    const QString cacheFolder = sharedClipboardPayloadCacheDirectoryURL().toLocalFile();
+
+    installed.keychain.setFailure(KeychainStatus::interactionNotAllowed);
+    copy(QStringLiteral("secret one ").repeated(4000));  // large enough for a cache file
+    clock.runDue();
+    EXPECT_TRUE(pause.isPaused());
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0].body, QStringLiteral("Clipboard history is paused until the keyring is unlocked."));
+    copy(QStringLiteral("secret two"));
+    clock.advance(ClipboardHistoryKeyringPause::probeInterval);  // asked again: still locked
+    EXPECT_TRUE(pause.isPaused());
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_EQ(clock.pendingCount(), 1);
+
+    installed.keychain.setFailure(KeychainStatus::success);
+    clock.advance(ClipboardHistoryKeyringPause::probeInterval);  // resumes with no copy made
+    EXPECT_FALSE(pause.isPaused());
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(clock.pendingCount(), 0);
+    // Nothing of the locked time reached the database or the cache, in the clear or not.
+    EXPECT_TRUE(all().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM clipboard_history_items")), 0);
+    EXPECT_TRUE(QDir(cacheFolder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    copy(QStringLiteral("after unlocking"));
+    clock.runDue();
+    EXPECT_EQ(previews(), QStringList{QStringLiteral("after unlocking")});
+    const QList<KeychainItem> keyAfter = installed.keychain.items();
+    ASSERT_EQ(keyAfter.size(), 1);
+    EXPECT_EQ(keyAfter[0].data, keyBefore.value(0).data);
+
+    // Locked again later in the session: paused again, told no more.
+    installed.keychain.setFailure(KeychainStatus::interactionNotAllowed);
+    copy(QStringLiteral("locked again"));
+    clock.runDue();
+    EXPECT_TRUE(pause.isPaused());
+    EXPECT_EQ(told.size(), 1);
+    installed.keychain.setFailure(KeychainStatus::success);
+    monitor.reset();
+    NotificationCenter::defaultCenter().removeObserver(token);
 }

@@ -174,7 +174,7 @@ TEST_F(DeveloperWindowTest, CheckupStartsASessionAndRunsOnce)
     EXPECT_TRUE(view.isClipboardSyncCheckupRunning());
     EXPECT_EQ(view.clipboardSyncCheckupButton()->text(), "Checking...");
     EXPECT_FALSE(view.clipboardSyncCheckupButton()->isEnabled());
-    EXPECT_EQ(view.recordingStatusLabel()->text(), "Clipboard Cloud Sync Checkup Running");
+    EXPECT_EQ(view.recordingStatusLabel()->text(), "Clipboard Cloud Checkup Running");
     EXPECT_TRUE(view.searchField()->text().isEmpty());
     EXPECT_TRUE(view.warningCheckbox()->isChecked());
     const QStringList lines = view.logText().split('\n');
@@ -186,7 +186,7 @@ TEST_F(DeveloperWindowTest, CheckupStartsASessionAndRunsOnce)
     EXPECT_EQ(runs, 1);
     finish();
     EXPECT_FALSE(view.isClipboardSyncCheckupRunning());
-    EXPECT_EQ(view.clipboardSyncCheckupButton()->text(), "Cloud Sync Checkup");
+    EXPECT_EQ(view.clipboardSyncCheckupButton()->text(), "Cloud Checkup");
     EXPECT_TRUE(DiagnosticRecording::shared().isActive());  // the session stays for the user to stop
 
     // During a session: no second session, no auto-start line; the default check-up ends at once.

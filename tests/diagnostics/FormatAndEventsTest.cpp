@@ -104,8 +104,8 @@ TEST_F(EventsTest, ClipboardCheckupFindingsInOrderWithOneLineErrors)
     snapshot.local.latestOutboxError = QStringLiteral("outbox");
     const QStringList messages = ClipboardSyncCheckupDiagnostics::snapshotFindingMessages("before", snapshot);
     ASSERT_EQ(messages.size(), 4);
-    EXPECT_EQ(messages[0], "CLIPBOARD-CLOUD-CHECK phase=before unsupportedReason=Clipboard History Cloud Sync requires "
-                           "macOS 14 or later.");
+    EXPECT_EQ(messages[0], "CLIPBOARD-CLOUD-CHECK phase=before unsupportedReason=Clipboard History Cloud Sync is not "
+                           "available in this build.");
     EXPECT_EQ(messages[1], "CLIPBOARD-CLOUD-CHECK phase=before accountStatusError=line one line two three");
     EXPECT_EQ(messages[2], "CLIPBOARD-CLOUD-CHECK phase=before lastSyncError=" + QString(240, 'e'));
     EXPECT_EQ(messages[3], "CLIPBOARD-LOCAL-CHECK phase=before latestOutboxError=outbox");

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 TEST(VirtualScheduler, RunsDueWorkInOrder)
@@ -125,6 +127,32 @@ TEST(Queues, SerialQueueRunsInOrderAndSyncInline)
     EXPECT_FALSE(queue.isCurrent());
     ASSERT_EQ(order.size(), 100u);
     for (int i = 0; i < 100; ++i) EXPECT_EQ(order[size_t(i)], i);
+}
+
+// A lingering queue stays awake until work comes, and ends its watch as soon as it does: with a
+// window of a minute, the task queued meanwhile still runs at once, in order.
+TEST(Queues, SerialQueueLingersOnlyUntilWorkComes)
+{
+    testApp();
+    SerialQueue queue(QStringLiteral("linger"));
+    std::promise<void> lingering;
+    std::atomic<bool> lingered{false};
+    std::vector<int> order;
+    QElapsedTimer timer;
+    timer.start();
+    queue.async([&] {
+        order.push_back(1);
+        lingering.set_value();
+        queue.lingerForWork(std::chrono::minutes(1));
+        lingered = true;
+    });
+    lingering.get_future().wait();
+    queue.sync([&] { order.push_back(2); });
+    EXPECT_TRUE(lingered);
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    EXPECT_LT(timer.elapsed(), 30'000);
+    // Nothing queued: it returns when the window ends.
+    queue.sync([&] { queue.lingerForWork(std::chrono::microseconds(200)); });
 }
 
 TEST(Queues, SerialQueueDrainsOnDestruction)

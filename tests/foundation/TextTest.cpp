@@ -108,11 +108,19 @@ TEST(Text, WordsOnScreenNameTheLinuxPlaces)
         {"Keep the keychain locked", "Keep the keyring locked"},
         {"Hide the Dock", "Hide the dock"},
         {"Press Command+C, then Command+V", "Press Ctrl+C, then Ctrl+V"},
-        {"Clipboard iCloud Checkup Running", "Clipboard Cloud Sync Checkup Running"},
+        {"Clipboard iCloud Checkup Running", "Clipboard Cloud Checkup Running"},
         {"Clipboard History iCloud Sync is off", "Clipboard History Cloud Sync is off"},
-        // Whole words only; services with no counterpart and the Trash keep their names.
+        {"iCloud sharing is not available in this build.", "Cloud sharing is not available in this build."},
+        {"This plugin is too large for an iCloud link.", "This plugin is too large for a cloud link."},
+        {"Documents and iCloud Drive", "Documents and cloud folders"},
+        // The modifier words where they name the key.
+        {"for example Control-Option-2", "for example Super+Alt+2"},
+        {"Hold Control+Shift or the left Option key", "Hold Super+Shift or the left Alt key"},
+        {"Option-click to reveal, Command-click to open", "Alt-click to reveal, Ctrl-click to open"},
+        // Whole words only, and the words' other uses stay; services with no counterpart and the
+        // Trash keep their names.
         {"this Machine, Macsween, FinderApp, Command", "this Machine, Macsween, FinderApp, Command"},
-        {"Documents and iCloud Drive", "Documents and iCloud Drive"},
+        {"Effective Control Area, Options, Control Center", "Effective Control Area, Options, Control Center"},
         {"AirDrop is not available", "AirDrop is not available"},
         {"Move to Trash", "Move to Trash"},
     };
@@ -121,5 +129,5 @@ TEST(Text, WordsOnScreenNameTheLinuxPlaces)
     // localized() words keyed and plain English texts through the table.
     Localization::addEnglish({{"Test_OpenSettings", "Open System Settings"}});
     EXPECT_EQ(localized("Test_OpenSettings"), QStringLiteral("Open Settings"));
-    EXPECT_EQ(localized("iCloud Checkup"), QStringLiteral("Cloud Sync Checkup"));
+    EXPECT_EQ(localized("iCloud Checkup"), QStringLiteral("Cloud Checkup"));
 }

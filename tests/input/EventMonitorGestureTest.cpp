@@ -38,7 +38,7 @@ TEST(EventMonitorGestures, GestureTable)
              h.input().modifierDown(Keys::leftCommand);
              h.drag(a, b, Keys::command);
          },
-         {"willBegin", "matched ⌘(L)", "activated", "gesture " + drag, "didResolve " + drag}},
+         {"willBegin", "matched Ctrl(L)", "activated", "gesture " + drag, "didResolve " + drag}},
         {"the same drag without the shortcut is ignored after the announcement",
          [](H&) {},
          [&](H& h) { h.drag(a, b); },
@@ -156,7 +156,7 @@ TEST(EventMonitorGestures, DoubleClickIntoEditableText)
         EXPECT_TRUE(h.monitor().isShortcutClaimedByPendingSelectionTrigger(keyShortcut(Keys::j, Keys::command, 2)));
         h.input().modifierDown(Keys::leftCommand);
         h.input().keyDown(Keys::j, Keys::command);
-        EXPECT_EQ(h.take(), (QStringList{"matched ⌘J", "quickPaste " + click + " fallback=standardToolbar"}));
+        EXPECT_EQ(h.take(), (QStringList{"matched Ctrl+J", "quickPaste " + click + " fallback=standardToolbar"}));
         EXPECT_FALSE(h.monitor().pendingGestureResolution());
     }
     {
@@ -169,7 +169,7 @@ TEST(EventMonitorGestures, DoubleClickIntoEditableText)
         h.input().mouseDown(a, 2);
         h.input().modifierDown(Keys::leftOption);
         h.input().mouseUp(a, 2, Keys::option);
-        EXPECT_EQ(h.take(), (QStringList{"willBegin", "matched ⌥(L)", "activated",
+        EXPECT_EQ(h.take(), (QStringList{"willBegin", "matched Alt(L)", "activated",
                                          "quickPaste " + click + " fallback=standardToolbar", "didResolve " + click}));
     }
     {

@@ -56,7 +56,7 @@ TEST(EventMonitorTiming, PendingGestureResolution)
              h.input().modifierDown(Keys::leftCommand);
              h.input().keyDown(Keys::k, Keys::command);
          },
-         {"matched ⌘K", "gesture " + timingDragText},
+         {"matched Ctrl+K", "gesture " + timingDragText},
          false},
         {"Shift alone leaves it waiting", [](H& h) { tap(h, Keys::leftShift); }, {}, true},
         {"another key first ends the wait",
@@ -154,7 +154,7 @@ TEST(EventMonitorTiming, QuickTriggerWinsOverTheEnhancedShortcut)
     h.drag(dragFrom, dragTo);
     h.take();
     h.input().modifierDown(Keys::leftOption);
-    EXPECT_EQ(h.take(), (QStringList{"matched ⌥(L)", "quickTrigger define"}));
+    EXPECT_EQ(h.take(), (QStringList{"matched Alt(L)", "quickTrigger define"}));
 }
 
 // Modifier taps during a press are recorded as the largest combination held, Caps Lock at once,
@@ -215,7 +215,7 @@ TEST(EventMonitorTiming, InFlightTriggers)
         H h;
         setUp(h, false, 0.08);
         h.input().modifierDown(Keys::leftOption);
-        EXPECT_EQ(h.take(), (QStringList{"matched ⌥(L)", "activated", "gesture " + inFlightDrag}));
+        EXPECT_EQ(h.take(), (QStringList{"matched Alt(L)", "activated", "gesture " + inFlightDrag}));
         h.input().modifierUp(Keys::leftOption);
         h.release(dragTo);
         EXPECT_EQ(h.take(), QStringList{"didResolve " + inFlightDrag});
@@ -241,7 +241,7 @@ TEST(EventMonitorTiming, InFlightTriggers)
         H h;
         setUp(h, true, w.stored);
         h.input().modifierDown(Keys::leftOption);
-        EXPECT_EQ(h.take(), QStringList{"matched ⌥(L)"});
+        EXPECT_EQ(h.take(), QStringList{"matched Alt(L)"});
         h.advance(w.waited - 0.005);
         EXPECT_EQ(h.take(), QStringList{});
         h.advance(0.005);
@@ -255,7 +255,7 @@ TEST(EventMonitorTiming, InFlightTriggers)
         h.advance(0.03);
         h.input().modifierDown(Keys::leftCommand);
         h.advance(0.2);
-        EXPECT_EQ(h.take(), (QStringList{"matched ⌥(L)", "matched ⌥(L) ⌘(L)", "activated", "quickTrigger chord"}));
+        EXPECT_EQ(h.take(), (QStringList{"matched Alt(L)", "matched Alt(L)+Ctrl(L)", "activated", "quickTrigger chord"}));
     }
     {
         SCOPED_TRACE("compatible: releasing the mouse during the wait delivers at once");
@@ -264,7 +264,7 @@ TEST(EventMonitorTiming, InFlightTriggers)
         h.input().modifierDown(Keys::leftOption);
         h.release(dragTo, Keys::option);
         EXPECT_EQ(h.take(),
-                  (QStringList{"matched ⌥(L)", "activated", "gesture " + inFlightDrag, "didResolve " + inFlightDrag}));
+                  (QStringList{"matched Alt(L)", "activated", "gesture " + inFlightDrag, "didResolve " + inFlightDrag}));
         h.advance(0.2);
         EXPECT_EQ(h.take(), QStringList{});
     }
@@ -277,7 +277,7 @@ TEST(EventMonitorTiming, InFlightTriggers)
         h.advance(0.2);
         h.input().modifierUp(Keys::leftOption);
         h.release(dragTo);
-        EXPECT_EQ(h.take(), (QStringList{"matched ⌥(L)", "inFlightCancelled", "didResolve " + inFlightDrag}));
+        EXPECT_EQ(h.take(), (QStringList{"matched Alt(L)", "inFlightCancelled", "didResolve " + inFlightDrag}));
     }
 }
 

@@ -188,11 +188,11 @@ TEST(PluginSourceSharing, FailsWithoutACloudBackendAndBoundsTheSource)
 {
     pluginsTestApp();
     PluginSourceCloudShareService::shared().setDatabase(nullptr);
-    EXPECT_EQ(shareFailure("source"), "iCloud sharing is not available in this build.");
+    EXPECT_EQ(shareFailure("source"), "Cloud sharing is not available in this build.");
 
     auto database = std::make_shared<AcceptingDatabase>();
     PluginSourceCloudShareService::shared().setDatabase(database);
     EXPECT_EQ(shareFailure(QByteArray(PluginSourceCloudShareService::maximumSourceBytes + 1, ' ')),
-              "This plugin is too large for an iCloud link. The maximum is 50.3 MB.");
+              "This plugin is too large for a cloud link. The maximum is 50.3 MB.");
     PluginSourceCloudShareService::shared().setDatabase(nullptr);
 }

@@ -470,9 +470,9 @@ TEST(ModelRecords, ShortcutLogDescription)
     EXPECT_EQ(describeModifierFlags(cmd | ctrl | ShortcutRecord::capsLockFlag), "control+command+capsLock");
     EXPECT_EQ(
         shortcutLogDescription(ShortcutRecord(55, cmd, Codes{55, 60}, true, 2)),
-        QStringLiteral("⌘(L) ⇧(R) ×2{keyCode=0x37,flags=command,modifierKeyCodes=[0x37,0x3C],strict=true,tapCount=2}"));
+        QStringLiteral("Ctrl(L)+Shift(R) ×2{keyCode=0x37,flags=command,modifierKeyCodes=[0x37,0x3C],strict=true,tapCount=2}"));
     EXPECT_EQ(shortcutLogDescription(ShortcutRecord(11, shift)),
-              QStringLiteral("⇧B{keyCode=0xB,flags=shift,modifierKeyCodes=[nil],strict=false,tapCount=1}"));
+              QStringLiteral("Shift+B{keyCode=0xB,flags=shift,modifierKeyCodes=[nil],strict=false,tapCount=1}"));
 }
 }  // namespace
 

@@ -16,16 +16,21 @@ TEST(ShortcutRecordTest, DisplayStrings)
         ShortcutRecord record;
         QString text;
     };
+    // As this desktop shows shortcuts: Ctrl is Command, Alt Option, Super Control.
     const Case cases[] = {
-        {ShortcutRecord(55, cmd, Codes{55}, true, 1), QStringLiteral("⌘(L)")},
-        {ShortcutRecord(55, cmd, Codes{55}, true, 2), QStringLiteral("⌘(L) ×2")},
-        {ShortcutRecord(11, shift | cmd), QStringLiteral("⇧⌘B")},
-        {ShortcutRecord(11, shift | cmd, Codes{55, 60}), QStringLiteral("⌘(L) ⇧(R) + B")},
-        {ShortcutRecord(59, ctrl | shift), QStringLiteral("⌃(L)")},
+        {ShortcutRecord(55, cmd, Codes{55}, true, 1), QStringLiteral("Ctrl(L)")},
+        {ShortcutRecord(55, cmd, Codes{55}, true, 2), QStringLiteral("Ctrl(L) ×2")},
+        {ShortcutRecord(11, shift | cmd), QStringLiteral("Ctrl+Shift+B")},
+        {ShortcutRecord(40, cmd | opt), QStringLiteral("Ctrl+Alt+K")},
+        {ShortcutRecord(18, ctrl), QStringLiteral("Super+1")},
+        {ShortcutRecord(36, ctrl | cmd | opt | shift), QStringLiteral("Super+Ctrl+Alt+Shift+Return")},
+        {ShortcutRecord(11, shift | cmd, Codes{55, 60}), QStringLiteral("Ctrl(L)+Shift(R)+B")},
+        {ShortcutRecord(59, ctrl | shift), QStringLiteral("Super(L)")},
+        {ShortcutRecord(61, opt), QStringLiteral("Alt(R)")},
         {ShortcutRecord(11, cmd, Codes{11}), QStringLiteral("B")},
-        {ShortcutRecord(57, caps), QStringLiteral("⇪")},
-        {ShortcutRecord(56, shift, Codes{55}), QStringLiteral("⌘(L) ⇧(L)")},
-        {ShortcutRecord(0, caps | ctrl), QStringLiteral("⌃A")},
+        {ShortcutRecord(57, caps), QStringLiteral("Caps Lock")},
+        {ShortcutRecord(56, shift, Codes{55}), QStringLiteral("Ctrl(L)+Shift(L)")},
+        {ShortcutRecord(0, caps | ctrl), QStringLiteral("Super+A")},
     };
     for (const Case& c : cases) EXPECT_EQ(c.record.displayString(), c.text) << c.text.toStdString();
 }
@@ -36,7 +41,8 @@ TEST(ShortcutRecordTest, KeyNames)
     EXPECT_EQ(shortcutKeyName(10), "Key 10");
     EXPECT_EQ(shortcutKeyName(56), "Key 56");
     EXPECT_EQ(shortcutKeyName(57), "Caps Lock");
-    EXPECT_EQ(shortcutKeyName(36), QStringLiteral("↩"));
+    EXPECT_EQ(shortcutKeyName(36), QStringLiteral("Return"));
+    EXPECT_EQ(shortcutKeyName(123), QStringLiteral("Left"));
     EXPECT_EQ(shortcutKeyName(90), "F20");
     EXPECT_EQ(shortcutKeyName(42), "\\");
 }
@@ -138,7 +144,8 @@ TEST(ShortcutRecordTest, HeldModifierTracking)
 TEST(ShortcutRecordTest, ToolbarTriggerKeys)
 {
     using namespace ToolbarTriggerKeys;
-    EXPECT_EQ(displayName(ToolbarTriggerKey::commandOptionControl), QStringLiteral("⌃⌥⌘"));
+    EXPECT_EQ(displayName(ToolbarTriggerKey::commandOptionControl), QStringLiteral("Super+Ctrl+Alt"));
+    EXPECT_EQ(displayName(ToolbarTriggerKey::command), QStringLiteral("Ctrl"));
     EXPECT_EQ(modifierFlags(ToolbarTriggerKey::commandOptionControl), 0x1C0000u);
     EXPECT_FALSE(modifierFlags(ToolbarTriggerKey::none));
     EXPECT_EQ(displayName(ToolbarTriggerKey::none), "None");

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -66,6 +67,8 @@ public:
     QHash<PluginCallbackID, JSValueRef> callbacks;
     PluginCallbackID nextCallback = 1;
     int runDepth = 0;
+    // When the last availability answer left, to tell a burst of calls from a lone one.
+    std::chrono::steady_clock::time_point lastAvailabilityAnswer;
 
     std::atomic<bool> cancelled{false};
     std::atomic<bool> tornDown{false};

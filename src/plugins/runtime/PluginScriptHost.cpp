@@ -599,6 +599,12 @@ struct PluginHostAvailabilityAwaiter {
     PluginScriptHost::Availability await_resume() const { return (*wait)->value; }
 };
 
+// How long the host's thread stays awake after an availability answer in a burst: longer than the
+// caller takes to ask again, far shorter than a script call; and the gap between an answer and the
+// next call that makes a burst.
+constexpr std::chrono::microseconds pluginHostAvailabilityLinger{300};
+constexpr std::chrono::microseconds pluginHostAvailabilityBurstGap{1000};
+
 // A free coroutine: it holds the core, not the host object, which may go first.
 QCoro::Task<PluginScriptHost::Availability> pluginScriptHostAvailability(std::shared_ptr<PluginHostCore> core,
                                                                          ActionContext context,
@@ -610,8 +616,16 @@ QCoro::Task<PluginScriptHost::Availability> pluginScriptHostAvailability(std::sh
     auto wait = std::make_shared<PluginHostAvailabilityWait>();
     wait->thread = AsyncDetail::currentThread();
     wait->timer = Scheduler::shared().after(timeoutSeconds, [wait] { wait->complete({false, false}); });
-    core->queue->async(
-        [core, wait, context, actionTitle] { wait->complete(core->invokeIsAvailable(context, actionTitle)); });
+    core->queue->async([core, wait, context, actionTitle] {
+        using Clock = std::chrono::steady_clock;
+        // Asked again right after an answer: a burst (a selection being made), where the next
+        // call should find this thread awake instead of paying for its wake-up. A lone call (or
+        // one of many hosts asked once each) lets the thread sleep at once.
+        const bool burst = Clock::now() - core->lastAvailabilityAnswer < pluginHostAvailabilityBurstGap;
+        wait->complete(core->invokeIsAvailable(context, actionTitle));
+        core->lastAvailabilityAnswer = Clock::now();
+        if (burst) core->queue->lingerForWork(pluginHostAvailabilityLinger);
+    });
     PluginHostAvailabilityAwaiter awaiter{&wait};
     const Availability answer = co_await awaiter;
     // Cancelled here rather than by the host: one wake-up of the waiting thread instead of two.
