@@ -648,6 +648,28 @@ TEST_F(X11Desktop, OpensFilesWithAnApplicationsArgumentVectorAndRevealsThroughTh
     bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
 }
 
+TEST_F(X11Desktop, AFileNameReachesAShellOnlyAsAnArgumentOfItsOwn)
+{
+    QTemporaryDir dir;
+    X11Workspace workspace;
+    const QUrl file = QUrl::fromLocalFile(dir.filePath(QStringLiteral("$(touch pwned).txt")));
+    auto writeEntry = [&](const QString& name, const QByteArray& exec) {
+        QFile entry(dir.filePath(name));
+        EXPECT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Toucher\nExec=" + exec + "\n");
+        return entry.fileName();
+    };
+    // The field code inside the quoted script: the name would be read as shell code. Refused.
+    const QString quoted = writeEntry(QStringLiteral("quoted.desktop"), "sh -c \"touch \\\"%f\\\"\"");
+    EXPECT_FALSE(workspace.openURLs({file}, quoted));
+    // The safe form: the name is the script's $0, quoted there.
+    const QString safe = writeEntry(QStringLiteral("safe.desktop"), "sh -c \"touch \\\"$0\\\"\" %f");
+    ASSERT_TRUE(workspace.openURLs({file}, safe));
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(file.toLocalFile()); }));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("pwned"))));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
+}
+
 TEST_F(X11Desktop, MenusOfAnApplicationInTheMenuBarShapeAndPressable)
 {
     X11Workspace workspace;
