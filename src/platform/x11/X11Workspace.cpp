@@ -40,29 +40,71 @@ struct ProcessWindows {
     bool regular = false;
 };
 
-// A window the user works with: of normal or dialog type and shown in the task bar.
-bool isRegularWindow(xcb_connection_t* c, xcb_window_t client)
+// One 32-bit list property of many windows, asked together: one round trip for all of them.
+QList<QList<quint32>> listsOf(xcb_connection_t* c, const QList<xcb_window_t>& windows, xcb_atom_t property,
+                              xcb_atom_t type, uint32_t longs)
 {
-    auto types = X11Connection::property(c, client, X11Connection::atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
-    auto states = X11Connection::property(c, client, X11Connection::atom("_NET_WM_STATE"), XCB_ATOM_ATOM);
-    const QList<quint32> typeList = types ? types->values32() : QList<quint32>{};
-    const QList<quint32> stateList = states ? states->values32() : QList<quint32>{};
-    const bool normalType = typeList.isEmpty() || typeList.contains(X11Connection::atom("_NET_WM_WINDOW_TYPE_NORMAL")) ||
-                            typeList.contains(X11Connection::atom("_NET_WM_WINDOW_TYPE_DIALOG"));
-    return normalType && !stateList.contains(X11Connection::atom("_NET_WM_STATE_SKIP_TASKBAR"));
+    std::vector<xcb_get_property_cookie_t> cookies;
+    cookies.reserve(size_t(windows.size()));
+    for (xcb_window_t w : windows) cookies.push_back(xcb_get_property(c, 0, w, property, type, 0, longs));
+    QList<QList<quint32>> lists;
+    lists.reserve(windows.size());
+    for (xcb_get_property_cookie_t cookie : cookies) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+        QList<quint32> values;
+        if (reply && reply->format == 32) {
+            const auto* words = static_cast<const quint32*>(xcb_get_property_value(reply));
+            for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i) values << words[i];
+        }
+        std::free(reply);
+        lists << values;
+    }
+    return lists;
 }
 
-// Managed windows per process, from the window manager's list.
-QMap<qint32, ProcessWindows> windowsByPid(xcb_connection_t* c)
+// Windows the user works with: of normal or dialog type and shown in the task bar.
+QList<bool> regularWindows(xcb_connection_t* c, const QList<xcb_window_t>& clients)
+{
+    const QList<QList<quint32>> types = listsOf(c, clients, X11Connection::atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32);
+    const QList<QList<quint32>> states = listsOf(c, clients, X11Connection::atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32);
+    QList<bool> regular;
+    for (qsizetype i = 0; i < clients.size(); ++i) {
+        const bool normalType = types[i].isEmpty() ||
+                                types[i].contains(X11Connection::atom("_NET_WM_WINDOW_TYPE_NORMAL")) ||
+                                types[i].contains(X11Connection::atom("_NET_WM_WINDOW_TYPE_DIALOG"));
+        regular << (normalType && !states[i].contains(X11Connection::atom("_NET_WM_STATE_SKIP_TASKBAR")));
+    }
+    return regular;
+}
+
+bool isRegularWindow(xcb_connection_t* c, xcb_window_t client)
+{
+    return regularWindows(c, {client}).value(0);
+}
+
+// Managed windows per process (of one process, when given), from the window manager's list. The
+// requests go out together: a few round trips however many windows are open.
+QMap<qint32, ProcessWindows> windowsByPid(xcb_connection_t* c, std::optional<qint32> only = std::nullopt)
 {
     QMap<qint32, ProcessWindows> map;
     if (!c) return map;
-    for (xcb_window_t client : X11Desktop::clientList(c)) {
-        const qint32 pid = X11Desktop::pidOf(c, client);
-        if (pid <= 0) continue;
-        auto& entry = map[pid];
-        entry.clients.append(client);
-        if (isRegularWindow(c, client)) entry.regular = true;
+    const QList<xcb_window_t> clients = X11Desktop::clientList(c);
+    const QList<QList<quint32>> pids = listsOf(c, clients, X11Connection::atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 1);
+    QList<xcb_window_t> wanted;
+    QList<qint32> owners;
+    for (qsizetype i = 0; i < clients.size(); ++i) {
+        // Without _NET_WM_PID the X-Resource extension knows the client's process.
+        const qint32 pid = !pids[i].isEmpty() && pids[i].first() > 0 ? qint32(pids[i].first())
+                                                                      : X11Desktop::pidOf(c, clients[i]);
+        if (pid <= 0 || (only && pid != *only)) continue;
+        wanted << clients[i];
+        owners << pid;
+    }
+    const QList<bool> regular = regularWindows(c, wanted);
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        auto& entry = map[owners[i]];
+        entry.clients.append(wanted[i]);
+        if (regular[i]) entry.regular = true;
     }
     return map;
 }
@@ -435,7 +477,7 @@ std::optional<RunningApplication> X11Workspace::runningApplication(qint32 pid)
 {
     if (pid <= 0) return std::nullopt;
     xcb_connection_t* c = X11Connection::gui();
-    const auto windows = windowsByPid(c);
+    const auto windows = windowsByPid(c, pid);
     std::optional<RunningApplication> application;
     if (windows.contains(pid)) application = windowedApplication(c, pid, windows.value(pid));
     if (!application && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)))
@@ -471,7 +513,7 @@ bool X11Workspace::activate(const RunningApplication& application)
 {
     xcb_connection_t* c = X11Connection::gui();
     if (!c || application.processIdentifier <= 0) return false;
-    const auto windows = windowsByPid(c).value(application.processIdentifier);
+    const auto windows = windowsByPid(c, application.processIdentifier).value(application.processIdentifier);
     if (windows.clients.isEmpty()) return false;
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
