@@ -1,5 +1,6 @@
 // Raw input event → classified gesture → callback, over a stream of 10,000 events (2,000 drags of
-// press, three motions and release), median and 99th percentile:
+// press, three motions and release), median and 99th percentile; and the press alone with 200
+// other windows open (the window manager lists them, minimized), over 200 drags:
 //   scripts/test-env env QT_QPA_PLATFORM=xcb <build>/bench/input/input_gesture_bench
 // On the live display each event is posted through XTest into an xterm and timed until the event
 // monitor has handled it (a monitor registered after the event monitor's notes it) and, for each
@@ -33,6 +34,8 @@
 #include <algorithm>
 #include <chrono>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -116,12 +119,65 @@ void report(benchmark::State& state, const std::vector<double>& events, const st
 
 constexpr int kGestures = 2000;  // 5 events each
 
-// The live display: XTest → X server → XRecord thread → main thread → event monitor → callback.
-void BM_XEventToGestureCallback(benchmark::State& state)
+// Windows of a client of our own, minimized: the window manager manages and lists them.
+class ManyWindows {
+public:
+    explicit ManyWindows(int count)
+    {
+        if (count == 0) return;
+        m_c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_c)) return;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+        const uint32_t pid = uint32_t(::getpid());
+        const char wmClass[] = "quivyx-bench\0QuivyxBench";
+        const uint32_t iconic[9] = {2 /* StateHint */, 0, 3 /* IconicState */, 0, 0, 0, 0, 0, 0};
+        for (int i = 0; i < count; ++i) {
+            const xcb_window_t w = xcb_generate_id(m_c);
+            xcb_create_window(m_c, XCB_COPY_FROM_PARENT, w, root, 0, 0, 100, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                              XCB_COPY_FROM_PARENT, 0, nullptr);
+            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof wmClass,
+                                wmClass);
+            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, X11Connection::atom("_NET_WM_PID"), XCB_ATOM_CARDINAL,
+                                32, 1, &pid);
+            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, iconic);
+            xcb_map_window(m_c, w);
+        }
+        xcb_flush(m_c);
+    }
+    ~ManyWindows()
+    {
+        if (m_c) xcb_disconnect(m_c);
+    }
+    ManyWindows(const ManyWindows&) = delete;
+    ManyWindows& operator=(const ManyWindows&) = delete;
+
+private:
+    xcb_connection_t* m_c = nullptr;
+};
+
+qsizetype managedWindowCount()
+{
+    const auto list = X11Connection::property(X11Connection::gui(), X11Connection::root(),
+                                              X11Connection::atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+    return list ? list->values32().size() : 0;
+}
+
+// The live display: XTest → X server → XRecord thread → main thread → event monitor → callback,
+// with `otherWindows` windows open beside the xterm.
+void runLiveGestures(benchmark::State& state, int gestureCount, int otherWindows)
 {
     benchApp();
     if (!X11Platform::isAvailable()) {
         state.SkipWithError("needs the X display");
+        return;
+    }
+    const qsizetype managedBefore = managedWindowCount();
+    ManyWindows others(otherWindows);
+    QElapsedTimer managing;
+    managing.start();
+    while (managedWindowCount() < managedBefore + otherWindows && managing.elapsed() < 30000) QThread::msleep(20);
+    if (managedWindowCount() < managedBefore + otherWindows) {
+        state.SkipWithError("the window manager did not list the windows");
         return;
     }
     X11Platform platform;
@@ -150,7 +206,7 @@ void BM_XEventToGestureCallback(benchmark::State& state)
     Clock::time_point posted;
     bool handled = false;
     std::vector<double> events, gestures, presses;
-    events.reserve(kGestures * 5);
+    events.reserve(size_t(gestureCount) * 5);
     monitor->onSelectionGesture = [&](const SelectionGestureType&, const InputEvent&) {
         gestures.push_back(std::chrono::duration<double, std::micro>(Clock::now() - posted).count());
     };
@@ -179,7 +235,7 @@ void BM_XEventToGestureCallback(benchmark::State& state)
     const int x0 = int(window->bounds.x()) + 30;
     const int y = int(window->bounds.y()) + 120;
     for (auto _ : state) {
-        for (int i = 0; i < kGestures; ++i) {
+        for (int i = 0; i < gestureCount; ++i) {
             const int dir = i % 2 ? -1 : 1;
             const int start = dir > 0 ? x0 : x0 + 300;
             xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, 0, root, int16_t(start), int16_t(y), 0);
@@ -193,7 +249,19 @@ void BM_XEventToGestureCallback(benchmark::State& state)
     xterm.kill();
     xterm.waitForFinished();
 }
+
+void BM_XEventToGestureCallback(benchmark::State& state)
+{
+    runLiveGestures(state, kGestures, 0);
+}
 BENCHMARK(BM_XEventToGestureCallback)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The press of a gesture (the costliest step) with many windows open.
+void BM_XPressWith200Windows(benchmark::State& state)
+{
+    runLiveGestures(state, 200, 200);
+}
+BENCHMARK(BM_XPressWith200Windows)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The event monitor's own share on the fake platform: from the event's delivery to the handler's
 // end, and for each release to the callback.

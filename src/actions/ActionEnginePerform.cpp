@@ -66,6 +66,9 @@ QCoro::Task<void> ActionEngine::perform(QString identifier, TextContent content,
     if (!supportsContext(*action, context)) co_return;
     try {
         co_await action->perform(context);
+    } catch (const ActionFailure& failure) {
+        ToastPresenter::shared().showToast(ToastKind::error, std::nullopt, failure.description, 4.0,
+                                           NotificationPosition::topRight);
     } catch (...) {
         // The action has shown whatever it shows; the engine reports nothing.
     }

@@ -1,9 +1,9 @@
 #include "actions/MultiSearchAction.h"
 
+#include "actions/DefaultApplicationOpening.h"
+
 #include "actions/model/BuiltInActionCloneConfig.h"
 #include "foundation/Localization.h"
-#include "platform/Platform.h"
-#include "platform/Workspace.h"
 #include "settings/PreferencesManager.h"
 
 QString MultiSearchAction::title() const
@@ -63,11 +63,7 @@ QCoro::Task<void> MultiSearchAction::perform(ActionContext context)
         engines = preferences.availableSearchEngines();
         selection = preferences.selectedSearchEngineIDs();
     }
-    Workspace* workspace = Platform::current().workspace;
-    for (const QUrl& url : searchURLs(selectedEngines(engines, selection), context.selectedText)) {
-        if (workspace) workspace->openURL(url);
-    }
-    co_return;
+    co_await openInDefaultApplications(searchURLs(selectedEngines(engines, selection), context.selectedText));
 }
 
 QCoro::Task<ActionAvailability> MultiSearchAction::isAvailable(ActionContext context)

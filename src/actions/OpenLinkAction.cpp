@@ -1,9 +1,9 @@
 #include "actions/OpenLinkAction.h"
 
+#include "actions/DefaultApplicationOpening.h"
+
 #include "foundation/LinkDetector.h"
 #include "foundation/Localization.h"
-#include "platform/Platform.h"
-#include "platform/Workspace.h"
 
 QString OpenLinkAction::title() const
 {
@@ -25,10 +25,11 @@ std::optional<QUrl> OpenLinkAction::extractURL(const QString& text)
 
 QCoro::Task<void> OpenLinkAction::perform(ActionContext context)
 {
-    if (const auto url = extractURL(context.selectedText)) {
-        if (Workspace* workspace = Platform::current().workspace) workspace->openURL(*url);
-    }
-    co_return;
+    const std::optional<QUrl> url = extractURL(context.selectedText);
+    if (!url) co_return;
+    QList<QUrl> urls;
+    urls << *url;
+    co_await openInDefaultApplications(urls);
 }
 
 QCoro::Task<ActionAvailability> OpenLinkAction::isAvailable(ActionContext context)

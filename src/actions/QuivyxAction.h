@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "actions/ActionContext.h"
+#include "foundation/QuivyxError.h"
 
 struct Plugin;
 struct PluginAction;
@@ -31,13 +32,20 @@ public:
     // The plug-in that provides the action; none for built-in actions.
     virtual std::shared_ptr<const Plugin> plugin() const { return nullptr; }
     virtual QString actionDescription() const = 0;
-    // May throw; the engine discards the error.
+    // May throw; the engine shows an ActionFailure's reason as an error toast and discards the rest.
     virtual QCoro::Task<void> perform(ActionContext context) = 0;
     // Never throws.
     virtual QCoro::Task<ActionAvailability> isAvailable(ActionContext context) = 0;
 };
 
 using QuivyxActionPtr = std::shared_ptr<QuivyxAction>;
+
+// What an action throws when the desktop could not do its work; `description` is the reason the
+// user reads.
+class ActionFailure : public QuivyxError {
+public:
+    explicit ActionFailure(QString reason) : QuivyxError(QStringLiteral("QuivyxAction"), 1, std::move(reason)) {}
+};
 
 // Companions, tested with dynamic_cast on an action.
 

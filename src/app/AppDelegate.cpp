@@ -414,6 +414,10 @@ std::optional<QString> AppDelegate::processServiceText(const QString& text)
     if (!preferences.value(Settings::isQuivyxEnabled) || !preferences.value(Settings::isServicesTriggerEnabled))
         return std::nullopt;
     if (text.trimmed().isEmpty()) return QStringLiteral("No text provided.");
+    // As much as a copy of text may bring; more would hold the toolbar (and this thread) for seconds.
+    if (text.toUtf8().size() > Pasteboard::maxTextTargetBytes)
+        return QStringLiteral("The text is too long: Quivyx takes at most %1 MiB of text.")
+            .arg(Pasteboard::maxTextTargetBytes / (1024 * 1024));
     const Platform& platform = Platform::current();
     TextContent content;
     content.text = text;

@@ -243,6 +243,14 @@ QStringList targetsToRead(const QStringList& offered)
     return result;
 }
 
+std::optional<qsizetype> maxBytesOfTarget(const QString& target)
+{
+    if (isImageTarget(target)) return Pasteboard::maxImageTargetBytes;
+    if (isTextTarget(target) || target.startsWith(QStringLiteral("text/")) || target == QStringLiteral("COMPOUND_TEXT"))
+        return Pasteboard::maxTextTargetBytes;
+    return std::nullopt;
+}
+
 QList<PasteboardItem> itemsFromTargets(const QStringList& targets, const QList<QByteArray>& data)
 {
     PasteboardItem first;

@@ -57,7 +57,7 @@ struct SelectionText {
 // Why a read of another application's content brought nothing.
 enum class PasteboardReadError {
     unavailable,  // the owner refused
-    timedOut,     // not done within the read's timeout, however the owner paced its data
+    timedOut,     // the owner sent nothing for the read's timeout
     tooLarge,     // the owner sent (or announced) more bytes than the read's limit
 };
 
@@ -70,9 +70,10 @@ struct PasteboardRead {
 
 // A pasteboard in the macOS sense: a list of items with a change count that moves on every
 // change by anyone. The general pasteboard is the X CLIPBOARD; the drag pasteboard of a file drag
-// is the XDND selection (read only). Synchronous calls may block their thread up to timeout()
-// seconds in all when another application owns the content, however it paces its data; a read
-// also gives up once the data passes maxReadBytes().
+// is the XDND selection (read only). When another application owns the content, a read gives up
+// once the owner has sent nothing for timeout() seconds (a transfer that keeps coming is read to
+// its end) or once the data passes maxReadBytes(); synchronous calls block their thread meanwhile.
+// Readers of one change share one read of the owner's data.
 class Pasteboard {
 public:
     virtual ~Pasteboard() = default;
@@ -89,8 +90,7 @@ public:
     // Reading: the items with all their data, or why the read failed. An empty pasteboard (nobody
     // owns it) reads as no items without an error.
     PasteboardRead readItems() { return readItemsWithin(timeout()); }
-    // The same, given up after `timeoutSeconds` (at most timeout()): a caller with a budget of its
-    // own passes what is left of it.
+    // The same, given up once the owner has sent nothing for `timeoutSeconds` (at most timeout()).
     virtual PasteboardRead readItemsWithin(double timeoutSeconds) = 0;
     // The items alone (empty when the read failed).
     QList<PasteboardItem> items() { return readItems().items; }
@@ -136,6 +136,10 @@ public:
     // uncompressed 8K RGBA image (7680 x 4320 x 4 bytes = 127 MiB) with room for the encoded copy
     // read beside it (of an owner's image forms, the first and PNG are read).
     static constexpr qsizetype defaultMaxReadBytes = qsizetype(256) * 1024 * 1024;
+    // One target of a read of the items: text beyond 8 MiB or an image beyond 128 MiB is left
+    // out (never read further), the rest of the items kept.
+    static constexpr qsizetype maxTextTargetBytes = qsizetype(8) * 1024 * 1024;
+    static constexpr qsizetype maxImageTargetBytes = qsizetype(128) * 1024 * 1024;
     qsizetype maxReadBytes() const { return m_maxReadBytes; }
     void setMaxReadBytes(qsizetype bytes) { m_maxReadBytes = bytes; }
 
@@ -163,6 +167,9 @@ bool isMetaTarget(const QString& target);
 // Targets to read of an owner's offer, in the owner's order: meta targets dropped, one target per
 // uniform type (UTF8 text preferred), and of many image encodings only the first and PNG.
 QStringList targetsToRead(const QStringList& offered);
+// The limit of one target in a read of the items: maxTextTargetBytes for text, maxImageTargetBytes
+// for an image; none for other data (only the read's own limit).
+std::optional<qsizetype> maxBytesOfTarget(const QString& target);
 // Items from the data of the targets read (uri-list: one file item per local file).
 QList<PasteboardItem> itemsFromTargets(const QStringList& targets, const QList<QByteArray>& data);
 // The targets and bytes to offer for our items, merged into one offer (X has one per owner).

@@ -64,10 +64,15 @@ public:
 
     // The desktop entry of an installed application, found by identity.
     virtual std::optional<QString> urlForApplication(const QString& bundleIdentifier) = 0;
-    // The desktop entry of the application that opens a URL by default.
-    virtual std::optional<QString> urlForApplicationToOpen(const QUrl& url) = 0;
+    // The desktop entry of the application that opens a URL by default, told to `done` on the main
+    // thread (asking the desktop takes a process of its own).
+    virtual void urlForApplicationToOpen(const QUrl& url, std::function<void(std::optional<QString>)> done) = 0;
     // Opens in the default application. False when nothing could be started.
     virtual bool openURL(const QUrl& url) = 0;
+    // The same, telling `done` on the main thread whether the desktop opened it: none, or the
+    // reason it could not, for the user.
+    using OpenOutcome = std::function<void(std::optional<QString> failure)>;
+    virtual void openURL(const QUrl& url, OpenOutcome done);
     // Opens several URLs with the application of a desktop entry, in one start.
     virtual bool openURLs(const QList<QUrl>& urls, const QString& applicationDesktopEntry) = 0;
     // Opens an application by its desktop entry with no arguments.

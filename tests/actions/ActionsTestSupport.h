@@ -32,12 +32,14 @@ class RecordingToasts : public ToastPresenter {
 public:
     RecordingToasts() { ToastPresenter::install(this); }
     ~RecordingToasts() override { ToastPresenter::install(nullptr); }
-    void showToast(ToastKind, const std::optional<QString>&, const QString& message, double duration,
+    void showToast(ToastKind kind, const std::optional<QString>&, const QString& message, double duration,
                    NotificationPosition) override
     {
+        kinds << kind;
         messages << message;
         durations << duration;
     }
+    QList<ToastKind> kinds;
     QStringList messages;
     QList<double> durations;
 };

@@ -112,6 +112,39 @@ TEST_F(ActionsTest, OpenLinkOpensTheTrimmedAddressOrTheFirstLinkFound)
     EXPECT_EQ(platform.workspace().openRequests()[0].urls, QList<QUrl>{QUrl(QStringLiteral("https://example.com/x"))});
 }
 
+TEST_F(ActionsTest, WhenTheDesktopCannotOpenTheAddressTheActionFailsWithItsReasonInAnErrorToast)
+{
+    const QString engineID = QStringLiteral("AAAAAAAA-0000-0000-0000-000000000001");
+    PreferencesManager::shared().setAvailableSearchEngines(
+        {SearchEngine{engineID, QStringLiteral("One"), QStringLiteral("https://one.example/?q=%s")}});
+    PreferencesManager::shared().setSelectedSearchEngineIDs({engineID});
+    engine.reloadActions();
+    const QString reason = QStringLiteral("No application is set up to open https://one.example/?q=a.");
+    struct Case {
+        const char* action;
+        bool opens;
+        QStringList toasts;
+    };
+    const Case cases[] = {
+        {"openlink", true, {}},
+        {"openlink", false, {reason}},
+        {"multisearch", true, {}},
+        {"multisearch", false, {reason}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + (c.opens ? " opens" : " fails"));
+        RecordingToasts toasts;
+        platform.workspace().setOpenSucceeds(c.opens);
+        platform.workspace().setOpenFailureReason(reason);
+        const qsizetype before = platform.workspace().openRequests().size();
+        perform(actionID(c.action), textSelection(QStringLiteral("https://one.example/?q=a")));
+        EXPECT_EQ(platform.workspace().openRequests().size(), before + 1);
+        EXPECT_EQ(toasts.messages, c.toasts);
+        EXPECT_EQ(toasts.kinds, QList<ToastKind>(c.toasts.size(), ToastKind::error));
+    }
+    platform.workspace().setOpenSucceeds(true);
+}
+
 TEST_F(ActionsTest, PluginActionFromClipboardNeedsAccessibilityAndTellsTheUser)
 {
     RecordingToasts toasts;

@@ -213,12 +213,16 @@ TEST_F(AppLaunch, ServicesTextShowsTheToolbarAtThePointer)
         {true, true, " two words\n", std::nullopt, true},
         {true, true, " \n\t", QString("No text provided."), false},
         {true, true, "", QString("No text provided."), false},
+        // Up to as much text as a copy may bring (in UTF-8).
+        {true, true, QString(Pasteboard::maxTextTargetBytes / 2, QChar(0xE9)), std::nullopt, true},
+        {true, true, QString(Pasteboard::maxTextTargetBytes / 2, QChar(0xE9)) + "x",
+         QString("The text is too long: Quivyx takes at most 8 MiB of text."), false},
         // Off: ignored without an error.
         {false, true, "text", std::nullopt, false},
         {true, false, "", std::nullopt, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text.toStdString());
+        SCOPED_TRACE(c.text.left(40).toStdString());
         PreferencesManager::shared().setValue(Settings::isQuivyxEnabled, c.enabled);
         PreferencesManager::shared().setValue(Settings::isServicesTriggerEnabled, c.servicesEnabled);
         toolbar.shown.clear();

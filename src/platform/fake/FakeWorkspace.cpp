@@ -70,17 +70,22 @@ std::optional<QString> FakeWorkspace::urlForApplication(const QString& bundleIde
     return std::nullopt;
 }
 
-std::optional<QString> FakeWorkspace::urlForApplicationToOpen(const QUrl& url)
+void FakeWorkspace::urlForApplicationToOpen(const QUrl& url, std::function<void(std::optional<QString>)> done)
 {
     const QString key = url.isLocalFile() ? QFileInfo(url.toLocalFile()).suffix().toLower() : url.scheme();
-    if (m_defaults.contains(key)) return m_defaults.value(key);
-    return std::nullopt;
+    done(m_defaults.contains(key) ? std::optional<QString>(m_defaults.value(key)) : std::nullopt);
 }
 
 bool FakeWorkspace::openURL(const QUrl& url)
 {
     m_opened.append({{url}, {}});
     return m_openSucceeds;
+}
+
+void FakeWorkspace::openURL(const QUrl& url, OpenOutcome done)
+{
+    m_opened.append({{url}, {}});
+    done(m_openSucceeds ? std::nullopt : std::optional<QString>(m_openFailureReason));
 }
 
 bool FakeWorkspace::openURLs(const QList<QUrl>& urls, const QString& applicationDesktopEntry)

@@ -19,8 +19,9 @@ public:
     bool activate(const RunningApplication& application) override;
     QIcon icon(const RunningApplication& application) override;
     std::optional<QString> urlForApplication(const QString& bundleIdentifier) override;
-    std::optional<QString> urlForApplicationToOpen(const QUrl& url) override;
+    void urlForApplicationToOpen(const QUrl& url, std::function<void(std::optional<QString>)> done) override;
     bool openURL(const QUrl& url) override;
+    void openURL(const QUrl& url, OpenOutcome done) override;
     bool openURLs(const QList<QUrl>& urls, const QString& applicationDesktopEntry) override;
     bool openApplication(const QString& applicationDesktopEntry) override;
     bool activateFileViewerSelecting(const QList<QUrl>& fileUrls) override;
@@ -44,6 +45,8 @@ public:
         m_defaults[schemeOrSuffix] = desktopEntry;
     }
     void setOpenSucceeds(bool succeeds) { m_openSucceeds = succeeds; }
+    // What a failed open says (the desktop's reason).
+    void setOpenFailureReason(const QString& reason) { m_openFailureReason = reason; }
     // Whether a settings program for accessibility is "installed" (the answer of the call).
     void setAccessibilitySettingsAvailable(bool available) { m_accessibilitySettingsAvailable = available; }
     int accessibilitySettingsOpenCount() const { return m_accessibilitySettingsOpened; }
@@ -66,6 +69,7 @@ private:
     QMap<QString, QString> m_appURLs;
     QMap<QString, QString> m_defaults;
     bool m_openSucceeds = true;
+    QString m_openFailureReason = QStringLiteral("No application is set up to open it.");
     bool m_accessibilitySettingsAvailable = true;
     int m_accessibilitySettingsOpened = 0;
     QList<OpenRequest> m_opened;

@@ -27,13 +27,15 @@ QStringList applicationFolders()
     return folders;
 }
 
+// The escapes of a string value and nothing else: any other backslash stays, so that the quoting
+// rules of Exec, which come after, still see their own (\", \`, \$, \\).
 QString unescape(const QString& value)
 {
     QString out;
     for (qsizetype i = 0; i < value.size(); ++i) {
         QChar c = value[i];
         if (c == QLatin1Char('\\') && i + 1 < value.size()) {
-            QChar n = value[++i];
+            QChar n = value[i + 1];
             if (n == QLatin1Char('s'))
                 out += QLatin1Char(' ');
             else if (n == QLatin1Char('n'))
@@ -42,8 +44,13 @@ QString unescape(const QString& value)
                 out += QLatin1Char('\t');
             else if (n == QLatin1Char('r'))
                 out += QLatin1Char('\r');
-            else
-                out += n;  // "\\" and "\;"
+            else if (n == QLatin1Char('\\'))
+                out += QLatin1Char('\\');
+            else {
+                out += c;
+                continue;
+            }
+            ++i;
         } else {
             out += c;
         }

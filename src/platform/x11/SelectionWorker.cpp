@@ -1,5 +1,6 @@
 #include "platform/x11/SelectionWorker.h"
 
+#include "foundation/SystemLog.h"
 #include "platform/x11/SelectionLog.h"
 #include "platform/x11/X11Connection.h"
 
@@ -169,11 +170,13 @@ void SelectionWorker::read(Selection selection, ReadKind kind, double timeoutSec
         return;
     }
     // From the caller's point of view: time spent queued behind other reads counts.
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(qint64(timeoutSeconds * 1000));
-    post([this, selection, kind, deadline, maxBytes, done = std::move(done)]() mutable {
+    const Clock::duration patience = std::chrono::milliseconds(qint64(timeoutSeconds * 1000));
+    const Clock::time_point deadline = Clock::now() + patience;
+    post([this, selection, kind, patience, deadline, maxBytes, done = std::move(done)]() mutable {
         Job job;
         job.selection = selection;
         job.kind = kind;
+        job.patience = patience;
         job.deadline = deadline;
         job.maxBytes = maxBytes;
         job.done = std::move(done);
@@ -253,6 +256,7 @@ void SelectionWorker::finishConversion(std::optional<QByteArray> data)
 {
     m_conversion.reset();
     if (m_jobs.empty()) return;
+    noteProgress();
     Job& job = m_jobs.front();
     const QString target = job.pending.takeFirst();
     if (data) job.received += data->size();
@@ -331,11 +335,54 @@ void SelectionWorker::abandonConversion()
     xcb_flush(m_c);
 }
 
+void SelectionWorker::noteProgress()
+{
+    if (!m_jobs.empty()) m_jobs.front().deadline = Clock::now() + m_jobs.front().patience;
+}
+
+void SelectionWorker::refuseTooMuchData()
+{
+    if (!targetLimitBinds()) {
+        finishJob(PasteboardReadError::tooLarge);
+        return;
+    }
+    // Only this target is too large: it is left out and the read goes on with the others.
+    Job& job = m_jobs.front();
+    const QString target = job.pending.takeFirst();
+    const qsizetype limit = PasteboardTypes::maxBytesOfTarget(target).value_or(0);
+    systemLog(QStringLiteral("Clipboard: the %1 data of the owner is larger than %2 MiB; it is not read")
+                  .arg(target)
+                  .arg(limit / (1024 * 1024)));
+    abandonConversion();
+    noteProgress();
+    convertNext();
+}
+
+std::optional<qsizetype> SelectionWorker::targetBytesLeft() const
+{
+    if (m_jobs.empty() || !m_conversion) return std::nullopt;
+    const Job& job = m_jobs.front();
+    if (job.kind != ReadKind::items || job.stage != 1 || job.pending.isEmpty()) return std::nullopt;
+    const std::optional<qsizetype> limit = PasteboardTypes::maxBytesOfTarget(job.pending.front());
+    if (!limit) return std::nullopt;
+    return *limit - m_conversion->data.size();
+}
+
+bool SelectionWorker::targetLimitBinds() const
+{
+    const std::optional<qsizetype> target = targetBytesLeft();
+    if (!target) return false;
+    const Job& job = m_jobs.front();
+    return *target <= job.maxBytes - job.received - m_conversion->data.size();
+}
+
 qsizetype SelectionWorker::bytesLeft() const
 {
     if (m_jobs.empty()) return 0;
     const Job& job = m_jobs.front();
-    return job.maxBytes - job.received - (m_conversion ? m_conversion->data.size() : 0);
+    const qsizetype left = job.maxBytes - job.received - (m_conversion ? m_conversion->data.size() : 0);
+    const std::optional<qsizetype> target = targetBytesLeft();
+    return target ? std::min(left, *target) : left;
 }
 
 SelectionWorker::Chunk SelectionWorker::takeProperty(xcb_atom_t property, qsizetype room)
@@ -555,7 +602,7 @@ void SelectionWorker::handleEvent(xcb_generic_event_t* event)
         }
         const Chunk prop = takeProperty(e->property, bytesLeft());
         if (prop.tooLarge) {
-            finishJob(PasteboardReadError::tooLarge);
+            refuseTooMuchData();
             return;
         }
         if (!prop.exists) {
@@ -569,9 +616,10 @@ void SelectionWorker::handleEvent(xcb_generic_event_t* event)
             if (prop.value.size() >= 4) std::memcpy(&announced, prop.value.constData(), 4);
             qCDebug(lcSelection) << "incremental transfer of at least" << announced << "bytes";
             if (qsizetype(announced) > bytesLeft()) {
-                finishJob(PasteboardReadError::tooLarge);
+                refuseTooMuchData();
                 return;
             }
+            noteProgress();
             m_conversion->incr = true;
             xcb_delete_property(m_c, m_requestor, e->property);
             xcb_flush(m_c);
@@ -587,10 +635,12 @@ void SelectionWorker::handleEvent(xcb_generic_event_t* event)
             m_conversion->incr) {
             const Chunk chunk = takeProperty(m_property, bytesLeft());
             if (chunk.tooLarge) {
-                finishJob(PasteboardReadError::tooLarge);
+                refuseTooMuchData();
                 return;
             }
             if (!chunk.exists) return;  // already taken on an earlier notification
+            // A transfer that keeps coming is never cut off: the deadline counts from its last chunk.
+            noteProgress();
             // Deleting the chunk asks for the next one; the zero-length chunk ends the transfer.
             xcb_delete_property(m_c, m_requestor, m_property);
             xcb_flush(m_c);
@@ -638,7 +688,7 @@ void SelectionWorker::handleEvent(xcb_generic_event_t* event)
 void SelectionWorker::checkDeadlines()
 {
     const auto now = Clock::now();
-    // Reads past their deadline end, however far their owners got; queued ones too.
+    // Reads whose owner stalled past their deadline end; queued ones too.
     for (size_t i = m_jobs.size(); i-- > 1;) {
         if (now < m_jobs[i].deadline) continue;
         ReadResult late;

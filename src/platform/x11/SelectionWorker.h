@@ -46,9 +46,11 @@ public:
     bool isRunning() const { return m_running; }
 
     // Reads: all data targets (after filtering), only the given targets, or only the offer.
-    // A read ends `timeoutSeconds` after this call whatever the owner sends meanwhile, and as soon
-    // as its data, all targets together, would pass `maxBytes`; the transfer under way is then
-    // abandoned.
+    // A read ends once its owner has sent nothing for `timeoutSeconds` (one waiting in the queue:
+    // since this call), however long a transfer that keeps coming takes, and as soon as its data,
+    // all targets together, would pass `maxBytes`; the transfer under way is then abandoned. Of
+    // the items, a target whose data passes its own limit (PasteboardTypes::maxBytesOfTarget) is
+    // left out, and the read goes on with the others.
     enum class ReadKind { items, text, offer };
     void read(Selection selection, ReadKind kind, double timeoutSeconds, qsizetype maxBytes, ReadDone done);
 
@@ -74,7 +76,8 @@ private:
     struct Job {
         Selection selection;
         ReadKind kind;
-        Clock::time_point deadline;  // of the whole read; nothing the owner sends moves it
+        Clock::duration patience;    // how long the owner may send nothing
+        Clock::time_point deadline;  // patience after the owner's last data (or the call)
         qsizetype maxBytes;
         qsizetype received = 0;  // bytes kept so far, all targets together
         ReadDone done;
@@ -122,9 +125,18 @@ private:
     void finishConversion(std::optional<QByteArray> data);
     void finishJob(std::optional<PasteboardReadError> error);
     void abandonConversion();
+    // More data than the read may take: the current target is left out when its own limit is what
+    // refuses it, else the read ends as too large.
+    void refuseTooMuchData();
+    void noteProgress();
     xcb_window_t createHiddenWindow();
     Chunk takeProperty(xcb_atom_t property, qsizetype room);
     qsizetype bytesLeft() const;
+    // Bytes the current target may still take by its own limit (none: only the read's limit).
+    std::optional<qsizetype> targetBytesLeft() const;
+    // Whether the target's own limit leaves less room than the read's (too much data then leaves
+    // the target out instead of ending the read).
+    bool targetLimitBinds() const;
     void serveRequest(const xcb_selection_request_event_t* request);
     void sendIncrChunk(OutgoingIncr& out);
     void contentWasRead(quint64 generation, quint32 readerPid);

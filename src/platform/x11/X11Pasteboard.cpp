@@ -137,6 +137,41 @@ bool X11Pasteboard::ownsContent() const
     return m_worker->ownedByUs(Sel::clipboard);
 }
 
+void X11Pasteboard::readClipboardItems(double timeoutSeconds, std::function<void(const PasteboardRead&)> done)
+{
+    const qint64 count = changeCount();
+    std::unique_lock lock(m_mutex);
+    if (count == m_cacheCount) {
+        const PasteboardRead cached{m_cache, std::nullopt};
+        lock.unlock();
+        done(cached);
+        return;
+    }
+    if (m_sharedRead && m_sharedRead->count == count && m_sharedRead->timeoutSeconds == timeoutSeconds) {
+        m_sharedRead->waiters.push_back(std::move(done));
+        return;
+    }
+    auto shared = std::make_shared<SharedRead>(SharedRead{count, timeoutSeconds, {}});
+    shared->waiters.push_back(std::move(done));
+    m_sharedRead = shared;
+    lock.unlock();
+    m_worker->read(Sel::clipboard, SelectionWorker::ReadKind::items, timeoutSeconds, maxReadBytes(),
+                   [this, shared](SelectionWorker::ReadResult r) {
+                       const PasteboardRead read = itemsRead(r);
+                       std::vector<std::function<void(const PasteboardRead&)>> waiters;
+                       {
+                           std::lock_guard lock(m_mutex);
+                           if (read.ok() && changeCount() == shared->count) {
+                               m_cacheCount = shared->count;
+                               m_cache = read.items;
+                           }
+                           if (m_sharedRead == shared) m_sharedRead.reset();
+                           waiters.swap(shared->waiters);
+                       }
+                       for (auto& waiter : waiters) waiter(read);
+                   });
+}
+
 PasteboardRead X11Pasteboard::readItemsWithin(double timeoutSeconds)
 {
     if (ownsContent()) {
@@ -145,23 +180,10 @@ PasteboardRead X11Pasteboard::readItemsWithin(double timeoutSeconds)
     }
     if (QClipboard* cb = qtClipboardOwning(QClipboard::Clipboard))
         return {itemsFromMimeData(cb->mimeData(QClipboard::Clipboard)), std::nullopt};
-    const qint64 count = changeCount();
-    {
-        std::lock_guard lock(m_mutex);
-        if (count == m_cacheCount) return {m_cache, std::nullopt};
-    }
-    std::promise<SelectionWorker::ReadResult> promise;
-    auto future = promise.get_future();
-    m_worker->read(Sel::clipboard, SelectionWorker::ReadKind::items, qMin(timeoutSeconds, timeout()), maxReadBytes(),
-                   [&](SelectionWorker::ReadResult r) { promise.set_value(std::move(r)); });
-    PasteboardRead read = itemsRead(future.get());
-    if (!read.ok()) return read;
-    std::lock_guard lock(m_mutex);
-    if (changeCount() == count) {
-        m_cacheCount = count;
-        m_cache = read.items;
-    }
-    return read;
+    auto promise = std::make_shared<std::promise<PasteboardRead>>();
+    auto future = promise->get_future();
+    readClipboardItems(qMin(timeoutSeconds, timeout()), [promise](const PasteboardRead& read) { promise->set_value(read); });
+    return future.get();
 }
 
 void X11Pasteboard::readItemsAsync(std::function<void(PasteboardRead)> done)
@@ -181,12 +203,11 @@ void X11Pasteboard::readItemsAsync(std::function<void(PasteboardRead)> done)
             this, [done, own] { done(own); }, Qt::QueuedConnection);
         return;
     }
-    m_worker->read(Sel::clipboard, SelectionWorker::ReadKind::items, timeout(), maxReadBytes(),
-                   [self, done = std::move(done)](SelectionWorker::ReadResult r) {
-                       if (!self) return;
-                       QMetaObject::invokeMethod(
-                           self, [done, r] { done(itemsRead(r)); }, Qt::QueuedConnection);
-                   });
+    readClipboardItems(timeout(), [self, done = std::move(done)](const PasteboardRead& read) {
+        if (!self) return;
+        QMetaObject::invokeMethod(
+            self, [done, read] { done(read); }, Qt::QueuedConnection);
+    });
 }
 
 QStringList X11Pasteboard::offeredTargets()

@@ -5,8 +5,10 @@
 #include <QObject>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class SelectionWorker;
 
@@ -47,6 +49,14 @@ Q_SIGNALS:
 
 private:
     void postOwnChange();
+    // One read of another owner's items per change: a caller with the same timeout joins the read
+    // under way, a later one takes the cache. `done` runs on the worker thread, or at once.
+    void readClipboardItems(double timeoutSeconds, std::function<void(const PasteboardRead&)> done);
+    struct SharedRead {
+        qint64 count;
+        double timeoutSeconds;
+        std::vector<std::function<void(const PasteboardRead&)>> waiters;
+    };
 
     friend class SelectionWorker;
     class DragPasteboard;
@@ -58,6 +68,7 @@ private:
     // Cache of the last full read, valid for one change count.
     qint64 m_cacheCount = -1;
     QList<PasteboardItem> m_cache;
+    std::shared_ptr<SharedRead> m_sharedRead;  // the read under way, if any
     // Our own content (what we serve), kept here for reads while we own the selection.
     QList<PasteboardItem> m_ownItems;
 };

@@ -8,8 +8,9 @@
 #include "platform/x11/X11Desktop.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,8 @@
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QThread>
+#include <QThreadPool>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -37,27 +40,71 @@ struct ProcessWindows {
     bool regular = false;
 };
 
-// Managed windows per process, from the window manager's list.
-QMap<qint32, ProcessWindows> windowsByPid(xcb_connection_t* c)
+// One 32-bit list property of many windows, asked together: one round trip for all of them.
+QList<QList<quint32>> listsOf(xcb_connection_t* c, const QList<xcb_window_t>& windows, xcb_atom_t property,
+                              xcb_atom_t type, uint32_t longs)
+{
+    std::vector<xcb_get_property_cookie_t> cookies;
+    cookies.reserve(size_t(windows.size()));
+    for (xcb_window_t w : windows) cookies.push_back(xcb_get_property(c, 0, w, property, type, 0, longs));
+    QList<QList<quint32>> lists;
+    lists.reserve(windows.size());
+    for (xcb_get_property_cookie_t cookie : cookies) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+        QList<quint32> values;
+        if (reply && reply->format == 32) {
+            const auto* words = static_cast<const quint32*>(xcb_get_property_value(reply));
+            for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i) values << words[i];
+        }
+        std::free(reply);
+        lists << values;
+    }
+    return lists;
+}
+
+// Windows the user works with: of normal or dialog type and shown in the task bar.
+QList<bool> regularWindows(xcb_connection_t* c, const QList<xcb_window_t>& clients)
+{
+    const QList<QList<quint32>> types = listsOf(c, clients, X11Connection::atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32);
+    const QList<QList<quint32>> states = listsOf(c, clients, X11Connection::atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32);
+    QList<bool> regular;
+    for (qsizetype i = 0; i < clients.size(); ++i) {
+        const bool normalType = types[i].isEmpty() ||
+                                types[i].contains(X11Connection::atom("_NET_WM_WINDOW_TYPE_NORMAL")) ||
+                                types[i].contains(X11Connection::atom("_NET_WM_WINDOW_TYPE_DIALOG"));
+        regular << (normalType && !states[i].contains(X11Connection::atom("_NET_WM_STATE_SKIP_TASKBAR")));
+    }
+    return regular;
+}
+
+bool isRegularWindow(xcb_connection_t* c, xcb_window_t client)
+{
+    return regularWindows(c, {client}).value(0);
+}
+
+// Managed windows per process (of one process, when given), from the window manager's list. The
+// requests go out together: a few round trips however many windows are open.
+QMap<qint32, ProcessWindows> windowsByPid(xcb_connection_t* c, std::optional<qint32> only = std::nullopt)
 {
     QMap<qint32, ProcessWindows> map;
     if (!c) return map;
-    const xcb_atom_t typeAtom = X11Connection::atom("_NET_WM_WINDOW_TYPE");
-    const xcb_atom_t stateAtom = X11Connection::atom("_NET_WM_STATE");
-    const xcb_atom_t normal = X11Connection::atom("_NET_WM_WINDOW_TYPE_NORMAL");
-    const xcb_atom_t dialog = X11Connection::atom("_NET_WM_WINDOW_TYPE_DIALOG");
-    const xcb_atom_t skipTaskbar = X11Connection::atom("_NET_WM_STATE_SKIP_TASKBAR");
-    for (xcb_window_t client : X11Desktop::clientList(c)) {
-        const qint32 pid = X11Desktop::pidOf(c, client);
-        if (pid <= 0) continue;
-        auto& entry = map[pid];
-        entry.clients.append(client);
-        auto types = X11Connection::property(c, client, typeAtom, XCB_ATOM_ATOM);
-        auto states = X11Connection::property(c, client, stateAtom, XCB_ATOM_ATOM);
-        const QList<quint32> typeList = types ? types->values32() : QList<quint32>{};
-        const QList<quint32> stateList = states ? states->values32() : QList<quint32>{};
-        const bool normalType = typeList.isEmpty() || typeList.contains(normal) || typeList.contains(dialog);
-        if (normalType && !stateList.contains(skipTaskbar)) entry.regular = true;
+    const QList<xcb_window_t> clients = X11Desktop::clientList(c);
+    const QList<QList<quint32>> pids = listsOf(c, clients, X11Connection::atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 1);
+    QList<xcb_window_t> wanted;
+    QList<qint32> owners;
+    for (qsizetype i = 0; i < clients.size(); ++i) {
+        // Without _NET_WM_PID the X-Resource extension knows the client's process.
+        const qint32 pid = !pids[i].isEmpty() && pids[i].first() > 0 ? qint32(pids[i].first())
+                                                                      : X11Desktop::pidOf(c, clients[i]);
+        if (pid <= 0 || (only && pid != *only)) continue;
+        wanted << clients[i];
+        owners << pid;
+    }
+    const QList<bool> regular = regularWindows(c, wanted);
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        auto& entry = map[owners[i]];
+        entry.clients.append(wanted[i]);
+        if (regular[i]) entry.regular = true;
     }
     return map;
 }
@@ -182,6 +229,7 @@ X11Workspace::X11Workspace(double processScanSeconds) : m_processScanSeconds(pro
     updateProcesses();
     m_known = applications(X11Connection::gui());
     m_activePid = activePid(X11Connection::gui());
+    updateFrontmost(true);
     // Windowed applications come and go with the client list; windowless ones have no event to
     // tell of their start, so a cheap listing of /proc looks for them now and then.
     QPointer<X11Workspace> self(this);
@@ -303,6 +351,7 @@ QList<RunningApplication> X11Workspace::applications(xcb_connection_t* c) const
 
 void X11Workspace::readEvents()
 {
+    if (!m_events) return;
     const xcb_atom_t active = X11Connection::atom("_NET_ACTIVE_WINDOW");
     const xcb_atom_t clients = X11Connection::atom("_NET_CLIENT_LIST");
     bool changed = false;
@@ -313,7 +362,44 @@ void X11Workspace::readEvents()
         }
         std::free(event);
     }
-    if (changed) scheduleRefresh();
+    if (!changed) return;
+    // The frontmost application at once (the press that follows a click asks for it); the
+    // notifications once the active window has settled.
+    updateFrontmost(false);
+    scheduleRefresh();
+}
+
+void X11Workspace::updateFrontmost(bool force)
+{
+    xcb_connection_t* c = X11Connection::gui();
+    if (!c) return;
+    const auto property = X11Connection::property(c, X11Connection::root(), X11Connection::atom("_NET_ACTIVE_WINDOW"),
+                                                  XCB_ATOM_WINDOW);
+    m_activeFromProperty = property && !property->values32().isEmpty() && property->values32().first() != XCB_NONE;
+    const xcb_window_t client = X11Desktop::activeClient(c);
+    const quint64 entries = DesktopEntries::shared().generation();
+    if (!force && client == m_frontmostWindow && entries == m_frontmostEntries) return;
+    m_frontmostWindow = client;
+    m_frontmostEntries = entries;
+    m_frontmost = applicationOfActiveWindow(c, client, m_known);
+}
+
+std::optional<RunningApplication> X11Workspace::applicationOfActiveWindow(xcb_connection_t* c, xcb_window_t client,
+                                                                          const QList<RunningApplication>& known)
+{
+    const qint32 pid = client ? X11Desktop::pidOf(c, client) : -1;
+    if (pid <= 0) return std::nullopt;
+    // The active window decides the identity; any regular window of the process (as the last
+    // refresh knew them) makes it a regular application.
+    ProcessWindows own;
+    own.clients = {client};
+    own.regular = isRegularWindow(c, client);
+    for (const RunningApplication& application : known)
+        if (application.processIdentifier == pid && application.activationPolicy == ActivationPolicy::regular)
+            own.regular = true;
+    auto application = windowedApplication(c, pid, own);
+    if (application) application->isActive = true;
+    return application;
 }
 
 void X11Workspace::scheduleRefresh()
@@ -342,6 +428,7 @@ void X11Workspace::refresh()
     const qint32 previousActive = m_activePid;
     m_known = current;
     m_activePid = active;
+    updateFrontmost(true);
     for (const auto& application : current) {
         if (!find(previous, application.processIdentifier)) post(didLaunchApplicationNotification, application);
     }
@@ -390,7 +477,7 @@ std::optional<RunningApplication> X11Workspace::runningApplication(qint32 pid)
 {
     if (pid <= 0) return std::nullopt;
     xcb_connection_t* c = X11Connection::gui();
-    const auto windows = windowsByPid(c);
+    const auto windows = windowsByPid(c, pid);
     std::optional<RunningApplication> application;
     if (windows.contains(pid)) application = windowedApplication(c, pid, windows.value(pid));
     if (!application && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)))
@@ -409,26 +496,24 @@ bool X11Workspace::isTerminated(const RunningApplication& application)
 
 std::optional<RunningApplication> X11Workspace::frontmostApplication()
 {
-    xcb_connection_t* c = X11Connection::gui();
-    const xcb_window_t client = X11Desktop::activeClient(c);
-    if (!client) return std::nullopt;
-    const qint32 pid = X11Desktop::pidOf(c, client);
-    if (pid <= 0) return std::nullopt;
-    auto windows = windowsByPid(c);
-    ProcessWindows own = windows.value(pid);
-    if (!own.clients.contains(client)) own.clients.append(client);  // the active one decides the identity
-    own.clients.removeAll(client);
-    own.clients.append(client);
-    auto application = windowedApplication(c, pid, own);
-    if (application) application->isActive = true;
-    return application;
+    // Another thread asks the server itself: what is kept here belongs to the main thread.
+    if (QThread::currentThread() != thread()) {
+        xcb_connection_t* c = X11Connection::gui();
+        return applicationOfActiveWindow(c, X11Desktop::activeClient(c), {});
+    }
+    // From memory: only a change the server has already told of (still unread) costs a look.
+    // Without the window manager's active window the focus stands in, which tells of no change:
+    // it is read again (the application only when the window changed).
+    readEvents();
+    if (!m_activeFromProperty || DesktopEntries::shared().generation() != m_frontmostEntries) updateFrontmost(false);
+    return m_frontmost;
 }
 
 bool X11Workspace::activate(const RunningApplication& application)
 {
     xcb_connection_t* c = X11Connection::gui();
     if (!c || application.processIdentifier <= 0) return false;
-    const auto windows = windowsByPid(c).value(application.processIdentifier);
+    const auto windows = windowsByPid(c, application.processIdentifier).value(application.processIdentifier);
     if (windows.clients.isEmpty()) return false;
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
@@ -466,32 +551,92 @@ std::optional<QString> X11Workspace::urlForApplication(const QString& bundleIden
     return std::nullopt;
 }
 
-std::optional<QString> X11Workspace::urlForApplicationToOpen(const QUrl& url)
+void X11Workspace::urlForApplicationToOpen(const QUrl& url, std::function<void(std::optional<QString>)> done)
 {
-    if (!url.isValid()) return std::nullopt;
     QString mime;
-    if (url.isLocalFile())
+    if (url.isValid() && url.isLocalFile())
         mime = QMimeDatabase().mimeTypeForFile(url.toLocalFile()).name();
-    else if (!url.scheme().isEmpty())
+    else if (url.isValid() && !url.scheme().isEmpty())
         mime = QStringLiteral("x-scheme-handler/") + url.scheme().toLower();
-    if (mime.isEmpty()) return std::nullopt;
-    QProcess query;
-    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), mime});
-    if (!query.waitForFinished(2000)) {
-        query.kill();
-        query.waitForFinished(500);
-        return std::nullopt;
+    QPointer<X11Workspace> self(this);
+    auto deliver = [self, done](std::optional<QString> path) {
+        QMetaObject::invokeMethod(
+            qApp, [self, done, path] {
+                if (self) done(path);
+            },
+            Qt::QueuedConnection);
+    };
+    if (mime.isEmpty()) {
+        deliver(std::nullopt);
+        return;
     }
-    const QString id = QString::fromUtf8(query.readAllStandardOutput()).trimmed();
-    if (id.isEmpty()) return std::nullopt;
-    if (auto entry = DesktopEntries::shared().byId(id)) return entry->path;
-    return std::nullopt;
+    // xdg-mime is a shell script that reads the desktop's settings: seconds on a busy machine.
+    QThreadPool::globalInstance()->start([mime, deliver] {
+        QProcess query;
+        query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), mime});
+        if (!query.waitForFinished(5000)) {
+            query.kill();
+            query.waitForFinished(500);
+            deliver(std::nullopt);
+            return;
+        }
+        const QString id = QString::fromUtf8(query.readAllStandardOutput()).trimmed();
+        std::optional<QString> path;
+        if (!id.isEmpty())
+            if (auto entry = DesktopEntries::shared().byId(id)) path = entry->path;
+        deliver(path);
+    });
 }
 
 bool X11Workspace::openURL(const QUrl& url)
 {
     if (!url.isValid() || (url.scheme().isEmpty() && !url.isLocalFile())) return false;
     return QProcess::startDetached(QStringLiteral("xdg-open"), {argumentFor(url)});
+}
+
+QString X11Workspace::openFailureReason(const QUrl& url, int exitCode)
+{
+    const QString what = url.isLocalFile() ? url.toLocalFile() : url.toDisplayString();
+    switch (exitCode) {
+    case 2: return QStringLiteral("%1 does not exist.").arg(what);
+    case 3: return QStringLiteral("No application is set up to open %1.").arg(what);
+    case 4: return QStringLiteral("The application for %1 could not open it.").arg(what);
+    default: return QStringLiteral("The desktop could not open %1 (xdg-open ended with %2).").arg(what).arg(exitCode);
+    }
+}
+
+void X11Workspace::openURL(const QUrl& url, OpenOutcome done)
+{
+    if (!url.isValid() || (url.scheme().isEmpty() && !url.isLocalFile())) {
+        done(QStringLiteral("%1 is not an address that can be opened.").arg(url.toDisplayString()));
+        return;
+    }
+    // Its output goes nowhere: a pipe of ours would be the output of the application it starts,
+    // which would then die writing to it once we are gone.
+    auto* process = new QProcess(this);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    auto answer = std::make_shared<OpenOutcome>(std::move(done));
+    auto tell = [answer](std::optional<QString> failure) {
+        if (!*answer) return;
+        const OpenOutcome once = std::exchange(*answer, nullptr);
+        once(failure);
+    };
+    connect(process, &QProcess::finished, this, [process, url, tell](int exitCode, QProcess::ExitStatus status) {
+        if (status != QProcess::NormalExit)
+            tell(QStringLiteral("The desktop could not open %1 (xdg-open stopped).").arg(url.toDisplayString()));
+        else
+            tell(exitCode == 0 ? std::nullopt : std::optional<QString>(openFailureReason(url, exitCode)));
+        process->deleteLater();
+    });
+    connect(process, &QProcess::errorOccurred, this, [process, tell](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        tell(QStringLiteral("xdg-open is missing: install the package xdg-utils."));
+        process->deleteLater();
+    });
+    Scheduler::shared().after(openOutcomeSeconds, [tell] { tell(std::nullopt); });
+    process->start(QStringLiteral("xdg-open"), {argumentFor(url)});
 }
 
 bool X11Workspace::openURLs(const QList<QUrl>& urls, const QString& applicationDesktopEntry)
@@ -517,33 +662,32 @@ bool X11Workspace::openApplication(const QString& applicationDesktopEntry)
 bool X11Workspace::activateFileViewerSelecting(const QList<QUrl>& fileUrls)
 {
     if (fileUrls.isEmpty()) return false;
-    const QString service = QStringLiteral("org.freedesktop.FileManager1");
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    bool available = false;
-    if (bus.isConnected() && bus.interface()) {
-        available = bus.interface()->isServiceRegistered(service).value();
-        if (!available) {
-            QDBusMessage list = QDBusMessage::createMethodCall(
-                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListActivatableNames"));
-            QDBusMessage reply = bus.call(list, QDBus::Block, 2000);
-            available = reply.type() == QDBusMessage::ReplyMessage &&
-                        reply.arguments().value(0).toStringList().contains(service);
-        }
-    }
-    if (available) {
-        QStringList uris;
-        for (const QUrl& url : fileUrls) uris << url.toString(QUrl::FullyEncoded);
-        QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
-                                                           service, QStringLiteral("ShowItems"));
-        call << uris << QString();
-        // The file manager may take seconds to start: never wait for it here.
-        return bus.send(call);
-    }
     // Without a file manager service: open the folder of the first file.
+    QPointer<X11Workspace> self(this);
     const QUrl first = fileUrls.first();
-    if (!first.isLocalFile()) return false;
-    return openURL(QUrl::fromLocalFile(QFileInfo(first.toLocalFile()).absolutePath()));
+    auto openFolder = [self, first] {
+        if (!self || !first.isLocalFile()) return false;
+        return self->openURL(QUrl::fromLocalFile(QFileInfo(first.toLocalFile()).absolutePath()));
+    };
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return openFolder();
+    QStringList uris;
+    for (const QUrl& url : fileUrls) uris << url.toString(QUrl::FullyEncoded);
+    const QString service = QStringLiteral("org.freedesktop.FileManager1");
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
+                                                       service, QStringLiteral("ShowItems"));
+    call << uris << QString();
+    // The file manager may take seconds to start (the bus starts one that is installed but not
+    // running): never wait for it here. Its answer says whether there is one at all.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, openFolder] {
+        watcher->deleteLater();
+        if (!watcher->isError()) return;
+        const QDBusError::ErrorType error = watcher->error().type();
+        if (error == QDBusError::NoReply || error == QDBusError::Timeout) return;  // it may still show them
+        openFolder();
+    });
+    return true;
 }
 
 Workspace::ObserverToken X11Workspace::addObserver(Observer observer)

@@ -12,7 +12,7 @@
 class QSocketNotifier;
 
 // Running applications from the window manager's client list and /proc, the frontmost one from
-// _NET_ACTIVE_WINDOW. Changes are watched on an own X connection (PropertyNotify on the root,
+// _NET_ACTIVE_WINDOW, kept in memory as it changes. Changes are watched on an own X connection (PropertyNotify on the root,
 // debounced: the active window passes through none on every switch); applications without
 // windows are found by a rare listing of /proc (only once a process has started since) that
 // looks only at new processes, and their end is told by a pidfd. Opening goes through xdg-open
@@ -32,8 +32,9 @@ public:
     bool activate(const RunningApplication& application) override;
     QIcon icon(const RunningApplication& application) override;
     std::optional<QString> urlForApplication(const QString& bundleIdentifier) override;
-    std::optional<QString> urlForApplicationToOpen(const QUrl& url) override;
+    void urlForApplicationToOpen(const QUrl& url, std::function<void(std::optional<QString>)> done) override;
     bool openURL(const QUrl& url) override;
+    void openURL(const QUrl& url, OpenOutcome done) override;
     bool openURLs(const QList<QUrl>& urls, const QString& applicationDesktopEntry) override;
     bool openApplication(const QString& applicationDesktopEntry) override;
     bool activateFileViewerSelecting(const QList<QUrl>& fileUrls) override;
@@ -51,6 +52,11 @@ public:
     // Between two listings of /proc, which find applications without windows (one that maps a
     // window is known at once from the client list).
     static constexpr double defaultProcessScanSeconds = 30.0;
+    // xdg-open still running this long after its start counts as having opened the URL: without a
+    // desktop of its own it runs the application it found in the foreground.
+    static constexpr double openOutcomeSeconds = 5.0;
+    // What the user reads when xdg-open ended with this exit code (see its manual).
+    static QString openFailureReason(const QUrl& url, int exitCode);
 
 private:
     // What a process of ours is, decided once when it is first seen (again while it is young).
@@ -66,6 +72,10 @@ private:
     void unwatchExit(Process& process);
     QList<RunningApplication> applications(xcb_connection_t* c) const;
     void readEvents();
+    // Reads the active window again and, when it (or the entries) changed, its application.
+    void updateFrontmost(bool force);
+    static std::optional<RunningApplication> applicationOfActiveWindow(xcb_connection_t* c, xcb_window_t client,
+                                                                       const QList<RunningApplication>& known);
     void scheduleRefresh();
     void refresh();
     void post(const QString& name, const RunningApplication& application);
@@ -81,6 +91,11 @@ private:
     bool m_unsettled = true;  // some process is to be looked at again
     QList<RunningApplication> m_known;
     qint32 m_activePid = -1;
+    // The frontmost application, kept from the active window's changes.
+    std::optional<RunningApplication> m_frontmost;
+    xcb_window_t m_frontmostWindow = XCB_NONE;
+    quint64 m_frontmostEntries = 0;
+    bool m_activeFromProperty = false;  // the window manager names the active window (else: the focus)
     std::map<ObserverToken, Observer> m_observers;
     ObserverToken m_nextToken = 1;
 };

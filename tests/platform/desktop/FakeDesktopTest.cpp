@@ -187,8 +187,11 @@ TEST(DesktopEntries, FieldCodesInsideQuotedArgumentsAreRefused)
     entry.id = QStringLiteral("runner");
     entry.path = dir.filePath(QStringLiteral("runner.desktop"));
 
+    // As written in the file: the quote escaped for the Exec quoting rules (\") must not end the
+    // quoted argument early and leave the field code outside it.
     for (const char* exec : {"sh -c \"echo %f\"", "sh -c \"echo %U\"", "sh -c \"echo 100%% %F\"", "sh -c \"cat %u\" %f",
-                             "sh -c \"echo \\\\%f\""}) {
+                             "sh -c \"echo \\\\%f\"",
+                             "sh -c \"touch \\\"%f\\\"\""}) {
         entry.exec = QString::fromLatin1(exec);
         QString error;
         const QList<QStringList> lines = DesktopEntries::commandLines(entry, urls, &error);
@@ -206,18 +209,29 @@ TEST(DesktopEntries, FieldCodesInsideQuotedArgumentsAreRefused)
         EXPECT_TRUE(error.contains(entry.path)) << exec;
     }
 
-    // "%%" stays allowed in quotes, and a field code outside them is one argument of its own.
-    entry.exec = QStringLiteral("sh -c \"echo 100%%; echo \\\\\"\\\\$1\\\\\"\" sh %f");
-    QString error;
-    const QList<QStringList> lines = DesktopEntries::commandLines(entry, urls, &error);
-    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-    ASSERT_EQ(lines, (QList<QStringList>{{"sh", "-c", "echo 100%; echo \"$1\"", "sh", fileName}}));
-    QProcess process;
-    process.setWorkingDirectory(dir.path());
-    process.start(lines[0].first(), lines[0].mid(1));
-    ASSERT_TRUE(process.waitForFinished());
-    EXPECT_EQ(process.readAllStandardOutput(), ("100%\n" + fileName + "\n").toUtf8());
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x"))));
+    // "%%" stays allowed in quotes, and a field code outside them is one argument of its own that
+    // the quoted script reads as a variable; its quotes escaped once (\") or twice (\\").
+    struct Safe {
+        const char* exec;
+        QStringList expected;
+    };
+    const Safe safeForms[] = {
+        {"sh -c \"echo 100%%; echo \\\\\"\\\\$1\\\\\"\" sh %f", {"sh", "-c", "echo 100%; echo \"$1\"", "sh", fileName}},
+        {"sh -c \"echo 100%%; echo \\\"$0\\\"\" %f", {"sh", "-c", "echo 100%; echo \"$0\"", fileName}},
+    };
+    for (const Safe& safe : safeForms) {
+        entry.exec = QString::fromLatin1(safe.exec);
+        QString error;
+        const QList<QStringList> lines = DesktopEntries::commandLines(entry, urls, &error);
+        EXPECT_TRUE(error.isEmpty()) << safe.exec << " " << error.toStdString();
+        ASSERT_EQ(lines, QList<QStringList>{safe.expected}) << safe.exec;
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.start(lines[0].first(), lines[0].mid(1));
+        ASSERT_TRUE(process.waitForFinished());
+        EXPECT_EQ(process.readAllStandardOutput(), ("100%\n" + fileName + "\n").toUtf8()) << safe.exec;
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x"))));
+    }
 }
 
 TEST(XdgAutostartLoginItem, StateIsTheEntryOnDiskAndUnregisterMasksSystemEntries)

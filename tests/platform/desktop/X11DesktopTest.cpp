@@ -648,6 +648,65 @@ TEST_F(X11Desktop, OpensFilesWithAnApplicationsArgumentVectorAndRevealsThroughTh
     bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
 }
 
+TEST_F(X11Desktop, AFileNameReachesAShellOnlyAsAnArgumentOfItsOwn)
+{
+    QTemporaryDir dir;
+    X11Workspace workspace;
+    const QUrl file = QUrl::fromLocalFile(dir.filePath(QStringLiteral("$(touch pwned).txt")));
+    auto writeEntry = [&](const QString& name, const QByteArray& exec) {
+        QFile entry(dir.filePath(name));
+        EXPECT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Toucher\nExec=" + exec + "\n");
+        return entry.fileName();
+    };
+    // The field code inside the quoted script: the name would be read as shell code. Refused.
+    const QString quoted = writeEntry(QStringLiteral("quoted.desktop"), "sh -c \"touch \\\"%f\\\"\"");
+    EXPECT_FALSE(workspace.openURLs({file}, quoted));
+    // The safe form: the name is the script's $0, quoted there.
+    const QString safe = writeEntry(QStringLiteral("safe.desktop"), "sh -c \"touch \\\"$0\\\"\" %f");
+    ASSERT_TRUE(workspace.openURLs({file}, safe));
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(file.toLocalFile()); }));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("pwned"))));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
+}
+
+TEST_F(X11Desktop, AnAddressTheDesktopCannotOpenComesBackWithTheReason)
+{
+    QTemporaryDir dir;
+    X11Workspace workspace;
+    // A desktop without any browser or file handler: the real xdg-open finds nothing to run.
+    const QByteArray empty = dir.path().toUtf8();
+    const QList<std::pair<const char*, QByteArray>> environment = {
+        {"BROWSER", empty + "/no-browser"}, {"XDG_DATA_HOME", empty},   {"XDG_DATA_DIRS", empty},
+        {"XDG_CONFIG_HOME", empty},         {"XDG_CONFIG_DIRS", empty}, {"XDG_CURRENT_DESKTOP", {}}};
+    QList<std::optional<QByteArray>> saved;
+    for (const auto& [name, value] : environment) {
+        saved << (qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt);
+        value.isEmpty() ? qunsetenv(name) : qputenv(name, value);
+    }
+    const QString missing = dir.filePath(QStringLiteral("missing file.txt"));
+    struct Case {
+        QUrl url;
+        QString reason;
+    };
+    const Case cases[] = {
+        {QUrl(QStringLiteral("https://example.com/a")),
+         QStringLiteral("No application is set up to open https://example.com/a.")},
+        {QUrl::fromLocalFile(missing), missing + QStringLiteral(" does not exist.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url.toString().toStdString());
+        std::optional<std::optional<QString>> outcome;
+        workspace.openURL(c.url, [&](std::optional<QString> failure) { outcome = failure; });
+        ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }, 20));
+        EXPECT_EQ(*outcome, c.reason);
+    }
+    for (qsizetype i = 0; i < environment.size(); ++i)
+        saved[i] ? qputenv(environment[i].first, *saved[i]) : qunsetenv(environment[i].first);
+    // Entries read meanwhile came from the empty folders.
+    DesktopEntries::shared().reload();
+}
+
 TEST_F(X11Desktop, MenusOfAnApplicationInTheMenuBarShapeAndPressable)
 {
     X11Workspace workspace;

@@ -1,8 +1,10 @@
-// A CLIPBOARD owner for the end-to-end tests that serves UTF8_STRING incrementally (INCR), with the
-// size, announced size, chunk size and pace the test asks for, or chunks that never end.
-//   quivyx_incr_owner [--size N] [--announce N] [--chunk N] [--interval-ms N] [--forever]
-// It prints "ready" once it owns CLIPBOARD, "sent N" after each chunk (N: bytes so far) and "done"
-// after the closing chunk. Byte i of the text is 'a' + i % 26.
+// A CLIPBOARD owner for the end-to-end tests that serves one target (UTF8_STRING unless --target
+// names another) incrementally (INCR), with the size, announced size, chunk size and pace the test
+// asks for, chunks that never end, or a transfer that stops sending after N bytes.
+//   quivyx_incr_owner [--target T] [--size N] [--announce N] [--chunk N] [--interval-ms N]
+//                     [--forever] [--stall-after N]
+// It prints "ready" once it owns CLIPBOARD, "request" for each request of its data, "sent N" after
+// each chunk (N: bytes so far) and "done" after the closing chunk. Byte i is 'a' + i % 26.
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -45,8 +47,9 @@ void say(const std::string& line)
 
 int main(int argc, char** argv)
 {
-    long long size = 1 << 20, announce = -1, chunk = 65536, intervalMs = 0;
+    long long size = 1 << 20, announce = -1, chunk = 65536, intervalMs = 0, stallAfter = -1;
     bool forever = false;
+    std::string target = "UTF8_STRING";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&] { return i + 1 < argc ? std::atoll(argv[++i]) : 0; };
@@ -60,6 +63,10 @@ int main(int argc, char** argv)
             intervalMs = value();
         else if (arg == "--forever")
             forever = true;
+        else if (arg == "--stall-after")
+            stallAfter = value();
+        else if (arg == "--target" && i + 1 < argc)
+            target = argv[++i];
     }
     if (announce < 0) announce = size;
 
@@ -69,7 +76,7 @@ int main(int argc, char** argv)
     const xcb_window_t window = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
-    const xcb_atom_t clipboard = atom("CLIPBOARD"), targets = atom("TARGETS"), utf8 = atom("UTF8_STRING"),
+    const xcb_atom_t clipboard = atom("CLIPBOARD"), targets = atom("TARGETS"), data = atom(target.c_str()),
                      incr = atom("INCR");
     xcb_set_selection_owner(c, window, clipboard, XCB_CURRENT_TIME);
     xcb_get_selection_owner_reply_t* owner =
@@ -123,16 +130,17 @@ int main(int argc, char** argv)
                 n.target = r->target;
                 n.property = XCB_NONE;
                 if (r->target == targets) {
-                    const xcb_atom_t list[] = {targets, utf8};
+                    const xcb_atom_t list[] = {targets, data};
                     xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, r->property, XCB_ATOM_ATOM, 32, 2,
                                         list);
                     n.property = r->property;
-                } else if (r->target == utf8) {
+                } else if (r->target == data) {
+                    say("request");
                     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
                     xcb_change_window_attributes(c, r->requestor, XCB_CW_EVENT_MASK, &mask);
                     const uint32_t lowerBound = uint32_t(announce);
                     xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, r->property, incr, 32, 1, &lowerBound);
-                    transfers[r->requestor] = Transfer{r->property, utf8};
+                    transfers[r->requestor] = Transfer{r->property, data};
                     n.property = r->property;
                 }
                 xcb_send_event(c, 0, r->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
@@ -142,7 +150,9 @@ int main(int argc, char** argv)
             case XCB_PROPERTY_NOTIFY: {
                 auto* pn = reinterpret_cast<xcb_property_notify_event_t*>(e);
                 auto it = transfers.find(pn->window);
-                if (it != transfers.end() && pn->atom == it->second.property && pn->state == XCB_PROPERTY_DELETE) {
+                const bool stalled = it != transfers.end() && stallAfter >= 0 && it->second.sent >= stallAfter;
+                if (it != transfers.end() && pn->atom == it->second.property && pn->state == XCB_PROPERTY_DELETE &&
+                    !stalled) {
                     it->second.due = true;
                     it->second.next = Clock::now() + std::chrono::milliseconds(it->second.sent ? intervalMs : 0);
                 }

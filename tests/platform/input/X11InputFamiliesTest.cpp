@@ -323,28 +323,139 @@ TEST_F(X11InputFamilies, IncrementalReadsEndAtTheirByteLimit)
     }
 }
 
-TEST_F(X11InputFamilies, EndlessSlowTransferEndsAtTheReadsDeadline)
+TEST_F(X11InputFamilies, ATransferThatKeepsComingIsReadHoweverLongItTakes)
 {
+    // 64 MiB in 64 KiB chunks, 2 ms apart: well over a second in all, under the image limit.
+    constexpr qsizetype size = qsizetype(64) * 1024 * 1024;
     X11Pasteboard pb;
-    pb.setTimeout(1.0);
+    pb.setTimeout(0.5 * testPatience);
     const qint64 start = pb.changeCount();
-    // A small chunk every 100 ms and never the last one.
-    IncrOwner owner({"--forever", "--chunk", "1000", "--interval-ms", "100"});
+    IncrOwner owner({"--target", "image/png", "--size", QString::number(size), "--chunk", "65536", "--interval-ms", "2"});
     ASSERT_TRUE(owner.ready);
     ASSERT_TRUE(waitUntil([&] { return pb.changeCount() > start; }, 5));
     QElapsedTimer t;
     t.start();
-    std::optional<PasteboardRead> read;
-    pb.readItemsAsync([&](PasteboardRead r) { read = r; });
-    ASSERT_TRUE(waitUntil([&] { return read.has_value(); }, 10));
-    EXPECT_EQ(read->error, PasteboardReadError::timedOut);
-    EXPECT_GE(t.elapsed(), 900);
-    EXPECT_LT(t.elapsed(), 2500);
-    // It kept its pace until we left, and we took nothing after: at most the chunk under way came.
-    const qsizetype sent = owner.bytesSent();
-    EXPECT_GE(sent, 5 * 1000);
-    settle(500);
-    EXPECT_LE(owner.bytesSent(), sent + 1000);
+    const PasteboardRead read = pb.readItems();
+    EXPECT_GT(t.elapsed(), 2000);
+    ASSERT_TRUE(read.ok()) << int(*read.error);
+    ASSERT_EQ(read.items.size(), 1);
+    const QByteArray png = read.items[0].dataForType(PasteboardType::png).value_or(QByteArray());
+    ASSERT_EQ(png.size(), size);
+    for (qsizetype i = 0; i < size; i += 1024 * 1024 + 7) ASSERT_EQ(png[i], char('a' + i % 26)) << i;
+    EXPECT_EQ(png[size - 1], char('a' + (size - 1) % 26));
+}
+
+TEST_F(X11InputFamilies, AStalledTransferEndsItsDeadlineAfterItsLastChunk)
+{
+    struct Case {
+        const char* name;
+        QStringList ownerArgs;
+        qsizetype limit;
+        PasteboardReadError error;
+        qint64 minimumMs;  // at least this long: the deadline counts from the last chunk
+    };
+    const Case cases[] = {
+        // Ten chunks 100 ms apart, then nothing: the second's deadline starts after 0.9 s at least.
+        {"stalled after ten chunks",
+         {"--size", "1000000", "--chunk", "1000", "--interval-ms", "100", "--stall-after", "10000"},
+         Pasteboard::defaultMaxReadBytes,
+         PasteboardReadError::timedOut,
+         1800},
+        // Chunks that never end (announced small) stop at the read's byte limit instead.
+        {"endless chunks",
+         {"--forever", "--announce", "1", "--chunk", "1000", "--interval-ms", "50"},
+         10000,
+         PasteboardReadError::tooLarge,
+         400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        X11Pasteboard pb;
+        pb.setTimeout(1.0);
+        pb.setMaxReadBytes(c.limit);
+        const qint64 start = pb.changeCount();
+        IncrOwner owner(c.ownerArgs);
+        ASSERT_TRUE(owner.ready);
+        ASSERT_TRUE(waitUntil([&] { return pb.changeCount() > start; }, 5));
+        QElapsedTimer t;
+        t.start();
+        std::optional<PasteboardRead> read;
+        pb.readItemsAsync([&](PasteboardRead r) { read = r; });
+        ASSERT_TRUE(waitUntil([&] { return read.has_value(); }, 15));
+        EXPECT_EQ(read->error, c.error);
+        EXPECT_GE(t.elapsed(), c.minimumMs);
+        EXPECT_LT(t.elapsed(), 4000 * testPatience);
+        // We took nothing after: at most the chunk under way came.
+        const qsizetype sent = owner.bytesSent();
+        settle(300);
+        EXPECT_LE(owner.bytesSent(), sent + 1000);
+    }
+}
+
+TEST_F(X11InputFamilies, ATargetPastItsOwnLimitIsLeftOutAndTheReadGoesOn)
+{
+    constexpr qsizetype textLimit = Pasteboard::maxTextTargetBytes;
+    constexpr qsizetype imageLimit = Pasteboard::maxImageTargetBytes;
+    struct Case {
+        const char* name;
+        QString target;
+        qsizetype size;
+        qsizetype announce;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"text at its limit", "UTF8_STRING", textLimit, textLimit, true},
+        {"text past its limit", "UTF8_STRING", textLimit + 1, textLimit + 1, false},
+        {"text past its limit, announced small", "UTF8_STRING", textLimit + 1, 1, false},
+        {"an image at its limit", "image/png", imageLimit, imageLimit, true},
+        {"an image past its limit", "image/png", imageLimit + 1, imageLimit + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        X11Pasteboard pb;
+        pb.setTimeout(5);
+        const qint64 start = pb.changeCount();
+        IncrOwner owner({"--target", c.target, "--size", QString::number(c.size), "--announce",
+                         QString::number(c.announce), "--chunk", "1048576"});
+        ASSERT_TRUE(owner.ready);
+        ASSERT_TRUE(waitUntil([&] { return pb.changeCount() > start; }, 5));
+        const PasteboardRead read = pb.readItems();
+        ASSERT_TRUE(read.ok()) << int(*read.error);
+        if (!c.kept) {
+            EXPECT_TRUE(read.items.isEmpty());
+            // Never asked for more than the limit (an announced size past it: not even started).
+            settle(200);
+            EXPECT_LE(owner.bytesSent(), c.announce == c.size ? 0 : c.size - 1 + 1048576);
+            continue;
+        }
+        ASSERT_EQ(read.items.size(), 1);
+        const QByteArray data = read.items[0].data.value(0);
+        ASSERT_EQ(data.size(), c.size);
+        for (qsizetype i = 0; i < c.size; i += 1024 * 1024 + 7) ASSERT_EQ(data[i], char('a' + i % 26)) << i;
+    }
+}
+
+TEST_F(X11InputFamilies, ReadersOfOneChangeShareOneReadOfTheOwnersData)
+{
+    X11Pasteboard pb;
+    pb.setTimeout(5);
+    const qint64 start = pb.changeCount();
+    // 1 MiB in 16 chunks 5 ms apart: the second reader comes while the first read is under way.
+    IncrOwner owner({"--size", "1048576", "--chunk", "65536", "--interval-ms", "5"});
+    ASSERT_TRUE(owner.ready);
+    ASSERT_TRUE(waitUntil([&] { return pb.changeCount() > start; }, 5));
+    std::optional<PasteboardRead> first;
+    pb.readItemsAsync([&](PasteboardRead r) { first = r; });
+    const PasteboardRead second = pb.readItems();
+    ASSERT_TRUE(waitUntil([&] { return first.has_value(); }, 10));
+    std::optional<PasteboardRead> third;
+    pb.readItemsAsync([&](PasteboardRead r) { third = r; });
+    ASSERT_TRUE(waitUntil([&] { return third.has_value(); }, 10));
+    for (const PasteboardRead& read : {*first, second, *third}) {
+        ASSERT_EQ(read.items.size(), 1);
+        EXPECT_EQ(read.items[0].dataForType(PasteboardType::string).value_or(QByteArray()).size(), 1048576);
+    }
+    EXPECT_EQ(owner.lines().count("request"), 1);
 }
 
 TEST_F(X11InputFamilies, DragSelectInXtermIsMonitoredAndLandsInPrimary)
