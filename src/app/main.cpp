@@ -15,14 +15,6 @@
 #include <cstdio>
 #include <vector>
 
-#ifdef QUIVYX_SANITIZE
-// The browser engine's own code (not ours) frees some objects through a base of another size.
-extern "C" const char* __asan_default_options()
-{
-    return "new_delete_type_mismatch=0";
-}
-#endif
-
 namespace {
 const char* const bundleIdentifier = "cn.corvane.quivyx";
 
