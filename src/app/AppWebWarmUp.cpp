@@ -34,7 +34,7 @@ void appWebWarmUpConsider(const PluginList& plugins)
     }
     if (!newPage || state.pending) return;
     state.pending = true;
-    Scheduler::shared().after(AppWebWarmUp::delay, [] {
+    Scheduler::shared().after(fromSeconds(AppWebWarmUp::delay), [] {
         appWebWarmUpState().pending = false;
         if (const auto& warm = AppWebWarmUp::warmUp()) warm();
     });
@@ -61,7 +61,7 @@ std::function<void()>& warmUp()
         // The part's libraries load now and the engine starts on the next turn, so input waiting
         // between the two is not held for both.
         if (!WebModule::ensureLoaded()) return;
-        Scheduler::shared().after(0, [] {
+        Scheduler::shared().after(Duration::zero(), [] {
             if (auto* routes = WebModule::service<PluginWindowRoutes>(PluginWindowRoutes::serviceName, false))
                 routes->warmUp();
         });

@@ -185,7 +185,7 @@ X11Workspace::X11Workspace(double processScanSeconds) : m_processScanSeconds(pro
     // Windowed applications come and go with the client list; windowless ones have no event to
     // tell of their start, so a cheap listing of /proc looks for them now and then.
     QPointer<X11Workspace> self(this);
-    m_processScan = Scheduler::shared().every(m_processScanSeconds, [self] {
+    m_processScan = Scheduler::shared().every(fromSeconds(m_processScanSeconds), [self] {
         if (!self) return;
         // Listing /proc costs the kernel a few milliseconds: not when nothing has started since.
         if (!self->m_unsettled && self->m_lastPid >= 0 && workspaceLastPid() == self->m_lastPid) return;
@@ -320,7 +320,7 @@ void X11Workspace::scheduleRefresh()
 {
     Scheduler::shared().cancel(m_debounce);
     QPointer<X11Workspace> self(this);
-    m_debounce = Scheduler::shared().after(debounceSeconds, [self] {
+    m_debounce = Scheduler::shared().after(fromSeconds(debounceSeconds), [self] {
         if (self) self->refresh();
     });
 }

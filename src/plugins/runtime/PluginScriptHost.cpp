@@ -609,7 +609,7 @@ QCoro::Task<PluginScriptHost::Availability> pluginScriptHostAvailability(std::sh
     if (core->queue->isCurrent()) co_return core->invokeIsAvailable(context, actionTitle);
     auto wait = std::make_shared<PluginHostAvailabilityWait>();
     wait->thread = AsyncDetail::currentThread();
-    wait->timer = Scheduler::shared().after(timeoutSeconds, [wait] { wait->complete({false, false}); });
+    wait->timer = Scheduler::shared().after(fromSeconds(timeoutSeconds), [wait] { wait->complete({false, false}); });
     core->queue->async(
         [core, wait, context, actionTitle] { wait->complete(core->invokeIsAvailable(context, actionTitle)); });
     PluginHostAvailabilityAwaiter awaiter{&wait};
