@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QIcon>
 
+#include <csignal>
 #include <cstdio>
 #include <vector>
 
@@ -31,6 +32,9 @@ const char* missingDisplay()
 
 int main(int argc, char** argv)
 {
+    // A write to a peer that went away (a pipe, a socket of the speech service or D-Bus) fails with
+    // EPIPE where it is made, instead of ending the process.
+    std::signal(SIGPIPE, SIG_IGN);
     TerminationSignals::install();
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
