@@ -112,6 +112,9 @@ function(quivyx_web_test name)
   quivyx_sanitized_test_environment(${name} GALLIUM_DRIVER=set:softpipe)
 endfunction()
 
+# What every test program links: the sanitizers' defaults (also linked into a sanitized application).
+add_library(quivyx_test_support OBJECT EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/tests/support/SanitizerOptions.cpp)
+
 # quivyx_test(NAME SOURCES files... LIBS targets... [LABELS labels...] [ENV VAR=value...] [TIMEOUT s])
 # Later ENV entries override earlier ones (QT_QPA_PLATFORM=xcb for the X11 end-to-end tests).
 # A GoogleTest executable registered with CTest. Tests labelled "display" need the
@@ -124,7 +127,7 @@ function(quivyx_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} quivyx_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   # Line tables only for the tests' own code (backtraces keep their lines): full debug information
   # for test bodies costs a fifth of their compile time.
   target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-g1>)

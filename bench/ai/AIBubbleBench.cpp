@@ -17,6 +17,8 @@
 #include <ctime>
 #include <benchmark/benchmark.h>
 
+using namespace std::chrono_literals;
+
 namespace {
 QString benchText(int characters)
 {
@@ -61,7 +63,7 @@ void BM_StreamingUpdates(benchmark::State& state)
             double cpu = threadCpuMs();
             bubble.applyUpdate(
                 AIResponseBubbleUpdate::fromOptions({{"text", full.left(i * 10)}, {"state", "writing"}}));
-            clock.scheduler.advance(0.01);
+            clock.scheduler.advance(10ms);
             QCoreApplication::processEvents();
             double main = timer.nsecsElapsed() / 1e6;
             double mainCpu = threadCpuMs() - cpu;

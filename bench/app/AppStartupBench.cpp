@@ -8,6 +8,7 @@
 #include "foundation/UserDefaults.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -31,13 +32,15 @@ QProcessEnvironment startupBenchEnvironment(const QString& home)
     return env;
 }
 
+// The ready line comes on standard error: waiting on that channel wakes as the line arrives (a
+// wait on standard output would only time out, and the time be read in steps of its timeout).
 bool startupBenchWaitReady(QProcess& p, int timeoutMs)
 {
-    QElapsedTimer t;
-    t.start();
+    p.setReadChannel(QProcess::StandardError);
+    QDeadlineTimer deadline(timeoutMs);
     QByteArray err;
-    while (t.elapsed() < timeoutMs) {
-        if (!p.waitForReadyRead(50) && p.state() != QProcess::Running) return false;
+    while (!deadline.hasExpired()) {
+        if (!p.waitForReadyRead(int(deadline.remainingTime())) && p.state() != QProcess::Running) return false;
         err += p.readAllStandardError();
         if (err.contains("Quivyx: ready")) return true;
     }

@@ -8,6 +8,8 @@
 #include "diagnostics/events/InputDiagnostics.h"
 #include "foundation/Scheduler.h"
 
+using namespace std::chrono_literals;
+
 // A diagnostic event outside a recording session: one atomic load, nothing built.
 static void BM_LogOutsideSession(benchmark::State& state)
 {
@@ -42,6 +44,6 @@ static void BM_LogInsideSession(benchmark::State& state)
     }
     DiagnosticRecording::shared().stop();
     InMemoryLogStore::shared().clearSynchronously();
-    clock.scheduler.advance(1);
+    clock.scheduler.advance(1s);
 }
 BENCHMARK(BM_LogInsideSession);

@@ -26,7 +26,7 @@ bool AccessibilityManager::platformTrusted()
 AccessibilityManager::AccessibilityManager() : m_isTrusted(platformTrusted())
 {
     // Nothing to watch when the answer cannot change: an idle process stays asleep.
-    if (!platformTrustIsFixed()) m_timer = Scheduler::shared().every(pollInterval, [this] { refreshTrust(); });
+    if (!platformTrustIsFixed()) m_timer = Scheduler::shared().every(fromSeconds(pollInterval), [this] { refreshTrust(); });
 }
 
 AccessibilityManager::~AccessibilityManager()

@@ -27,7 +27,7 @@ void ClipboardMonitorSuppression::beginTimedSuppression(const QString& reason, b
 {
     const quint64 id = m_nextTimed++;
     m_timed.insert(id, reason);
-    Scheduler::shared().after(seconds, [this, id, resynchronize] {
+    Scheduler::shared().after(fromSeconds(seconds), [this, id, resynchronize] {
         m_timed.remove(id);
         if (resynchronize)
             if (Pasteboard* pb = Platform::current().pasteboard) m_lastChangeCount = pb->changeCount();

@@ -231,7 +231,7 @@ void replaceSelectionWithImage(const QByteArray& bytes, const std::optional<QStr
         return;
     }
     PasteboardWriter::reactivatePreviousApplication(sourceBundleIdentifier);
-    Scheduler::shared().after(deleteDelay, [sourceBundleIdentifier] {
+    Scheduler::shared().after(fromSeconds(deleteDelay), [sourceBundleIdentifier] {
         // Delete only into the source's editable focus: in a file manager it would trash files.
         Workspace* workspace = Platform::current().workspace;
         std::optional<RunningApplication> front = workspace ? workspace->frontmostApplication() : std::nullopt;
@@ -243,7 +243,7 @@ void replaceSelectionWithImage(const QByteArray& bytes, const std::optional<QStr
                 focus && ax ? ax->pid((*focus)->element()) : AXResult<qint32>{AXErrorCode::failure, -1};
             if (owner.ok() && owner.value == front->processIdentifier) postInjectedKeyStroke(51, 0);
         }
-        Scheduler::shared().after(pasteAfterDeleteDelay, [] {
+        Scheduler::shared().after(fromSeconds(pasteAfterDeleteDelay), [] {
             PasteboardWriter::pasteIntoFrontmostApp();
             notice("Compressed image is on the clipboard and Quivyx attempted to replace the current selection.");
         });

@@ -75,7 +75,7 @@ void pasteTextIntoActiveApp(const QString& text, const std::optional<QString>& s
         return;
     }
     reactivatePreviousApplication(sourceBundleIdentifier);
-    Scheduler::shared().after(pasteDelay, [] { pasteIntoFrontmostApp(); });
+    Scheduler::shared().after(fromSeconds(pasteDelay), [] { pasteIntoFrontmostApp(); });
 }
 
 void pasteIntoFrontmostApp()

@@ -618,7 +618,7 @@ void PermissionViewController::hideEvent(QHideEvent* event)
 void PermissionViewController::startPermissionPolling()
 {
     QPointer<PermissionViewController> self(this);
-    m_timer = Scheduler::shared().every(1.0, [self] {
+    m_timer = Scheduler::shared().every(std::chrono::seconds(1), [self] {
         if (self && trusted()) self->stopPermissionPolling();
     });
 }

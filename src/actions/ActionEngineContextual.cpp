@@ -189,7 +189,7 @@ QCoro::Task<QList<QuivyxActionPtr>> ActionEngine::contextualActions(TextContent 
     auto round = std::make_shared<AvailabilityRound>();
     round->remaining = int(candidates.size());
     if (round->remaining == 0) co_return QList<QuivyxActionPtr>{};
-    round->timer = Scheduler::shared().after(availabilityTimeout, [weak = std::weak_ptr<AvailabilityRound>(round)] {
+    round->timer = Scheduler::shared().after(fromSeconds(availabilityTimeout), [weak = std::weak_ptr<AvailabilityRound>(round)] {
         if (auto r = weak.lock()) {
             r->timer = 0;
             r->finish();

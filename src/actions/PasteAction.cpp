@@ -51,7 +51,7 @@ bool PasteAction::activateSourceApplication(const std::optional<QString>& bundle
 
 QCoro::Task<void> PasteAction::perform(ActionContext context)
 {
-    if (activateSourceApplication(context.sourceAppBundleID)) co_await Scheduler::shared().sleep(activationDelay);
+    if (activateSourceApplication(context.sourceAppBundleID)) co_await Scheduler::shared().sleep(fromSeconds(activationDelay));
     Workspace* workspace = Platform::current().workspace;
     const std::optional<RunningApplication> front = workspace ? workspace->frontmostApplication() : std::nullopt;
     if (AXManager::isSandboxed() || !front) {

@@ -198,7 +198,7 @@ QCoro::Task<QString> PluginOAuthLoopbackCallbackServer::waitForCallback(double t
         }
         impl->waiting = true;
         std::weak_ptr<Impl> weak = impl;
-        impl->timeout = Scheduler::shared().after(timeoutSeconds, [weak] {
+        impl->timeout = Scheduler::shared().after(fromSeconds(timeoutSeconds), [weak] {
             auto self = weak.lock();
             if (!self) return;
             self->queue.async([weak] {

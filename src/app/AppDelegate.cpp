@@ -41,6 +41,8 @@
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 #include "platform/x11/X11Platform.h"
+#include "plugins/runtime/PluginUISpeech.h"
+#include "plugins/web/PluginWindowRoutes.h"
 #include "settings/PreferencesKeys.h"
 #include "settings/PreferencesManager.h"
 #include "settings/PreferencesPluginConfigurationStorage.h"
@@ -50,6 +52,7 @@
 #include "shortcuts/GlobalShortcutManager.h"
 #include "ui/Appearance.h"
 #include "ui/KitWindows.h"
+#include "ui/WebModule.h"
 
 #include <QApplication>
 #include <QDir>
@@ -641,6 +644,10 @@ void AppDelegate::willTerminate()
     // Web pages end before the application object does.
     delete OnboardingGuideWindowController::shared();
     delete PermissionGuideWindowController::shared();
+    if (auto* routes = WebModule::service<PluginWindowRoutes>(PluginWindowRoutes::serviceName, false))
+        routes->closeAll();
+    // A speech service a plug-in page started would outlive us.
+    PluginUISpeech::endStartedService();
     if (m_handoff) m_handoff->unregisterService();
     SharedApplicationInstanceLock::shared().release();
     if (shouldRelaunchAfterTermination) {

@@ -261,7 +261,7 @@ public:
     // clipboard-history shortcut on the same keys.
     void selectionTriggerRouteActivated();
     static constexpr double basicPanelPrecedenceWindow = 0.8;
-    const std::optional<double>& selectionGestureShortcutPrecedenceUntil() const
+    const std::optional<Instant>& selectionGestureShortcutPrecedenceUntil() const
     {
         return m_selectionGestureShortcutPrecedenceUntil;
     }
@@ -310,7 +310,7 @@ private:
     void selectionGesture(const SelectionGestureType& gesture, const InputEvent& mouseUp);
     QCoro::Task<void> runStandardToolbarRoute(SelectionGestureType gesture, QPointF mouseUp,
                                               std::optional<SelectionTriggerShortcutFastPath> fastPath,
-                                              double routeStart, quint64 generation);
+                                              Instant routeStart, quint64 generation);
     QCoro::Task<std::optional<TextContent>> resolveFinalSelection(FetchResult preliminary,
                                                                   SelectionGestureType gesture);
     QCoro::Task<std::optional<TextContent>> fetchPasteboardSelection(SelectionGestureType gesture);
@@ -364,9 +364,9 @@ private:
     void wireShortcutEventCallbacks();
     bool sharedShortcutHandlersSuppressed() const;
     QSet<QString> m_registeredBasicPanelTriggerShortcutHandlerIDs;
-    std::optional<double> m_selectionGestureShortcutPrecedenceUntil;
+    std::optional<Instant> m_selectionGestureShortcutPrecedenceUntil;  // Scheduler uptime
     struct ShortcutAccessibilityPromptThrottle {
-        std::optional<double> lastPromptDate;
+        std::optional<Instant> lastPromptDate;  // Scheduler uptime
     };
     ShortcutAccessibilityPromptThrottle m_shortcutAccessibilityPromptThrottle;
     // Application activation.

@@ -29,14 +29,14 @@ void routesLog(const char* category, F&& message)
     LogManager::logDiagnostic(std::forward<F>(message), QAnyStringView(category), std::nullopt, true);
 }
 
-double routesWallClock()
+Instant routesUptime()
 {
-    return double(Scheduler::shared().now().toMSecsSinceEpoch()) / 1000.0;
+    return Scheduler::shared().uptime();
 }
 
-QString routesMillis(double since)
+QString routesMillis(Instant since)
 {
-    return QString::number(qint64((Scheduler::shared().uptime() - since) * 1000.0));
+    return QString::number(std::chrono::duration_cast<std::chrono::milliseconds>(routesUptime() - since).count());
 }
 
 QString routesRect(const QRectF& r)
@@ -104,7 +104,7 @@ void AppDelegate::selectionGesture(const SelectionGestureType& gesture, const In
 
 void AppDelegate::showStandardToolbar(const SelectionGestureType& gesture, const InputEvent& mouseUp)
 {
-    const double routeStart = Scheduler::shared().uptime();
+    const Instant routeStart = routesUptime();
     routesLog(routesStandardCategory,
               [&] { return QStringLiteral("STANDARD handling started gesture=") + gesture.description(); });
     if (!AXManager::isSandboxed() && m_initialWindowFrameForGesture) {
@@ -139,7 +139,7 @@ void AppDelegate::showStandardToolbar(const SelectionGestureType& gesture, const
 
 QCoro::Task<void> AppDelegate::runStandardToolbarRoute(SelectionGestureType gesture, QPointF mouseUp,
                                                        std::optional<SelectionTriggerShortcutFastPath> fastPath,
-                                                       double routeStart, quint64 generation)
+                                                       Instant routeStart, quint64 generation)
 {
     QPointer<AppDelegate> self(this);
     routesLog(routesStandardCategory, [&] {
@@ -184,7 +184,7 @@ QCoro::Task<void> AppDelegate::runStandardToolbarRoute(SelectionGestureType gest
         }
     }
 
-    const double fetchStart = Scheduler::shared().uptime();
+    const Instant fetchStart = routesUptime();
     auto preliminaryRead =
         m_selectionReaders.preliminary ? m_selectionReaders.preliminary(gesture) : defaultPreliminaryRead(gesture);
     const auto [preliminary, fetchedBundle] = co_await preliminaryRead;
@@ -218,7 +218,7 @@ QCoro::Task<void> AppDelegate::runStandardToolbarRoute(SelectionGestureType gest
     }
 
     SelectionContext context{gesture, preliminary, fetchedBundle, mouseUp};
-    const double resolveStart = Scheduler::shared().uptime();
+    const Instant resolveStart = routesUptime();
     auto finalRead = resolveFinalSelection(preliminary, gesture);
     const std::optional<TextContent> finalContent = co_await finalRead;
     if (!self) co_return;
@@ -417,7 +417,7 @@ void AppDelegate::logTriggerRoutingContext(const QString& route, const std::opti
 
 void AppDelegate::armSelectionTriggerFastPath(const ShortcutRecord& shortcut, const SelectionGestureType& gesture)
 {
-    const double now = routesWallClock();
+    const Instant now = routesUptime();
     const std::optional<RunningApplication> front = routesFrontmost();
     const BasicPanelTriggerShortcutResolution resolution = AppConfigManager::shared().basicPanelTriggerResolution(
         front ? front->bundleIdentifier : std::nullopt, AccessibilityManager::shared().isTrusted());
@@ -443,12 +443,12 @@ std::optional<SelectionTriggerShortcutFastPath> AppDelegate::consumeSelectionTri
 {
     if (!m_selectionTriggerShortcutFastPath) return std::nullopt;
     const SelectionTriggerShortcutFastPath fastPath = *std::exchange(m_selectionTriggerShortcutFastPath, std::nullopt);
-    const double now = routesWallClock();
+    const Instant now = routesUptime();
     if (fastPath.isExpired(now)) {
         routesLog(routesShortcutCategory, [&] {
             return QStringLiteral(
                        "Selection trigger shortcut fast path expired before route=%1 shortcut=%2 ageMs=%3 gesture=%4.")
-                .arg(route, fastPath.shortcut.displayString(), QString::number(qint64((now - fastPath.armedAt) * 1000)),
+                .arg(route, fastPath.shortcut.displayString(), QString::number(std::chrono::duration_cast<std::chrono::milliseconds>(now - fastPath.armedAt).count()),
                      gesture.description());
         });
         return std::nullopt;
@@ -475,13 +475,13 @@ void AppDelegate::captureShortcutSelectionGesture(const SelectionGestureType& ge
 {
     const std::optional<RunningApplication> front = routesFrontmost();
     m_shortcutSelectionGestureCapture = ShortcutSelectionGestureCapture{
-        gesture, routesWallClock(), front ? front->bundleIdentifier : std::nullopt, gesture.anchorPoint()};
+        gesture, routesUptime(), front ? front->bundleIdentifier : std::nullopt, gesture.anchorPoint()};
 }
 
 std::optional<ShortcutSelectionGestureCapture> AppDelegate::recentShortcutSelectionGesture()
 {
     if (!m_shortcutSelectionGestureCapture) return std::nullopt;
-    if (m_shortcutSelectionGestureCapture->isFresh(routesWallClock())) return m_shortcutSelectionGestureCapture;
+    if (m_shortcutSelectionGestureCapture->isFresh(routesUptime())) return m_shortcutSelectionGestureCapture;
     m_shortcutSelectionGestureCapture.reset();
     return std::nullopt;
 }

@@ -33,9 +33,9 @@ const QString handlersPaste = QStringLiteral("com.Quivyx.actions.paste");
 const QString handlersRelay = QStringLiteral("com.Quivyx.actions.send_keyboard_shortcut");
 const QString handlersCompressVideo = QStringLiteral("com.Quivyx.actions.compress_video");
 
-double handlersWallClock()
+Instant handlersUptime()
 {
-    return double(Scheduler::shared().now().toMSecsSinceEpoch()) / 1000.0;
+    return Scheduler::shared().uptime();
 }
 
 QPointF handlersPointer()
@@ -87,7 +87,7 @@ bool AppDelegate::sharedShortcutHandlersSuppressed() const
 
 void AppDelegate::selectionTriggerRouteActivated()
 {
-    m_selectionGestureShortcutPrecedenceUntil = handlersWallClock() + basicPanelPrecedenceWindow;
+    m_selectionGestureShortcutPrecedenceUntil = handlersUptime() + fromSeconds(basicPanelPrecedenceWindow);
     QPointer<AppDelegate> self(this);
     QMetaObject::invokeMethod(
         this,
@@ -119,7 +119,7 @@ bool AppDelegate::basicPanelTriggerTakesPrecedence(const ShortcutRecord& pressed
         }))
         return false;
     if (!m_selectionGestureShortcutPrecedenceUntil) return false;
-    if (handlersWallClock() > *m_selectionGestureShortcutPrecedenceUntil) {
+    if (handlersUptime() > *m_selectionGestureShortcutPrecedenceUntil) {
         m_selectionGestureShortcutPrecedenceUntil.reset();
         return false;
     }
@@ -170,9 +170,9 @@ void AppDelegate::showFeedbackToast(const QString& message)
         },
         Qt::QueuedConnection);
     beep();
-    const double now = handlersWallClock();
-    std::optional<double>& last = m_shortcutAccessibilityPromptThrottle.lastPromptDate;
-    if (last && now - *last < permissionGuidePromptInterval) return;
+    const Instant now = handlersUptime();
+    std::optional<Instant>& last = m_shortcutAccessibilityPromptThrottle.lastPromptDate;
+    if (last && now - *last < fromSeconds(permissionGuidePromptInterval)) return;
     last = now;
     PermissionGuideWindowController::show();
 }

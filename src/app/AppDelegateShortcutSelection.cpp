@@ -12,11 +12,6 @@
 #include <QPointer>
 
 namespace {
-double shortcutSelectionWallClock()
-{
-    return double(Scheduler::shared().now().toMSecsSinceEpoch()) / 1000.0;
-}
-
 bool shortcutSelectionHasText(const std::optional<TextContent>& content)
 {
     return content && !content->text.trimmed().isEmpty();
@@ -62,8 +57,8 @@ QCoro::Task<std::optional<TextContent>> AppDelegate::recentGestureSelection()
     if (!capture) co_return std::nullopt;
     QPointer<AppDelegate> self(this);
     // The application may still be taking the selection the gesture just made.
-    const double wait = capture->capturedAt + shortcutSelectionSettleDelay - shortcutSelectionWallClock();
-    if (wait > 0) {
+    const Duration wait = capture->capturedAt + fromSeconds(shortcutSelectionSettleDelay) - Scheduler::shared().uptime();
+    if (wait > Duration::zero()) {
         auto settle = Scheduler::shared().sleep(wait);
         co_await settle;
         if (!self) co_return std::nullopt;

@@ -177,6 +177,13 @@ void AppWebHostRoutes::holdOutsideClicks(const QString& pluginID, bool suppress)
     if (holds == 0) m_holds.remove(pluginID);
 }
 
+// At quit: the host closes every page it shows for us before its socket goes.
+void AppWebHostRoutes::closeAll()
+{
+    const QStringList windows = m_windows.keys();
+    for (const QString& windowID : windows) closeWindow(windowID);
+}
+
 void AppWebHostRoutes::warmUp()
 {
     if (m_host) m_host->warmUp();

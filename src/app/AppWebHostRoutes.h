@@ -37,6 +37,7 @@ public:
     void closeWindow(const QString& windowID) override;
     void holdOutsideClicks(const QString& pluginID, bool suppress) override;
     void warmUp() override;
+    void closeAll() override;
 
     // The message shown when the host failed with windows open (tests replace it).
     std::function<void(const QString& message)> showToast;

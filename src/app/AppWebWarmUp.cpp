@@ -33,7 +33,7 @@ void appWebWarmUpConsider(const PluginList& plugins)
     }
     if (!newPage || state.pending) return;
     state.pending = true;
-    Scheduler::shared().after(AppWebWarmUp::delay, [] {
+    Scheduler::shared().after(fromSeconds(AppWebWarmUp::delay), [] {
         appWebWarmUpState().pending = false;
         if (const auto& warm = AppWebWarmUp::warmUp()) warm();
     });

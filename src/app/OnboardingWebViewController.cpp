@@ -190,7 +190,7 @@ void OnboardingWebViewController::handleBridgeMessage(const QJsonValue& body)
         }
         PermissionGuideWindowController::show();
         QPointer<OnboardingWebViewController> self(this);
-        Scheduler::shared().after(accessibilityRecheckDelay, [self] {
+        Scheduler::shared().after(fromSeconds(accessibilityRecheckDelay), [self] {
             if (self) self->pushNativeContext(false);
         });
     } else if (action == QLatin1String("saveGuideState")) {

@@ -14,16 +14,9 @@
 #include <QFile>
 #include <QIcon>
 
+#include <csignal>
 #include <cstdio>
 #include <vector>
-
-#ifdef QUIVYX_SANITIZE
-// The browser engine's own code (not ours) frees some objects through a base of another size.
-extern "C" const char* __asan_default_options()
-{
-    return "new_delete_type_mismatch=0";
-}
-#endif
 
 namespace {
 const char* const bundleIdentifier = "cn.corvane.quivyx";
@@ -41,6 +34,9 @@ const char* missingDisplay()
 
 int main(int argc, char** argv)
 {
+    // A write to a peer that went away (a pipe, a socket of the speech service or D-Bus) fails with
+    // EPIPE where it is made, instead of ending the process.
+    std::signal(SIGPIPE, SIG_IGN);
     // Started by a shell to show its pages: nothing of the shell runs here.
     if (WebHostMain::requested(argc, argv)) return WebHostMain::run(argc, argv);
     TerminationSignals::install();

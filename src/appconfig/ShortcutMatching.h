@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/Time.h"
 #include <QList>
 #include <QtGlobal>
 
@@ -55,7 +56,7 @@ struct ModifierOnlyShortcutConfirmationOutcome {
 struct ShortcutTapSequenceState {
     ShortcutRecord shortcut;
     int completedTapCount = 0;
-    double lastTapCompletedAt = 0;
+    Instant lastTapCompletedAt;  // Scheduler uptime
     bool operator==(const ShortcutTapSequenceState&) const = default;
 };
 

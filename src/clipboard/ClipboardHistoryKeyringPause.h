@@ -16,7 +16,7 @@ inline const QString clipboardHistoryKeyringPauseDidChangeNotification =
 // While the keyring is locked the history has no key: nothing can be sealed, so copies are not
 // recorded and nothing is written in the clear; the stored history and its key stay as they are.
 // The pause is told once per session, shown in the status menu, and ends by itself: the keyring is
-// asked again at every copy and every probeInterval seconds while paused. Main thread only.
+// asked again at every copy and every probeInterval while paused. Main thread only.
 class ClipboardHistoryKeyringPause {
 public:
     struct Environment {
@@ -25,7 +25,7 @@ public:
         std::function<void(const UserNotificationRequest&)> notify;
         static Environment standard();
     };
-    static constexpr double probeInterval = 10.0;
+    static constexpr Duration probeInterval = std::chrono::seconds(10);
 
     static ClipboardHistoryKeyringPause& shared();
     explicit ClipboardHistoryKeyringPause(Environment environment);

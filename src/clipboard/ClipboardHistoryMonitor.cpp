@@ -200,7 +200,8 @@ void ClipboardHistoryMonitor::handleKeyDown(const InputEvent& event)
     else
         return;
     m_recentOperation = RecentOperation{
-        operation, m_environment.frontmostApplication ? m_environment.frontmostApplication() : std::nullopt, now()};
+        operation, m_environment.frontmostApplication ? m_environment.frontmostApplication() : std::nullopt,
+        Scheduler::shared().uptime()};
     scheduleKeyboardCopyChecks();
 }
 
@@ -208,7 +209,7 @@ void ClipboardHistoryMonitor::scheduleKeyboardCopyChecks()
 {
     std::weak_ptr<bool> alive = m_alive;
     for (const double offset : m_keyboardCopyCheckRetryOffsets)
-        m_keyboardCopyChecks << Scheduler::shared().after(offset, [this, alive] {
+        m_keyboardCopyChecks << Scheduler::shared().after(fromSeconds(offset), [this, alive] {
             if (alive.lock() && m_isRunning) checkPasteboard();
         });
     const qsizetype bound = 4 * m_keyboardCopyCheckRetryOffsets.size();
@@ -224,7 +225,7 @@ std::pair<ClipboardHistoryOperation, std::optional<RunningApplication>>
 ClipboardHistoryMonitor::consumeRecentOperation()
 {
     const auto recent = std::exchange(m_recentOperation, std::nullopt);
-    if (!recent || now() - recent->timestamp > monitorGraceWindow)
+    if (!recent || Scheduler::shared().uptime() - recent->timestamp > fromSeconds(monitorGraceWindow))
         return {ClipboardHistoryOperation::programmatic, std::nullopt};
     return {recent->operation, recent->sourceApp};
 }

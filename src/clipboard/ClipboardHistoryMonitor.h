@@ -88,7 +88,7 @@ private:
     struct RecentOperation {
         ClipboardHistoryOperation operation;
         std::optional<RunningApplication> sourceApp;
-        double timestamp;
+        Instant timestamp;  // Scheduler uptime
     };
     void installKeyMonitors();
     void takeQuickPasteChords(bool taken);

@@ -345,7 +345,7 @@ QCoro::Task<bool> ClipboardHistoryQuickPaste::waitUntilApplicationFrontmost(
         const bool terminated = !m_environment.workspace || m_environment.workspace->isTerminated(*application);
         if (terminated) co_return false;
         if (isApplicationFrontmost(*application)) co_return true;
-        auto pause = Scheduler::shared().sleep(pollInterval);
+        auto pause = Scheduler::shared().sleep(fromSeconds(pollInterval));
         co_await pause;
         if (alive.expired()) co_return false;
         if (elapsed + pollInterval >= timeout) co_return isApplicationFrontmost(*application);
@@ -378,7 +378,7 @@ QCoro::Task<void> ClipboardHistoryQuickPaste::sendPasteToProcess(std::optional<q
     if (retryDelays.isEmpty()) retryDelays = {0.0};
     for (double delay : retryDelays) {
         if (delay > 0) {
-            auto pause = Scheduler::shared().sleep(delay);
+            auto pause = Scheduler::shared().sleep(fromSeconds(delay));
             co_await pause;
             if (alive.expired()) co_return;
         }
@@ -392,7 +392,7 @@ QCoro::Task<void> ClipboardHistoryQuickPaste::sendPasteToProcess(std::optional<q
         }
         if (result != MenuCommandPressResult::notPerformed) co_return;
     }
-    auto pause = Scheduler::shared().sleep(fallbackDelay);
+    auto pause = Scheduler::shared().sleep(fromSeconds(fallbackDelay));
     co_await pause;
     if (alive.expired()) co_return;
     postPasteChord();
@@ -424,7 +424,7 @@ QCoro::Task<void> ClipboardHistoryQuickPaste::runPaste(std::optional<RunningAppl
         co_await restore;
         if (alive.expired()) co_return;
     }
-    auto settle = Scheduler::shared().sleep(timing.settleDelay);
+    auto settle = Scheduler::shared().sleep(fromSeconds(timing.settleDelay));
     co_await settle;
     if (alive.expired()) co_return;
     // Another application came forward meanwhile (the desktop may answer the chord itself):

@@ -94,9 +94,9 @@ ClipboardMonitor::~ClipboardMonitor()
     stop();
 }
 
-double ClipboardMonitor::now() const
+Instant ClipboardMonitor::now() const
 {
-    return double(Scheduler::shared().now().toMSecsSinceEpoch()) / 1000.0;
+    return Scheduler::shared().uptime();
 }
 
 std::optional<QString> ClipboardMonitor::frontmostBundleID() const
@@ -132,7 +132,7 @@ void ClipboardMonitor::startPendingTriggerPoll()
 {
     if (m_timer || !m_isRunning) return;
     std::weak_ptr<bool> alive = m_alive;
-    m_timer = Scheduler::shared().every(fallbackPollingInterval, [this, alive] {
+    m_timer = Scheduler::shared().every(fromSeconds(fallbackPollingInterval), [this, alive] {
         if (alive.expired()) return;
         pollTick();
         if (!m_pending && m_timer) Scheduler::shared().cancel(std::exchange(m_timer, 0));
@@ -256,7 +256,7 @@ void ClipboardMonitor::scheduleCopyChecks(const QList<double>& offsets, bool can
     if (cancelEarlier) cancelCopyChecks();
     std::weak_ptr<bool> alive = m_alive;
     for (double offset : offsets)
-        m_keyboardCopyCheckWorkItems.append(Scheduler::shared().after(offset, [this, alive] {
+        m_keyboardCopyCheckWorkItems.append(Scheduler::shared().after(fromSeconds(offset), [this, alive] {
             if (!alive.expired() && m_isRunning) checkPasteboard();
         }));
 }
@@ -272,7 +272,7 @@ void ClipboardMonitor::handleSelectionMouseUp()
     if (!m_isRunning || !m_lastObservedKeyboardCopyAt ||
         m_activeExplicitKeyboardCopyGraceWindow <= standardExplicitKeyboardCopyGraceWindow)
         return;
-    if (now() - *m_lastObservedKeyboardCopyAt > m_activeExplicitKeyboardCopyGraceWindow) return;
+    if (now() - *m_lastObservedKeyboardCopyAt > fromSeconds(m_activeExplicitKeyboardCopyGraceWindow)) return;
     scheduleCopyChecks(selectionGestureMouseUpCopyCheckRetryOffsets, false);
 }
 
@@ -298,7 +298,7 @@ void ClipboardMonitor::checkPasteboard()
         m_pending.reset();
         return;
     }
-    const double at = now();
+    const Instant at = now();
 
     if (m_environment.basicPanelTriggerResolution) {
         const bool trusted = m_environment.isAccessibilityTrusted && m_environment.isAccessibilityTrusted();
@@ -322,7 +322,7 @@ void ClipboardMonitor::checkPasteboard()
             m_activeExplicitKeyboardCopyGraceWindow = standardExplicitKeyboardCopyGraceWindow;
         };
         if (m_lastObservedKeyboardCopyAt &&
-            at - *m_lastObservedKeyboardCopyAt > m_activeExplicitKeyboardCopyGraceWindow)
+            at - *m_lastObservedKeyboardCopyAt > fromSeconds(m_activeExplicitKeyboardCopyGraceWindow))
             useUp();
         const Snapshot snapshot = heldKeySnapshot({copyMonitorCKey});
         if (snapshot.flags == copyMonitorCommandFlag && snapshot.held.contains(copyMonitorCKey)) {
@@ -330,7 +330,7 @@ void ClipboardMonitor::checkPasteboard()
         } else if (!m_lastObservedKeyboardCopyAt) {
             cancelPendingTrigger();
             return;
-        } else if (at - *m_lastObservedKeyboardCopyAt <= m_activeExplicitKeyboardCopyGraceWindow) {
+        } else if (at - *m_lastObservedKeyboardCopyAt <= fromSeconds(m_activeExplicitKeyboardCopyGraceWindow)) {
             useUp();
         } else {
             cancelPendingTrigger();
@@ -368,7 +368,7 @@ void ClipboardMonitor::deliverTrigger(const ClipboardTriggerContent& content, co
 {
     if (m_pendingDispatchWorkItem) Scheduler::shared().cancel(*m_pendingDispatchWorkItem);
     std::weak_ptr<bool> alive = m_alive;
-    m_pendingDispatchWorkItem = Scheduler::shared().after(0, [this, alive, content, bundle] {
+    m_pendingDispatchWorkItem = Scheduler::shared().after(Duration::zero(), [this, alive, content, bundle] {
         if (alive.expired()) return;
         m_pendingDispatchWorkItem.reset();
         if (onClipboardTriggerReady) onClipboardTriggerReady(content, bundle);
@@ -387,7 +387,7 @@ void ClipboardMonitor::beginTimedSuppression(const QString& reason, bool resync,
 {
     const quint64 identifier = m_nextTimedIdentifier++;
     std::weak_ptr<bool> alive = m_alive;
-    const Scheduler::Handle item = Scheduler::shared().after(duration, [this, alive, identifier, resync] {
+    const Scheduler::Handle item = Scheduler::shared().after(fromSeconds(duration), [this, alive, identifier, resync] {
         if (!alive.expired()) endTimedSuppression(identifier, resync);
     });
     m_timed.insert(identifier, {reason, item});

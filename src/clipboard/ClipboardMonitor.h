@@ -39,12 +39,12 @@ public:
         ClipboardTriggerContent triggerContent;
         std::optional<QString> sourceBundleID;
         ShortcutRecord requiredShortcut;
-        double armedAt = 0;
+        Instant armedAt;  // Scheduler uptime
         bool hasObservedReleaseSinceArming = false;
         bool isAwaitingModifierOnlyReleaseConfirmation = false;
         int matchedSequentialModifierTapCount = 0;
         std::optional<quint16> activeSequentialModifierKeyCode;
-        std::optional<double> lastSequentialModifierTransitionAt;
+        std::optional<Instant> lastSequentialModifierTransitionAt;
     };
 
     // Creates the monitor and installs the combined suppression of both pasteboard watchers.
@@ -119,7 +119,7 @@ private:
     void cancelOnModifierConflict(const InputEvent& event, quint64 flags, const QList<quint16>& held);
     void advanceModifierOnlyTrigger(const InputEvent& event, quint64 flags, const QList<quint16>& held);
     std::optional<QString> frontmostBundleID() const;
-    double now() const;
+    Instant now() const;  // Scheduler uptime
 
     Environment m_environment;
     Scheduler::Handle m_timer = 0;  // the poll while a trigger is pending
@@ -128,9 +128,9 @@ private:
     std::optional<InputMonitor::Token> m_keyDownMonitor;
     QList<Scheduler::Handle> m_keyboardCopyCheckWorkItems;
     std::optional<Scheduler::Handle> m_pendingDispatchWorkItem;
-    std::optional<double> m_lastObservedKeyboardCopyAt;
+    std::optional<Instant> m_lastObservedKeyboardCopyAt;
     double m_activeExplicitKeyboardCopyGraceWindow = 0.5;
-    std::optional<double> m_customBasicPanelCopyArmedUntil;
+    std::optional<Instant> m_customBasicPanelCopyArmedUntil;
     qint64 m_lastChangeCount = 0;
     bool m_isSuppressed = false;
     std::optional<PendingClipboardTrigger> m_pending;

@@ -77,7 +77,7 @@ void ClipboardMonitor::evaluatePendingTrigger()
     if (isBypassShortcutHeld(m_activeModifierFlags, m_activeModifierKeyCodes)) return;
     if (!m_pending) return;
     PendingClipboardTrigger p = *m_pending;
-    if (now() - p.armedAt > pendingTriggerTimeout) {
+    if (now() - p.armedAt > fromSeconds(pendingTriggerTimeout)) {
         m_pending.reset();
         return;
     }
@@ -212,9 +212,9 @@ void ClipboardMonitor::advanceModifierOnlyTrigger(const InputEvent& event, quint
     const qsizetype n = required.modifierKeyCodes ? required.modifierKeyCodes->size() : 0;
     if (!required.strictModifierOrder || n <= 1 || p.isAwaitingModifierOnlyReleaseConfirmation) return;
 
-    const double at = now();
+    const Instant at = now();
     if (p.lastSequentialModifierTransitionAt &&
-        at - *p.lastSequentialModifierTransitionAt > sequentialModifierTapTimeout) {
+        at - *p.lastSequentialModifierTransitionAt > fromSeconds(sequentialModifierTapTimeout)) {
         p.matchedSequentialModifierTapCount = 0;
         p.activeSequentialModifierKeyCode.reset();
         p.lastSequentialModifierTransitionAt.reset();

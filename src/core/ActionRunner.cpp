@@ -15,7 +15,7 @@ using Event = ActionProgressStream::Event;
 
 QCoro::Task<ActionResult> timeoutChild(double seconds, std::stop_token token)
 {
-    const bool elapsed = co_await Scheduler::shared().sleep(seconds, token);
+    const bool elapsed = co_await Scheduler::shared().sleep(fromSeconds(seconds), token);
     if (!elapsed) throw CancellationError();
     throw ActionError::timedOut();
 }

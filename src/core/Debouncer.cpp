@@ -59,7 +59,7 @@ void Debouncer::schedule(std::function<void()> action)
             });
         return;
     }
-    item->timer = Scheduler::shared().after(m_delay, submit);
+    item->timer = Scheduler::shared().after(fromSeconds(m_delay), submit);
 }
 
 }  // namespace QuivyxCore

@@ -64,7 +64,7 @@ void InMemoryLogStore::scheduleRefreshNotification(const std::shared_ptr<State>&
 {
     // Scheduled after the guard is released, so the scheduler never runs under it.
     std::weak_ptr<State> weak = state;
-    Scheduler::shared().after(refreshCoalescingInterval, [weak] {
+    Scheduler::shared().after(fromSeconds(refreshCoalescingInterval), [weak] {
         auto strong = weak.lock();
         if (!strong) return;
         bool wasScheduled = false;

@@ -142,7 +142,7 @@ void CompressionKindProgressWindowController::scheduleDismissal()
     if (m_cardView->isHovering()) return;
     QPointer<CompressionKindProgressWindowController> weak(this);
     m_pendingDismissWorkItem =
-        Scheduler::shared().after(m_kind == CompressionTaskKind::fileOperation ? 4.0 : 2.0, [weak] {
+        Scheduler::shared().after(std::chrono::seconds(m_kind == CompressionTaskKind::fileOperation ? 4 : 2), [weak] {
             if (!weak) return;
             weak->m_pendingDismissWorkItem = 0;
             weak->resetAndHide();

@@ -230,7 +230,7 @@ void ToastController::armHideTimer(double seconds)
 {
     cancelHideTimer();
     QPointer<ToastController> weak(this);
-    m_hideTimer = Scheduler::shared().after(seconds, [weak] {
+    m_hideTimer = Scheduler::shared().after(fromSeconds(seconds), [weak] {
         if (!weak) return;
         weak->m_hideTimer = 0;
         weak->hide();

@@ -274,7 +274,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, BodyConsumer con
     // Our own deadline beside Qt's stall timeout: the whole exchange, reported as a time-out.
     const double timeout = exchange->request.timeoutSeconds;
     const Scheduler::Handle deadline =
-        Scheduler::shared().after(timeout, [p, weak = std::weak_ptr<Exchange>(exchange)] {
+        Scheduler::shared().after(fromSeconds(timeout), [p, weak = std::weak_ptr<Exchange>(exchange)] {
             QMetaObject::invokeMethod(
                 p->context,
                 [weak] {

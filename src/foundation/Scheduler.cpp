@@ -9,7 +9,6 @@
 #include <QTimer>
 
 #include <atomic>
-#include <ctime>
 #include <memory>
 #include <unordered_map>
 
@@ -64,14 +63,15 @@ struct Scheduler::Real {
         timer->start();
     }
 
-    Handle schedule(double seconds, std::function<void()> fn, bool repeating)
+    Handle schedule(Duration delay, std::function<void()> fn, bool repeating)
     {
         const Handle handle = nextHandle++;
         auto task = std::make_shared<Task>();
         task->fn = std::move(fn);
         task->repeating = repeating;
-        const double ms = std::max(0.0, seconds * 1000.0);
-        task->intervalMs = int(std::min(ms, double(std::numeric_limits<int>::max())));
+        // Whole milliseconds, rounded up: the timer never fires before the delay has passed.
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(std::max(delay, Duration::zero())).count();
+        task->intervalMs = int(std::min<qint64>(ms, std::numeric_limits<int>::max()));
         if (repeating) task->intervalMs = std::max(task->intervalMs, 1);
         {
             std::lock_guard lock(mutex);
@@ -139,33 +139,31 @@ QDateTime Scheduler::now() const
     return QDateTime::currentDateTime();
 }
 
-double Scheduler::uptime() const
+Instant Scheduler::uptime() const
 {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+    return std::chrono::steady_clock::now();
 }
 
 namespace {
 std::mutex realCreation;
 }
 
-Scheduler::Handle Scheduler::after(double seconds, std::function<void()> fn)
+Scheduler::Handle Scheduler::after(Duration delay, std::function<void()> fn)
 {
     {
         std::lock_guard lock(realCreation);
         if (!m_real) m_real = new Real;
     }
-    return m_real->schedule(seconds, std::move(fn), false);
+    return m_real->schedule(delay, std::move(fn), false);
 }
 
-Scheduler::Handle Scheduler::every(double seconds, std::function<void()> fn)
+Scheduler::Handle Scheduler::every(Duration interval, std::function<void()> fn)
 {
     {
         std::lock_guard lock(realCreation);
         if (!m_real) m_real = new Real;
     }
-    return m_real->schedule(seconds, std::move(fn), true);
+    return m_real->schedule(interval, std::move(fn), true);
 }
 
 void Scheduler::cancel(Handle handle)
@@ -209,7 +207,7 @@ using StopCallback = std::stop_callback<std::function<void()>>;
 // copy or destroy a co_await operand more than once.
 struct SleepAwaiter {
     Scheduler* scheduler;
-    double seconds;
+    Duration delay;
     const std::stop_token* token;
     const std::shared_ptr<SleepState>* state;
     std::unique_ptr<StopCallback>* onStop;
@@ -220,7 +218,7 @@ struct SleepAwaiter {
         std::shared_ptr<SleepState> st = *state;
         st->waiter = h;
         st->thread = QThread::currentThread();
-        const Scheduler::Handle handle = scheduler->after(seconds, [st] { finishSleep(st, true, false); });
+        const Scheduler::Handle handle = scheduler->after(delay, [st] { finishSleep(st, true, false); });
         Scheduler* s = scheduler;
         // The stop callback may run right here, inside await_suspend: it must not resume inline.
         *onStop = std::make_unique<StopCallback>(*token, std::function<void()>([st, s, handle] {
@@ -232,12 +230,12 @@ struct SleepAwaiter {
 };
 }  // namespace
 
-QCoro::Task<bool> Scheduler::sleep(double seconds, std::stop_token token)
+QCoro::Task<bool> Scheduler::sleep(Duration delay, std::stop_token token)
 {
     if (token.stop_requested()) co_return false;
     const auto state = std::make_shared<SleepState>();
     std::unique_ptr<StopCallback> onStop;
-    co_await SleepAwaiter{this, seconds, &token, &state, &onStop};
+    co_await SleepAwaiter{this, delay, &token, &state, &onStop};
     onStop.reset();
     std::lock_guard lock(state->mutex);
     co_return state->result;

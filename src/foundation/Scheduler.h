@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/Time.h"
+
 #include <QDateTime>
 #include <functional>
 #include <map>
@@ -27,19 +29,19 @@ public:
     static Scheduler& real();
 
     virtual QDateTime now() const;  // wall clock (Swift's Date())
-    virtual double uptime() const;  // monotonic seconds
+    virtual Instant uptime() const;  // monotonic
     // Work that throws is logged (see WorkBoundary.h); later work still runs.
     // Runs fn once on the main thread after the delay (<= 0: as soon as possible). Never 0.
-    virtual Handle after(double seconds, std::function<void()> fn);
-    // Runs fn every interval seconds (first run after one interval) until cancelled.
-    virtual Handle every(double seconds, std::function<void()> fn);
+    virtual Handle after(Duration delay, std::function<void()> fn);
+    // Runs fn every interval (first run after one interval) until cancelled.
+    virtual Handle every(Duration interval, std::function<void()> fn);
     // Cancels pending work; unknown or finished handles are ignored. A cancelled task never runs
     // after cancel returns on the main thread.
     virtual void cancel(Handle handle);
 
     // Resumes after the delay with true, or with false as soon as the token is stopped.
     // The awaiting coroutine resumes on the scheduler's thread (the main thread).
-    QCoro::Task<bool> sleep(double seconds, std::stop_token token = {});
+    QCoro::Task<bool> sleep(Duration delay, std::stop_token token = {});
 
 private:
     struct Real;
@@ -55,31 +57,31 @@ public:
     ~VirtualScheduler() override;
 
     QDateTime now() const override;
-    double uptime() const override;
-    Handle after(double seconds, std::function<void()> fn) override;
-    Handle every(double seconds, std::function<void()> fn) override;
+    Instant uptime() const override;
+    Handle after(Duration delay, std::function<void()> fn) override;
+    Handle every(Duration interval, std::function<void()> fn) override;
     void cancel(Handle handle) override;
 
-    void advance(double seconds);
+    void advance(Duration by);
     // Runs what is due now (zero-delay work) without moving the clock.
-    void runDue() { advance(0); }
+    void runDue() { advance(Duration::zero()); }
     void setNow(QDateTime date);
     int pendingCount() const;
-    // Seconds until the next pending work, or a negative value when none.
-    double nextDueIn() const;
+    // The time until the next pending work, or a negative value when none.
+    Duration nextDueIn() const;
 
 private:
     struct Item {
-        double due;
+        Instant due;
         quint64 seq;
-        double interval;  // 0: once
+        Duration interval;  // 0: once
         std::function<void()> fn;
     };
     mutable std::recursive_mutex m_mutex;
     std::map<Handle, Item> m_items;
     QDateTime m_wallBase;
-    double m_uptimeBase = 1000.0;
-    double m_uptime = 1000.0;
+    Instant m_uptimeBase{std::chrono::seconds(1000)};
+    Instant m_uptime{std::chrono::seconds(1000)};
     Handle m_nextHandle = 1;
     quint64 m_nextSeq = 1;
 };

@@ -545,7 +545,7 @@ void UserDefaults::update(const QString& key, const std::function<QVariant(const
         }
     }
     if (schedule) {
-        Scheduler::shared().after(writeDelay, [this] {
+        Scheduler::shared().after(fromSeconds(writeDelay), [this] {
             {
                 std::lock_guard lock(d->mutex);
                 d->writeScheduled = false;

@@ -23,29 +23,31 @@ VirtualScheduler::~VirtualScheduler() = default;
 QDateTime VirtualScheduler::now() const
 {
     std::lock_guard lock(m_mutex);
-    return m_wallBase.addMSecs(qint64((m_uptime - m_uptimeBase) * 1000.0 + 0.5)).toLocalTime();
+    return m_wallBase.addMSecs(std::chrono::round<std::chrono::milliseconds>(m_uptime - m_uptimeBase).count())
+        .toLocalTime();
 }
 
-double VirtualScheduler::uptime() const
+Instant VirtualScheduler::uptime() const
 {
     std::lock_guard lock(m_mutex);
     return m_uptime;
 }
 
-Scheduler::Handle VirtualScheduler::after(double seconds, std::function<void()> fn)
+Scheduler::Handle VirtualScheduler::after(Duration delay, std::function<void()> fn)
 {
     std::lock_guard lock(m_mutex);
     const Handle handle = m_nextHandle++;
-    m_items.emplace(handle, Item{m_uptime + std::max(0.0, seconds), m_nextSeq++, 0, std::move(fn)});
+    m_items.emplace(handle, Item{m_uptime + std::max(delay, Duration::zero()), m_nextSeq++, Duration::zero(),
+                                 std::move(fn)});
     return handle;
 }
 
-Scheduler::Handle VirtualScheduler::every(double seconds, std::function<void()> fn)
+Scheduler::Handle VirtualScheduler::every(Duration interval, std::function<void()> fn)
 {
     std::lock_guard lock(m_mutex);
     const Handle handle = m_nextHandle++;
-    const double interval = std::max(seconds, 0.001);
-    m_items.emplace(handle, Item{m_uptime + interval, m_nextSeq++, interval, std::move(fn)});
+    const Duration step = std::max<Duration>(interval, std::chrono::milliseconds(1));
+    m_items.emplace(handle, Item{m_uptime + step, m_nextSeq++, step, std::move(fn)});
     return handle;
 }
 
@@ -55,12 +57,12 @@ void VirtualScheduler::cancel(Handle handle)
     m_items.erase(handle);
 }
 
-void VirtualScheduler::advance(double seconds)
+void VirtualScheduler::advance(Duration by)
 {
-    double target;
+    Instant target;
     {
         std::lock_guard lock(m_mutex);
-        target = m_uptime + std::max(0.0, seconds);
+        target = m_uptime + std::max(by, Duration::zero());
     }
     for (;;) {
         deliverQueuedMainWork();
@@ -77,7 +79,7 @@ void VirtualScheduler::advance(double seconds)
             if (next == m_items.end()) break;
             m_uptime = std::max(m_uptime, next->second.due);
             fn = next->second.fn;
-            if (next->second.interval > 0) {
+            if (next->second.interval > Duration::zero()) {
                 next->second.due += next->second.interval;
                 next->second.seq = m_nextSeq++;
             } else {
@@ -106,11 +108,11 @@ int VirtualScheduler::pendingCount() const
     return int(m_items.size());
 }
 
-double VirtualScheduler::nextDueIn() const
+Duration VirtualScheduler::nextDueIn() const
 {
     std::lock_guard lock(m_mutex);
-    double best = -1;
+    Duration best(-1);
     for (const auto& [handle, item] : m_items)
-        if (best < 0 || item.due - m_uptime < best) best = std::max(0.0, item.due - m_uptime);
+        if (best < Duration::zero() || item.due - m_uptime < best) best = std::max(item.due - m_uptime, Duration::zero());
     return best;
 }

@@ -164,7 +164,7 @@ void EventMonitor::stop()
 Scheduler::Handle EventMonitor::post(double delay, std::function<void()> fn)
 {
     std::weak_ptr<int> alive = m_lifetime;
-    return Scheduler::shared().after(delay, [alive, fn = std::move(fn)] {
+    return Scheduler::shared().after(fromSeconds(delay), [alive, fn = std::move(fn)] {
         if (!alive.expired()) fn();
     });
 }

@@ -54,7 +54,7 @@ public:
 
     struct PendingGestureResolution {
         QUuid id;
-        double createdAt = 0;  // Scheduler uptime
+        Instant createdAt;  // Scheduler uptime
         SelectionGestureType gesture;
         MouseEvent event;
         std::optional<TriggerModifierSnapshot> gestureStartSnapshot;
@@ -70,7 +70,7 @@ public:
         ShortcutRecord shortcut;
         SelectionGestureType gesture;
         InputEvent event;
-        double createdAt = 0;  // Scheduler uptime
+        Instant createdAt;  // Scheduler uptime
         double delay = 0;
     };
 

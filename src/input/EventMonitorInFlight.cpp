@@ -119,7 +119,7 @@ void EventMonitor::commitInFlightSelectionTrigger(const std::optional<QUuid>& ex
     m_pendingInFlightSelectionTriggerDispatch.reset();
     if (m_didDispatchInFlightSelectionTrigger) return;
     m_didDispatchInFlightSelectionTrigger = true;
-    const double elapsed = Scheduler::shared().uptime() - wait.createdAt;
+    const double elapsed = toSeconds(Scheduler::shared().uptime() - wait.createdAt);
     EventMonitorSupport::logMonitor([&] {
         using EventMonitorInFlightDetail::milliseconds;
         return QStringLiteral(
@@ -140,7 +140,7 @@ void EventMonitor::clearInFlightSelectionTrigger(const QString& reason, bool log
     const PendingInFlightSelectionTriggerDispatch wait = *m_pendingInFlightSelectionTriggerDispatch;
     m_pendingInFlightSelectionTriggerDispatch.reset();
     if (!log) return;
-    const double elapsed = Scheduler::shared().uptime() - wait.createdAt;
+    const double elapsed = toSeconds(Scheduler::shared().uptime() - wait.createdAt);
     EventMonitorSupport::logMonitor([&] {
         return QStringLiteral("Cancelled pending in-flight single-modifier selection trigger. shortcut=") +
                describeShortcut(wait.shortcut) + QStringLiteral(" gesture=") + wait.gesture.logDescription() +

@@ -90,11 +90,11 @@ void EventMonitor::schedulePendingGestureResolution(PendingGestureResolution res
     resolution.id = QUuid::createUuid();
     resolution.createdAt = Scheduler::shared().uptime();
     const QUuid id = resolution.id;
-    const double createdAt = resolution.createdAt;
+    const Instant createdAt = resolution.createdAt;
     m_pendingGestureResolution = std::move(resolution);
     m_pendingGestureResolutionWorkItem = post(pendingResolutionWindow, [this, id, createdAt] {
         if (!m_pendingGestureResolution || m_pendingGestureResolution->id != id) return;
-        if (Scheduler::shared().uptime() - createdAt < pendingResolutionWindow - 1e-9) return;
+        if (Scheduler::shared().uptime() - createdAt < fromSeconds(pendingResolutionWindow)) return;
         clearPendingGestureResolution();
         clearPendingGestureShortcutTapSequence();
     });
@@ -293,10 +293,10 @@ void EventMonitor::tapStep(const TapCandidate& candidate)
         return;
     }
     const std::optional<ShortcutTapSequenceState> existing = pendingTapSequenceState(candidate);
-    const double now = Scheduler::shared().uptime();
+    const Instant now = Scheduler::shared().uptime();
     const ShortcutRecord doubled = candidate.shortcut.withTapCount(2);
     if (existing && shortcutRecordsMatch(existing->shortcut, doubled) &&
-        now - existing->lastTapCompletedAt <= tapSequenceWindow + 1e-9) {
+        now - existing->lastTapCompletedAt <= fromSeconds(tapSequenceWindow)) {
         if (existing->completedTapCount + 1 > 1) {
             clearPendingGestureShortcutTapSequence();
             clearPendingGestureResolution();

@@ -103,11 +103,11 @@ QCoro::Task<std::optional<TextContent>> FallbackActor::readTerminalSelection(con
     Pasteboard* pb = Platform::current().pasteboard;
     if (!pb || pressServerTime == 0) co_return std::nullopt;
     Scheduler& clock = Scheduler::shared();
-    const double start = clock.uptime();
+    const Instant start = clock.uptime();
     // The terminal takes PRIMARY at the release; its notice may still be on the way.
     while (clock.uptime() - start < copyBudget) {
         if (pb->primaryChangeCount() > 0 && pb->primaryTimestamp() >= pressServerTime) {
-            const double left = copyBudget - (clock.uptime() - start);
+            const double left = toSeconds(copyBudget - (clock.uptime() - start));
             const std::optional<SelectionText> selection =
                 co_await runOn(m_queue, [pb, left] { return pb->primarySelectionWithin(left); });
             if (!selection || selection->text.trimmed().isEmpty()) co_return std::nullopt;
@@ -135,7 +135,7 @@ QCoro::Task<std::optional<TextContent>> FallbackActor::copySelectionRoundTrip(co
     ClipboardMonitorSuppression& suppression = ClipboardMonitorSuppression::shared();
     suppression.beginScopedSuppression(suppressionReason);
 
-    const double snapshotBudget = copyBudget;
+    const double snapshotBudget = toSeconds(copyBudget);
     const std::optional<QList<PasteboardItem>> snapshot =
         co_await runOn(m_queue, [pb, snapshotBudget] { return capturePasteboardSnapshot(*pb, snapshotBudget); });
     if (!snapshot) {
@@ -161,11 +161,11 @@ QCoro::Task<std::optional<TextContent>> FallbackActor::copySelectionRoundTrip(co
 
     std::optional<ClipboardTriggerContent> content;
     if (copyPosted) {
-        const double waitStart = clock.uptime();
+        const Instant waitStart = clock.uptime();
         while (clock.uptime() - waitStart < copyBudget) {
             if (pb->changeCount() > initialCount) {
                 // Each read fits in what is left of the wait.
-                const double budget = qMax(0.05, copyBudget - (clock.uptime() - waitStart));
+                const double budget = qMax(0.05, toSeconds(copyBudget - (clock.uptime() - waitStart)));
                 std::optional<ClipboardTriggerContent> read = co_await runOn(m_queue, [pb, budget] {
                     const PasteboardRead items = pb->readItemsWithin(budget);
                     std::optional<ClipboardTriggerContent> found = ClipboardTriggerContent::fromItems(items.items);

@@ -10,6 +10,7 @@
 
 #include "access/AXMenuCommandProbe.h"
 #include "foundation/Queues.h"
+#include "foundation/Time.h"
 #include "input/model/SelectionGestureType.h"
 #include "input/model/TextContent.h"
 
@@ -26,8 +27,8 @@ struct PasteboardItem;
 // after the press.
 class FallbackActor {
 public:
-    static constexpr double copyBudget = 0.5;
-    static constexpr double pollInterval = 0.02;
+    static constexpr Duration copyBudget = std::chrono::milliseconds(500);
+    static constexpr Duration pollInterval = std::chrono::milliseconds(20);
     static inline const QString suppressionReason = QStringLiteral("scopedOperation");
 
     // What the cycle reads from outside; absent members take the shared services.

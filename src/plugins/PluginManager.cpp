@@ -322,7 +322,7 @@ std::shared_ptr<PluginHost> PluginManager::host(const QString& identifier)
 void PluginManager::scheduleIdleHostRelease(const QString& identifier, double delay)
 {
     const std::weak_ptr<int> alive = m_lifetime;
-    Scheduler::shared().after(delay, [this, alive, identifier] {
+    Scheduler::shared().after(fromSeconds(delay), [this, alive, identifier] {
         if (alive.lock()) releasePluginHostIfIdle(identifier);
     });
 }

@@ -4,7 +4,7 @@ void Debouncer::schedule(std::function<void()> action, std::optional<double> del
 {
     if (m_workItem != 0) Scheduler::shared().cancel(m_workItem);
     const double seconds = delayOverride.value_or(delay);
-    m_workItem = Scheduler::shared().after(seconds <= 0 ? 0 : seconds, std::move(action));
+    m_workItem = Scheduler::shared().after(fromSeconds(seconds <= 0 ? 0 : seconds), std::move(action));
 }
 
 void Debouncer::cancel()

@@ -114,10 +114,10 @@ void GlobalShortcutManager::dispatchShortcut(const QStringList& requested, const
 {
     const QStringList identifiers = runnableIdentifiers(requested);
     if (identifiers.isEmpty()) return;
-    const double now = nowSeconds();
+    const Instant now = uptime();
     if (const auto& recent = m_recentCompletedShortcutDispatch;
         recent && recent->source != source && recent->identifiers == identifiers &&
-        now - recent->completedAt <= duplicateDispatchWindow && shortcutRecordsMatch(recent->shortcut, shortcut)) {
+        now - recent->completedAt <= fromSeconds(duplicateDispatchWindow) && shortcutRecordsMatch(recent->shortcut, shortcut)) {
         GlobalShortcutDiagnostics::duplicateDispatchSuppressed(identifiers, source, shortcut);
         return;
     }
@@ -136,10 +136,10 @@ void GlobalShortcutManager::dispatchShortcut(const QStringList& requested, const
     std::optional<ShortcutTapSequenceState> previous;
     if (m_pendingShortcutTapSequence && m_pendingShortcutTapSequence->identifiers == identifiers)
         previous = m_pendingShortcutTapSequence->state;
-    const double tapNow = nowSeconds();
+    const Instant tapNow = uptime();
     const ShortcutRecord tapShortcut = shortcut.withTapCount(2);
     if (previous && shortcutRecordsMatch(previous->shortcut, tapShortcut) &&
-        tapNow - previous->lastTapCompletedAt <= tapWindow) {
+        tapNow - previous->lastTapCompletedAt <= fromSeconds(tapWindow)) {
         clearPendingTapSequence();
         runHandlers(identifiers, shortcut, source);
         return;
@@ -148,7 +148,7 @@ void GlobalShortcutManager::dispatchShortcut(const QStringList& requested, const
     m_pendingShortcutTapSequence = sequence;
     Scheduler::shared().cancel(m_shortcutTapSequenceWorkItem);
     std::weak_ptr<bool> alive = m_alive;
-    m_shortcutTapSequenceWorkItem = Scheduler::shared().after(tapWindow, [this, alive, sequence] {
+    m_shortcutTapSequenceWorkItem = Scheduler::shared().after(fromSeconds(tapWindow), [this, alive, sequence] {
         if (!alive.lock()) return;
         if (m_pendingShortcutTapSequence == sequence) {
             m_shortcutTapSequenceWorkItem = 0;
@@ -221,10 +221,10 @@ void GlobalShortcutManager::beginModifierOnlyConfirmation(const QStringList& ide
 {
     cancelModifierOnlyConfirmation();
     m_pendingModifierOnlyShortcutConfirmation = PendingModifierOnlyShortcutConfirmation{
-        identifiers, ModifierOnlyShortcutConfirmationState{shortcut, true}, nowSeconds()};
+        identifiers, ModifierOnlyShortcutConfirmationState{shortcut, true}, uptime()};
     std::weak_ptr<bool> alive = m_alive;
     m_modifierOnlyShortcutConfirmationWorkItem =
-        Scheduler::shared().after(modifierOnlyConfirmationTimeout, [this, alive] {
+        Scheduler::shared().after(fromSeconds(modifierOnlyConfirmationTimeout), [this, alive] {
             if (!alive.lock()) return;
             m_modifierOnlyShortcutConfirmationWorkItem = 0;
             if (m_pendingModifierOnlyShortcutConfirmation) cancelModifierOnlyConfirmation();

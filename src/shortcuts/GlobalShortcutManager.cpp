@@ -61,9 +61,9 @@ GlobalShortcutManager::~GlobalShortcutManager()
     m_observations.clear();
 }
 
-double GlobalShortcutManager::nowSeconds() const
+Instant GlobalShortcutManager::uptime() const
 {
-    return Scheduler::shared().now().toMSecsSinceEpoch() / 1000.0;
+    return Scheduler::shared().uptime();
 }
 
 // MARK: Registration and handlers

@@ -30,7 +30,7 @@ struct GlobalShortcutRecentDispatch {
     QStringList identifiers;
     ShortcutRecord shortcut;
     QString source;
-    double completedAt = 0;
+    Instant completedAt;  // Scheduler uptime
     bool operator==(const GlobalShortcutRecentDispatch&) const = default;
 };
 
@@ -83,7 +83,7 @@ public:
     struct PendingModifierOnlyShortcutConfirmation {
         QStringList identifiers;
         ModifierOnlyShortcutConfirmationState confirmationState;
-        double createdAt = 0;
+        Instant createdAt;  // Scheduler uptime
     };
     struct PendingShortcutTapSequence {
         QStringList identifiers;
@@ -200,7 +200,7 @@ private:
     bool advancePendingConfirmation(quint64 flags, const QList<quint16>& held, bool pollingPath);
     QCoro::Task<> resolveAndInvoke(QStringList runnable, ShortcutRecord shortcut, QString source);
     bool admitsHandler(const QString& identifier, const QString& source) const;
-    double nowSeconds() const;
+    Instant uptime() const;
 
     Environment m_environment;
     QMap<QString, Handler> m_handlers;

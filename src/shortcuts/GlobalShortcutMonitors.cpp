@@ -171,7 +171,7 @@ void GlobalShortcutManager::startCarbonModifierOnlyFallback(const QList<CarbonSh
     m_activeModifierKeyCodes = state.keyCodes;
     m_activeModifierFlags = state.flags;
     std::weak_ptr<bool> alive = m_alive;
-    m_carbonModifierOnlyFallbackTimer = Scheduler::shared().every(pollInterval, [this, alive] {
+    m_carbonModifierOnlyFallbackTimer = Scheduler::shared().every(fromSeconds(pollInterval), [this, alive] {
         if (alive.lock()) pollCarbonModifierState();
     });
 }

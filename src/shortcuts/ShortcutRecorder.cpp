@@ -18,11 +18,6 @@ constexpr quint16 escapeKey = 53, deleteKey = 51, forwardDeleteKey = 117;
 constexpr double tapWindow = 0.45;
 constexpr double resignStopDelay = 0.2;
 constexpr double feedbackRepeatInterval = 1.2;
-
-double nowSeconds()
-{
-    return Scheduler::shared().now().toMSecsSinceEpoch() / 1000.0;
-}
 }  // namespace
 
 QString ShortcutRecorder::defaultHelpText()
@@ -240,7 +235,7 @@ void ShortcutRecorder::commitCandidate(const ShortcutRecord& candidate)
 {
     Scheduler::shared().cancel(m_pendingShortcutTapCommitWorkItem);
     m_pendingShortcutTapCommitWorkItem = 0;
-    const double now = nowSeconds();
+    const Instant now = Scheduler::shared().uptime();
     if (!m_allowsDoubleTapShortcuts) {
         setTapTrackingState({});
         ShortcutRecord single = candidate;
@@ -268,7 +263,7 @@ void ShortcutRecorder::scheduleTapCommit(const std::optional<ShortcutTapSequence
     const ShortcutRecord single = sequence->shortcut.withTapCount(1);
     const ShortcutRecorderTapTrackingState expected{sequence};
     std::weak_ptr<bool> alive = m_alive;
-    m_pendingShortcutTapCommitWorkItem = Scheduler::shared().after(tapWindow, [this, alive, single, expected] {
+    m_pendingShortcutTapCommitWorkItem = Scheduler::shared().after(fromSeconds(tapWindow), [this, alive, single, expected] {
         if (!alive.lock() || !m_isRecording || !(m_shortcutTapTrackingState == expected)) return;
         m_pendingShortcutTapCommitWorkItem = 0;
         setTapTrackingState({});
@@ -307,7 +302,7 @@ void ShortcutRecorder::scheduleResignStop()
     if (!m_isRecording) return;
     Scheduler::shared().cancel(m_pendingResignStopWorkItem);
     std::weak_ptr<bool> alive = m_alive;
-    m_pendingResignStopWorkItem = Scheduler::shared().after(resignStopDelay, [this, alive] {
+    m_pendingResignStopWorkItem = Scheduler::shared().after(fromSeconds(resignStopDelay), [this, alive] {
         if (!alive.lock() || !m_isRecording) return;
         m_pendingResignStopWorkItem = 0;
         QWidget* focus = window() ? window()->focusWidget() : nullptr;
@@ -317,12 +312,12 @@ void ShortcutRecorder::scheduleResignStop()
 
 void ShortcutRecorder::presentValidationFeedback(const QString& message, bool presentsToast)
 {
-    const double now = nowSeconds();
+    const Instant now = Scheduler::shared().uptime();
     const QString trimmed = message.trimmed();
     if (!presentsToast || trimmed.isEmpty()) return;
     const auto& last = m_validationFeedbackState;
     if (last.lastPresentedMessage == trimmed && last.lastPresentedAt &&
-        now - *last.lastPresentedAt < feedbackRepeatInterval)
+        now - *last.lastPresentedAt < fromSeconds(feedbackRepeatInterval))
         return;
     m_validationFeedbackState = {trimmed, now};
     ToastPresenter::shared().showToast(ToastKind::error, std::nullopt, trimmed, 4.0, NotificationPosition::topRight);

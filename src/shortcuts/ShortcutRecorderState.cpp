@@ -93,7 +93,7 @@ ShortcutRecorderModifierOnlyTrackingOutcome advanceModifierOnlyTracking(
     return Outcome::idle({});
 }
 
-bool isSecondTap(const ShortcutTapSequenceState& pending, const ShortcutRecord& doubleTap, double now)
+bool isSecondTap(const ShortcutTapSequenceState& pending, const ShortcutRecord& doubleTap, Instant now)
 {
     const ShortcutRecord& p = pending.shortcut;
     if ((p.modifierFlags & ShortcutRecord::allModifiersMask) !=
@@ -112,6 +112,6 @@ bool isSecondTap(const ShortcutTapSequenceState& pending, const ShortcutRecord& 
         }
         if (sa != sb) return false;
     }
-    return now - pending.lastTapCompletedAt <= 0.45;
+    return now - pending.lastTapCompletedAt <= std::chrono::milliseconds(450);
 }
 }  // namespace ShortcutRecorderLogic

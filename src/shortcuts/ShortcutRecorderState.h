@@ -33,7 +33,7 @@ struct ShortcutRecorderModifierOnlySuppressionState {
 // The last validation toast, for repeat suppression.
 struct ShortcutRecorderValidationFeedbackState {
     std::optional<QString> lastPresentedMessage;
-    std::optional<double> lastPresentedAt;
+    std::optional<Instant> lastPresentedAt;  // Scheduler uptime
     bool operator==(const ShortcutRecorderValidationFeedbackState&) const = default;
 };
 
@@ -70,5 +70,5 @@ ShortcutRecorderModifierOnlyTrackingOutcome advanceModifierOnlyTracking(
     const ShortcutRecorderModifierOnlyTrackingState& state, quint16 keyCode, quint64 flags, const QList<quint16>& held,
     bool allowed);
 // Whether a candidate is the second tap of a pending first tap made at lastTapCompletedAt.
-bool isSecondTap(const ShortcutTapSequenceState& pending, const ShortcutRecord& doubleTap, double now);
+bool isSecondTap(const ShortcutTapSequenceState& pending, const ShortcutRecord& doubleTap, Instant now);
 }  // namespace ShortcutRecorderLogic

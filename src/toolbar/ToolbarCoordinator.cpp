@@ -117,7 +117,7 @@ QCoro::Task<void> ToolbarCoordinator::runShowTask(ToolbarCoordinator* self, std:
     if (!alive.lock()) co_return;
     const qint64 delay = PreferencesManager::shared().value(Settings::toolbarDelay);
     if (source.kind != ToolbarSource::Kind::fileDrag && delay > 0) {
-        const bool slept = co_await Scheduler::shared().sleep(double(delay) / 1000.0, token);
+        const bool slept = co_await Scheduler::shared().sleep(std::chrono::milliseconds(delay), token);
         if (!slept) co_return;
     }
     if (token.stop_requested() || !alive.lock()) co_return;

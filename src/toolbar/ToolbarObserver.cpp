@@ -40,7 +40,7 @@ ToolbarObserver::~ToolbarObserver()
 Scheduler::Handle ToolbarObserver::schedule(double seconds, std::function<void()> fn)
 {
     const std::weak_ptr<bool> alive = m_alive;
-    return Scheduler::shared().after(seconds, [alive, fn = std::move(fn)] {
+    return Scheduler::shared().after(fromSeconds(seconds), [alive, fn = std::move(fn)] {
         if (alive.lock()) fn();
     });
 }
@@ -144,7 +144,7 @@ void ToolbarObserver::startBasicMonitoring()
     m_lastMouseLocation = mouseLocation();
     observeAppActivation();
     const std::weak_ptr<bool> alive = m_alive;
-    m_pollTimer = Scheduler::shared().every(basicPollInterval, [this, alive] {
+    m_pollTimer = Scheduler::shared().every(fromSeconds(basicPollInterval), [this, alive] {
         if (alive.lock()) pollBasicMode();
     });
     restartIdleTimer();

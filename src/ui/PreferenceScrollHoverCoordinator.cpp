@@ -32,7 +32,7 @@ void PreferenceScrollHoverCoordinator::handleScroll()
     if (m_resetHoverState) m_resetHoverState();
     if (m_scrollEndTimer) Scheduler::shared().cancel(m_scrollEndTimer);
     std::weak_ptr<bool> alive = m_alive;
-    m_scrollEndTimer = Scheduler::shared().after(idleDelay, [this, alive] {
+    m_scrollEndTimer = Scheduler::shared().after(fromSeconds(idleDelay), [this, alive] {
         if (!alive.lock()) return;
         m_scrollEndTimer = 0;
         finishScrolling();

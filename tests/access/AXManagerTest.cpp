@@ -273,7 +273,7 @@ TEST_F(AXManagerTest, PermissionIsPolledOnlyWhileItCanChange)
         AccessibilityManager changing;
         EXPECT_EQ(clock.scheduler.pendingCount(), pending + 1);
         ax().setTrusted(false);
-        clock.scheduler.advance(AccessibilityManager::pollInterval);
+        clock.scheduler.advance(fromSeconds(AccessibilityManager::pollInterval));
         clock.scheduler.runDue();
         QCoreApplication::processEvents();
         EXPECT_FALSE(changing.isTrusted());

@@ -15,6 +15,8 @@
 #include <condition_variable>
 #include <mutex>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 using Menu = FakeAccessibility::Menu;
@@ -94,14 +96,14 @@ TEST_F(EditMenuProbeTest, PreflightedPressLivesTwoSeconds)
 {
     ax().setMenuBar(kEditor, {Menu{"Edit", {}, {item("Copy"), item("Cut", {}, {}, {}, false)}}});
     probe();
-    clock.scheduler.advance(2.0);
+    clock.scheduler.advance(2s);
     EXPECT_EQ(pressPreflighted(SystemMenuItem::copy), MenuCommandPressResult::pressed);
     EXPECT_EQ(ax().actionsPerformed().size(), 1);
     EXPECT_FLOAT_EQ(ax().messagingTimeout(ax().actionsPerformed()[0].element), 0.75f);
     // A disabled command is never pressed.
     EXPECT_EQ(pressPreflighted(SystemMenuItem::cut), MenuCommandPressResult::notPerformed);
     EXPECT_EQ(ax().actionsPerformed().size(), 1);
-    clock.scheduler.advance(0.01);
+    clock.scheduler.advance(10ms);
     EXPECT_EQ(pressPreflighted(SystemMenuItem::copy), MenuCommandPressResult::notPerformed);
     probe();
     ax().setActionResult(ax().menuItem(kEditor, "Edit", "Copy"), "AXPress", AXErrorCode::cannotComplete);
@@ -168,9 +170,9 @@ TEST_F(PasteBackTest, PastePressesEditPasteAfterTheDelay)
     EXPECT_TRUE(suppression.isHistoryMonitorSuppressed());
     EXPECT_EQ(pb().stringForType(PasteboardType::string), "result");
     EXPECT_EQ(workspace().activated(), (QList<qint32>{kOther}));
-    clock.scheduler.advance(0.19);
+    clock.scheduler.advance(190ms);
     EXPECT_TRUE(ax().actionsPerformed().isEmpty());
-    clock.scheduler.advance(0.02);
+    clock.scheduler.advance(20ms);
     settleProbe();
     ASSERT_EQ(ax().actionsPerformed().size(), 1);
     EXPECT_EQ(ax().actionsPerformed()[0].element, ax().menuItem(kOther, "Edit", "Paste"));
@@ -203,12 +205,12 @@ TEST_F(PasteBackTest, TwoQuickPastesBothDeliverTheSecondText)
     ax().setMenuBar(kEditor, {Menu{"Edit", {}, {item("Paste")}}});
     pb().setOnWrite({});
     PasteboardWriter::pasteTextIntoActiveApp("first");
-    clock.scheduler.advance(0.1);
+    clock.scheduler.advance(100ms);
     PasteboardWriter::pasteTextIntoActiveApp("second");
     QStringList pastedTexts;
-    clock.scheduler.advance(0.1);
+    clock.scheduler.advance(100ms);
     pastedTexts << *pb().stringForType(PasteboardType::string);
-    clock.scheduler.advance(0.1);
+    clock.scheduler.advance(100ms);
     pastedTexts << *pb().stringForType(PasteboardType::string);
     settleProbe();
     EXPECT_EQ(ax().actionsPerformed().size(), 2);
@@ -314,14 +316,14 @@ TEST_F(PasteBackTest, BasicModeWritesAndTells)
 {
     setTrusted(false);
     PasteboardWriter::pasteTextIntoActiveApp("text");
-    clock.scheduler.advance(1);
+    clock.scheduler.advance(1s);
     EXPECT_EQ(pb().stringForType(PasteboardType::string), "text");
     EXPECT_TRUE(workspace().activated().isEmpty());
     EXPECT_TRUE(keys().posted().isEmpty());
     ASSERT_EQ(toasts.shown.size(), 1);
 
     PasteboardWriter::cutTextInActiveApp("cut me");
-    clock.scheduler.advance(0.1);
+    clock.scheduler.advance(100ms);
     EXPECT_EQ(toasts.shown.size(), 2);
     EXPECT_TRUE(suppression.hasTimedSuppression(PasteboardWriter::cutSuppressionReason));
 }
@@ -334,7 +336,7 @@ TEST_F(PasteBackTest, CutPressesCutOrPostsCommandX)
     EXPECT_EQ(ax().actionsPerformed().size(), 1);
     EXPECT_TRUE(suppression.hasTimedSuppression("selfInitiatedCutAction"));
     pb().setExternalString("the application's cut");
-    clock.scheduler.advance(0.45);
+    clock.scheduler.advance(450ms);
     EXPECT_FALSE(suppression.hasTimedSuppression("selfInitiatedCutAction"));
     EXPECT_EQ(suppression.lastChangeCount(), pb().changeCount());
 
@@ -363,7 +365,7 @@ TEST_F(PasteBackTest, TerminalsAndUnknownWindowsGetNoSyntheticPasteCutOrCopy)
 
         // A result pasted back, a cut, and each with no application to press a menu of.
         PasteboardWriter::pasteTextIntoActiveApp("result");
-        clock.scheduler.advance(0.3);
+        clock.scheduler.advance(fromSeconds(0.3));
         settleProbe();
         PasteboardWriter::cutTextInActiveApp("selected");
         settleProbe();
@@ -434,12 +436,12 @@ TEST_F(PasteBackTest, PermissionPollAnnouncesChanges)
                                                                  [&](const Notification&) { ++changes; });
     EXPECT_TRUE(manager.isTrusted());
     ax().setTrusted(false);
-    clock.scheduler.advance(0.99);
+    clock.scheduler.advance(990ms);
     EXPECT_TRUE(manager.isTrusted());
-    clock.scheduler.advance(0.01);
+    clock.scheduler.advance(10ms);
     EXPECT_FALSE(manager.isTrusted());
     ax().setTrusted(true);
-    clock.scheduler.advance(1.0);
+    clock.scheduler.advance(1s);
     EXPECT_TRUE(manager.isTrusted());
     NotificationCenter::defaultCenter().removeObserver(token);
     EXPECT_GE(changes, 2);

@@ -3,6 +3,8 @@
 #include "access/InjectedShortcutEventLedger.h"
 #include "access/SystemMenuItemShortcut.h"
 
+using namespace std::chrono_literals;
+
 namespace {
 
 class InjectedKeyTest : public AccessTest {
@@ -39,19 +41,19 @@ TEST_F(InjectedKeyTest, StrokeIsRecordedAndPosted)
 TEST_F(InjectedKeyTest, EntriesExpireAtExactlyAQuarterSecond)
 {
     InjectedShortcutEventLedger::record(9, 0x100000);
-    clock.scheduler.advance(0.25);
+    clock.scheduler.advance(250ms);
     EXPECT_FALSE(consume(9, 0x100000));
     EXPECT_EQ(count(), 0);
 
     InjectedShortcutEventLedger::record(9, 0x100000);
-    clock.scheduler.advance(0.2);
+    clock.scheduler.advance(200ms);
     EXPECT_TRUE(consume(9, 0x100000));
 }
 
 TEST_F(InjectedKeyTest, TwoIdenticalStrokesConsumeOldestFirst)
 {
     InjectedShortcutEventLedger::record(7, 0x100000);
-    clock.scheduler.advance(0.1);
+    clock.scheduler.advance(100ms);
     InjectedShortcutEventLedger::record(7, 0x100000);
     EXPECT_EQ(count(), 2);
     EXPECT_TRUE(consume(7, 0x100000));
@@ -60,7 +62,7 @@ TEST_F(InjectedKeyTest, TwoIdenticalStrokesConsumeOldestFirst)
         ASSERT_EQ(InjectedShortcutEventLedger::shared().entries.size(), 1);
         EXPECT_EQ(InjectedShortcutEventLedger::shared().entries[0].expiresAt, Scheduler::shared().now().addMSecs(250));
     }
-    clock.scheduler.advance(0.2);  // the first would have expired by now, the second has not
+    clock.scheduler.advance(200ms);  // the first would have expired by now, the second has not
     EXPECT_TRUE(consume(7, 0x100000));
 }
 

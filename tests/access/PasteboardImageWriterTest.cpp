@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 namespace W = PasteboardImageWriter;
@@ -130,10 +132,10 @@ TEST_F(PasteboardImageWriterTest, ReplaceSelectionDeletesOnlyIntoTheSourcesEdita
     workspace().setFrontmost(701, false);
     W::replaceSelectionWithImage(pngBytes(), QString("org.gnome.TextEditor"), QString("public.png"));
     EXPECT_EQ(workspace().activated().last(), 700);
-    clock.scheduler.advance(0.18);
+    clock.scheduler.advance(180ms);
     ASSERT_EQ(keys().posted().size(), 1);
     EXPECT_EQ(keys().posted()[0].events.first().keyCode, 51);
-    clock.scheduler.advance(0.08);
+    clock.scheduler.advance(80ms);
     settleProbe();
     EXPECT_EQ(keys().posted().size(), 2);  // no Edit menu: Command-V
     ASSERT_EQ(toasts.shown.size(), 1);
@@ -142,7 +144,7 @@ TEST_F(PasteboardImageWriterTest, ReplaceSelectionDeletesOnlyIntoTheSourcesEdita
     keys().clear();
     workspace().setFrontmost(701, false);
     W::replaceSelectionWithImage(pngBytes(), QString("org.gnome.Nautilus"), std::nullopt);
-    clock.scheduler.advance(0.3);
+    clock.scheduler.advance(300ms);
     settleProbe();
     ASSERT_EQ(keys().posted().size(), 1);
     EXPECT_EQ(keys().posted()[0].chord, SystemChord::paste);
@@ -151,7 +153,7 @@ TEST_F(PasteboardImageWriterTest, ReplaceSelectionDeletesOnlyIntoTheSourcesEdita
     keys().clear();
     setTrusted(false);
     W::replaceSelectionWithImage(pngBytes(), std::nullopt, QString());
-    clock.scheduler.advance(1);
+    clock.scheduler.advance(1s);
     EXPECT_TRUE(keys().posted().isEmpty());
     EXPECT_EQ(toasts.shown.size(), 3);
     EXPECT_TRUE(pb().types().contains(PasteboardType::png));

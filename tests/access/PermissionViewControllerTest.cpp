@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QTest>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 class PermissionWindowTest : public AccessTest {
@@ -19,7 +21,7 @@ protected:
 
     void tick()
     {
-        clock.scheduler.advance(1);
+        clock.scheduler.advance(1s);
         clock.scheduler.runDue();
     }
 };
@@ -33,7 +35,7 @@ TEST_F(PermissionWindowTest, ClosesOnGrantAndPostsOnce)
     int granted = 0;
     auto token = NotificationCenter::defaultCenter().addObserver(
         PermissionViewController::permissionGrantedNotification, [&](const Notification&) { ++granted; });
-    clock.scheduler.advance(3);
+    clock.scheduler.advance(3s);
     EXPECT_TRUE(view.isVisible());
     EXPECT_TRUE(view.isPolling());
 
@@ -51,10 +53,10 @@ TEST_F(PermissionWindowTest, AlreadyGrantedClosesOnTheFirstTick)
     ax().setTrusted(true);
     PermissionViewController view;
     view.show();
-    clock.scheduler.advance(0.9);
+    clock.scheduler.advance(900ms);
     clock.scheduler.runDue();
     EXPECT_TRUE(view.isVisible());
-    clock.scheduler.advance(0.1);
+    clock.scheduler.advance(100ms);
     clock.scheduler.runDue();
     EXPECT_FALSE(view.isVisible());
 }

@@ -6,6 +6,8 @@
 #include "actions/model/BuiltInActionCloneConfig.h"
 #include "foundation/NotificationCenter.h"
 
+using namespace std::chrono_literals;
+
 namespace {
 const QStringList builtInOrder{actionID("cut"),
                                actionID("copy"),
@@ -50,7 +52,7 @@ public:
     QCoro::Task<void> perform(ActionContext) override { co_return; }
     QCoro::Task<ActionAvailability> isAvailable(ActionContext) override
     {
-        co_await Scheduler::shared().sleep(3600);
+        co_await Scheduler::shared().sleep(3600s);
         co_return ActionAvailability{true, true};
     }
 };
@@ -212,12 +214,12 @@ TEST_F(ActionsTest, AvailabilityTestThatDoesNotAnswerWithinOneSecondCountsAsNotA
 {
     engine.builtInActions.prepend(std::make_shared<HangingAction>());
     auto task = engine.contextualActions(textSelection(QStringLiteral("hello")));
-    clock.scheduler.advance(0.999);
+    clock.scheduler.advance(999ms);
     EXPECT_FALSE(task.isReady());
-    clock.scheduler.advance(0.002);
+    clock.scheduler.advance(2ms);
     EXPECT_EQ(identifiers(awaitTask(std::move(task))), (QStringList{actionID("copy"), actionID("multisearch")}));
     // Its late answer is dropped and its test ends: nothing of it stays behind.
-    clock.scheduler.advance(3600);
+    clock.scheduler.advance(3600s);
     QCoreApplication::processEvents();
 }
 

@@ -10,6 +10,8 @@
 
 #include <thread>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 class TokenRefresh : public ::testing::Test {
@@ -196,7 +198,7 @@ TEST_F(TokenRefresh, RefreshedTokensWhoseSaveFailedAreKeptAndSavedAgain)
     EXPECT_EQ(f.store->loadCredential("openai-codex")->refreshToken, QStringLiteral("r0"));
 
     AINotificationRecorder recorder;
-    f.clock.scheduler.advance(4000);
+    f.clock.scheduler.advance(4000s);
     const auto second = f.store->resolveRuntimeCredential(profile);
     EXPECT_NE(second.bearerToken, first.bearerToken);
     EXPECT_EQ(issuer.tokenRequests(), 2);

@@ -195,7 +195,7 @@ TEST_F(BrowserSignIn, UntrustedIssuerCertificateNeverReachesTheCallback)
     EXPECT_FALSE(finished);
     EXPECT_FALSE(f.store->loadCredential("xai-oauth"));
     // The wait for the callback runs out on the virtual clock.
-    f.clock.scheduler.advance(settings.xaiCallbackTimeout + 1);
+    f.clock.scheduler.advance(fromSeconds(settings.xaiCallbackTimeout + 1));
     EXPECT_TRUE(webWaitUntil([&] { return finished; }));
     EXPECT_FALSE(f.store->loadCredential("xai-oauth"));
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 // A free loopback port, released again.
@@ -86,9 +88,9 @@ TEST_F(LoopbackServer, TimeoutOnTheVirtualClockAndLateWaits)
     PluginOAuthLoopbackCallbackServer server(port, "/cb");
     server.start();
     auto wait = server.waitForCallback(180);
-    f.clock.scheduler.advance(179);
+    f.clock.scheduler.advance(179s);
     EXPECT_EQ(loopbackExchange(port, {"GET /nope HTTP/1.1\r\n\r\n"}).left(12), QByteArray("HTTP/1.1 404"));
-    f.clock.scheduler.advance(1);
+    f.clock.scheduler.advance(1s);
     try {
         awaitTask(std::move(wait));
         ADD_FAILURE() << "no timeout";

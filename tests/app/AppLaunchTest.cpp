@@ -55,6 +55,8 @@
 
 #include <sys/stat.h>
 
+using namespace std::chrono_literals;
+
 namespace {
 // The toolbar as the routes see it: what it was asked to show.
 class RecordingToolbar : public ToolbarPresenting {
@@ -188,7 +190,7 @@ TEST_F(AppLaunch, SelectionWithoutToolbarTakesTheNoToolbarBranch)
     input.modifierUp(55);
     // The gesture waits for a follow-up shortcut before it resolves.
     for (int i = 0; i < 4; ++i) {
-        clock.advance(0.5);
+        clock.advance(500ms);
         QCoreApplication::processEvents();
     }
     const QStringList lines = logMessages(QStringLiteral("STANDARD "));
@@ -476,7 +478,7 @@ TEST_F(AppLaunch, ARouteOvertakenByANewerGestureShowsNoStaleToolbar)
     readers.preliminary = [&](SelectionGestureType) -> QCoro::Task<std::pair<FetchResult, std::optional<QString>>> {
         ++reads;
         while (gated && !released) {
-            auto tick = Scheduler::shared().sleep(0.1);
+            auto tick = Scheduler::shared().sleep(100ms);
             co_await tick;
         }
         TextContent content;
@@ -497,7 +499,7 @@ TEST_F(AppLaunch, ARouteOvertakenByANewerGestureShowsNoStaleToolbar)
     };
     auto settle = [&] {
         for (int i = 0; i < 4; ++i) {
-            clock.advance(0.5);
+            clock.advance(500ms);
             QCoreApplication::processEvents();
         }
     };
@@ -550,7 +552,7 @@ TEST_F(AppLaunch, ServicesTextReachesTheFloatingToolbar)
     platform->inputMonitor().setMouseLocation(QPointF(300, 400));
     ASSERT_EQ(delegate.processServiceText(QStringLiteral("two words")), std::nullopt);
     for (int i = 0; i < 20 && !toolbar->isVisible(); ++i) {
-        clock.advance(0.05);
+        clock.advance(50ms);
         QCoreApplication::processEvents();
     }
     EXPECT_TRUE(toolbar->isVisible());
@@ -558,7 +560,7 @@ TEST_F(AppLaunch, ServicesTextReachesTheFloatingToolbar)
     EXPECT_EQ(toolbar->coordinator().currentContent()->text, QStringLiteral("two words"));
     toolbar->hide();
     for (int i = 0; i < 20 && toolbar->isVisible(); ++i) {
-        clock.advance(0.05);
+        clock.advance(50ms);
         QCoreApplication::processEvents();
     }
     EXPECT_FALSE(toolbar->isVisible());

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 TEST(AppPluginServices, TheAILookupReadsTheLoadedManifests)
@@ -112,9 +114,9 @@ TEST(AppPluginServices, WarmsTheWebPartOnlyForANewPluginPage)
         SCOPED_TRACE(step.identifier.toStdString());
         const int before = warmed;
         installAndLoad(step.identifier, step.ui);
-        clock.scheduler.advance(AppWebWarmUp::delay - 0.5);
+        clock.scheduler.advance(fromSeconds(AppWebWarmUp::delay - 0.5));
         EXPECT_EQ(warmed, before);
-        clock.scheduler.advance(1);
+        clock.scheduler.advance(1s);
         EXPECT_EQ(warmed, step.warmedAfter);
     }
     AppWebWarmUp::warmUp() = original;

@@ -40,7 +40,8 @@ protected:
         qputenv("QUIVYX_HOME", home.path().toUtf8());
     }
 
-    std::unique_ptr<QProcess> start(const QStringList& args, const QMap<QString, QString>& extra = {})
+    std::unique_ptr<QProcess> start(const QStringList& args, const QMap<QString, QString>& extra = {},
+                                    const std::function<void()>& inChild = {})
     {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -50,6 +51,7 @@ protected:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/xdg-config"));
         for (auto it = extra.begin(); it != extra.end(); ++it) env.insert(it.key(), it.value());
         p->setProcessEnvironment(env);
+        if (inChild) p->setChildProcessModifier(inChild);
         p->start(qEnvironmentVariable("QUIVYX_BINARY"), args);
         EXPECT_TRUE(p->waitForStarted(processWaitMs));
         return p;
@@ -75,14 +77,14 @@ protected:
 
     // Whether the process has installed its own handler for the signal yet (SigCgt in /proc):
     // on a loaded machine a signal sent earlier still meets the default action and kills it.
-    static bool catchesSignal(qint64 pid, int signalNumber)
+    static bool catchesSignal(qint64 pid, int signalNumber, const QByteArray& field = "SigCgt:")
     {
         QFile status(QStringLiteral("/proc/%1/status").arg(pid));
         if (!status.open(QIODevice::ReadOnly)) return false;
         for (const QByteArray& line : status.readAll().split('\n')) {
-            if (!line.startsWith("SigCgt:")) continue;
+            if (!line.startsWith(field)) continue;
             bool ok = false;
-            const qulonglong mask = line.mid(7).trimmed().toULongLong(&ok, 16);
+            const qulonglong mask = line.mid(field.size()).trimmed().toULongLong(&ok, 16);
             return ok && (mask >> (signalNumber - 1)) & 1;
         }
         return false;
@@ -235,6 +237,16 @@ TEST_F(AppProcess, HelpVersionAndMistakesNeverReachTheInstance)
     }
     EXPECT_EQ(terminate(*first), 0);
     EXPECT_FALSE(first->readAllStandardError().contains("handed over"));
+}
+
+// A write to a reader that went away fails where it is made: started with SIGPIPE at its default
+// action (which ends a process), the application ignores it.
+TEST_F(AppProcess, AWriteToAClosedPipeNeverEndsTheApplication)
+{
+    auto p = start({}, {}, [] { ::signal(SIGPIPE, SIG_DFL); });
+    ASSERT_TRUE(waitForService(*p)) << p->readAllStandardError().toStdString();
+    EXPECT_TRUE(catchesSignal(p->processId(), SIGPIPE, "SigIgn:"));
+    EXPECT_EQ(terminate(*p), 0);
 }
 
 TEST_F(AppProcess, InterruptEndsCleanlyAndReleasesTheLock)

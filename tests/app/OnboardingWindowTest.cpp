@@ -211,7 +211,7 @@ TEST_F(OnboardingWindow, AccessibilityRequestsShowThePermissionGuide)
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->width(), PermissionViewController::viewWidth);
     EXPECT_EQ(receivedCount(page), before);
-    clock.advance(OnboardingWebViewController::accessibilityRecheckDelay);
+    clock.advance(fromSeconds(OnboardingWebViewController::accessibilityRecheckDelay));
     ASSERT_TRUE(webWaitUntil([&] { return receivedCount(page) == before + 1; }));
     EXPECT_FALSE(lastReceived(page)["accessibilityEnabled"].toBool());
     EXPECT_FALSE(lastReceived(page).contains("mode"));
@@ -219,7 +219,7 @@ TEST_F(OnboardingWindow, AccessibilityRequestsShowThePermissionGuide)
     // A second request shows the same panel; the permission topic asks for it too.
     post(page, R"({"action": "requestAccessibility"})");
     post(page, R"({"action": "openConfiguration", "payload": {"topicId": "option-trigger"}})");
-    clock.advance(OnboardingWebViewController::accessibilityRecheckDelay);
+    clock.advance(fromSeconds(OnboardingWebViewController::accessibilityRecheckDelay));
     ASSERT_TRUE(webWaitUntil([&] { return receivedCount(page) == before + 2; }));
     EXPECT_EQ(PermissionGuideWindowController::shared()->window(), panel);
     EXPECT_TRUE(openedPages.isEmpty());

@@ -23,6 +23,8 @@
 
 #include <QCoreApplication>
 
+using namespace std::chrono_literals;
+
 namespace {
 class QuickTriggerToolbar : public ToolbarPresenting {
 public:
@@ -100,7 +102,7 @@ protected:
     void settle()
     {
         for (int i = 0; i < 3; ++i) {
-            clock.advance(0.1);
+            clock.advance(100ms);
             QCoreApplication::processEvents();
         }
     }
@@ -172,11 +174,11 @@ TEST_F(QuickTriggers, OnlyTheLastGestureTriggerWithinTheDebounceRunsAndTheStanda
     mouseUp.type = InputEventType::leftMouseUp;
     delegate.showStandardToolbar(swipe, mouseUp);
     delegate.handleGestureQuickTrigger(quickTrigger("first", QuickTriggerTargetKind::quivyx), swipe);
-    clock.advance(0.05);
+    clock.advance(50ms);
     QCoreApplication::processEvents();
     const SelectionGestureType second = SelectionGestureType::drag({200, 500}, {420, 500});
     delegate.handleGestureQuickTrigger(quickTrigger("second", QuickTriggerTargetKind::quivyx), second);
-    clock.advance(0.09);
+    clock.advance(90ms);
     QCoreApplication::processEvents();
     EXPECT_EQ(preliminaryReads, 0);
     settle();

@@ -32,6 +32,8 @@
 #include <QCoreApplication>
 #include <QLabel>
 
+using namespace std::chrono_literals;
+
 namespace {
 const QString historyID = QStringLiteral("com.Quivyx.system.clipboardHistory.show");
 const ShortcutRecord keyK(40, 0x120000);  // Ctrl+Shift+K
@@ -120,7 +122,7 @@ protected:
             }
             copying = true;
             ++copies;
-            auto wait = Scheduler::shared().sleep(0.05);
+            auto wait = Scheduler::shared().sleep(50ms);
             co_await wait;
             copying = false;
             const std::optional<TextContent> answer = copied;
@@ -158,7 +160,7 @@ protected:
     void settle()
     {
         for (int i = 0; i < 10; ++i) {
-            clock.advance(0.05);
+            clock.advance(50ms);
             QCoreApplication::processEvents();
         }
     }
@@ -294,7 +296,7 @@ TEST_F(ShortcutHandlers, ABasicPanelShortcutWinsOverTheHistoryOnlyRightAfterASel
     delegate.eventMonitor()->onSelectionTriggerRouteActivated(SelectionGestureType::click(1, {10, 10}));
     QCoreApplication::processEvents();
     EXPECT_TRUE(ran.contains("cancelClipboardTrigger"));
-    clock.advance(0.7);
+    clock.advance(700ms);
     EXPECT_FALSE(delegate.basicPanelTriggerTakesPrecedence(keyK, {historyID}));
     EXPECT_FALSE(delegate.basicPanelTriggerTakesPrecedence(plainCopy, both));
     EXPECT_TRUE(delegate.basicPanelTriggerTakesPrecedence(keyK, both));
@@ -306,7 +308,7 @@ TEST_F(ShortcutHandlers, ABasicPanelShortcutWinsOverTheHistoryOnlyRightAfterASel
 
     // 0.9 s later the window is over, and forgotten.
     delegate.selectionTriggerRouteActivated();
-    clock.advance(0.9);
+    clock.advance(900ms);
     EXPECT_FALSE(delegate.basicPanelTriggerTakesPrecedence(keyK, both));
     EXPECT_FALSE(delegate.selectionGestureShortcutPrecedenceUntil());
 }
@@ -325,14 +327,14 @@ TEST_F(ShortcutHandlers, FeedbackWarnsEachTimeButOpensTheGuideAtMostEveryEightSe
     closeGuide();
     // 3 s and 7.9 s after the first: toasts and beeps, no guide.
     for (double step : {3.0, 4.9}) {
-        clock.advance(step);
+        clock.advance(fromSeconds(step));
         delegate.showFeedbackToast(other);
         flush();
         EXPECT_EQ(toastText(), other);
     }
     EXPECT_EQ(beeps, 3);
     EXPECT_FALSE(guideOpen());
-    clock.advance(0.1);
+    clock.advance(100ms);
     delegate.showFeedbackToast(message);
     EXPECT_TRUE(guideOpen());
 }

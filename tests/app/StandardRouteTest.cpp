@@ -35,6 +35,8 @@
 #include <vector>
 #include <QMenu>
 
+using namespace std::chrono_literals;
+
 namespace {
 using StandardRouteRules::duplicateSelection;
 using StandardRouteRules::isLargeDiagonalDrag;
@@ -184,7 +186,7 @@ protected:
     void settle()
     {
         for (int i = 0; i < 3; ++i) {
-            clock.advance(0.1);
+            clock.advance(100ms);
             QCoreApplication::processEvents();
         }
     }
@@ -416,9 +418,9 @@ TEST_F(StandardRoute, RepeatedSelectionFarAwayShowsNothingButKeepsTheToolbar)
 TEST_F(StandardRoute, OnlyTheLastGestureWithinTheDebounceGoesOn)
 {
     delegate.showStandardToolbar(SelectionGestureType::drag({0, 0}, {100, 0}), mouseUpAt({100, 0}));
-    clock.advance(0.05);
+    clock.advance(50ms);
     delegate.showStandardToolbar(routeDrag, mouseUpAt(routeDrag.endPoint));
-    clock.advance(0.09);
+    clock.advance(90ms);
     QCoreApplication::processEvents();
     EXPECT_EQ(preliminaryReads, 0);
     settle();
@@ -453,7 +455,7 @@ TEST_F(StandardRoute, ArmedFastPathShortensTheDebounceOnce)
     EXPECT_FALSE(delegate.selectionTriggerShortcutFastPath()->allowsDisabledGestureStandardToolbarRoute);
     delegate.showStandardToolbar(routeDrag, mouseUpAt(routeDrag.endPoint));
     EXPECT_FALSE(delegate.selectionTriggerShortcutFastPath());
-    clock.advance(0.03);
+    clock.advance(30ms);
     QCoreApplication::processEvents();
     EXPECT_EQ(preliminaryReads, 1);
     EXPECT_EQ(lines("STANDARD fastPath state").value(0),
@@ -461,7 +463,7 @@ TEST_F(StandardRoute, ArmedFastPathShortensTheDebounceOnce)
 
     // Without one the route still waits at 30 ms.
     delegate.showStandardToolbar(routeDrag, mouseUpAt(routeDrag.endPoint));
-    clock.advance(0.03);
+    clock.advance(30ms);
     QCoreApplication::processEvents();
     EXPECT_EQ(preliminaryReads, 1);
     settle();
@@ -471,14 +473,20 @@ TEST_F(StandardRoute, ArmedFastPathShortensTheDebounceOnce)
 TEST_F(StandardRoute, FastPathExpiresAfterTwoSecondsAndIsClearedByANewGesture)
 {
     const ShortcutRecord shortcut(8, 0x100000);
+    // Exactly two seconds after arming it is still in time.
     delegate.armSelectionTriggerFastPath(shortcut, routeDrag);
-    clock.advance(2.5);
+    clock.advance(2s);
+    EXPECT_TRUE(delegate.consumeSelectionTriggerFastPath(routeDrag, QStringLiteral("standardToolbar")));
+    ASSERT_EQ(lines("Selection trigger shortcut fast path consumed").size(), 1);
+
+    delegate.armSelectionTriggerFastPath(shortcut, routeDrag);
+    clock.advance(2500ms);
     EXPECT_FALSE(delegate.consumeSelectionTriggerFastPath(routeDrag, QStringLiteral("standardToolbar")));
     const QStringList expired = lines("Selection trigger shortcut fast path expired");
     ASSERT_EQ(expired.size(), 1);
     EXPECT_TRUE(expired[0].contains(" ageMs=2500 ")) << expired[0].toStdString();
     EXPECT_FALSE(delegate.consumeSelectionTriggerFastPath(routeDrag, QStringLiteral("standardToolbar")));
-    EXPECT_EQ(lines("Selection trigger shortcut fast path").size(), 2);  // armed, expired
+    EXPECT_EQ(lines("Selection trigger shortcut fast path").size(), 4);  // armed, consumed, armed, expired
 
     // Clearing with nothing armed writes nothing; a new gesture clears an armed one.
     delegate.clearSelectionTriggerFastPath(QStringLiteral("test"));
@@ -494,15 +502,17 @@ TEST_F(StandardRoute, CapturedGestureServesShortcutsForOnePointTwoSeconds)
 {
     const SelectionGestureType click = SelectionGestureType::click(2, {320, 240});
     delegate.eventMonitor()->onSelectionGestureDidResolve(click, mouseUpAt({320, 240}));
-    clock.advance(0.6);
+    clock.advance(600ms);
     ASSERT_TRUE(delegate.recentShortcutSelectionGesture());
-    clock.advance(0.5);
+    clock.advance(500ms);
     const auto capture = delegate.recentShortcutSelectionGesture();
     ASSERT_TRUE(capture);
     EXPECT_EQ(capture->gesture, click);
     EXPECT_EQ(capture->screenPosition, QPointF(320, 240));
     EXPECT_EQ(capture->sourceBundleID, QStringLiteral("org.example.Editor"));
-    clock.advance(0.4);  // 1.5 s after the capture
+    clock.advance(100ms);  // exactly 1.2 s after the capture: not older than 1.2 s
+    EXPECT_TRUE(delegate.recentShortcutSelectionGesture());
+    clock.advance(1ns);
     EXPECT_FALSE(delegate.recentShortcutSelectionGesture());
 }
 
@@ -513,17 +523,17 @@ TEST_F(StandardRoute, ShortcutReadsTheSelectionJustMadeOnceItSettled)
     viaMenu = text(QStringLiteral("copied words"));
     const SelectionGestureType drag = SelectionGestureType::drag({200, 400}, {400, 410});
     delegate.eventMonitor()->onSelectionGestureDidResolve(drag, mouseUpAt(drag.endPoint));
-    clock.advance(0.01);
+    clock.advance(10ms);
     std::optional<std::optional<TextContent>> result;
     auto read = [&]() -> QCoro::Task<void> {
         auto selection = delegate.shortcutTextSelection(QPointF(900, 900));
         result = co_await selection;
     };
     auto running = read();
-    clock.advance(0.035);
+    clock.advance(35ms);
     QCoreApplication::processEvents();
     EXPECT_EQ(preliminaryReads, 0);
-    clock.advance(0.01);
+    clock.advance(10ms);
     QCoreApplication::processEvents();
     ASSERT_TRUE(result);
     ASSERT_TRUE(*result);
@@ -538,7 +548,7 @@ TEST_F(StandardRoute, ShortcutAfterTheCaptureExpiredCopiesAtThePointer)
     viaKey = text(QStringLiteral("under the pointer"));
     const SelectionGestureType drag = SelectionGestureType::drag({200, 400}, {400, 410});
     delegate.eventMonitor()->onSelectionGestureDidResolve(drag, mouseUpAt(drag.endPoint));
-    clock.advance(1.5);
+    clock.advance(1500ms);
     std::optional<std::optional<TextContent>> result;
     auto read = [&]() -> QCoro::Task<void> {
         auto selection = delegate.shortcutTextSelection(QPointF(900, 900));

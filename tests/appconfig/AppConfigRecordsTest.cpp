@@ -4,6 +4,8 @@
 #include "appconfig/ShortcutMatching.h"
 #include "AppConfigTestSupport.h"
 
+using namespace std::chrono_literals;
+
 namespace {
 
 QuickTriggerConfig decodeTrigger(const char* json)
@@ -171,7 +173,7 @@ TEST(AppConfigDerivation, DefaultsAndLegacyTimingTest)
 {
     AppConfigFixture f;
     const auto first = defaultGlobalQuickTriggers();
-    f.clock.scheduler.advance(10);
+    f.clock.scheduler.advance(10s);
     const auto second = defaultGlobalQuickTriggers();
     EXPECT_EQ(first[0].id, second[0].id);
     EXPECT_NEAR(first[1].createdAt - first[0].createdAt, 0.001, 1e-6);

@@ -11,6 +11,8 @@
 #include "platform/fake/FakeInputMonitor.h"
 #include "platform/fake/FakePasteboard.h"
 
+using namespace std::chrono_literals;
+
 namespace {
 
 struct MonitorRecorded {
@@ -79,31 +81,31 @@ TEST_F(ClipboardMonitorFixture, KeyPressesClassifyTheNextChangeWithinTheGraceWin
 {
     frontmost = app("org.editor.Editor");
     press(8);
-    clock.advance(0.4);
+    clock.advance(400ms);
     copy(QStringLiteral("first"));
-    clock.advance(0.2);
+    clock.advance(200ms);
     ASSERT_EQ(recorded.size(), 1);
     EXPECT_EQ(recorded[0].item.operation, ClipboardHistoryOperation::copy);
     EXPECT_EQ(recorded[0].source->bundleIdentifier, QStringLiteral("org.editor.Editor"));
 
     copy(QStringLiteral("second"));  // the same key press classifies one change only
-    clock.advance(0.2);
+    clock.advance(200ms);
     ASSERT_EQ(recorded.size(), 2);
     EXPECT_EQ(recorded[1].item.operation, ClipboardHistoryOperation::programmatic);
 
     press(7);
-    clock.advance(0.9);  // the keyboard checks found nothing; the press is too old by now
+    clock.advance(900ms);  // the keyboard checks found nothing; the press is too old by now
     copy(QStringLiteral("late"));
-    clock.advance(0.2);
+    clock.advance(200ms);
     EXPECT_EQ(recorded.last().item.operation, ClipboardHistoryOperation::programmatic);
 
     press(7, 0x100000 | 0x20000);  // Shift held as well
     copy(QStringLiteral("cut"));
-    clock.advance(0.03);  // a keyboard check, before the next tick
+    clock.advance(30ms);  // a keyboard check, before the next tick
     EXPECT_EQ(recorded.last().item.operation, ClipboardHistoryOperation::cut);
     press(8, 0x40000);  // Control alone does not classify
     copy(QStringLiteral("control"));
-    clock.advance(0.2);
+    clock.advance(200ms);
     EXPECT_EQ(recorded.last().item.operation, ClipboardHistoryOperation::programmatic);
 }
 
@@ -112,24 +114,24 @@ TEST_F(ClipboardMonitorFixture, OwnWritesSuppressionsAndSkippedApplications)
     frontmost = app("org.editor.Editor");
     monitor->setHistoryMonitorSuppressed(true);
     copy(QStringLiteral("ours"));
-    clock.advance(0.2);
+    clock.advance(200ms);
     copy(QStringLiteral("theirs"));
-    clock.advance(0.2);
+    clock.advance(200ms);
     ASSERT_EQ(recorded.size(), 1);
     EXPECT_EQ(recorded[0].item.fullText, QStringLiteral("theirs"));
 
     monitor->beginScopedSuppression(QStringLiteral("scopedOperation"));
     copy(QStringLiteral("borrowed"));
-    clock.advance(0.2);
+    clock.advance(200ms);
     copy(QStringLiteral("restored"));
     monitor->endScopedSuppression(QStringLiteral("scopedOperation"), true);
-    clock.advance(0.2);
+    clock.advance(200ms);
     EXPECT_EQ(recorded.size(), 1);
 
     for (const char* id : {"cn.corvane.quivyx", "org.keepassxc.KeePassXC", "org.ignored.App"}) {
         frontmost = app(id);
         copy(QString::fromLatin1(id));
-        clock.advance(0.2);
+        clock.advance(200ms);
         EXPECT_EQ(recorded.size(), 1) << id;
     }
     // Concealed content is never recorded.
@@ -138,14 +140,14 @@ TEST_F(ClipboardMonitorFixture, OwnWritesSuppressionsAndSkippedApplications)
     secret.setString(PasteboardType::string, QStringLiteral("hunter2"));
     secret.setData(PasteboardType::concealed, QByteArray());
     pasteboard.setExternalItems({secret});
-    clock.advance(0.2);
+    clock.advance(200ms);
     EXPECT_EQ(recorded.size(), 1);
 
     // Stopped: changes meanwhile are never recorded.
     monitor->stop();
     copy(QStringLiteral("while stopped"));
     monitor->start();
-    clock.advance(0.2);
+    clock.advance(200ms);
     EXPECT_EQ(recorded.size(), 1);
 }
 
@@ -177,13 +179,13 @@ TEST_F(ClipboardMonitorFixture, EchoesOfRemoteItemsAreSkippedForTenMinutes)
     ClipboardHistoryItem remote;
     remote.fullText = QStringLiteral("from the other computer\r\n");
     monitor->noteAppliedRemoteItem(remote, double(clock.now().toMSecsSinceEpoch()) / 1000.0);
-    clock.advance(300);
+    clock.advance(300s);
     copy(QStringLiteral("  from the other computer"));
-    clock.advance(0.2);
+    clock.advance(200ms);
     EXPECT_TRUE(recorded.isEmpty());
-    clock.advance(301);
+    clock.advance(301s);
     copy(QStringLiteral("from the other computer"));
-    clock.advance(0.2);
+    clock.advance(200ms);
     EXPECT_EQ(recorded.size(), 1);
     ClipboardHistoryItem nothing;
     EXPECT_FALSE(ClipboardHistoryRemoteEchoSignature::fromItem(nothing));

@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 constexpr quint64 qpControl = 0x40000;
@@ -52,7 +54,7 @@ struct QuickPasteFixture : ClipboardStoreFixture {
     std::optional<ShortcutRecord> modifier = ShortcutRecord(59, qpControl, QList<quint16>{59});
     int beeps = 0;
     QStringList toasts;
-    QList<double> menuPresses;  // times of the presses
+    QList<Instant> menuPresses;  // times of the presses
     MenuCommandPressResult menuAnswer = MenuCommandPressResult::notPerformed;
     QList<ClipboardHistoryItem> candidates;
     const RunningApplication editor = qpApp(10, "org.gnome.TextEditor");
@@ -71,7 +73,7 @@ struct QuickPasteFixture : ClipboardStoreFixture {
     {
         // Pastes still waiting on the clock finish before their owner goes.
         for (int i = 0; i < 60; ++i) {
-            clock.advance(0.5);
+            clock.advance(500ms);
             QCoreApplication::processEvents();
         }
         quick.reset();
@@ -162,11 +164,11 @@ TEST_F(QuickPasteFixture, TheChordPastesTheItemAtItsDigit)
     EXPECT_EQ(store->itemAtIndex(2)->pasteCount, 1);  // not moved to the top
 
     // The paste: the application's Edit > Paste after the settle pause, no key chord.
-    const double start = clock.uptime();
+    const Instant start = clock.uptime();
     menuAnswer = MenuCommandPressResult::pressed;
-    clock.advance(1);
+    clock.advance(1s);
     ASSERT_EQ(menuPresses.size(), 2);
-    EXPECT_NEAR(menuPresses[0] - start, 0.18, 1e-9);
+    EXPECT_EQ(menuPresses[0] - start, 180ms);
     EXPECT_EQ(pastedChords(), 0);
 }
 
@@ -194,7 +196,7 @@ TEST_F(QuickPasteFixture, TheChordIsNoQuickPasteWhereItCannotPaste)
     EXPECT_TRUE(chord(18));
     EXPECT_EQ(clipboardText(), QStringLiteral("2"));
     EXPECT_EQ(toasts, QStringList{"Clipboard item copied. Enable Accessibility permission to paste automatically."});
-    clock.advance(2);
+    clock.advance(2s);
     EXPECT_TRUE(menuPresses.isEmpty());
 }
 
@@ -205,7 +207,7 @@ TEST_F(QuickPasteFixture, AnApplicationTheDesktopBringsForwardOnTheChordGetsNoth
     make();
     EXPECT_TRUE(chord(18));
     workspace.setFrontmost(other.processIdentifier);
-    clock.advance(2);
+    clock.advance(2s);
     EXPECT_TRUE(menuPresses.isEmpty());
     EXPECT_EQ(pastedChords(), 0);
     EXPECT_EQ(clipboardText(), QStringLiteral("3"));  // the item stays on the clipboard
@@ -263,22 +265,22 @@ TEST_F(QuickPasteFixture, PastingWaitsForTheTargetThenTriesTheMenuThenTheChord)
         make();
         menuPresses.clear();
         keys.clear();
-        double chordTime = -1;
+        std::optional<Instant> chordTime;
         keys.setOnPost([&](const FakeKeyPoster::Posted&) { chordTime = clock.uptime(); });
         bool completed = false;
-        const double start = clock.uptime();
+        const Instant start = clock.uptime();
         ClipboardHistoryPasteTiming timing;
         timing.menuPasteRetryDelays = row.delays;
         quick->pasteIntoTarget(
             row.target, std::nullopt, [&] { completed = true; }, timing);
-        clock.advance(2);
+        clock.advance(2s);
         QList<double> presses;
-        for (double t : menuPresses) presses << std::round((t - start) * 100) / 100;
+        for (Instant t : menuPresses) presses << std::round(toSeconds(t - start) * 100) / 100;
         EXPECT_EQ(presses, row.presses) << row.what;
         if (row.chordAt)
-            EXPECT_NEAR(chordTime - start, *row.chordAt, 1e-9) << row.what;
+            EXPECT_EQ(chordTime.value_or(start) - start, fromSeconds(*row.chordAt)) << row.what;
         else
-            EXPECT_EQ(chordTime, -1) << row.what;
+            EXPECT_EQ(chordTime, std::nullopt) << row.what;
         EXPECT_EQ(completed, row.completed) << row.what;
     }
 }
@@ -295,7 +297,7 @@ TEST_F(QuickPasteFixture, NothingIsPostedToATerminalNorAWindowThatCannotBeIdenti
             toasts.clear();
             keys.setFocusedWindowKind(kind);
             quick->pasteIntoTarget(std::nullopt, std::nullopt, {});
-            clock.advance(2);
+            clock.advance(2s);
             EXPECT_TRUE(menuPresses.isEmpty());
             EXPECT_TRUE(keys.posted().isEmpty());
             EXPECT_EQ(toasts, refusal);
@@ -309,7 +311,7 @@ TEST_F(QuickPasteFixture, NothingIsPostedToATerminalNorAWindowThatCannotBeIdenti
     keys.setFocusedWindowKind(FocusedWindowKind::notTerminal);
     menuAnswer = MenuCommandPressResult::refused;
     quick->pasteIntoTarget(editor, std::nullopt, {});
-    clock.advance(2);
+    clock.advance(2s);
     EXPECT_EQ(menuPresses.size(), 1);
     EXPECT_TRUE(keys.posted().isEmpty());
     EXPECT_EQ(toasts, refusal);
@@ -470,7 +472,7 @@ TEST_F(QuickPasteFixture, CombinedPasteRecordsAndGoesToTheSourceApplication)
     EXPECT_EQ(store->itemAtIndex(2)->pasteCount, 0);
     EXPECT_EQ(workspace.activated(), QList<qint32>{other.processIdentifier});
     menuAnswer = MenuCommandPressResult::pressed;
-    clock.advance(1);
+    clock.advance(1s);
     EXPECT_EQ(menuPresses.size(), 1);
 }
 

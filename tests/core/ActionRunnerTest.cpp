@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace QuivyxCore;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -60,7 +61,7 @@ auto sleeper(double seconds, bool honourCancellation, bool* sawCancellation = nu
         // A named token: GCC 12 mishandles a temporary from ?: across co_await.
         std::stop_token sleepToken;
         if (honourCancellation) sleepToken = token.stopToken();
-        const bool elapsed = co_await Scheduler::shared().sleep(seconds, sleepToken);
+        const bool elapsed = co_await Scheduler::shared().sleep(fromSeconds(seconds), sleepToken);
         if (sawCancellation) *sawCancellation = token.isCancelled();
         if (!elapsed) throw CancellationError();
         co_return resultFor(QStringLiteral("slow"), QStringLiteral("late"));
@@ -159,13 +160,13 @@ TEST_F(RunnerTest, TimeOutOnTheVirtualClock)
     bool sawCancellation = false;
     auto slow = std::make_shared<FunctionExecutor>(descriptor("slow"), sleeper(10, true, &sawCancellation));
     ActionRunner runner({slow});
-    const double begin = virt.scheduler.uptime();
+    const Instant begin = virt.scheduler.uptime();
     start(runner, descriptor("slow"), ActionInput::text(QString()), contextWithTimeout(2));
     finish(30);
     ASSERT_TRUE(outcome.done);
     EXPECT_EQ(*outcome.error, ActionError::timedOut());
     EXPECT_TRUE(sawCancellation);
-    EXPECT_NEAR(virt.scheduler.uptime() - begin, 2.0, 0.11);
+    EXPECT_NEAR(toSeconds(virt.scheduler.uptime() - begin), 2.0, 0.11);
     ASSERT_EQ(outcome.events.size(), 2);
     EXPECT_EQ(outcome.events[1], ActionProgress::running(0.5, QStringLiteral("half")));
 }
@@ -174,7 +175,7 @@ TEST_F(RunnerTest, TimeOutWaitsForAnExecutorThatIgnoresCancellation)
 {
     auto stubborn = std::make_shared<FunctionExecutor>(descriptor("stubborn"), sleeper(5, false));
     ActionRunner runner({stubborn});
-    const double begin = virt.scheduler.uptime();
+    const Instant begin = virt.scheduler.uptime();
     start(runner, descriptor("stubborn"), ActionInput::text(QString()), contextWithTimeout(1));
     drive(
         virt.scheduler, [] { return false; }, 3);
@@ -182,7 +183,7 @@ TEST_F(RunnerTest, TimeOutWaitsForAnExecutorThatIgnoresCancellation)
     finish(30);
     ASSERT_TRUE(outcome.done);
     EXPECT_EQ(*outcome.error, ActionError::timedOut());
-    EXPECT_GE(virt.scheduler.uptime() - begin, 5.0 - 1e-6);
+    EXPECT_GE(virt.scheduler.uptime() - begin, 5s);
 }
 
 TEST_F(RunnerTest, ZeroTimeOut)
@@ -217,7 +218,7 @@ TEST_F(RunnerTest, ConsumerLeavingCancelsTheRun)
     drive(
         virt.scheduler, [&] { return sawCancellation; }, 1);
     EXPECT_TRUE(sawCancellation);
-    EXPECT_LT(virt.scheduler.nextDueIn(), 0);  // neither the executor's sleep nor the time-out is left
+    EXPECT_LT(virt.scheduler.nextDueIn(), Duration::zero());  // neither the executor's sleep nor the time-out is left
     EXPECT_EQ(outcome.events.size(), 2);
 }
 

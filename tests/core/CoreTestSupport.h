@@ -58,7 +58,7 @@ inline void drive(VirtualScheduler& scheduler, const std::function<bool()>& unti
             scheduler.runDue();
         }
         if (until()) return;
-        scheduler.advance(step);
+        scheduler.advance(fromSeconds(step));
     }
 }
 

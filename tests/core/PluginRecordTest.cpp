@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+using namespace std::chrono_literals;
+
 using namespace QuivyxCore;
 
 namespace {
@@ -287,15 +289,15 @@ TEST(CoreDebouncer, RunsOnlyTheLastActionAfterTheDelay)
     QStringList ran;
     Debouncer debouncer(0.5);
     debouncer.schedule([&] { ran << "one"; });
-    virt.scheduler.advance(0.3);
+    virt.scheduler.advance(300ms);
     debouncer.schedule([&] { ran << "two"; });
-    virt.scheduler.advance(0.3);
+    virt.scheduler.advance(300ms);
     debouncer.schedule([&] { ran << "three"; });
-    virt.scheduler.advance(0.49);
+    virt.scheduler.advance(490ms);
     EXPECT_TRUE(ran.isEmpty());
-    virt.scheduler.advance(0.02);
+    virt.scheduler.advance(20ms);
     EXPECT_EQ(ran, QStringList{"three"});
-    virt.scheduler.advance(5);
+    virt.scheduler.advance(5s);
     EXPECT_EQ(ran, QStringList{"three"});
 
     Debouncer immediate(0);

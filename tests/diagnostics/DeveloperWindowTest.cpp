@@ -17,6 +17,8 @@
 #include "foundation/Localization.h"
 #include "foundation/TestSupport.h"
 
+using namespace std::chrono_literals;
+
 namespace {
 
 QApplication& application()
@@ -107,7 +109,7 @@ TEST_F(DeveloperWindowTest, RecordFilterCopyAndGrab)
     LogEntry older = entry(LogLevel::info, "D04", "from an older session");
     older.diagnosticSessionID = QStringLiteral("AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE");
     InMemoryLogStore::shared().addLog(older);  // another session's record is not shown
-    clock.scheduler.advance(0.2);              // the store's notification reloads the visible window
+    clock.scheduler.advance(200ms);              // the store's notification reloads the visible window
     QStringList lines = view.logText().split('\n');
     ASSERT_EQ(lines.size(), 5) << view.logText().toStdString();
     EXPECT_TRUE(lines[1].endsWith("[INFO] [TextEdit/com.apple.TextEdit] [D02] INPUT mouseDown clickCount=1 "
@@ -215,7 +217,7 @@ TEST_F(DeveloperWindowTest, ReadsWhileThreadsLog)
                     ++i, ++written;
         });
     for (int i = 0; i < 50; ++i) {
-        clock.scheduler.advance(0.2);
+        clock.scheduler.advance(200ms);
         view.reloadData();
         EXPECT_LE(view.logText().count('\n'), InMemoryLogStore::maxEntries - 1);
     }

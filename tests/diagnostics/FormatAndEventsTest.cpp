@@ -16,6 +16,8 @@
 #include "diagnostics/events/TriggerRoutingDiagnostics.h"
 #include "diagnostics/events/VisualOverlayDiagnostics.h"
 
+using namespace std::chrono_literals;
+
 using namespace DiagnosticFormat;
 
 namespace {
@@ -342,7 +344,7 @@ TEST_F(EventsTest, KeyDownMissWithoutModifiersRecordsNothing)
 TEST(FastPathMessages, Table)
 {
     SelectionTriggerShortcutFastPath fastPath;
-    fastPath.armedAt = 100.0;
+    fastPath.armedAt = Instant(std::chrono::seconds(100));
     fastPath.shortcut = commandC;
     fastPath.gesture = SelectionGestureType::click(2, QPointF(512, 300.5));
     fastPath.allowsDisabledGestureStandardToolbarRoute = true;
@@ -356,11 +358,12 @@ TEST(FastPathMessages, Table)
               "respectsToolbarDelay=true shortcut=" +
                   shortcut +
                   " disabledGestureBypass=true gesture=drag(startPoint: (10.0, 20.0), endPoint: (110.0, 20.0))");
-    EXPECT_EQ(CoreEventDiagnostics::fastPathExpiredMessage("standardToolbar", fastPath, 102.0004, drag),
+    EXPECT_EQ(CoreEventDiagnostics::fastPathExpiredMessage("standardToolbar", fastPath, fastPath.armedAt + std::chrono::microseconds(2000400), drag),
               "Selection trigger shortcut fast path expired before route=standardToolbar shortcut=" + shortcut +
                   " ageMs=2000 gesture=drag(startPoint: (10.0, 20.0), endPoint: (110.0, 20.0)).");
-    EXPECT_FALSE(fastPath.isExpired(102.0));
-    EXPECT_TRUE(fastPath.isExpired(102.0004));
+    // Exactly two seconds old is still in time; a nanosecond later it is not.
+    EXPECT_FALSE(fastPath.isExpired(fastPath.armedAt + std::chrono::seconds(2)));
+    EXPECT_TRUE(fastPath.isExpired(fastPath.armedAt + std::chrono::seconds(2) + std::chrono::nanoseconds(1)));
     EXPECT_EQ(CoreEventDiagnostics::fastPathClearedMessage("new selection gesture began"),
               "Selection trigger shortcut fast path cleared. Reason: new selection gesture began");
 }
@@ -444,7 +447,7 @@ TEST(StandardRouteMessages, Table)
 TEST_F(EventsTest, StandardRouteEventsReadTheClockOnlyInsideASession)
 {
     const double start = StandardRouteDiagnostics::wallClockSeconds();
-    clock.scheduler.advance(0.25);
+    clock.scheduler.advance(250ms);
     const auto logs = record([&] {
         StandardRouteDiagnostics::forwarding(start);
         StandardRouteDiagnostics::abortedRecheckRejected(std::nullopt);

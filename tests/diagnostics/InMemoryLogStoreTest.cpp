@@ -6,6 +6,8 @@
 #include "TestSupport.h"
 #include "foundation/NotificationCenter.h"
 
+using namespace std::chrono_literals;
+
 namespace {
 
 LogEntry entryWithMessage(const QString& message)
@@ -19,7 +21,7 @@ class StoreTest : public ::testing::Test, public DiagnosticsFixture {
 protected:
     void SetUp() override
     {
-        clock.scheduler.advance(1.0);  // let the fixture's own clear notify first
+        clock.scheduler.advance(1s);  // let the fixture's own clear notify first
         token = NotificationCenter::defaultCenter().addObserver(
             InMemoryLogStore::didUpdateLogsNotification,
             [this](const Notification&) { notifiedAt.push_back(clock.scheduler.uptime()); });
@@ -28,7 +30,7 @@ protected:
 
     InMemoryLogStore store;
     NotificationCenter::Token token = 0;
-    std::vector<double> notifiedAt;
+    std::vector<Instant> notifiedAt;
 };
 
 TEST_F(StoreTest, KeepsTheNewest2000InOrder)
@@ -49,31 +51,31 @@ TEST_F(StoreTest, KeepsTheNewest2000InOrder)
 
 TEST_F(StoreTest, ABurstGivesOneNotification200msAfterItsFirstChange)
 {
-    const double start = clock.scheduler.uptime();
+    const Instant start = clock.scheduler.uptime();
     for (int i = 0; i < 100; ++i) {
         store.addLog(entryWithMessage(QString::number(i)));
-        if (i % 10 == 9) clock.scheduler.advance(0.005);  // 100 appends within 50 ms
+        if (i % 10 == 9) clock.scheduler.advance(5ms);  // 100 appends within 50 ms
     }
-    clock.scheduler.advance(0.14);
+    clock.scheduler.advance(140ms);
     EXPECT_TRUE(notifiedAt.empty());
-    clock.scheduler.advance(0.02);
+    clock.scheduler.advance(20ms);
     ASSERT_EQ(notifiedAt.size(), 1u);
-    EXPECT_NEAR(notifiedAt[0] - start, 0.2, 1e-9);
+    EXPECT_EQ(notifiedAt[0] - start, 200ms);
 
     // The first change after the reset schedules the next one.
-    clock.scheduler.advance(1.0);
+    clock.scheduler.advance(1s);
     store.addLog(entryWithMessage("later"));
-    const double later = clock.scheduler.uptime();
-    clock.scheduler.advance(0.3);
+    const Instant later = clock.scheduler.uptime();
+    clock.scheduler.advance(300ms);
     ASSERT_EQ(notifiedAt.size(), 2u);
-    EXPECT_NEAR(notifiedAt[1] - later, 0.2, 1e-9);
+    EXPECT_EQ(notifiedAt[1] - later, 200ms);
 }
 
 TEST_F(StoreTest, ClearingAnEmptyStoreStillNotifies)
 {
     store.clear();
     EXPECT_TRUE(store.snapshot().isEmpty());
-    clock.scheduler.advance(0.2);
+    clock.scheduler.advance(200ms);
     EXPECT_EQ(notifiedAt.size(), 1u);
 }
 

@@ -11,6 +11,8 @@
 #include "diagnostics/LogManager.h"
 #include "foundation/Scheduler.h"
 
+using namespace std::chrono_literals;
+
 // A virtual clock, captured system-log lines, a fixed frontmost application and no session
 // running at start and end of each test.
 class DiagnosticsFixture {
@@ -25,14 +27,14 @@ public:
         LogManager::shared().setFrontmostApplicationProvider(
             [this]() -> std::optional<FrontmostApplicationInfo> { return frontmost; });
         InMemoryLogStore::shared().clearSynchronously();
-        clock.scheduler.advance(1.0);
+        clock.scheduler.advance(1s);
     }
     ~DiagnosticsFixture()
     {
         DiagnosticRecording::shared().stop();
         LogManager::shared().setLogger({});
         LogManager::shared().setFrontmostApplicationProvider({});
-        clock.scheduler.advance(1.0);
+        clock.scheduler.advance(1s);
     }
 
     QStringList capturedLines()

@@ -15,6 +15,8 @@
 #include <random>
 #include <set>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 BuiltInActionCloneConfig fileTaskClone(const QString& id, const QString& source)
@@ -200,14 +202,14 @@ protected:
         CompressionTaskSlot slot = co_await scheduler.acquire(kind);
         ++holding;
         while (!release) {
-            auto tick = Scheduler::shared().sleep(0.1);
+            auto tick = Scheduler::shared().sleep(100ms);
             co_await tick;
         }
         --holding;
     }
     void run(double seconds)
     {
-        for (double t = 0; t < seconds; t += 0.1) advance(0.1);
+        for (double t = 0; t < seconds; t += 0.1) advance(100ms);
     }
 };
 
@@ -290,7 +292,7 @@ TEST_F(FileTaskSchedulerTest, ASlotGoesBackWhenTheWorkThrows)
     auto failing = [&]() -> QCoro::Task<void> {
         CompressionTaskSlot slot = co_await scheduler.acquire(CompressionTaskKind::fileOperation);
         while (!failNow) {
-            auto tick = Scheduler::shared().sleep(0.1);
+            auto tick = Scheduler::shared().sleep(100ms);
             co_await tick;
         }
         throw std::runtime_error("disk gone");
@@ -335,9 +337,9 @@ TEST_F(FileTaskSchedulerTest, ManyConcurrentFilesStayWithinTheLimitAndCountEachF
         CompressionTaskSlot slot = co_await scheduler.acquire(CompressionTaskKind::image);
         maxRunning = std::max(maxRunning, ++running);
         tracker.markProcessing(i);
-        co_await Scheduler::shared().sleep(durations[i] / 2);
+        co_await Scheduler::shared().sleep(fromSeconds(durations[i] / 2));
         tracker.updateProgress(i, 0.5);
-        co_await Scheduler::shared().sleep(durations[i] / 2);
+        co_await Scheduler::shared().sleep(fromSeconds(durations[i] / 2));
         if (i % 4 == 3)
             tracker.markFailed(i, QStringLiteral("bad"));
         else if (i % 4 == 2)

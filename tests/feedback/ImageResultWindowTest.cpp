@@ -23,6 +23,8 @@
 #include <QThread>
 #include <QVariantAnimation>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 QImage resultImage(int w, int h)
@@ -272,7 +274,7 @@ TEST_F(ImageResultWindowTest, PinStateIsStoredForLaterWindows)
     EXPECT_TRUE(later.shouldAutoClose());
     later.suppressAutoClose(0.75);
     EXPECT_FALSE(later.shouldAutoClose());
-    advance(0.8);
+    advance(800ms);
     EXPECT_TRUE(later.shouldAutoClose());
     window.togglePin();
     EXPECT_TRUE(defaults.boolForKey(ImageToastController::pinnedDefaultsKey));

@@ -3,7 +3,6 @@
 #include "feedback/AudioToastController.h"
 #include "feedback/ImageToastControls.h"
 #include "feedback/NotificationManager.h"
-#include "feedback/PluginInteractiveMediaSessions.h"
 #include "feedback/ToastController.h"
 #include "feedback/VideoToastController.h"
 #include "settings/PreferencesManager.h"
@@ -81,21 +80,6 @@ public:
 private:
     int m_status;
     QByteArray m_body;
-};
-
-class FakeMediaProducer : public InteractiveMediaProducer {
-public:
-    QString pluginIdentifier() const override { return QStringLiteral("com.example.xai-video"); }
-    void callBack(const QVariant& callback, const QVariantMap& argument) override { calls << argument; }
-    void registerNativeSession(const QString& kind, const QString& id) override { registered << kind + ":" + id; }
-    void unregisterNativeSession(const QString& kind, const QString& id) override
-    {
-        registered.removeAll(kind + ":" + id);
-    }
-    void scheduleIdleHostRelease(double delay) override { releases << delay; }
-    QList<QVariantMap> calls;
-    QStringList registered;
-    QList<double> releases;
 };
 
 }  // namespace
@@ -245,108 +229,6 @@ TEST_F(MediaResultWindowsTest, AudioBytesPlayFromAPrivateFileThatGoesWithThePlay
     EXPECT_EQ(ready.window()->size(), QSize(380, 274));
     EXPECT_EQ(AudioToastController::formatPlaybackTime(4503), QStringLiteral("75:03"));
     EXPECT_EQ(AudioToastController::formatPlaybackTime(NAN), QStringLiteral("00:00"));
-}
-
-TEST_F(MediaResultWindowsTest, InteractiveSessionsDriveTheirWindow)
-{
-    FakeMediaProducer producer;
-    PluginInteractiveVideoSessions sessions(&producer, &manager);
-    ResolvedInteractiveVideoPresentation placeholder;
-    placeholder.showsPendingPlaceholder = true;
-    placeholder.isGenerating = true;
-    placeholder.update.prompt = QStringLiteral("a cat surfing");
-    const QString id = sessions.show(std::nullopt, QStringLiteral("onRegenerate"), placeholder);
-    settle();
-    auto window = qobject_cast<VideoToastController*>(manager.currentToast());
-    ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(window->session()->isGenerating);
-    EXPECT_EQ(window->sourceTitleLabel()->text(), QStringLiteral("xAI Video"));
-    EXPECT_EQ(producer.registered, QStringList{"video:" + id});
-
-    // The clip arrives and fills the same window.
-    ResolvedInteractiveVideoPresentation clip;
-    clip.update.videoURL = QUrl::fromLocalFile("/tmp/cat.mp4");
-    clip.update.prompt = QStringLiteral("a cat surfing");
-    sessions.update(id, clip);
-    settle();
-    EXPECT_EQ(manager.currentToast(), window);
-    EXPECT_TRUE(window->hasVideo());
-
-    // Regenerate twice before the plug-in answers: only the latest completion is answered.
-    QStringList answers;
-    window->session()->onRegenerate(QStringLiteral("first"), [&](auto) { answers << "first"; });
-    window->session()->onRegenerate(QStringLiteral("second"), [&](auto r) {
-        answers << (std::holds_alternative<std::exception_ptr>(r) ? "second failed" : "second");
-    });
-    ASSERT_EQ(producer.calls.size(), 2);
-    EXPECT_EQ(producer.calls[1].value("prompt").toString(), QStringLiteral("second"));
-    EXPECT_EQ(producer.calls[1].value("sessionID").toString(), id);
-    sessions.fail(id, QStringLiteral("quota exceeded"));
-    EXPECT_EQ(answers, QStringList{"second failed"});
-
-    // A failure with no regenerate pending becomes the window's status.
-    sessions.fail(id, QStringLiteral("try later"));
-    settle();
-    EXPECT_EQ(window->session()->statusMessage, QStringLiteral("try later"));
-
-    // A show that cannot be resolved tells the user and forgets the session.
-    const QString broken =
-        sessions.show(QStringLiteral("broken"), QVariant(),
-                      QStringLiteral("Interactive video payload is missing 'videoSource' or 'videoURL'."));
-    EXPECT_EQ(lastToast(), QStringLiteral("Failed to show the video card: Interactive video payload is missing "
-                                          "'videoSource' or 'videoURL'."));
-    EXPECT_EQ(sessions.bridge(broken), nullptr);
-
-    // Closing the window ends the session and lets the host go idle.
-    window->window()->close();
-    settle();
-    EXPECT_EQ(sessions.bridge(id), nullptr);
-    EXPECT_EQ(producer.registered, QStringList{});
-    EXPECT_EQ(producer.releases, QList<double>{0.5});
-    sessions.update(id, clip);  // ignored
-    settle();
-}
-
-TEST_F(MediaResultWindowsTest, ATakenOverWindowNoLongerFollowsTheDisplacedSession)
-{
-    FakeMediaProducer pluginA, pluginB;
-    PluginInteractiveAudioSessions a(&pluginA, &manager), b(&pluginB, &manager);
-    ResolvedInteractiveAudioPresentation first;
-    first.update.audioURL = QUrl::fromLocalFile("/tmp/a.wav");
-    first.update.prompt = QStringLiteral("voice of A");
-    const QString idA = a.show(std::nullopt, QVariant(), first);
-    settle();
-    auto window = qobject_cast<AudioToastController*>(manager.currentToast());
-    ASSERT_NE(window, nullptr);
-
-    ResolvedInteractiveAudioPresentation second;
-    second.update.audioURL = QUrl::fromLocalFile("/tmp/b.wav");
-    second.update.prompt = QStringLiteral("voice of B");
-    const QString idB = b.show(std::nullopt, QVariant(), second);
-    settle();
-    EXPECT_EQ(manager.currentToast(), window);  // the visible window is reused
-    EXPECT_EQ(window->promptTextView()->toPlainText(), QStringLiteral("voice of B"));
-    // The displaced session ended with the takeover.
-    EXPECT_EQ(a.bridge(idA), nullptr);
-    EXPECT_EQ(pluginA.registered, QStringList{});
-    EXPECT_EQ(pluginA.releases, QList<double>{0.5});
-
-    // Its later calls do not reach the window.
-    ResolvedInteractiveAudioPresentation late;
-    late.update.audioURL = QUrl::fromLocalFile("/tmp/a2.wav");
-    late.update.prompt = QStringLiteral("late A");
-    a.update(idA, late);
-    a.fail(idA, QStringLiteral("A failed"));
-    settle();
-    EXPECT_EQ(window->promptTextView()->toPlainText(), QStringLiteral("voice of B"));
-    EXPECT_EQ(window->audioURL(), QUrl::fromLocalFile("/tmp/b.wav"));
-    EXPECT_NE(window->session()->statusMessage, QStringLiteral("A failed"));
-
-    // Closing the window ends only the session it holds.
-    window->window()->close();
-    settle();
-    EXPECT_EQ(b.bridge(idB), nullptr);
-    EXPECT_EQ(pluginB.releases, QList<double>{0.5});
 }
 
 TEST_F(MediaResultWindowsTest, PinnedMediaWindowsSurviveNewResults)

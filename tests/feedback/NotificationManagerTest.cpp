@@ -8,6 +8,8 @@
 #include <QEnterEvent>
 #include <QLabel>
 
+using namespace std::chrono_literals;
+
 using Severity = NotificationManager::FeedbackSeverity;
 using Presentation = NotificationManager::FeedbackPresentation;
 
@@ -171,17 +173,17 @@ TEST_F(NotificationManagerTest, FeedbackBecomesAnAlertOrAToastBySeverityAndPrese
     EXPECT_EQ(manager.currentTextToast()->titleLabel()->text(), QStringLiteral("Done"));
     EXPECT_EQ(toastMessage()->text(), QStringLiteral("Copied"));
     // The success default: 3 s.
-    advance(2.9);
+    advance(2900ms);
     EXPECT_TRUE(manager.currentTextToast()->window()->isVisible());
-    advance(0.2);
+    advance(200ms);
     EXPECT_FALSE(manager.currentTextToast()->window()->isVisible());
 
     // An error forced into a toast stays its 5 s default.
     manager.presentFeedback({std::nullopt, QStringLiteral("Oops"), Severity::error, Presentation::toast});
     settle();
-    advance(4.9);
+    advance(4900ms);
     EXPECT_TRUE(manager.currentTextToast()->window()->isVisible());
-    advance(0.2);
+    advance(200ms);
     EXPECT_FALSE(manager.currentTextToast()->window()->isVisible());
 }
 
@@ -199,16 +201,16 @@ TEST_F(NotificationManagerTest, ToastTimingOnTheVirtualClock)
     // The pointer rests on it beyond its duration: it stays.
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QCoreApplication::sendEvent(window, &enter);
-    advance(10);
+    advance(10s);
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(first->isHideTimerArmed());
 
     // Leaving hides it 1.5 s later, whatever the duration was; alpha is back at 1.
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(window, &leave);
-    advance(1.4);
+    advance(1400ms);
     EXPECT_TRUE(window->isVisible());
-    advance(0.2);
+    advance(200ms);
     EXPECT_FALSE(window->isVisible());
     EXPECT_DOUBLE_EQ(window->windowOpacity(), 1.0);
 

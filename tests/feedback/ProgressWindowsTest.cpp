@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 using Status = CompressionBatchItemStatus;
@@ -325,13 +327,13 @@ TEST_F(ProgressWindowsTest, DismissalWaitsForThePointerAndANewRunCancelsIt)
     image.applyEvent(
         runEvent(a, CompressionTaskKind::image, Phase::completed, {progressItem("a", Status::completed)}, 1));
     EXPECT_FALSE(image.hasPendingDismissal());
-    advance(10);
+    advance(10s);
     EXPECT_TRUE(image.panel()->isVisible());
 
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(image.cardView(), &leave);
     EXPECT_TRUE(image.hasPendingDismissal());
-    advance(1.0);
+    advance(1s);
     // A new run 1 s later cancels the dismissal and counts the finished run's items too.
     const QUuid b = QUuid::createUuid();
     image.beginPlaceholderSession(QStringLiteral("com.Quivyx.actions.compress_image"), b);
@@ -339,9 +341,9 @@ TEST_F(ProgressWindowsTest, DismissalWaitsForThePointerAndANewRunCancelsIt)
     EXPECT_EQ(image.latestAggregateEvent()->batchItems.size(), 2);
     image.applyEvent(
         runEvent(b, CompressionTaskKind::image, Phase::completed, {progressItem("b", Status::completed)}, 1));
-    advance(1.9);
+    advance(1900ms);
     EXPECT_TRUE(image.panel()->isVisible());
-    advance(0.2);
+    advance(200ms);
     EXPECT_FALSE(image.panel()->isVisible());
     EXPECT_EQ(image.latestAggregateEvent(), nullptr);
     EXPECT_EQ(image.cardView()->statusLabel()->text(), QStringLiteral("Compressing..."));
@@ -349,9 +351,9 @@ TEST_F(ProgressWindowsTest, DismissalWaitsForThePointerAndANewRunCancelsIt)
     // File operations wait 4 s.
     auto& files = windows.kindWindowController(CompressionTaskKind::fileOperation);
     files.applyEvent(runEvent(a, CompressionTaskKind::fileOperation, Phase::completed, {}, 1));
-    advance(3.9);
+    advance(3900ms);
     EXPECT_TRUE(files.panel()->isVisible());
-    advance(0.2);
+    advance(200ms);
     EXPECT_FALSE(files.panel()->isVisible());
 }
 

@@ -9,6 +9,8 @@
 #include "foundation/HttpLineSplitter.h"
 #include "foundation/Scheduler.h"
 
+using namespace std::chrono_literals;
+
 namespace {
 // Answers every request with the same raw response; `hold` keeps the connection silent.
 class RawServer {
@@ -96,7 +98,7 @@ TEST(HttpClient, TheWholeExchangeHasADeadline)
     request.timeoutSeconds = 30;
     auto task = HttpClient::shared().send(request);
     QCoreApplication::processEvents();
-    clock.scheduler.advance(30);
+    clock.scheduler.advance(30s);
     HttpError error(HttpError::transport, QString());
     try {
         awaitTask(std::move(task));

@@ -14,7 +14,10 @@
 
 #include <atomic>
 #include <future>
+#include <cmath>
 #include <thread>
+
+using namespace std::chrono_literals;
 
 TEST(VirtualScheduler, RunsDueWorkInOrder)
 {
@@ -23,25 +26,25 @@ TEST(VirtualScheduler, RunsDueWorkInOrder)
     Scheduler& s = Scheduler::shared();
     ASSERT_EQ(&s, &virt.scheduler);
     QStringList log;
-    const double start = s.uptime();
-    s.after(2, [&] { log << "two"; });
-    s.after(1, [&] { log << "one-a"; });
-    s.after(1, [&] { log << "one-b"; });
-    const auto cancelled = s.after(1.5, [&] { log << "cancelled"; });
-    const auto tick = s.every(0.75, [&] { log << QStringLiteral("tick@%1").arg(s.uptime() - start); });
-    s.after(0.5, [&] {
+    const Instant start = s.uptime();
+    s.after(2s, [&] { log << "two"; });
+    s.after(1s, [&] { log << "one-a"; });
+    s.after(1s, [&] { log << "one-b"; });
+    const auto cancelled = s.after(1500ms, [&] { log << "cancelled"; });
+    const auto tick = s.every(750ms, [&] { log << QStringLiteral("tick@%1").arg(toSeconds(s.uptime() - start)); });
+    s.after(500ms, [&] {
         log << "half";
-        s.after(0.25, [&] { log << "nested"; });  // scheduled by running work, due within this advance
+        s.after(250ms, [&] { log << "nested"; });  // scheduled by running work, due within this advance
     });
     s.cancel(cancelled);
 
-    virt.scheduler.advance(0.4);
+    virt.scheduler.advance(400ms);
     EXPECT_TRUE(log.isEmpty());
-    virt.scheduler.advance(1.7);
+    virt.scheduler.advance(1700ms);
     EXPECT_EQ(log, (QStringList{"half", "tick@0.75", "nested", "one-a", "one-b", "tick@1.5", "two"}));
-    EXPECT_NEAR(s.uptime() - start, 2.1, 1e-9);
+    EXPECT_EQ(s.uptime() - start, 2100ms);
     s.cancel(tick);
-    virt.scheduler.advance(10);
+    virt.scheduler.advance(10s);
     EXPECT_EQ(log.size(), 7);
     EXPECT_EQ(virt.scheduler.pendingCount(), 0);
 }
@@ -50,20 +53,20 @@ TEST(VirtualScheduler, WallClockFollowsAndCanBeSet)
 {
     ScopedVirtualScheduler virt;
     const QDateTime before = virt.scheduler.now();
-    virt.scheduler.advance(90);
+    virt.scheduler.advance(90s);
     EXPECT_EQ(before.secsTo(virt.scheduler.now()), 90);
     const QDateTime fixed(QDate(2030, 5, 6), QTime(7, 8, 9), Qt::UTC);
     virt.scheduler.setNow(fixed);
-    virt.scheduler.advance(1);
+    virt.scheduler.advance(1s);
     EXPECT_EQ(virt.scheduler.now(), fixed.addSecs(1));
-    virt.scheduler.after(5, [] {});
-    EXPECT_DOUBLE_EQ(virt.scheduler.nextDueIn(), 5);
+    virt.scheduler.after(5s, [] {});
+    EXPECT_EQ(virt.scheduler.nextDueIn(), 5s);
 }
 
 namespace {
 QCoro::Task<void> sleeper(double seconds, std::stop_token token, std::optional<bool>& result)
 {
-    result = co_await Scheduler::shared().sleep(seconds, token);
+    result = co_await Scheduler::shared().sleep(fromSeconds(seconds), token);
 }
 }  // namespace
 
@@ -75,16 +78,65 @@ TEST(VirtualScheduler, CancellableSleep)
     CancellationSource source;
     sleeper(3, {}, finished);
     sleeper(3, source.stopToken(), cancelled);
-    virt.scheduler.advance(1);
+    virt.scheduler.advance(1s);
     EXPECT_FALSE(finished);
     source.cancel();
     virt.scheduler.runDue();  // the cancelled sleeper resumes from the queue
     EXPECT_EQ(cancelled, false);
-    virt.scheduler.advance(2);
+    virt.scheduler.advance(2s);
     EXPECT_EQ(finished, true);
     sleeper(1, source.stopToken(), early);  // already cancelled: returns at once
     EXPECT_EQ(early, false);
     EXPECT_EQ(virt.scheduler.pendingCount(), 0);
+}
+
+namespace {
+// Polls every 20 ms until half a second has passed since it began.
+QCoro::Task<void> halfSecondPoller(int& polls, std::optional<Duration>& took)
+{
+    Scheduler& clock = Scheduler::shared();
+    const Instant start = clock.uptime();
+    while (clock.uptime() - start < 500ms) {
+        ++polls;
+        co_await clock.sleep(fromSeconds(0.02));
+    }
+    took = clock.uptime() - start;
+}
+}  // namespace
+
+// Time is whole nanoseconds: twenty-five 20 ms sleeps make exactly 0.5 s, so the loop polls
+// 25 times, not a 26th.
+TEST(VirtualScheduler, DelaysAddUpExactly)
+{
+    testApp();
+    ScopedVirtualScheduler virt;
+    int polls = 0;
+    std::optional<Duration> took;
+    halfSecondPoller(polls, took);
+    virt.scheduler.advance(1s);
+    EXPECT_EQ(polls, 25);
+    EXPECT_EQ(took, 500ms);
+}
+
+TEST(Time, SecondsConvertToTheNearestNanosecond)
+{
+    const struct {
+        double seconds;
+        Duration expected;
+    } cases[] = {
+        {0.02, 20ms},
+        {1.2, 1200ms},
+        {1.0 / 60, 16666667ns},
+        {-0.25, -250ms},
+        {4e-10, 0ns},
+        {6e-10, 1ns},
+        {std::nan(""), 0ns},
+        {1e300, Duration(9'200'000'000'000'000'000)},
+        {-1e300, Duration(-9'200'000'000'000'000'000)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fromSeconds(c.seconds), c.expected) << c.seconds;
+    EXPECT_EQ(toSeconds(1200ms), 1.2);
+    EXPECT_EQ(25 * fromSeconds(0.02), 500ms);
 }
 
 TEST(Scheduler, RealSchedulerRunsOnTheMainThread)
@@ -96,20 +148,20 @@ TEST(Scheduler, RealSchedulerRunsOnTheMainThread)
     QThread* mainThread = QThread::currentThread();
     QEventLoop loop;
     std::thread worker([&] {
-        s.after(0.01, [&] {
+        s.after(10ms, [&] {
             onMain = QThread::currentThread() == mainThread;
             ++ran;
             loop.quit();
         });
     });
     worker.join();
-    const auto cancelled = s.after(0.005, [&] { ran += 100; });
+    const auto cancelled = s.after(5ms, [&] { ran += 100; });
     s.cancel(cancelled);
     QTimer::singleShot(5000, &loop, &QEventLoop::quit);  // safety net only
     loop.exec();
     EXPECT_EQ(ran.load(), 1);
     EXPECT_TRUE(onMain);
-    EXPECT_GT(s.uptime(), 0);
+    EXPECT_GT(s.uptime().time_since_epoch(), Duration::zero());
 }
 
 TEST(Queues, SerialQueueRunsInOrderAndSyncInline)
@@ -199,7 +251,7 @@ QCoro::Task<void> consume(AsyncStream<int>& stream, QList<int>& out, bool& ended
 
 QCoro::Task<int> delayed(double seconds, int value, std::stop_token token)
 {
-    const bool slept = co_await Scheduler::shared().sleep(seconds, token);
+    const bool slept = co_await Scheduler::shared().sleep(fromSeconds(seconds), token);
     if (!slept) throw CancellationError();
     co_return value;
 }
@@ -282,7 +334,7 @@ TEST(Async, TaskGroupCompletionOrderAndCancellation)
         QList<int> out;
         std::exception_ptr error;
         gather(group, out, error);
-        virt.scheduler.advance(5);
+        virt.scheduler.advance(5s);
         EXPECT_EQ(out, (QList<int>{10, 20, 30}));
         EXPECT_FALSE(error);
         EXPECT_TRUE(group.isEmpty());
@@ -294,7 +346,7 @@ TEST(Async, TaskGroupCompletionOrderAndCancellation)
         QList<int> out;
         std::exception_ptr error;
         gather(group, out, error);
-        virt.scheduler.advance(1);
+        virt.scheduler.advance(1s);
         group.cancelAll();
         virt.scheduler.runDue();
         EXPECT_EQ(out, QList<int>{});  // the error is rethrown once all children finished

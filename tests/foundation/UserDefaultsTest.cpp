@@ -137,9 +137,9 @@ TEST(UserDefaults, WritesAreDebouncedAtomicAndNotified)
     f.suite.set("b", 2);  // unchanged: no notification
     EXPECT_EQ(changed, (QStringList{"a", "b"}));
     EXPECT_FALSE(QFile::exists(f.suite.filePath()));
-    f.virt.scheduler.advance(UserDefaults::writeDelay / 2);
+    f.virt.scheduler.advance(fromSeconds(UserDefaults::writeDelay / 2));
     EXPECT_FALSE(QFile::exists(f.suite.filePath()));
-    f.virt.scheduler.advance(UserDefaults::writeDelay);
+    f.virt.scheduler.advance(fromSeconds(UserDefaults::writeDelay));
     EXPECT_TRUE(f.fileText().contains("\"b\": 2"));
     // No temporary files left beside it.
     EXPECT_EQ(QDir(QFileInfo(f.suite.filePath()).absolutePath()).entryList(QDir::Files).size(), 1);

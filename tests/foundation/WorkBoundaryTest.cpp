@@ -14,6 +14,8 @@
 #include <mutex>
 #include <stdexcept>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 // Collects the program's log lines while it lives.
@@ -74,9 +76,9 @@ TEST(WorkBoundary, AThrowingJobIsLoggedAndTheNextJobRuns)
         {"MainQueue", [](auto job) { MainQueue::async(std::move(job)); }, processEventsUntil},
         {"SerialQueue com.quivyx.test.boundary", [&](auto job) { queue.async(std::move(job)); },
          [&](const std::atomic<bool>&) { queue.sync([] {}); }},
-        {"Scheduler", [](auto job) { Scheduler::real().after(0, std::move(job)); }, processEventsUntil},
-        {"Scheduler", [&](auto job) { virtualClock->scheduler.after(1, std::move(job)); },
-         [&](const std::atomic<bool>&) { virtualClock->scheduler.advance(1); }},
+        {"Scheduler", [](auto job) { Scheduler::real().after(Duration::zero(), std::move(job)); }, processEventsUntil},
+        {"Scheduler", [&](auto job) { virtualClock->scheduler.after(1s, std::move(job)); },
+         [&](const std::atomic<bool>&) { virtualClock->scheduler.advance(1s); }},
     };
     int index = 0;
     for (const Runner& runner : runners) {

@@ -4,6 +4,8 @@
 #include "access/InjectedShortcutEventLedger.h"
 #include "settings/PreferencesManager.h"
 
+using namespace std::chrono_literals;
+
 namespace {
 
 using H = MonitorHarness;
@@ -52,7 +54,7 @@ TEST(EventMonitorTiming, PendingGestureResolution)
     } cases[] = {
         {"Command+K within the wait opens the toolbar",
          [](H& h) {
-             h.advance(0.5);
+             h.advance(500ms);
              h.input().modifierDown(Keys::leftCommand);
              h.input().keyDown(Keys::k, Keys::command);
          },
@@ -69,7 +71,7 @@ TEST(EventMonitorTiming, PendingGestureResolution)
          false},
         {"nothing is delivered after the wait expired",
          [](H& h) {
-             h.advance(0.8);
+             h.advance(800ms);
              h.input().modifierDown(Keys::leftCommand);
              h.input().keyDown(Keys::k, Keys::command);
          },
@@ -123,7 +125,7 @@ TEST(EventMonitorTiming, TapSequences)
         EXPECT_TRUE(h.monitor().pendingGestureShortcutTapSequence().has_value());
         EXPECT_TRUE(h.take().filter("quickTrigger").isEmpty());
         for (double gap : c.gaps) {
-            h.advance(gap);
+            h.advance(fromSeconds(gap));
             tap(h, Keys::leftOption);
         }
         EXPECT_EQ(h.take().filter("quickTrigger translate").size(), c.expectedFires);
@@ -136,10 +138,10 @@ TEST(EventMonitorTiming, TapSequences)
     h.monitor();
     h.drag(dragFrom, dragTo);
     tap(h, Keys::leftOption);
-    h.advance(0.46);
+    h.advance(460ms);
     EXPECT_FALSE(h.monitor().pendingGestureShortcutTapSequence());
     EXPECT_TRUE(h.monitor().pendingGestureResolution());
-    h.advance(0.35);
+    h.advance(350ms);
     EXPECT_FALSE(h.monitor().pendingGestureResolution());
 }
 
@@ -225,7 +227,7 @@ TEST(EventMonitorTiming, InFlightTriggers)
         H h;
         setUp(h, false, 0.08);
         h.release(dragTo);
-        h.advance(0.3);
+        h.advance(300ms);
         h.take();
         h.press(dragFrom);
         h.moveTo(dragFrom + QPointF(3, 0));
@@ -242,9 +244,9 @@ TEST(EventMonitorTiming, InFlightTriggers)
         setUp(h, true, w.stored);
         h.input().modifierDown(Keys::leftOption);
         EXPECT_EQ(h.take(), QStringList{"matched Alt(L)"});
-        h.advance(w.waited - 0.005);
+        h.advance(fromSeconds(w.waited - 0.005));
         EXPECT_EQ(h.take(), QStringList{});
-        h.advance(0.005);
+        h.advance(5ms);
         EXPECT_EQ(h.take(), (QStringList{"activated", "gesture " + inFlightDrag}));
     }
     {
@@ -252,9 +254,9 @@ TEST(EventMonitorTiming, InFlightTriggers)
         H h;
         setUp(h, true, 0.08);
         h.input().modifierDown(Keys::leftOption);
-        h.advance(0.03);
+        h.advance(30ms);
         h.input().modifierDown(Keys::leftCommand);
-        h.advance(0.2);
+        h.advance(200ms);
         EXPECT_EQ(h.take(), (QStringList{"matched Alt(L)", "matched Alt(L)+Ctrl(L)", "activated", "quickTrigger chord"}));
     }
     {
@@ -265,7 +267,7 @@ TEST(EventMonitorTiming, InFlightTriggers)
         h.release(dragTo, Keys::option);
         EXPECT_EQ(h.take(),
                   (QStringList{"matched Alt(L)", "activated", "gesture " + inFlightDrag, "didResolve " + inFlightDrag}));
-        h.advance(0.2);
+        h.advance(200ms);
         EXPECT_EQ(h.take(), QStringList{});
     }
     {
@@ -274,7 +276,7 @@ TEST(EventMonitorTiming, InFlightTriggers)
         setUp(h, true, 0.08);
         h.input().modifierDown(Keys::leftOption);
         h.input().keyDown(Keys::j, Keys::option);
-        h.advance(0.2);
+        h.advance(200ms);
         h.input().modifierUp(Keys::leftOption);
         h.release(dragTo);
         EXPECT_EQ(h.take(), (QStringList{"matched Alt(L)", "inFlightCancelled", "didResolve " + inFlightDrag}));
@@ -347,6 +349,6 @@ TEST(EventMonitorTiming, StopCancelsTheWait)
     h.monitor().start();
     h.input().modifierDown(Keys::leftCommand);
     h.input().keyDown(Keys::k, Keys::command);
-    h.advance(1);
+    h.advance(1s);
     EXPECT_EQ(h.take(), QStringList{});
 }

@@ -137,10 +137,10 @@ public:
     VirtualScheduler& clock() { return fixture.clock.scheduler; }
     // Runs the main-queue work items that are due (the did-resolve notice, recognition delivery).
     void settle() { clock().runDue(); }
-    void advance(double seconds)
+    void advance(Duration by)
     {
-        input().advanceTime(seconds);
-        clock().advance(seconds);
+        input().advanceTime(toSeconds(by));
+        clock().advance(by);
     }
     QStringList take()
     {

@@ -31,7 +31,7 @@ T drive(QCoro::Task<T> task, VirtualScheduler& clock)
         QCoreApplication::processEvents();
         if (done) break;
         if (clock.pendingCount() > 0)
-            clock.advance(qMax(0.0, clock.nextDueIn()));
+            clock.advance(std::max(clock.nextDueIn(), Duration::zero()));
         else
             QThread::msleep(1);  // work on the actor's queue is under way
     }
@@ -188,7 +188,7 @@ TEST(SelectionRead, CopyFallbackRestoresThePasteboard)
     EXPECT_EQ(content->screenPosition, QPointF(200, 40));
     EXPECT_TRUE(content->canCut);
     EXPECT_TRUE(content->canPaste);
-    EXPECT_LE(f.pb().lastReadTimeout(), FallbackActor::copyBudget);
+    EXPECT_LE(f.pb().lastReadTimeout(), toSeconds(FallbackActor::copyBudget));
     EXPECT_EQ(f.copyChords(), 1);
     EXPECT_EQ(f.pb().items(), user);
     EXPECT_FALSE(ClipboardMonitorSuppression::shared().isScopedSuppressed());

@@ -9,6 +9,8 @@
 
 #include <QCryptographicHash>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 PluginPtr pluginOf(const QByteArray& manifest, QHash<QString, QByteArray> entries = {})
@@ -217,9 +219,9 @@ TEST_F(PluginsTest, JavaScriptActionsAskTheScriptOnlyWhenItsHostRuns)
     EXPECT_EQ(fake->asked, QStringList{"Odd"});
 
     // Released half a minute after the last use.
-    clock.scheduler.advance(29);
+    clock.scheduler.advance(29s);
     EXPECT_NE(manager->existingHost("js"), nullptr);
-    clock.scheduler.advance(2);
+    clock.scheduler.advance(2s);
     EXPECT_EQ(manager->existingHost("js"), nullptr);
     EXPECT_EQ(fake->shutdowns, 1);
 }

@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+using namespace std::chrono_literals;
+
 TEST_F(PluginsTest, LoadsPackagesByFileNameAndLeavesBadOnesAlone)
 {
     write("b.quivyxx", simplePackage("dup"));
@@ -174,15 +176,15 @@ TEST_F(PluginsTest, HostsAreMadeOnDemandAndReleasedWhenIdle)
     fake->running = true;
     manager->scheduleIdleHostRelease("js", 30);
     manager->scheduleIdleHostRelease("js", 0.5);
-    clock.scheduler.advance(31);
+    clock.scheduler.advance(31s);
     fake->running = false;
     manager->releasePluginHostIfIdle("js");
     EXPECT_EQ(manager->existingHost("js"), host);
     fetching = false;
     manager->scheduleIdleHostRelease("js", 0.5);
-    clock.scheduler.advance(0.4);
+    clock.scheduler.advance(400ms);
     EXPECT_EQ(manager->existingHost("js"), host);
-    clock.scheduler.advance(0.2);
+    clock.scheduler.advance(200ms);
     EXPECT_EQ(manager->existingHost("js"), nullptr);
     EXPECT_EQ(fake->shutdowns, 1);
 

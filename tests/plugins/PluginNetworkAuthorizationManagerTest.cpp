@@ -7,6 +7,8 @@
 #include "PluginsTestSupport.h"
 #include "plugins/PluginNetworkAuthorizationManager.h"
 
+using namespace std::chrono_literals;
+
 namespace {
 
 using Decision = int;
@@ -140,7 +142,7 @@ TEST_F(NetworkAuthorizationTest, AlwaysAllowIsRememberedPerHostAndAllowOnceIsNot
               (PluginNetworkStoredGrant{"com.example.net", kHashed, "a.example.com", QStringLiteral("*.example.com"),
                                         QStringLiteral("https"), at(1700000000), at(1700000000)}));
 
-    clock.advance(60);
+    clock.advance(60s);
     asked.clear();
     EXPECT_TRUE(allowed(p, "https://a.example.com/other", QVariantMap{{"method", "DELETE"}}));
     EXPECT_EQ(authorization.loadGrants().value(key).lastUsedAt, at(1700000060));
@@ -173,7 +175,7 @@ TEST_F(NetworkAuthorizationTest, GrantsCarryOverToANewPackageWhileTheDeclaration
     answers = {Codes::alwaysAllow};
     ASSERT_TRUE(allowed(old, "https://a.example.com/", QVariantMap{{"method", "POST"}}));
 
-    clock.advance(100);
+    clock.advance(100s);
     const auto updated = plugin("com.example.net", {"https://*.example.com"}, kHashed);
     // Written with a scheme the pattern is no longer a wildcard: it covers nothing, no carry-over.
     EXPECT_FALSE(allowed(updated, "https://a.example.com/", QVariantMap{{"method", "POST"}}));
@@ -340,7 +342,7 @@ TEST_F(NetworkAuthorizationTest, ProviderProxyConsent)
     EXPECT_EQ(asked.size(), 3);
 
     // After an update with the same declaration the grant follows the new package.
-    clock.advance(5);
+    clock.advance(5s);
     plugin("com.example.ai2", {});
     auto next = std::make_shared<Plugin>(*mutable_);
     next->packageChecksum = QString(64, QLatin1Char('f'));

@@ -22,6 +22,8 @@
 #include "triggers/model/DragTriggerConfig.h"
 #include "settings/ShortcutFlags.h"
 
+using namespace std::chrono_literals;
+
 using namespace ShortcutFlags;
 
 namespace {
@@ -499,18 +501,18 @@ TEST(DebouncerTest, OnlyTheLastScheduledActionRuns)
     QStringList ran;
     Debouncer debouncer(0.1);
     debouncer.schedule([&] { ran << "first"; });
-    clock.scheduler.advance(0.05);
+    clock.scheduler.advance(50ms);
     debouncer.schedule([&] { ran << "second"; });
-    clock.scheduler.advance(0.09);
+    clock.scheduler.advance(90ms);
     EXPECT_TRUE(ran.isEmpty());
-    clock.scheduler.advance(0.02);
+    clock.scheduler.advance(20ms);
     EXPECT_EQ(ran, QStringList({"second"}));
     debouncer.schedule([&] { ran << "zero"; }, 0.0);
     clock.scheduler.runDue();
     EXPECT_EQ(ran.last(), "zero");
     debouncer.schedule([&] { ran << "cancelled"; });
     debouncer.cancel();
-    clock.scheduler.advance(1);
+    clock.scheduler.advance(1s);
     EXPECT_FALSE(ran.contains("cancelled"));
 }
 }  // namespace

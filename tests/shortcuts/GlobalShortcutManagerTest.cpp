@@ -4,6 +4,8 @@
 #include "foundation/NotificationCenter.h"
 #include "settings/PreferencesKeys.h"
 
+using namespace std::chrono_literals;
+
 namespace {
 const QString translate = QStringLiteral("com.Quivyx.actions.translate");
 const QString copyAction = QStringLiteral("com.Quivyx.actions.copy");
@@ -212,7 +214,7 @@ TEST(GlobalShortcutDispatch, DuplicateInputsFromTheTwoBackendsRunOnce)
         f.countHandlers({translate});
         f.start();
         f.pressHotKey(kK, cmd);
-        f.advance(c.gap);
+        f.advance(fromSeconds(c.gap));
         if (c.secondFromMonitor)
             f.input().keyDown(kK, cmd);
         else
@@ -252,11 +254,11 @@ TEST(GlobalShortcutDispatch, ModifierOnlyShortcutsConfirmOnRelease)
             case pressShift: f.input().modifierDown(kLeftShift); break;
             case releaseShift: f.input().modifierUp(kLeftShift); break;
             case pressK: f.input().keyDown(kK, f.input().currentModifierFlags()); break;
-            case wait50: f.advance(0.05); break;
-            case wait500: f.advance(0.5); break;
+            case wait50: f.advance(50ms); break;
+            case wait500: f.advance(500ms); break;
             }
         }
-        f.advance(1.0);
+        f.advance(1s);
         EXPECT_EQ(f.runs, c.expected);
     }
 }
@@ -283,10 +285,10 @@ TEST(GlobalShortcutDispatch, DoubleTapsRunOnTheSecondTap)
         f.start();
         f.input().keyDown(kK, cmd);
         for (double gap : c.gaps) {
-            f.advance(gap);
+            f.advance(fromSeconds(gap));
             f.input().keyDown(kK, cmd);
         }
-        f.advance(1.0);
+        f.advance(1s);
         EXPECT_EQ(f.runs.size(), c.expectedRuns);
     }
 }
@@ -299,11 +301,11 @@ TEST(GlobalShortcutDispatch, AModifierOnlyDoubleTapFiresOnce)
     f.start();
     for (int tap = 0; tap < 2; ++tap) {
         f.input().modifierDown(kLeftCmd);
-        f.advance(0.05);
+        f.advance(50ms);
         f.input().modifierUp(kLeftCmd);
-        f.advance(0.1);
+        f.advance(100ms);
     }
-    f.advance(1.0);
+    f.advance(1s);
     EXPECT_EQ(f.runs, QStringList{historyID});
 }
 
@@ -318,20 +320,20 @@ TEST(GlobalShortcutDispatch, SelectionTriggersDeferAShortcutOnce)
     EXPECT_TRUE(f.runs.isEmpty());
     EXPECT_TRUE(
         f.logged(QStringLiteral("because a selection trigger claimed the same shortcut. Reason: quick trigger")));
-    f.advance(0.2);
+    f.advance(200ms);
     f.input().keyDown(kK, cmd);  // the claim was consumed
     EXPECT_EQ(f.runs.size(), 1);
 
     // An expired claim holds nothing back; a waiting selection trigger does.
     f.manager->deferShortcutForSelectionTrigger(commandK(), QStringLiteral("late"));
-    f.advance(0.81);
+    f.advance(810ms);
     f.input().keyDown(kK, cmd);
     EXPECT_EQ(f.runs.size(), 2);
     f.manager->selectionTriggerDeferralPredicate = [](const ShortcutRecord&, const QStringList&,
                                                       const QString& source) {
         return source == QStringLiteral("NSEvent");
     };
-    f.advance(0.2);
+    f.advance(200ms);
     f.input().keyDown(kK, cmd);
     EXPECT_EQ(f.runs.size(), 2);
 }
@@ -352,14 +354,14 @@ TEST(GlobalShortcutDispatch, TheResolverChoosesAmongSharedHandlers)
     };
     f.runs.clear();
     answer = {translate, QStringLiteral("no.handler")};
-    f.advance(0.2);
+    f.advance(200ms);
     f.input().keyDown(kK, cmd);
-    f.advance(0);
+    f.advance(Duration::zero());
     EXPECT_EQ(f.runs, QStringList{translate});
     answer = {};
-    f.advance(0.2);
+    f.advance(200ms);
     f.input().keyDown(kK, cmd);
-    f.advance(0);
+    f.advance(Duration::zero());
     EXPECT_EQ(f.runs, QStringList{translate});
     EXPECT_TRUE(f.logged(QStringLiteral("Shared shortcut resolved to no runnable handlers. "
                                         "candidates=com.Quivyx.actions.copy,com.Quivyx.actions.translate")));
@@ -377,7 +379,7 @@ TEST(GlobalShortcutDispatch, ResolvedHandlersRunOneAfterAnother)
             identifier, [&f, identifier] { f.runs << "plain:" + identifier; },
             [&f, identifier]() -> QCoro::Task<> {
                 f.runs << "start:" + identifier;
-                auto wait = Scheduler::shared().sleep(0.3);
+                auto wait = Scheduler::shared().sleep(300ms);
                 co_await wait;
                 f.runs << "end:" + identifier;
             });
@@ -386,11 +388,11 @@ TEST(GlobalShortcutDispatch, ResolvedHandlersRunOneAfterAnother)
     };
     f.start();
     f.input().keyDown(kK, cmd);
-    f.advance(0);
+    f.advance(Duration::zero());
     EXPECT_EQ(f.runs, QStringList{"start:" + copyAction});
-    f.advance(0.3);
+    f.advance(300ms);
     EXPECT_EQ(f.runs, (QStringList{"start:" + copyAction, "end:" + copyAction, "start:" + translate}));
-    f.advance(0.3);
+    f.advance(300ms);
     EXPECT_EQ(f.runs.last(), "end:" + translate);
 
     // Alone, a press takes the plain handler, which returns at once.
@@ -399,7 +401,7 @@ TEST(GlobalShortcutDispatch, ResolvedHandlersRunOneAfterAnother)
     f.manager->setHandler(translate, [&f] { f.runs << "plain:only"; });
     f.setExtensionShortcut(copyAction, ShortcutRecord(kK, cmd | ShortcutRecord::shiftFlag));
     f.manager->reloadRegisteredShortcuts();
-    f.advance(0.2);
+    f.advance(200ms);
     f.input().keyDown(kK, cmd);
     EXPECT_EQ(f.runs, QStringList{"plain:only"});
 }
@@ -431,16 +433,16 @@ TEST(GlobalShortcutMonitors, ThePollServesModifierOnlyShortcutsWhileNotTrusted)
     // A right Command press matches the left-Command group by family on this path.
     for (quint16 key : {kLeftCmd, kRightCmd}) {
         f.input().modifierDown(key);
-        f.advance(0.05);
+        f.advance(50ms);
         f.input().modifierUp(key);
-        f.advance(0.05);
+        f.advance(50ms);
     }
     EXPECT_EQ(f.runs, (QStringList{historyID, historyID}));
     // Held too long: nothing.
     f.input().modifierDown(kLeftCmd);
-    f.advance(0.6);
+    f.advance(600ms);
     f.input().modifierUp(kLeftCmd);
-    f.advance(0.1);
+    f.advance(100ms);
     EXPECT_EQ(f.runs.size(), 2);
     // Trust turns the poll off and the monitors on.
     f.trusted = true;
@@ -458,12 +460,12 @@ TEST(GlobalShortcutMonitors, APollTickReportsReleasesInTheOldOrderBeforePresses)
     f.start();
     f.input().modifierDown(kLeftCmd);
     f.input().modifierDown(kRightCmd);
-    f.advance(0.02);
+    f.advance(20ms);
     EXPECT_EQ(f.manager->activeModifierKeyCodes(), (QList<quint16>{kLeftCmd, kRightCmd}));
     f.input().modifierUp(kLeftCmd);
     f.input().modifierUp(kRightCmd);
     f.input().modifierDown(kLeftShift);
-    f.advance(0.02);
+    f.advance(20ms);
     EXPECT_TRUE(f.logged(QStringLiteral("Carbon modifier-only fallback observed modifier change. flags=shift "
                                         "keyCodes=[0x38] pressed=[0x38] released=[0x37,0x36]")));
 }

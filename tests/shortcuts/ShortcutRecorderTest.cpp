@@ -17,6 +17,8 @@
 #include "ui/KitButton.h"
 #include "ui/WrappingLabel.h"
 
+using namespace std::chrono_literals;
+
 using namespace ShortcutFlags;
 
 namespace {
@@ -61,7 +63,7 @@ public:
         recorder->setGeometry(20, 18, 200, 24);
         recorder->delegate = &delegate;
         window.show();
-        clock.scheduler.advance(1.0);
+        clock.scheduler.advance(1s);
     }
     ~RecorderFixture() { ToastPresenter::install(nullptr); }
 
@@ -230,7 +232,7 @@ TEST(ShortcutRecorder, RecordsAChordASideSpecificModifierChordAndADoubleTap)
     f.commandK();
     EXPECT_TRUE(f.recorder->isRecording());
     EXPECT_EQ(f.recorder->label()->text(), ShortcutRecord(40, cmd, Codes{55}, true, 1).displayString());
-    f.clock.scheduler.advance(0.3);
+    f.clock.scheduler.advance(300ms);
     f.commandK();
     EXPECT_EQ(f.recorder->shortcut(), ShortcutRecord(40, cmd, Codes{55}, true, 2));
     EXPECT_FALSE(f.recorder->isRecording());
@@ -250,13 +252,13 @@ TEST(ShortcutRecorder, TapsCommitAloneAfterTheWindowAndReplaceEachOther)
     // Command-K, then Command released: Command-K stays pending, no Command-only chord starts.
     f.commandK();
     EXPECT_FALSE(f.recorder->modifierOnlyTrackingState().pendingShortcut);
-    f.clock.scheduler.advance(0.2);
+    f.clock.scheduler.advance(200ms);
     // A different key within the window replaces the pending tap.
     f.press(55, Qt::Key_Control, Qt::ControlModifier);
     f.press(37, Qt::Key_L, Qt::ControlModifier);
     f.release(55, Qt::Key_Control);
     EXPECT_FALSE(f.recorder->shortcut());
-    f.clock.scheduler.advance(0.46);
+    f.clock.scheduler.advance(460ms);
     EXPECT_EQ(f.recorder->shortcut(), ShortcutRecord(37, cmd, Codes{55}, true, 1));
     EXPECT_EQ(f.delegate.changes.size(), 1);
     EXPECT_FALSE(f.recorder->isRecording());
@@ -279,12 +281,12 @@ TEST(ShortcutRecorder, FocusEnabledStateAndValidationFeedback)
     CountingToasts toasts;
     ToastPresenter::install(&toasts);
     f.recorder->presentValidationFeedback(QStringLiteral(" Taken by Translate \n"), true);
-    f.clock.scheduler.advance(0.5);
+    f.clock.scheduler.advance(500ms);
     f.recorder->presentValidationFeedback(QStringLiteral("Taken by Translate"), true);
     f.recorder->presentValidationFeedback(QStringLiteral("Taken by Copy"), true);
     f.recorder->presentValidationFeedback(QStringLiteral("Not shown"), false);
     f.recorder->presentValidationFeedback(QStringLiteral("   "), true);
-    f.clock.scheduler.advance(1.3);
+    f.clock.scheduler.advance(1300ms);
     f.recorder->presentValidationFeedback(QStringLiteral("Taken by Copy"), true);
     EXPECT_EQ(toasts.messages, (QStringList{"Taken by Translate", "Taken by Copy", "Taken by Copy"}));
 }
@@ -300,12 +302,12 @@ TEST(ShortcutRecorder, LosingFocusStopsRecordingAfterAMoment)
     f.click();
     ASSERT_TRUE(f.recorder->hasFocus());
     other->setFocus();
-    f.clock.scheduler.advance(0.1);
+    f.clock.scheduler.advance(100ms);
     f.recorder->setFocus();  // back within 0.2 s
-    f.clock.scheduler.advance(0.3);
+    f.clock.scheduler.advance(300ms);
     EXPECT_TRUE(f.recorder->isRecording());
     other->setFocus();
-    f.clock.scheduler.advance(0.21);
+    f.clock.scheduler.advance(210ms);
     EXPECT_FALSE(f.recorder->isRecording());
 }
 

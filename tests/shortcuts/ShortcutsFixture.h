@@ -24,6 +24,8 @@
 #include "shortcuts/CarbonHotkeyManager.h"
 #include "shortcuts/GlobalShortcutManager.h"
 
+using namespace std::chrono_literals;
+
 using namespace ShortcutFlags;
 inline constexpr quint16 kK = 40, kLeftCmd = 55, kRightCmd = 54, kLeftShift = 56, kCapsLockKey = 57;
 
@@ -72,14 +74,14 @@ public:
             lines << line;
         });
         DiagnosticRecording::shared().start();
-        clock.scheduler.advance(1.0);
+        clock.scheduler.advance(1s);
     }
     ~ShortcutsFixture()
     {
         manager.reset();
         DiagnosticRecording::shared().stop();
         LogManager::shared().setLogger({});
-        clock.scheduler.advance(1.0);
+        clock.scheduler.advance(1s);
     }
 
     // Registers a counting handler for each identifier.
@@ -106,7 +108,7 @@ public:
         clock.scheduler.runDue();
         return n;
     }
-    void advance(double seconds) { clock.scheduler.advance(seconds); }
+    void advance(Duration by) { clock.scheduler.advance(by); }
     FakeInputMonitor& input() { return platform.inputMonitor(); }
     QStringList logLines()
     {

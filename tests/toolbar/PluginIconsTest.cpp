@@ -155,7 +155,7 @@ TEST_F(PluginIconServiceTest, OneDownloadServesEveryWaitingViewAndIsKept)
     QList<QUrl> fetched;
     setIconServiceFetcher([&](QUrl url) -> QCoro::Task<std::optional<QByteArray>> {
         fetched << url;
-        auto answering = Scheduler::shared().sleep(0);  // answers come later, like the network's
+        auto answering = Scheduler::shared().sleep(Duration::zero());  // answers come later, like the network's
         co_await answering;
         if (url.path().contains("mdi/")) co_return pngBytes(Qt::green);  // the second form answers
         co_return std::nullopt;

@@ -15,6 +15,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 // Records what the coordinator asks of its presenter.
@@ -67,7 +69,7 @@ protected:
         services.contextualActions = [this](TextContent content) -> QCoro::Task<QList<QuivyxActionPtr>> {
             log << "gather:" + content.text;
             if (gatherDelay > 0) {
-                auto waiting = Scheduler::shared().sleep(gatherDelay);
+                auto waiting = Scheduler::shared().sleep(fromSeconds(gatherDelay));
                 co_await waiting;
             }
             QList<QuivyxActionPtr> answer = actions;  // a copy: the list serves every show
@@ -129,11 +131,11 @@ TEST_F(ToolbarCoordinatorTest, WaitsTheDelayAndOnlyTheLastOfTwoQuickShowsPresent
     settings.set(PreferencesKey::toolbarDelay, 200);
     ToolbarCoordinator coordinator(services);
     coordinator.show(ToolbarSource::direct(selectionWithText("first")));
-    clock.scheduler.advance(0.01);
+    clock.scheduler.advance(10ms);
     coordinator.show(ToolbarSource::direct(selectionWithText("second")));
-    clock.scheduler.advance(0.199);
+    clock.scheduler.advance(199ms);
     EXPECT_TRUE(presentations.isEmpty());
-    clock.scheduler.advance(0.01);
+    clock.scheduler.advance(10ms);
     ASSERT_EQ(presentations.size(), 1);
     EXPECT_EQ(log, (QStringList{"gather:second", "present"}));
     EXPECT_EQ(coordinator.currentContent()->text, "second");
@@ -152,9 +154,9 @@ TEST_F(ToolbarCoordinatorTest, AHideWhileActionsAreGatheredKeepsTheToolbarAway)
     gatherDelay = 0.05;
     ToolbarCoordinator coordinator(services);
     coordinator.show(ToolbarSource::direct(selectionWithText("late")));
-    clock.scheduler.advance(0.01);
+    clock.scheduler.advance(10ms);
     coordinator.hide();
-    clock.scheduler.advance(0.1);
+    clock.scheduler.advance(100ms);
     EXPECT_TRUE(presentations.isEmpty());
     EXPECT_FALSE(coordinator.currentContent());
 }
@@ -299,7 +301,7 @@ TEST_F(ToolbarCoordinatorTest, MenuBarShowsWhatTheCopyFallbackReadAndRestoresThe
     wall.start();
     while (presentations.isEmpty() && log.isEmpty() && wall.elapsed() < 20000) {
         QCoreApplication::processEvents();
-        if (clock.scheduler.pendingCount() > 0) clock.scheduler.advance(qMax(0.0, clock.scheduler.nextDueIn()));
+        if (clock.scheduler.pendingCount() > 0) clock.scheduler.advance(std::max(clock.scheduler.nextDueIn(), Duration::zero()));
         QThread::msleep(1);
     }
     ASSERT_EQ(presentations.size(), 1) << log.join(" ").toStdString();

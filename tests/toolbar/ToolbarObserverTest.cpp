@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 class ToolbarObserverTest : public ::testing::Test {
@@ -74,15 +76,15 @@ TEST_F(ToolbarObserverTest, WithGlobalInputThePointerMayLeaveBriefly)
     observer.startMonitoring();
     const QPointF outside(frame.right() + 150, frame.center().y());  // beyond the 100-point margin
     moveTo(outside);
-    clock.scheduler.advance(0.15);
+    clock.scheduler.advance(150ms);
     moveTo(QPointF(frame.right() + 50, frame.center().y()));  // back inside the margin
-    clock.scheduler.advance(1);
+    clock.scheduler.advance(1s);
     EXPECT_EQ(hides, 0);
     moveTo(outside);
     moveTo(outside + QPointF(5, 0));  // still out: the first timer keeps running
-    clock.scheduler.advance(0.199);
+    clock.scheduler.advance(199ms);
     EXPECT_EQ(hides, 0);
-    clock.scheduler.advance(0.002);
+    clock.scheduler.advance(2ms);
     EXPECT_EQ(hides, 1);
 }
 
@@ -106,9 +108,9 @@ TEST_F(ToolbarObserverTest, BasicModeHidesOffTheToolbarIdleOrOutside)
         observer.isMouseInsideSafeArea = true;
         observer.startBasicMonitoring();
         input().setMouseLocation(c.pointer);
-        clock.scheduler.advance(c.hidesAfter - 0.01);
+        clock.scheduler.advance(fromSeconds(c.hidesAfter - 0.01));
         EXPECT_EQ(hides, 0) << c.name;
-        clock.scheduler.advance(0.02);
+        clock.scheduler.advance(20ms);
         EXPECT_EQ(hides, 1) << c.name;
     }
 }
@@ -117,7 +119,7 @@ TEST_F(ToolbarObserverTest, BasicModeHidesWhenTheClipboardOrTheFrontApplicationC
 {
     observer.startBasicMonitoring();
     platform.pasteboard().setExternalString("copied elsewhere");
-    clock.scheduler.advance(0.2);
+    clock.scheduler.advance(200ms);
     EXPECT_EQ(hides, 1);
 
     observer.stopMonitoring();
@@ -132,7 +134,7 @@ TEST_F(ToolbarObserverTest, BasicModeHidesWhenTheClipboardOrTheFrontApplicationC
     observer.startBasicMonitoring();
     panel.hide();
     platform.pasteboard().setExternalString("again");
-    clock.scheduler.advance(0.2);
+    clock.scheduler.advance(200ms);
     EXPECT_EQ(hides, 0);
     EXPECT_FALSE(observer.isMonitoring());
 }

@@ -1,14 +1,6 @@
 #include "ui/Appearance.h"
 #ifdef QUIVYX_WEB_TESTS
 #include "ui/web/LocalPageView.h"
-
-#ifdef QUIVYX_SANITIZE
-// The browser engine's own code (not ours) frees some objects through a base of another size.
-extern "C" const char* __asan_default_options()
-{
-    return "new_delete_type_mismatch=0";
-}
-#endif
 #endif
 
 #include <QApplication>

@@ -47,6 +47,8 @@
 #include <memory>
 #include <gtest/gtest.h>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 // Sends a press and release through the application, as a user's click arrives.
@@ -354,16 +356,16 @@ TEST(UiSheets, ScrollHoverCoordinatorOnTheVirtualClock)
             &area, [&](bool s) { calls << (s ? QStringLiteral("scrolling") : QStringLiteral("ended")); },
             [&] { calls << QStringLiteral("reset"); });
         area.verticalScrollBar()->setValue(10);
-        clock.scheduler.advance(0.1);
+        clock.scheduler.advance(100ms);
         area.verticalScrollBar()->setValue(20);
-        clock.scheduler.advance(0.1);
+        clock.scheduler.advance(100ms);
         EXPECT_EQ(calls, (QList<QString>{"scrolling", "reset", "scrolling", "reset"}));
-        clock.scheduler.advance(0.06);
+        clock.scheduler.advance(60ms);
         EXPECT_EQ(calls.mid(4), (QList<QString>{"ended", "reset"}));
         area.verticalScrollBar()->setValue(30);
         calls.clear();
     }
-    clock.scheduler.advance(1);  // released: no late end
+    clock.scheduler.advance(1s);  // released: no late end
     EXPECT_TRUE(calls.isEmpty());
 }
 

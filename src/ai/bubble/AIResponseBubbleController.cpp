@@ -573,7 +573,7 @@ void AIResponseBubbleController::showBubble()
     UiAnimations::run(m_panel.get(), bubbleFadeDuration, [panel](double t) {
         if (panel) panel->setWindowOpacity(t);
     });
-    Scheduler::shared().after(bubbleFadeDuration, [self] {
+    Scheduler::shared().after(fromSeconds(bubbleFadeDuration), [self] {
         if (self && self->m_panel && !self->m_hasClosed) self->m_panel->setWindowOpacity(1);
     });
     MainQueue::async([self] {
@@ -646,7 +646,7 @@ void AIResponseBubbleController::closeBubble(bool notify)
             if (panel) panel->setWindowOpacity(1 - t);
         });
         QPointer<AIResponseBubbleController> self(this);
-        Scheduler::shared().after(bubbleFadeDuration, [self, notify] {
+        Scheduler::shared().after(fromSeconds(bubbleFadeDuration), [self, notify] {
             if (self) self->finishClose(notify);
         });
         return;

@@ -58,7 +58,7 @@ void AIResponseBubbleController::startTypingAnimation(const QString& finalText, 
         updateWindowSize(false);
     }
     QPointer<AIResponseBubbleController> self(this);
-    Scheduler::shared().after(AIResponseBubbleTyping::typingDelayAfterChunk(chunks->at(0)),
+    Scheduler::shared().after(fromSeconds(AIResponseBubbleTyping::typingDelayAfterChunk(chunks->at(0))),
                               [self, token, chunks, finalText, finalState, finalStatus] {
                                   if (self) self->typeNextChunk(token, chunks, 0, finalText, finalState, finalStatus);
                               });
@@ -95,7 +95,7 @@ void AIResponseBubbleController::typeNextChunk(QUuid token, std::shared_ptr<cons
         updateWindowSize(false);
     }
     QPointer<AIResponseBubbleController> self(this);
-    Scheduler::shared().after(AIResponseBubbleTyping::typingDelayAfterChunk(chunks->at(next)),
+    Scheduler::shared().after(fromSeconds(AIResponseBubbleTyping::typingDelayAfterChunk(chunks->at(next))),
                               [self, token, chunks, next, finalText, finalState, finalStatus] {
                                   if (self)
                                       self->typeNextChunk(token, chunks, next, finalText, finalState, finalStatus);

@@ -15,7 +15,7 @@ AIResponseBubbleSharedFrameTicker::ListenerID AIResponseBubbleSharedFrameTicker:
     if (m_timer && m_timerScheduler != &Scheduler::shared()) m_timer.reset();
     if (!m_timer) {
         m_timerScheduler = &Scheduler::shared();
-        m_timer = m_timerScheduler->every(frameInterval, [this] { tick(); });
+        m_timer = m_timerScheduler->every(fromSeconds(frameInterval), [this] { tick(); });
     }
     return id;
 }
@@ -57,9 +57,9 @@ AIResponseBubbleFrameCommitScheduler::~AIResponseBubbleFrameCommitScheduler()
 void AIResponseBubbleFrameCommitScheduler::scheduleFallbackCommit(double delay)
 {
     if (fallbackWorkItem) return;
-    m_dueUptime = Scheduler::shared().uptime() + delay;
+    m_dueUptime = Scheduler::shared().uptime() + fromSeconds(delay);
     std::weak_ptr<bool> alive = m_alive;
-    fallbackWorkItem = Scheduler::shared().after(delay + fallbackInterval, [this, alive] {
+    fallbackWorkItem = Scheduler::shared().after(fromSeconds(delay + fallbackInterval), [this, alive] {
         if (alive.expired()) return;
         fallbackWorkItem.reset();
         commitIfDue(true);
@@ -72,8 +72,7 @@ void AIResponseBubbleFrameCommitScheduler::scheduleFallbackCommit(double delay)
 
 void AIResponseBubbleFrameCommitScheduler::commitIfDue(bool fallback)
 {
-    // A small tolerance: the clock's sums of frame intervals are not exact.
-    if (!fallback && Scheduler::shared().uptime() + 1e-9 < m_dueUptime) return;
+    if (!fallback && Scheduler::shared().uptime() < m_dueUptime) return;
     bool pending = hasPendingCommit;
     cancel();
     if (pending && onCommit) onCommit();

@@ -50,6 +50,6 @@ public:
 
 private:
     void commitIfDue(bool fallback);
-    double m_dueUptime = 0;
+    Instant m_dueUptime;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -130,7 +130,7 @@ void AIResponseBubbleResizeCoordinator::scheduleLiveResizeContentRefresh(AIRespo
     double delay = movesSideEdge(edges) || pendingLiveResizeNeedsReflow ? liveResizeReflowContentInterval
                                                                         : liveResizeVerticalContentInterval;
     std::weak_ptr<bool> alive = m_alive;
-    Scheduler::shared().after(delay, [this, alive, generation] {
+    Scheduler::shared().after(fromSeconds(delay), [this, alive, generation] {
         if (alive.expired() || generation != liveResizeContentRefreshGeneration) return;
         bool hadEdges = bool(pendingLiveResizeContentEdges);
         bool reflowNow = pendingLiveResizeNeedsReflow;

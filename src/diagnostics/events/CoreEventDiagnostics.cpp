@@ -45,12 +45,12 @@ QString CoreEventDiagnostics::fastPathConsumedMessage(const QString& route,
 }
 
 QString CoreEventDiagnostics::fastPathExpiredMessage(const QString& route,
-                                                     const SelectionTriggerShortcutFastPath& fastPath, double now,
+                                                     const SelectionTriggerShortcutFastPath& fastPath, Instant now,
                                                      const SelectionGestureType& gesture)
 {
     return QStringLiteral("Selection trigger shortcut fast path expired before route=") + route +
            QStringLiteral(" shortcut=") + fastPath.shortcut.displayString() + QStringLiteral(" ageMs=") +
-           QString::number(milliseconds(now - fastPath.armedAt)) + QStringLiteral(" gesture=") + gesture.description() +
+           QString::number(milliseconds(toSeconds(now - fastPath.armedAt))) + QStringLiteral(" gesture=") + gesture.description() +
            QLatin1Char('.');
 }
 
@@ -72,7 +72,7 @@ void CoreEventDiagnostics::fastPathConsumed(const QString& route, const Selectio
 }
 
 void CoreEventDiagnostics::fastPathExpired(const QString& route, const SelectionTriggerShortcutFastPath& fastPath,
-                                           double now, const SelectionGestureType& gesture)
+                                           Instant now, const SelectionGestureType& gesture)
 {
     LogManager::logDiagnostic([=] { return fastPathExpiredMessage(route, fastPath, now, gesture); }, "ShortcutTrace",
                               std::nullopt, false);

@@ -21,8 +21,8 @@ public:
     // route: "standardToolbar" or "quickTrigger"; gesture: the one the route handles.
     static void fastPathConsumed(const QString& route, const SelectionTriggerShortcutFastPath& fastPath,
                                  const SelectionGestureType& gesture);
-    // now: wall-clock seconds at the consuming call.
-    static void fastPathExpired(const QString& route, const SelectionTriggerShortcutFastPath& fastPath, double now,
+    // now: the scheduler's uptime at the consuming call.
+    static void fastPathExpired(const QString& route, const SelectionTriggerShortcutFastPath& fastPath, Instant now,
                                 const SelectionGestureType& gesture);
 
     static QString coreEventMessage(const QString& code);
@@ -31,5 +31,5 @@ public:
     static QString fastPathConsumedMessage(const QString& route, const SelectionTriggerShortcutFastPath& fastPath,
                                            const SelectionGestureType& gesture);
     static QString fastPathExpiredMessage(const QString& route, const SelectionTriggerShortcutFastPath& fastPath,
-                                          double now, const SelectionGestureType& gesture);
+                                          Instant now, const SelectionGestureType& gesture);
 };

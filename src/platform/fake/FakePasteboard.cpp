@@ -12,7 +12,7 @@ void FakePasteboard::changed(bool ours)
     // advance of the virtual clock).
     if (!hasChangeObservers()) return;
     std::weak_ptr<bool> alive = m_alive;
-    Scheduler::shared().after(0, [this, alive] {
+    Scheduler::shared().after(Duration::zero(), [this, alive] {
         if (alive.lock()) notifyChangeObservers();
     });
 }

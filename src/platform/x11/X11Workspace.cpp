@@ -233,7 +233,7 @@ X11Workspace::X11Workspace(double processScanSeconds) : m_processScanSeconds(pro
     // Windowed applications come and go with the client list; windowless ones have no event to
     // tell of their start, so a cheap listing of /proc looks for them now and then.
     QPointer<X11Workspace> self(this);
-    m_processScan = Scheduler::shared().every(m_processScanSeconds, [self] {
+    m_processScan = Scheduler::shared().every(fromSeconds(m_processScanSeconds), [self] {
         if (!self) return;
         // Listing /proc costs the kernel a few milliseconds: not when nothing has started since.
         if (!self->m_unsettled && self->m_lastPid >= 0 && workspaceLastPid() == self->m_lastPid) return;
@@ -406,7 +406,7 @@ void X11Workspace::scheduleRefresh()
 {
     Scheduler::shared().cancel(m_debounce);
     QPointer<X11Workspace> self(this);
-    m_debounce = Scheduler::shared().after(debounceSeconds, [self] {
+    m_debounce = Scheduler::shared().after(fromSeconds(debounceSeconds), [self] {
         if (self) self->refresh();
     });
 }
@@ -635,7 +635,7 @@ void X11Workspace::openURL(const QUrl& url, OpenOutcome done)
         tell(QStringLiteral("xdg-open is missing: install the package xdg-utils."));
         process->deleteLater();
     });
-    Scheduler::shared().after(openOutcomeSeconds, [tell] { tell(std::nullopt); });
+    Scheduler::shared().after(fromSeconds(openOutcomeSeconds), [tell] { tell(std::nullopt); });
     process->start(QStringLiteral("xdg-open"), {argumentFor(url)});
 }
 

@@ -366,7 +366,7 @@ void PluginAPI::applyBubbleUpdate(const QString& sessionIdentifier, const QVaria
     // A commit already waiting is not moved: a burst applies once, counted from its first update.
     if (throttle.fallback) return;
     std::weak_ptr<AIResponseBubbleState> weakState = m_bubbleState;
-    throttle.fallback = Scheduler::shared().after(bubbleCommitDelay(options), [weakState, sessionIdentifier] {
+    throttle.fallback = Scheduler::shared().after(fromSeconds(bubbleCommitDelay(options)), [weakState, sessionIdentifier] {
         auto state = weakState.lock();
         if (!state || state->gone.load()) return;
         auto it = state->throttles.find(sessionIdentifier);

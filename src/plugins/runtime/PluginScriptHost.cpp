@@ -615,7 +615,7 @@ QCoro::Task<PluginScriptHost::Availability> pluginScriptHostAvailability(std::sh
     if (core->queue->isCurrent()) co_return core->invokeIsAvailable(context, actionTitle);
     auto wait = std::make_shared<PluginHostAvailabilityWait>();
     wait->thread = AsyncDetail::currentThread();
-    wait->timer = Scheduler::shared().after(timeoutSeconds, [wait] { wait->complete({false, false}); });
+    wait->timer = Scheduler::shared().after(fromSeconds(timeoutSeconds), [wait] { wait->complete({false, false}); });
     core->queue->async([core, wait, context, actionTitle] {
         using Clock = std::chrono::steady_clock;
         // Asked again right after an answer: a burst (a selection being made), where the next

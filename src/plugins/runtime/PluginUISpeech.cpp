@@ -1,10 +1,18 @@
 #include "plugins/runtime/PluginUISpeech.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
+
 #include <libspeechd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <unordered_map>
 
 // One client of the speech service. Message ids grow with every message the service takes, so
@@ -58,6 +66,75 @@ void speechNoteEvent(size_t message, size_t client, SPDNotificationType type)
     if (mark.load() < message) mark.store(message);
 }
 
+// The service this process started (0: none), and the socket it was found on.
+std::mutex& speechServiceLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+struct SpeechStartedService {
+    pid_t pid = 0;
+    QByteArray socket;
+};
+
+SpeechStartedService& speechStartedService()
+{
+    static SpeechStartedService started;
+    return started;
+}
+
+// The unix socket the service answers on; empty for another transport, which is not ours to manage.
+QByteArray speechServiceSocket()
+{
+    char* error = nullptr;
+    SPDConnectionAddress* address = spd_get_default_address(&error);
+    std::free(error);
+    QByteArray path;
+    if (address && address->method == SPD_METHOD_UNIX_SOCKET && address->unix_socket_name)
+        path = address->unix_socket_name;
+    if (address) SPDConnectionAddress__free(address);
+    return path;
+}
+
+bool speechServiceAnswers(const QByteArray& socketPath)
+{
+    sockaddr_un address{};
+    if (socketPath.isEmpty() || size_t(socketPath.size()) >= sizeof address.sun_path) return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+    const bool answers = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return answers;
+}
+
+// The service that answers on the socket, from the pid file it keeps beside it (the socket's own
+// credentials name the process that made it, which exits when the service turns into a daemon);
+// 0 when none answers or the file names another program.
+pid_t speechServiceProcess(const QByteArray& socketPath)
+{
+    if (!speechServiceAnswers(socketPath)) return 0;
+    const qsizetype slash = socketPath.lastIndexOf('/');
+    QFile pidFile(QString::fromLocal8Bit(socketPath.left(slash)) + QStringLiteral("/pid/speech-dispatcher.pid"));
+    if (slash < 0 || !pidFile.open(QIODevice::ReadOnly)) return 0;
+    const pid_t pid = pid_t(pidFile.readAll().trimmed().toLongLong());
+    QFile name(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (pid <= 1 || !name.open(QIODevice::ReadOnly) || !name.readAll().startsWith("speech-dispatch")) return 0;
+    return pid;
+}
+
+// Running and not a zombie (the service is not our child: whoever adopted it reaps it).
+bool speechProcessAlive(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');
+    return end >= 0 && line.size() > end + 2 && line.at(end + 2) != 'Z';
+}
+
 bool speechHasModule(SPDConnection* connection, const QByteArray& module)
 {
     char** modules = spd_list_modules(connection);
@@ -71,11 +148,18 @@ bool speechHasModule(SPDConnection* connection, const QByteArray& module)
 
 std::unique_ptr<PluginUISpeechConnection> PluginUISpeechConnection::open(const QString& engine)
 {
+    const QByteArray socket = speechServiceSocket();
+    const bool wasRunning = speechServiceAnswers(socket);
     char* error = nullptr;
     // Starts the service when it is not running yet, as every client of it does.
     SPDConnection* opened = spd_open2("quivyx", "plugins", nullptr, SPD_MODE_THREADED, nullptr, 1, &error);
     std::free(error);
     if (!opened) return nullptr;
+    if (!wasRunning)
+        if (const pid_t started = speechServiceProcess(socket); started > 0) {
+            std::lock_guard guard(speechServiceLock());
+            speechStartedService() = {started, socket};
+        }
     auto client = std::make_unique<PluginUISpeechConnection>(opened);
     // The service takes any module name and falls back to its default: only a module it has loaded
     // is accepted.
@@ -173,4 +257,31 @@ bool PluginUISpeech::isSpeaking() const
 {
     std::lock_guard guard(m_lock);
     return m_connection && m_connection->isSpeaking();
+}
+
+qint64 PluginUISpeech::startedServiceProcess()
+{
+    std::lock_guard guard(speechServiceLock());
+    return speechStartedService().pid;
+}
+
+void PluginUISpeech::endStartedService()
+{
+    SpeechStartedService started;
+    {
+        std::lock_guard guard(speechServiceLock());
+        started = std::exchange(speechStartedService(), {});
+    }
+    // Only while it still serves its socket: the service may have ended and its number be reused.
+    if (started.pid <= 0 || speechServiceProcess(started.socket) != started.pid) return;
+    const pid_t group = ::getpgid(started.pid);
+    const bool ownGroup = group <= 0 || group == ::getpgrp();
+    const auto send = [&](int number) { ::kill(ownGroup ? started.pid : -group, number); };
+    send(SIGTERM);
+    QDeadlineTimer deadline(1000);
+    while (speechProcessAlive(started.pid) && !deadline.hasExpired()) QThread::msleep(10);
+    if (!speechProcessAlive(started.pid)) return;
+    send(SIGKILL);
+    QDeadlineTimer killed(1000);
+    while (speechProcessAlive(started.pid) && !killed.hasExpired()) QThread::msleep(10);
 }

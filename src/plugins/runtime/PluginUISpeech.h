@@ -27,6 +27,13 @@ public:
     // Any thread: whether the service is speaking the host's last text now.
     bool isSpeaking() const;
 
+    // The speech service, when a connection of this process started it (0: none of ours).
+    static qint64 startedServiceProcess();
+    // At quit: ends the service this process started, with its process group (its speech modules).
+    // Started where there is no audio, it outlives its clients and may ignore SIGTERM: after a
+    // moment it gets SIGKILL. A service that ran before we connected is left alone.
+    static void endStartedService();
+
 private:
     QString m_engine;
     mutable std::mutex m_lock;

@@ -60,10 +60,19 @@ void pluginUIRunOnMain(std::function<void()> work)
 
 }  // namespace
 
+namespace {
+PluginUIManager* pluginUISharedManager = nullptr;
+}
+
 PluginUIManager& PluginUIManager::shared()
 {
-    static PluginUIManager* manager = new PluginUIManager(&PluginManager::shared());
-    return *manager;
+    if (!pluginUISharedManager) pluginUISharedManager = new PluginUIManager(&PluginManager::shared());
+    return *pluginUISharedManager;
+}
+
+void PluginUIManager::releaseShared()
+{
+    delete std::exchange(pluginUISharedManager, nullptr);
 }
 
 PluginUIManager::PluginUIManager(PluginManager* pluginManager, QObject* parent)

@@ -34,6 +34,9 @@ public:
 
     // Over the plug-in manager's shared instance.
     static PluginUIManager& shared();
+    // At quit: deletes the shared instance, and with it every window still open and its page, so
+    // that no page outlives the profile the pages share.
+    static void releaseShared();
     explicit PluginUIManager(PluginManager* pluginManager, QObject* parent = nullptr);
     ~PluginUIManager() override;
 

@@ -46,6 +46,7 @@ public:
         if (hold) hold(pluginID, suppress);
     }
     void warmUp() override { LocalPageProfile::warmUp(); }
+    void closeAll() override { PluginUIManager::releaseShared(); }
 
     PluginUIConsentHooks::SuppressionHandler hold;
 };

@@ -34,6 +34,8 @@ public:
     virtual void holdOutsideClicks(const QString& pluginID, bool suppress) = 0;
     // Starts the browser engine and a renderer for the first window, ahead of it.
     virtual void warmUp() = 0;
+    // At quit: every window goes with its page, before the pages' profile does.
+    virtual void closeAll() = 0;
 };
 
 // Puts the routes over the plug-in UI manager in the registry (the web part's entry; tests), and

@@ -4,6 +4,8 @@
 
 #include <QMouseEvent>
 
+using namespace std::chrono_literals;
+
 namespace {
 // A coordinator over a fake window: the callbacks record what the bubble would do.
 struct ResizeRig {
@@ -55,7 +57,7 @@ TEST(BubbleLiveResize, BottomDragSetsTheManualHeightAndKeepsTheTopWhenItEnds)
     rig.drag(QRectF(100, 60, 420, 340));
     EXPECT_EQ(rig.calls, QStringList{"height 340"});
     EXPECT_EQ(rig.coordinator.manualWindowHeight, 340.0);
-    clock.scheduler.advance(1.0 / 60);
+    clock.scheduler.advance(fromSeconds(1.0 / 60));
     EXPECT_EQ(rig.calls.last(), "budget");  // a vertical drag re-runs only the height budget
     rig.coordinator.windowDidEndLiveResize();
     ASSERT_TRUE(rig.settled.has_value());
@@ -76,7 +78,7 @@ TEST(BubbleLiveResize, SideDragsFollowTheWidthWithinItsRange)
     EXPECT_EQ(rig.calls.mid(2, 1), QStringList{"width 380"});
     rig.drag(QRectF(100, 100, 300, 5000));
     EXPECT_EQ(rig.coordinator.manualWindowHeight, 851.0);  // visible height − 24
-    clock.scheduler.advance(1.0 / 30);
+    clock.scheduler.advance(fromSeconds(1.0 / 30));
     EXPECT_TRUE(rig.calls.contains("reflow"));
 
     // A left drag keeps the right edge when it settles.
@@ -129,7 +131,7 @@ TEST_F(BubbleTest, DraggingTheBottomEdgeOfTheWindowResizesTheBubble)
     QMouseEvent release(QEvent::MouseButtonRelease, bottom + QPoint(0, 80), global + QPoint(0, 80), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(panel, &release);
-    advance(0.1);
+    advance(100ms);
     EXPECT_FALSE(panel->isLiveResizing());
     EXPECT_EQ(panel->height(), before + 80);
     EXPECT_EQ(b.manualWindowHeight, double(before + 80));

@@ -9,6 +9,8 @@
 #include "ai/bubble/AIResponseBubbleTyping.h"
 #include "foundation/Text.h"
 
+using namespace std::chrono_literals;
+
 namespace T = AIResponseBubbleTyping;
 
 TEST(BubbleTyping, ChunksEndAtLineBreaksSentencesClausesAndLengths)
@@ -53,13 +55,13 @@ TEST(BubbleFrameCommits, ABurstCommitsOnceOnTheFirstFrameAfterItsDelay)
                                                    [&] { ++commits; });
     scheduler.hasPendingCommit = true;
     scheduler.scheduleFallbackCommit(1.0 / 30);
-    clock.scheduler.advance(0.02);
+    clock.scheduler.advance(20ms);
     scheduler.hasPendingCommit = true;
     scheduler.scheduleFallbackCommit(1.0 / 30);  // a later request does not push the commit back
     EXPECT_EQ(commits, 0);
-    clock.scheduler.advance(0.0134);
+    clock.scheduler.advance(13400us);
     EXPECT_EQ(commits, 1);
-    clock.scheduler.advance(1);
+    clock.scheduler.advance(1s);
     EXPECT_EQ(commits, 1);
     EXPECT_EQ(AIResponseBubbleSharedFrameTicker::shared().listenerCount(), 0);
     EXPECT_FALSE(AIResponseBubbleSharedFrameTicker::shared().isTicking());
@@ -67,7 +69,7 @@ TEST(BubbleFrameCommits, ABurstCommitsOnceOnTheFirstFrameAfterItsDelay)
     scheduler.hasPendingCommit = true;
     scheduler.scheduleFallbackCommit(0.05);
     scheduler.cancel();
-    clock.scheduler.advance(1);
+    clock.scheduler.advance(1s);
     EXPECT_EQ(commits, 1);
 }
 
@@ -84,7 +86,7 @@ protected:
     }
     void step(AIResponseBubbleController& b, double seconds)
     {
-        advance(seconds);
+        advance(fromSeconds(seconds));
         drain(b);
     }
 };
@@ -198,7 +200,7 @@ TEST_F(BubbleStreamTest, TwentyThousandCharacterStreamOfCjkAndEmoji)
     drain(b);
     int builds = b.configurationCoordinator().buildCount;
     int layouts = b.directResponseRefreshCoordinator().buildCount;
-    double lastBuildAt = -1;
+    std::optional<Instant> lastBuildAt;
     qsizetype lastBuildLength = 0;
     const QStringList graphemes = Text::graphemes(full);
     QString sent;
@@ -209,10 +211,10 @@ TEST_F(BubbleStreamTest, TwentyThousandCharacterStreamOfCjkAndEmoji)
         int now = b.configurationCoordinator().buildCount;
         if (now != builds) {
             ASSERT_EQ(now, builds + 1);
-            double at = clock.scheduler.uptime();
-            if (lastBuildAt >= 0)
-                EXPECT_GE(at - lastBuildAt + 1e-9,
-                          AIResponseBubbleConfigurationCoordinator::coalescingInterval(lastBuildLength));
+            const Instant at = clock.scheduler.uptime();
+            if (lastBuildAt)
+                EXPECT_GE(at - *lastBuildAt,
+                          fromSeconds(AIResponseBubbleConfigurationCoordinator::coalescingInterval(lastBuildLength)));
             lastBuildAt = at;
             lastBuildLength = b.responseTextCache.size();
             builds = now;
@@ -338,7 +340,7 @@ TEST_F(BubbleStreamTest, ManagerKeepsOneBubblePerPluginAndItsChats)
     manager.historyMenu()->close();
 
     first->closeBubble(true);
-    advance(0.2);
+    advance(200ms);
     settle();
     EXPECT_EQ(ended, QStringList{"S2"});
     EXPECT_TRUE(manager.sessions.empty());

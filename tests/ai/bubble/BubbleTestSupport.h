@@ -36,9 +36,9 @@ protected:
         clock.scheduler.runDue();
         QCoreApplication::processEvents();
     }
-    void advance(double seconds)
+    void advance(Duration by)
     {
-        clock.scheduler.advance(seconds);
+        clock.scheduler.advance(by);
         QCoreApplication::processEvents();
     }
     QStringList eventTypes() const

@@ -16,6 +16,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+using namespace std::chrono_literals;
+
 namespace {
 const QString kAnswer =
     QStringLiteral("Here is a tighter version:\n\nThe release ships on Friday. `make dist` builds the archive; "
@@ -55,14 +57,14 @@ TEST_F(BubbleTest, EveryModeInLightAndDarkGrabsToPicture)
             b.showBubble();
             settle();
             if (c.after) c.after(b);
-            advance(0.2);
+            advance(200ms);
             QString path = grab(b.window(), QStringLiteral("%1-%2").arg(c.name, dark ? "dark" : "light"));
             QImage image(path);
             ASSERT_FALSE(image.isNull()) << c.name;
             EXPECT_GE(image.width(), 380) << c.name;
             EXPECT_GE(image.height(), 116) << c.name;
             b.closeBubble(false);
-            advance(0.2);
+            advance(200ms);
         }
     }
 }
@@ -75,15 +77,15 @@ TEST_F(BubbleTest, ClosingHappensOnceAndFinishesAfterTheFade)
     ASSERT_TRUE(b.window()->isVisible());
     b.closeBubble(true);
     b.closeBubble(true);
-    advance(0.17);
+    advance(170ms);
     EXPECT_EQ(didCloseCount, 0);  // still fading out
     EXPECT_TRUE(b.window()->isVisible());
-    advance(0.02);
+    advance(20ms);
     EXPECT_EQ(didCloseCount, 1);
     EXPECT_EQ(eventTypes(), QStringList{"closed"});
     EXPECT_FALSE(b.window()->isVisible());
     b.closeBubble(true);
-    advance(1);
+    advance(1s);
     EXPECT_EQ(didCloseCount, 1);
 
     // Never shown: no fade, the callbacks run at once; without notice no "closed" event.
@@ -111,7 +113,7 @@ TEST_F(BubbleTest, OutsideClicksCloseOnlyAnUnpinnedBubble)
     settle();
     EXPECT_EQ(didCloseCount, 0);
     platform.inputMonitor().mouseDown(QPointF(frame.right() + 40, frame.center().y()));
-    advance(0.2);
+    advance(200ms);
     EXPECT_EQ(didCloseCount, 1);
     EXPECT_EQ(eventTypes(), QStringList{"closed"});
     AIResponseBubbleConfiguration::storePinnedPreference(true);
@@ -377,7 +379,7 @@ TEST_F(BubbleTest, AShownBubbleFollowsAnAppearanceChange)
         settle();
         EXPECT_EQ(titleColor(), light) << poster;
         b.closeBubble(false);
-        advance(0.2);
+        advance(200ms);
     }
 }
 
@@ -398,7 +400,7 @@ TEST_F(BubbleTest, LabelsShowMarkupAsText)
     b.showBubble();
     settle();
     b.revealFollowUpComposer();
-    advance(0.2);
+    advance(200ms);
     grab(b.window(), "markup-as-text");
     EXPECT_EQ(b.titleLabel->text(), markup);
     EXPECT_EQ(b.statusBadgeView->label->text(), markup);
@@ -406,5 +408,5 @@ TEST_F(BubbleTest, LabelsShowMarkupAsText)
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << qPrintable(label->text());
     EXPECT_FALSE(probe.wasOpened());
     b.closeBubble(false);
-    advance(0.2);
+    advance(200ms);
 }

@@ -5,6 +5,8 @@
 #include "plugins/runtime/PluginAPI.h"
 #include "plugins/runtime/PluginRuntimeTestSupport.h"
 
+using namespace std::chrono_literals;
+
 namespace {
 
 // Records what reaches the bubble manager, on the main thread.
@@ -105,14 +107,14 @@ TEST_F(PluginAIBubbleTest, StreamingUpdatesApplyOnlyTheLatestOncePerDelay)
     bubbles.take();
     for (int i = 1; i <= 10; ++i) {
         api->updateAIResponseBubble(id, streaming(QString::number(i)));
-        clock.scheduler.advance(0.001);
+        clock.scheduler.advance(1ms);
     }
     // Counted from the first update of the burst, not pushed back by the later ones.
-    clock.scheduler.advance(1.0 / 30.0 - 0.0105);
+    clock.scheduler.advance(fromSeconds(1.0 / 30.0 - 0.0105));
     EXPECT_TRUE(bubbles.take().isEmpty());
-    clock.scheduler.advance(0.001);
+    clock.scheduler.advance(1ms);
     EXPECT_EQ(bubbles.take(), QStringList{"update writing 10"});
-    clock.scheduler.advance(1);
+    clock.scheduler.advance(1s);
     EXPECT_TRUE(bubbles.take().isEmpty());
 }
 
@@ -125,19 +127,19 @@ TEST_F(PluginAIBubbleTest, FinalUpdatesDropWhatStreamingLeftPending)
 
     api->updateAIResponseBubble(id, streaming("partial"));
     api->updateAIResponseBubble(id, {{"state", "ready"}, {"text", "done"}});
-    clock.scheduler.advance(1);
+    clock.scheduler.advance(1s);
     EXPECT_EQ(bubbles.take(), QStringList{"update ready done"});
 
     api->updateAIResponseBubble(id, streaming("again"));
     api->failAIResponseBubble(id, "The provider refused.");
-    clock.scheduler.advance(1);
+    clock.scheduler.advance(1s);
     EXPECT_EQ(bubbles.take(), QStringList{"update failed The provider refused."});
     EXPECT_EQ(bubbles.updates.last().value("allowSubmit"), false);
     EXPECT_EQ(bubbles.updates.last().value("status"), "Failed");
 
     api->updateAIResponseBubble(id, streaming("late"));
     api->closeAIResponseBubble(id);
-    clock.scheduler.advance(1);
+    clock.scheduler.advance(1s);
     EXPECT_EQ(bubbles.take(), QStringList{"close " + id});
 }
 
@@ -164,9 +166,9 @@ TEST_F(PluginAIBubbleTest, LongerTextsWaitLonger)
     clock.scheduler.runDue();
     bubbles.take();
     api->updateAIResponseBubble(id, streaming(QString(20000, 'b')));
-    clock.scheduler.advance(0.12);
+    clock.scheduler.advance(120ms);
     EXPECT_TRUE(bubbles.take().isEmpty());
-    clock.scheduler.advance(0.01);
+    clock.scheduler.advance(10ms);
     EXPECT_EQ(bubbles.take().size(), 1);
 }
 
@@ -179,7 +181,7 @@ TEST_F(PluginAIBubbleTest, ObjectGoneClosesItsBubblesAndDropsPendingUpdates)
     clock.scheduler.runDue();
     bubbles.take();
     api.reset();
-    clock.scheduler.advance(1);
+    clock.scheduler.advance(1s);
     EXPECT_EQ(bubbles.take(), QStringList{"close " + id});
     PluginAPI::unregisterNativeInteractiveSession("aiBubble", id, "com.example.bubble");
 }

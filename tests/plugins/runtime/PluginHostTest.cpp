@@ -15,6 +15,8 @@
 #include "plugins/runtime/PluginRuntime.h"
 #include "plugins/runtime/PluginRuntimeTestSupport.h"
 
+using namespace std::chrono_literals;
+
 namespace {
 
 class PluginHostTest : public ::testing::Test {
@@ -177,8 +179,8 @@ TEST_F(PluginHostTest, HungAvailabilityAnswersNoAfterOneSecond)
     environment.onConfigurationRead = [&entered] { entered.set_value(); };
     auto task = host->invokeIsAvailable({}, std::nullopt);
     entered.get_future().wait();
-    clock.advance(0.9);
-    clock.advance(0.1);
+    clock.advance(900ms);
+    clock.advance(100ms);
     EXPECT_EQ(awaitTask(std::move(task)), (PluginScriptHost::Availability{false, false}));
     // The stopped call still ends on the host's thread; let it finish before the clock goes.
     host->shutdown();

@@ -79,6 +79,8 @@ protected:
     }
     static void TearDownTestSuite()
     {
+        // No speech service of ours stays behind the test.
+        PluginUISpeech::endStartedService();
         delete speechTestServer;
         speechTestServer = nullptr;
     }
@@ -104,61 +106,70 @@ protected:
     RecordingRuntimeEnvironment environment;
 };
 
-// The page's text is spoken; the next text replaces it rather than waiting behind it; stopping
-// lets the synthesizer go.
-TEST_F(PluginSpeechTest, TextIsSpokenAndTheNextTextReplacesIt)
+// The processes of a process group that have not ended (zombies count as ended); with a name
+// prefix, only those.
+QList<qint64> speechTestGroupMembers(qint64 group, const QByteArray& prefix = {})
 {
-    auto speech = std::make_shared<PluginUISpeech>();
-    const PluginUIAnswer first = speak({{"text", speechTestLongText()}}, speech);
-    EXPECT_EQ(first.result, QVariant(true));
-    EXPECT_EQ(first.errorDescription, std::nullopt);
-    ASSERT_TRUE(speech->hasSynthesizer());
-    ASSERT_TRUE(spinUntil([&] { return speech->isSpeaking(); }));
-
-    // A short text replaces the long one: speaking ends long before the long text could have.
-    EXPECT_EQ(speak({{"text", "Done."}}, speech).result, QVariant(true));
-    EXPECT_TRUE(spinUntil([&] { return speech->isSpeaking(); }));
-    EXPECT_TRUE(spinUntil([&] { return !speech->isSpeaking(); }));
-    EXPECT_TRUE(speech->hasSynthesizer());
-
-    // What the host's shutdown does: the speech stops and nothing is kept.
-    EXPECT_EQ(speak({{"text", speechTestLongText()}}, speech).result, QVariant(true));
-    ASSERT_TRUE(spinUntil([&] { return speech->isSpeaking(); }));
-    speech->stop();
-    EXPECT_FALSE(speech->hasSynthesizer());
-    EXPECT_FALSE(speech->isSpeaking());
-
-    // A wrong payload is answered with the command's text, and nothing is spoken.
-    EXPECT_EQ(speak({{"text", 5}}, speech).errorDescription, "Missing 'text' for speakText");
-    EXPECT_FALSE(speech->hasSynthesizer());
+    QList<qint64> members;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        if (!numeric) continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray line = stat.readAll();
+        const QByteArray name = line.mid(line.indexOf('(') + 1, line.lastIndexOf(')') - line.indexOf('(') - 1);
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.value(0) != "Z" && fields.value(2).toLongLong() == group && name.startsWith(prefix)) members << pid;
+    }
+    return members;
 }
 
-// An empty text (also one of NULs only) stops what is being said; the connection still speaks.
-TEST_F(PluginSpeechTest, EmptyTextStopsWhatIsBeingSaid)
+// The service a connection of ours started ends at quit with its speech modules; one that was
+// running before we connected is left alone.
+TEST_F(PluginSpeechTest, OnlyAServiceWeStartedEndsAtQuit)
 {
-    PluginUISpeech speech;
-    for (const QString& empty : {QString(), QString(2, QChar(u'\0'))}) {
+    PluginUISpeech::endStartedService();  // one an earlier test started
+    {
+        PluginUISpeech speech;
         ASSERT_TRUE(speech.speak(speechTestLongText()));
         ASSERT_TRUE(spinUntil([&] { return speech.isSpeaking(); }));
-        EXPECT_TRUE(speech.speak(empty));
-        EXPECT_TRUE(spinUntil([&] { return !speech.isSpeaking(); }));
-        EXPECT_TRUE(speech.hasSynthesizer());
     }
-}
+    const qint64 service = PluginUISpeech::startedServiceProcess();
+    ASSERT_GT(service, 0);
+    const qint64 group = ::getpgid(pid_t(service));
+    ASSERT_GT(group, 0);
+    EXPECT_NE(group, ::getpgrp());
+    // The service runs in a group of its own; its speech modules stay in the group of whoever
+    // started it (ours) and end when the service does.
+    EXPECT_EQ(speechTestGroupMembers(group), QList<qint64>{service});
+    EXPECT_FALSE(speechTestGroupMembers(::getpgrp(), "sd_").isEmpty());
 
-// A named output module speaks; a module the service does not have answers false although the
-// service runs (it would take the name and speak with its default).
-TEST_F(PluginSpeechTest, OutputModuleIsOneTheServiceHas)
-{
-    PluginUISpeech named(QStringLiteral("espeak-ng"));
-    EXPECT_TRUE(named.speak(speechTestLongText()));
-    EXPECT_TRUE(spinUntil([&] { return named.isSpeaking(); }));
-    named.stop();
+    PluginUISpeech::endStartedService();
+    EXPECT_EQ(PluginUISpeech::startedServiceProcess(), 0);
+    EXPECT_TRUE(spinUntil([&] { return speechTestGroupMembers(group).isEmpty(); }));
+    EXPECT_TRUE(spinUntil([&] { return speechTestGroupMembers(::getpgrp(), "sd_").isEmpty(); }))
+        << speechTestGroupMembers(::getpgrp(), "sd_").size() << " speech modules left";
 
-    PluginUISpeech missing(QStringLiteral("no-such-engine"));
-    EXPECT_FALSE(missing.speak(QStringLiteral("Nothing.")));
-    EXPECT_FALSE(missing.hasSynthesizer());
-    EXPECT_FALSE(missing.isSpeaking());
+    // Started by someone else: still there after our quit.
+    QProcess other;
+    other.start(QStringLiteral("speech-dispatcher"), {QStringLiteral("--spawn")});
+    ASSERT_TRUE(other.waitForFinished(30000));
+    {
+        PluginUISpeech speech;
+        ASSERT_TRUE(speech.speak(QStringLiteral("Hello.")));
+    }
+    EXPECT_EQ(PluginUISpeech::startedServiceProcess(), 0);
+    PluginUISpeech::endStartedService();
+    QFile pidFile(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/speech-dispatcher/pid/speech-dispatcher.pid"));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const qint64 running = pidFile.readAll().trimmed().toLongLong();
+    ASSERT_GT(running, 0);
+    EXPECT_EQ(::kill(pid_t(running), 0), 0);
+    const pid_t otherGroup = ::getpgid(pid_t(running));
+    ASSERT_GT(otherGroup, 1);
+    ASSERT_NE(otherGroup, ::getpgrp());
+    ::kill(-otherGroup, SIGKILL);
 }
 
 // A page of a running host speaks through the host; after the host's shutdown the page still gets

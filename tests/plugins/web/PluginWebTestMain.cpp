@@ -5,14 +5,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#ifdef QUIVYX_SANITIZE
-// The browser engine's own code (not ours) frees some objects through a base of another size.
-extern "C" const char* __asan_default_options()
-{
-    return "new_delete_type_mismatch=0";
-}
-#endif
-
 // One application with the web engine prepared as main() does, a private home, animations off.
 int main(int argc, char** argv)
 {
