@@ -205,9 +205,9 @@ struct HttpClient::Private {
                 response.receivedBytes += chunk.size();
                 const qint64 limit = exchange->request.maximumBytes;
                 if (limit >= 0 && response.receivedBytes > limit) {
-                    exchange->abortReason = HttpError(HttpError::tooLarge, QStringLiteral("The response is too large."),
-                                                      response.receivedBytes, HttpError::Cause::unspecified,
-                                                      response.statusCode);
+                    exchange->abortReason =
+                        HttpError(HttpError::tooLarge, QStringLiteral("The response is too large."),
+                                  response.receivedBytes, HttpError::Cause::unspecified, response.statusCode);
                     reply->abort();
                     return;
                 }
@@ -223,7 +223,8 @@ struct HttpClient::Private {
                 }
                 if (!go) {
                     if (!exchange->abortReason)
-                        exchange->abortReason = HttpError(HttpError::cancelled, QStringLiteral("The request was cancelled."));
+                        exchange->abortReason =
+                            HttpError(HttpError::cancelled, QStringLiteral("The request was cancelled."));
                     reply->abort();
                     return;
                 }

@@ -47,7 +47,7 @@ public:
             m_v6 = reusable(AF_INET6);
             if (m_v6 >= 0 && ::bind(m_v6, reinterpret_cast<sockaddr*>(&v6), sizeof v6) != 0) {
                 if (errno == EADDRINUSE) continue;  // taken there by someone else: another port
-                ::close(std::exchange(m_v6, -1));  // no ::1 here
+                ::close(std::exchange(m_v6, -1));   // no ::1 here
             }
             m_port = port;
         }
@@ -207,9 +207,8 @@ TEST_F(LoopbackServer, IdleClientsHoldAtMostEightConnectionsEachForTwoSeconds)
         ASSERT_TRUE(idle.back()->waitForConnected(5000));
     }
     auto closedCount = [&idle] {
-        return std::count_if(idle.begin(), idle.end(), [](const auto& socket) {
-            return socket->state() == QAbstractSocket::UnconnectedState;
-        });
+        return std::count_if(idle.begin(), idle.end(),
+                             [](const auto& socket) { return socket->state() == QAbstractSocket::UnconnectedState; });
     };
     // The wait's time-out and one deadline per connection served.
     const int served = PluginOAuthLoopbackCallbackServer::maximumConnections;
@@ -239,7 +238,8 @@ TEST_F(LoopbackServer, AnotherListenerOnEitherLoopbackAddressFailsTheStart)
     LoopbackPortReservation reserved;
     ASSERT_NE(reserved.port(), 0);
     if (!reserved.hasIPv6()) GTEST_SKIP() << "no ::1 on this system";
-    for (const QHostAddress& address : {QHostAddress(QHostAddress::LocalHostIPv6), QHostAddress(QHostAddress::LocalHost)}) {
+    for (const QHostAddress& address :
+         {QHostAddress(QHostAddress::LocalHostIPv6), QHostAddress(QHostAddress::LocalHost)}) {
         QTcpServer squatter;
         ASSERT_TRUE(squatter.listen(address, reserved.port())) << squatter.errorString().toStdString();
         PluginOAuthLoopbackCallbackServer server(reserved.port(), "/cb");

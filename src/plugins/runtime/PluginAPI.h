@@ -255,7 +255,8 @@ public:
         StreamHTTPErrorHandler httpErrorHandler;
     };
     QString startFetchStream(std::function<QCoro::Task<PreparedFetchStream>()> prepare, PluginCallbackID onEvent,
-                             PluginCallbackID onError, std::function<QVariantMap(const std::exception&)> describeFailure);
+                             PluginCallbackID onError,
+                             std::function<QVariantMap(const std::exception&)> describeFailure);
 
     // AI calls through the provider proxy; results and errors through the callbacks.
     void aiChat(const QVariantMap& options, PluginCallbackID onSuccess, PluginCallbackID onError);

@@ -231,10 +231,10 @@ void PluginAPI::aiChat(const QVariantMap& options, PluginCallbackID onSuccess, P
 QString PluginAPI::aiChatStream(const QVariantMap& options, PluginCallbackID onEvent, PluginCallbackID onError)
 {
     if (!hasPermission(PluginPermission::network)) {
-        invokeCallback(onError,
-                       {pluginAIErrorScriptValue(pluginAIDenied("aiChatStream", "network",
-                                                                QStringLiteral("permission_denied")))},
-                       onEvent);
+        invokeCallback(
+            onError,
+            {pluginAIErrorScriptValue(pluginAIDenied("aiChatStream", "network", QStringLiteral("permission_denied")))},
+            onEvent);
         return QString();
     }
     // Prepared as the other calls are: a consent dialog never holds the script up.
@@ -246,8 +246,9 @@ QString PluginAPI::aiChatStream(const QVariantMap& options, PluginCallbackID onE
         PreparedFetchStream prepared;
         prepared.request = context.request;
         // The provider's error answer is classified like the proxy's own.
-        prepared.httpErrorHandler = [context = std::move(context)](int status, const QVariantMap&,
-                                                                   const QByteArray& body) -> std::optional<QVariantMap> {
+        prepared.httpErrorHandler = [context =
+                                         std::move(context)](int status, const QVariantMap&,
+                                                             const QByteArray& body) -> std::optional<QVariantMap> {
             QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
             QString text = decoder.decode(body);
             if (decoder.hasError()) text.clear();

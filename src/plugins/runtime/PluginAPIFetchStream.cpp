@@ -376,10 +376,9 @@ void PluginAPI::cancelFetchStream(const QString& streamIdentifier)
 }
 
 namespace {
-QCoro::Task<void> pluginFetchStreamPrepareAndRun(
-    std::shared_ptr<PluginAPIFetchStreamSession> session,
-    std::function<QCoro::Task<PluginAPI::PreparedFetchStream>()> prepare,
-    std::function<QVariantMap(const std::exception&)> describeFailure)
+QCoro::Task<void> pluginFetchStreamPrepareAndRun(std::shared_ptr<PluginAPIFetchStreamSession> session,
+                                                 std::function<QCoro::Task<PluginAPI::PreparedFetchStream>()> prepare,
+                                                 std::function<QVariantMap(const std::exception&)> describeFailure)
 {
     std::optional<PluginAPI::PreparedFetchStream> prepared;
     try {
@@ -399,9 +398,9 @@ QCoro::Task<void> pluginFetchStreamPrepareAndRun(
 }
 }  // namespace
 
-QString PluginAPI::startFetchStream(std::function<QCoro::Task<PreparedFetchStream>()> prepare,
-                                   PluginCallbackID onEvent, PluginCallbackID onError,
-                                   std::function<QVariantMap(const std::exception&)> describeFailure)
+QString PluginAPI::startFetchStream(std::function<QCoro::Task<PreparedFetchStream>()> prepare, PluginCallbackID onEvent,
+                                    PluginCallbackID onError,
+                                    std::function<QVariantMap(const std::exception&)> describeFailure)
 {
     auto session = std::make_shared<PluginAPIFetchStreamSession>(m_pluginIdentifier, m_callbacks, onEvent, onError);
     registerFetchStreamSession(session);

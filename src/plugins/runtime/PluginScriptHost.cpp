@@ -350,18 +350,19 @@ bool PluginHostCore::heapIsOverLimit()
     const double now = pluginHostNow();
     if (limit <= 0 || now < nextHeapCheckAt) return false;
     nextHeapCheckAt = now + kPluginHostCheckInterval;
-    // No heap is larger than the whole process's resident memory: below the limit, the walk of
-    // the heap that measures it is not needed.
+    // While the whole process holds less memory than the limit, no heap in it holds more: the
+    // walk of the heap that measures it is skipped.
     if (pluginHostResidentBytes() < limit) return false;
     const auto statistics = pluginHostMemoryStatistics();
     if (!statistics) return false;
     JSObjectRef object = statistics(context);
     const double cost = pluginHostNow() - now;
-    // The measure visits every object: it is repeated no more often than keeps it a fifth of
-    // the script's time.
+    // The measure visits every object: it is repeated no more often than keeps it a small share
+    // of the script's time.
     nextHeapCheckAt = std::max(nextHeapCheckAt, now + 5 * cost);
     JSValueRef size = object ? JS::property(context, object, "heapSize") : nullptr;
-    return size && JSValueGetType(context, size) == kJSTypeNumber && JSValueToNumber(context, size, nullptr) > double(limit);
+    return size && JSValueGetType(context, size) == kJSTypeNumber &&
+           JSValueToNumber(context, size, nullptr) > double(limit);
 }
 
 std::shared_ptr<PluginAPI> PluginHostCore::makeAPI(const std::optional<ActionContext>& actionContext)

@@ -398,9 +398,8 @@ TEST_F(PluginFetchStreamTest, WhatWaitsForASlowScriptStaysBounded)
         "}",
         {PluginPermission::network}, {{QStringLiteral("out"), false, {}}}));
     host.loadEntryScript();
-    host.executeAsync([&] {
-        host.invokePerformAction({}, ActionContext{.selectedText = flood.url()}, QStringLiteral("slow"));
-    });
+    host.executeAsync(
+        [&] { host.invokePerformAction({}, ActionContext{.selectedText = flood.url()}, QStringLiteral("slow")); });
     ASSERT_TRUE(spinUntil([&] { return !out().isEmpty(); }, 300000));
     const QStringList slow = out();
     ASSERT_EQ(slow.size(), 1);
@@ -410,9 +409,8 @@ TEST_F(PluginFetchStreamTest, WhatWaitsForASlowScriptStaysBounded)
 
     // Held and let go again all the way: every byte arrives.
     environment.values.clear();
-    host.executeAsync([&] {
-        host.invokePerformAction({}, ActionContext{.selectedText = flood.url()}, QStringLiteral("fast"));
-    });
+    host.executeAsync(
+        [&] { host.invokePerformAction({}, ActionContext{.selectedText = flood.url()}, QStringLiteral("fast")); });
     ASSERT_TRUE(spinUntil([&] { return !out().isEmpty(); }, 300000));
     EXPECT_EQ(out(), (QStringList{QStringLiteral("complete:%1").arg(total)}));
 }
