@@ -158,18 +158,22 @@ TEST_F(PluginHostTest, PromiseJobsLeftByACallStayWithinTheRunLimit)
     PluginScriptHost::setMaximumRunTime(previous);
 }
 
-TEST_F(PluginHostTest, ShutdownStopsAPromiseLoop)
+TEST_F(PluginHostTest, ShutdownStopsPromiseLoops)
 {
-    auto host = load("function performAction() { quivyx.getClipboard(); (async function () { for (;;) await 0; })(); }",
-                     {PluginPermission::clipboardRead});
-    std::promise<void> entered;
-    environment.onClipboardRead = [&entered] { entered.set_value(); };
-    host->executeAsync([h = host.get()] { h->invokePerformAction({}, {}, std::nullopt); });
-    entered.get_future().wait();
-    host->shutdown();
-    runOnHost(*host, [] {});
-    EXPECT_TRUE(host->isShutdown());
-    environment.onClipboardRead = nullptr;
+    for (const char* loop : {"function again() { Promise.resolve().then(again); } again();",
+                             "(async function () { for (;;) await 0; })();"}) {
+        auto host = load(QByteArray("function performAction() { quivyx.getClipboard(); ") + loop + " }",
+                         {PluginPermission::clipboardRead});
+        std::promise<void> entered;
+        environment.onClipboardRead = [&entered] { entered.set_value(); };
+        host->executeAsync([h = host.get()] { h->invokePerformAction({}, {}, std::nullopt); });
+        entered.get_future().wait();
+        host->shutdown();
+        // The thread is free again: the jobs were stopped.
+        runOnHost(*host, [] {});
+        EXPECT_TRUE(host->isShutdown()) << loop;
+        environment.onClipboardRead = nullptr;
+    }
 }
 
 TEST_F(PluginHostTest, AGrowingHeapIsStoppedAtItsBoundAndTheHostGoesOn)
