@@ -181,6 +181,9 @@ struct HttpClient::Private {
             if (length.isValid()) response.expectedLength = length.toLongLong();
         };
         QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [exchange, reply, takeHead, fail] {
+            // Again now that the transfer runs: set before, the network thread never heard of it and
+            // read the connection without bound.
+            if (exchange->request.bodyValve && exchange->consumer) reply->setReadBufferSize(4 << 20);
             takeHead(*exchange, reply);
             const qint64 limit = exchange->request.maximumBytes;
             const auto expected = exchange->response.expectedLength;
