@@ -119,7 +119,7 @@ struct PluginOAuthLoopbackCallbackServer::Impl : std::enable_shared_from_this<Im
             if (!self->didComplete) self->acceptWaiting();
         });
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [weak, socket, buffer] {
+        auto readRequest = [weak, socket, buffer] {
             auto self = weak.lock();
             if (!self) return;
             buffer->append(socket->read(maximumRequestBytes - buffer->size()));
@@ -127,11 +127,14 @@ struct PluginOAuthLoopbackCallbackServer::Impl : std::enable_shared_from_this<Im
             if (!buffer->contains('\n') && buffer->size() < maximumRequestBytes) return;
             QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
             self->handle(socket, *buffer);
-        });
+        };
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, readRequest);
         QObject::connect(socket, &QTcpSocket::errorOccurred, socket, [socket](QAbstractSocket::SocketError) {
             socket->abort();
             socket->deleteLater();
         });
+        // A connection that waited its turn may have brought its request already.
+        if (socket->bytesAvailable() > 0) readRequest();
     }
 
     void respond(QTcpSocket* socket, const QByteArray& response)
