@@ -498,10 +498,21 @@ QCoro::Task<QVariantMap> PluginAIProviderProxy::performChatRequest(PluginAIChatR
 }
 
 namespace {
+PluginAIProxyError proxyStreamLineTooLong(const PluginAIProviderProfile& profile, int statusCode)
+{
+    return PluginAIProxyError(
+        localizedFormat("%1 sent a stream line longer than %2 MB; it was not read.",
+                        {profile.displayName, QString::number(PluginAIProviderLimits::streamLineBytes >> 20)}),
+        std::nullopt, PluginAIErrorKind::unknown, profile.credentialProviderIdentifier, profile.displayName, false,
+        statusCode);
+}
+
 // One Codex stream: lines go to the collector while the body arrives; an error status's body is
 // kept instead, up to its bound.
 struct ProxyStreamState : ProxyBodyState {
-    PluginAICodexSSECollector collector;
+    // An event's data is bounded as a line is.
+    PluginAICodexSSECollector collector{PluginAICodexSSECollector::Decoding::fastDeltas,
+                                        PluginAIProviderLimits::streamLineBytes};
     HttpLineSplitter splitter{PluginAIProviderLimits::streamLineBytes};
     bool lineTooLong = false;
 };
@@ -532,6 +543,8 @@ QCoro::Task<QVariantMap> PluginAIProviderProxy::performCodexStreamingRequest(Plu
         if (proxySucceeded(head.statusCode)) {
             try {
                 state->splitter.feed(chunk, [state](QByteArrayView line) { state->collector.consumeLine(line); });
+                if (state->collector.eventTooLarge())
+                    throw HttpError(HttpError::tooLarge, QStringLiteral("An event of the response is too long."));
             } catch (const HttpError&) {
                 state->lineTooLong = true;
                 throw;
@@ -555,11 +568,7 @@ QCoro::Task<QVariantMap> PluginAIProviderProxy::performCodexStreamingRequest(Plu
         if (error.kind == HttpError::cancelled && state->stoppedAtErrorBound) {
             stoppedEarly = true;
         } else if (state->lineTooLong) {
-            throw PluginAIProxyError(
-                localizedFormat("%1 sent a stream line longer than %2 MB; it was not read.",
-                                {profile.displayName, QString::number(PluginAIProviderLimits::streamLineBytes >> 20)}),
-                std::nullopt, PluginAIErrorKind::unknown, profile.credentialProviderIdentifier, profile.displayName,
-                false, state->head.statusCode);
+            throw proxyStreamLineTooLong(profile, state->head.statusCode);
         } else if (state->sawHead && (error.kind == HttpError::tooLarge || error.kind == HttpError::transport)) {
             HttpError withStatus = error;
             withStatus.statusCode = state->head.statusCode;
@@ -585,6 +594,7 @@ QCoro::Task<QVariantMap> PluginAIProviderProxy::performCodexStreamingRequest(Plu
     PluginAICodexSSECollector& collector = state->collector;
     state->splitter.finish([&collector](QByteArrayView line) { collector.consumeLine(line); });
     collector.flushEvent();
+    if (collector.eventTooLarge()) throw proxyStreamLineTooLong(profile, status);
 
     if (const auto& error = collector.streamErrorMessage()) {
         proxyLogStream([&] {

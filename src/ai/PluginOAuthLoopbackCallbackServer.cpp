@@ -7,6 +7,8 @@
 #include "foundation/Queues.h"
 #include "foundation/Scheduler.h"
 
+#include <QHash>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -43,18 +45,47 @@ struct PluginOAuthLoopbackCallbackServer::Impl : std::enable_shared_from_this<Im
     SerialQueue queue{QStringLiteral("com.quivyx.oauth.loopback")};
     // Queue state.
     QList<QTcpServer*> listeners;
+    // The connections being served, with their deadlines.
+    QHash<QTcpSocket*, Scheduler::Handle> connections;
     Scheduler::Handle timeout = 0;
     bool didComplete = false;
     bool waiting = false;
     AsyncStream<LoopbackOutcome> results;
 
-    void finish(LoopbackOutcome outcome)
+    // `answered`, if any, keeps its connection until its answer is out.
+    void finish(LoopbackOutcome outcome, QTcpSocket* answered = nullptr)
     {
         if (didComplete) return;
         didComplete = true;
         if (timeout) Scheduler::shared().cancel(std::exchange(timeout, 0));
         closeListeners();
+        closeConnections(answered);
         if (waiting) results.continuation().yield(std::move(outcome));
+    }
+
+    void closeConnections(QTcpSocket* except = nullptr)
+    {
+        for (QTcpSocket* socket : connections.keys()) {
+            if (socket == except) continue;
+            socket->abort();
+            socket->deleteLater();
+        }
+    }
+
+    // Takes waiting connections while there is room; the listeners stop accepting while there is
+    // none, so the rest wait in the system's queue instead of holding descriptors here.
+    void acceptWaiting()
+    {
+        for (QTcpServer* listener : std::as_const(listeners))
+            while (connections.size() < maximumConnections && listener->hasPendingConnections())
+                accept(listener->nextPendingConnection());
+        const bool full = connections.size() >= maximumConnections;
+        for (QTcpServer* listener : std::as_const(listeners)) {
+            if (full)
+                listener->pauseAccepting();
+            else
+                listener->resumeAccepting();
+        }
     }
 
     void closeListeners()
@@ -71,8 +102,24 @@ struct PluginOAuthLoopbackCallbackServer::Impl : std::enable_shared_from_this<Im
         socket->setParent(queue.context());
         auto buffer = std::make_shared<QByteArray>();
         std::weak_ptr<Impl> weak = weak_from_this();
+        QPointer<QTcpSocket> guarded(socket);
+        connections.insert(socket, Scheduler::shared().after(requestLineDeadline, [weak, guarded] {
+            auto self = weak.lock();
+            if (!self) return;
+            self->queue.async([guarded] {
+                if (!guarded) return;
+                guarded->abort();
+                guarded->deleteLater();
+            });
+        }));
+        QObject::connect(socket, &QObject::destroyed, queue.context(), [weak, socket] {
+            auto self = weak.lock();
+            if (!self) return;
+            if (const Scheduler::Handle deadline = self->connections.take(socket)) Scheduler::shared().cancel(deadline);
+            if (!self->didComplete) self->acceptWaiting();
+        });
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [weak, socket, buffer] {
+        auto readRequest = [weak, socket, buffer] {
             auto self = weak.lock();
             if (!self) return;
             buffer->append(socket->read(maximumRequestBytes - buffer->size()));
@@ -80,11 +127,14 @@ struct PluginOAuthLoopbackCallbackServer::Impl : std::enable_shared_from_this<Im
             if (!buffer->contains('\n') && buffer->size() < maximumRequestBytes) return;
             QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
             self->handle(socket, *buffer);
-        });
+        };
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, readRequest);
         QObject::connect(socket, &QTcpSocket::errorOccurred, socket, [socket](QAbstractSocket::SocketError) {
             socket->abort();
             socket->deleteLater();
         });
+        // A connection that waited its turn may have brought its request already.
+        if (socket->bytesAvailable() > 0) readRequest();
     }
 
     void respond(QTcpSocket* socket, const QByteArray& response)
@@ -125,7 +175,7 @@ struct PluginOAuthLoopbackCallbackServer::Impl : std::enable_shared_from_this<Im
             }
         }
         respond(socket, loopbackResponse("200 OK", QString::fromUtf8(completionPage()), "text/html; charset=utf-8"));
-        finish({callbackURL, nullptr});
+        finish({callbackURL, nullptr}, socket);
     }
 };
 
@@ -159,27 +209,36 @@ void PluginOAuthLoopbackCallbackServer::start()
     std::exception_ptr failure;
     auto impl = m_impl;
     impl->queue.sync([impl, &failure] {
+        auto listenerFailure = [](QTcpServer* listener) {
+            return std::make_exception_ptr(QuivyxError(QStringLiteral("PluginOAuthLoopbackCallbackServer"),
+                                                       int(listener->serverError()), listener->errorString()));
+        };
         auto* ipv4 = new QTcpServer(impl->queue.context());
         if (!ipv4->listen(QHostAddress::LocalHost, impl->port)) {
-            failure = std::make_exception_ptr(QuivyxError(QStringLiteral("PluginOAuthLoopbackCallbackServer"),
-                                                          int(ipv4->serverError()), ipv4->errorString()));
+            failure = listenerFailure(ipv4);
             delete ipv4;
             return;
         }
         impl->listeners.append(ipv4);
-        // ::1 may be missing or disabled; 127.0.0.1 alone serves "localhost" then.
+        // "localhost" may resolve to ::1 first: another user holding it there would receive the
+        // callback, so a port in use there fails as on 127.0.0.1. A system without ::1 (no IPv6,
+        // or IPv6 off) is served on 127.0.0.1 alone.
         auto* ipv6 = new QTcpServer(impl->queue.context());
-        if (ipv6->listen(QHostAddress::LocalHostIPv6, impl->port))
+        if (ipv6->listen(QHostAddress::LocalHostIPv6, impl->port)) {
             impl->listeners.append(ipv6);
-        else
+        } else {
+            if (ipv6->serverError() == QAbstractSocket::AddressInUseError) failure = listenerFailure(ipv6);
             delete ipv6;
+            if (failure) return;
+        }
         std::weak_ptr<Impl> weak = impl;
-        for (QTcpServer* listener : impl->listeners)
-            QObject::connect(listener, &QTcpServer::newConnection, listener, [weak, listener] {
-                auto self = weak.lock();
-                if (!self) return;
-                while (QTcpSocket* socket = listener->nextPendingConnection()) self->accept(socket);
+        for (QTcpServer* listener : std::as_const(impl->listeners)) {
+            // Taken one by one, so that the bound on connections holds.
+            listener->setMaxPendingConnections(1);
+            QObject::connect(listener, &QTcpServer::newConnection, listener, [weak] {
+                if (auto self = weak.lock()) self->acceptWaiting();
             });
+        }
     });
     if (failure) {
         impl->queue.sync([impl] { impl->finish({QString(), nullptr}); });
@@ -223,6 +282,7 @@ void PluginOAuthLoopbackCallbackServer::stop()
     impl->queue.sync([impl] {
         if (impl->timeout) Scheduler::shared().cancel(std::exchange(impl->timeout, 0));
         impl->closeListeners();
+        impl->closeConnections();
     });
 }
 

@@ -69,6 +69,8 @@ struct Exchange {
     QThread* waiterThread = nullptr;
     QPointer<QNetworkReply> reply;
     std::optional<HttpError> abortReason;
+    // Network thread: the transfer ended, its end waits for a held body to be read.
+    bool transferFinished = false;
 
     void complete()
     {
@@ -166,8 +168,8 @@ struct HttpClient::Private {
             }
             emit reply->redirectAllowed();
         });
-        auto takeHead = [exchange, reply] {
-            HttpResponse& response = exchange->response;
+        auto takeHead = [](Exchange& exchange, QNetworkReply* reply) {
+            HttpResponse& response = exchange.response;
             response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             response.url = reply->url();
             response.headers.clear();
@@ -179,26 +181,37 @@ struct HttpClient::Private {
             if (length.isValid()) response.expectedLength = length.toLongLong();
         };
         QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [exchange, reply, takeHead, fail] {
-            takeHead();
+            // Again now that the transfer runs: set before, the network thread never heard of it and
+            // read the connection without bound.
+            if (exchange->request.bodyValve && exchange->consumer) reply->setReadBufferSize(4 << 20);
+            takeHead(*exchange, reply);
             const qint64 limit = exchange->request.maximumBytes;
             const auto expected = exchange->response.expectedLength;
             if (limit >= 0 && expected && *expected > limit)
                 fail(HttpError(HttpError::tooLarge, QStringLiteral("The response is too large."), *expected,
                                HttpError::Cause::unspecified, exchange->response.statusCode));
         });
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, [exchange, reply, fail] {
+        // Reads what waits, unless the consumer holds the body back; then ends the exchange once
+        // the transfer is over and nothing is left. Holds the exchange weakly: the valve keeps it.
+        auto readBody = [weak = std::weak_ptr<Exchange>(exchange), reply = QPointer<QNetworkReply>(reply), takeHead] {
+            auto exchange = weak.lock();
+            if (!exchange || !reply) return;
+            const std::shared_ptr<HttpBodyValve>& valve = exchange->request.bodyValve;
             // A consumer gets what waits in pieces of bounded size: a reader that fell behind was
             // otherwise handed ever larger pieces, each slower to pass on than the last.
             constexpr qint64 consumerPieceBytes = 1 << 20;
             while (!exchange->abortReason && reply->bytesAvailable() > 0) {
+                if (exchange->consumer && valve && valve->isHeld()) return;
                 const QByteArray chunk = exchange->consumer ? reply->read(consumerPieceBytes) : reply->readAll();
-                if (chunk.isEmpty()) return;
+                if (chunk.isEmpty()) break;
                 HttpResponse& response = exchange->response;
                 response.receivedBytes += chunk.size();
                 const qint64 limit = exchange->request.maximumBytes;
                 if (limit >= 0 && response.receivedBytes > limit) {
-                    fail(HttpError(HttpError::tooLarge, QStringLiteral("The response is too large."),
-                                   response.receivedBytes, HttpError::Cause::unspecified, response.statusCode));
+                    exchange->abortReason =
+                        HttpError(HttpError::tooLarge, QStringLiteral("The response is too large."),
+                                  response.receivedBytes, HttpError::Cause::unspecified, response.statusCode);
+                    reply->abort();
                     return;
                 }
                 if (!exchange->consumer) {
@@ -212,13 +225,16 @@ struct HttpClient::Private {
                     exchange->error = std::current_exception();
                 }
                 if (!go) {
-                    fail(HttpError(HttpError::cancelled, QStringLiteral("The request was cancelled.")));
+                    if (!exchange->abortReason)
+                        exchange->abortReason =
+                            HttpError(HttpError::cancelled, QStringLiteral("The request was cancelled."));
+                    reply->abort();
                     return;
                 }
             }
-        });
-        QObject::connect(reply, &QNetworkReply::finished, reply, [exchange, reply, takeHead] {
-            takeHead();
+            if (!exchange->transferFinished || (!exchange->abortReason && reply->bytesAvailable() > 0)) return;
+            exchange->transferFinished = false;  // ends once
+            takeHead(*exchange, reply);
             if (!exchange->error) {
                 if (exchange->abortReason) {
                     exchange->error = std::make_exception_ptr(*exchange->abortReason);
@@ -236,11 +252,52 @@ struct HttpClient::Private {
                                                                         response.statusCode));
                 }
             }
+            if (const std::shared_ptr<HttpBodyValve>& held = exchange->request.bodyValve) {
+                std::lock_guard guard(held->m_mutex);
+                held->m_onRelease = nullptr;
+            }
             reply->deleteLater();
             exchange->complete();
+        };
+        if (const std::shared_ptr<HttpBodyValve>& valve = exchange->request.bodyValve; valve && exchange->consumer) {
+            // Qt stops reading the connection when this much waits unread.
+            reply->setReadBufferSize(4 << 20);
+            std::lock_guard guard(valve->m_mutex);
+            valve->m_onRelease = [context = QPointer<QObject>(context), readBody] {
+                if (context) QMetaObject::invokeMethod(context, readBody, Qt::QueuedConnection);
+            };
+        }
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, readBody);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [exchange, readBody] {
+            exchange->transferFinished = true;
+            readBody();
         });
     }
 };
+
+void HttpBodyValve::hold()
+{
+    std::lock_guard guard(m_mutex);
+    m_held = true;
+}
+
+void HttpBodyValve::release()
+{
+    std::function<void()> onRelease;
+    {
+        std::lock_guard guard(m_mutex);
+        if (!m_held) return;
+        m_held = false;
+        onRelease = m_onRelease;
+    }
+    if (onRelease) onRelease();
+}
+
+bool HttpBodyValve::isHeld() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_held;
+}
 
 HttpClient::HttpClient() : d(new Private) {}
 
@@ -283,6 +340,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, BodyConsumer con
                     if (!e->abortReason)
                         e->abortReason = HttpError(HttpError::timedOut, QStringLiteral("The request timed out."));
                     e->reply->abort();
+                    // A held body ends now too.
+                    if (e->request.bodyValve) e->request.bodyValve->release();
                 },
                 Qt::QueuedConnection);
         });

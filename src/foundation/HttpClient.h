@@ -6,11 +6,28 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <utility>
 
 #include "foundation/QuivyxError.h"
+
+// Lets the consumer of a streamed body hold it back (any thread): while held, nothing more is
+// read from the connection, whose window then closes at the sender; released, reading goes on.
+class HttpBodyValve {
+public:
+    void hold();
+    void release();
+    bool isHeld() const;
+
+private:
+    friend class HttpClient;
+    mutable std::mutex m_mutex;
+    bool m_held = false;
+    std::function<void()> m_onRelease;  // set by the client for its exchange
+};
 
 struct HttpRequest {
     QUrl url;
@@ -22,6 +39,8 @@ struct HttpRequest {
     qint64 maximumBytes = -1;
     // False: a redirect answer comes back as it is, for a caller that checks every hop itself.
     bool followRedirects = true;
+    // With a consumer: lets it hold the body back.
+    std::shared_ptr<HttpBodyValve> bodyValve;
 };
 
 struct HttpResponse {

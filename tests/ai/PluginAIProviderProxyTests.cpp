@@ -424,6 +424,12 @@ TEST_F(ChatProxy, AnswersAreReadOnlyWithinTheirBounds)
     EXPECT_EQ(error.value("message"),
               QStringLiteral("OpenAI Codex sent a stream line longer than 8 MB; it was not read."));
     EXPECT_EQ(error.value("status"), 200);
+    // So is an event of shorter lines that together pass it.
+    const QByteArray third = "data: " + QByteArray(PluginAIProviderLimits::streamLineBytes / 3, 'x') + "\n";
+    provider.enqueue({200, "text/event-stream", third + third + third + "\n"});
+    error = chatFailure(with(userHello, {{"provider", "codex"}}));
+    EXPECT_EQ(error.value("message"),
+              QStringLiteral("OpenAI Codex sent a stream line longer than 8 MB; it was not read."));
 
     // Never followed to another origin with the key.
     FakeAIProvider elsewhere;

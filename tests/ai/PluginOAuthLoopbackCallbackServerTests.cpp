@@ -9,8 +9,82 @@
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
+#include <QDeadlineTimer>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
+
+// A loopback port held for the test: bound, not listening, with address reuse, on 127.0.0.1 and
+// (when the system has it) on ::1. The server binds beside it with address reuse of its own;
+// nobody else is handed the port meanwhile.
+class LoopbackPortReservation {
+public:
+    LoopbackPortReservation()
+    {
+        for (int attempt = 0; attempt < 20 && !m_port; ++attempt) {
+            close();
+            sockaddr_in v4{};
+            v4.sin_family = AF_INET;
+            v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            m_v4 = reusable(AF_INET);
+            socklen_t length = sizeof v4;
+            if (::bind(m_v4, reinterpret_cast<sockaddr*>(&v4), sizeof v4) != 0 ||
+                ::getsockname(m_v4, reinterpret_cast<sockaddr*>(&v4), &length) != 0)
+                continue;
+            const quint16 port = ntohs(v4.sin_port);
+            sockaddr_in6 v6{};
+            v6.sin6_family = AF_INET6;
+            v6.sin6_addr = in6addr_loopback;
+            v6.sin6_port = htons(port);
+            m_v6 = reusable(AF_INET6);
+            if (m_v6 >= 0 && ::bind(m_v6, reinterpret_cast<sockaddr*>(&v6), sizeof v6) != 0) {
+                if (errno == EADDRINUSE) continue;  // taken there by someone else: another port
+                ::close(std::exchange(m_v6, -1));   // no ::1 here
+            }
+            m_port = port;
+        }
+    }
+    ~LoopbackPortReservation() { close(); }
+    LoopbackPortReservation(const LoopbackPortReservation&) = delete;
+    LoopbackPortReservation& operator=(const LoopbackPortReservation&) = delete;
+
+    quint16 port() const { return m_port; }
+    bool hasIPv6() const { return m_v6 >= 0; }
+
+private:
+    static int reusable(int family)
+    {
+        const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        if (fd >= 0) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (fd >= 0 && family == AF_INET6) ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+        return fd;
+    }
+    void close()
+    {
+        if (m_v4 >= 0) ::close(std::exchange(m_v4, -1));
+        if (m_v6 >= 0) ::close(std::exchange(m_v6, -1));
+    }
+    int m_v4 = -1;
+    int m_v6 = -1;
+    quint16 m_port = 0;
+};
+
+bool loopbackSpinUntil(const std::function<bool()>& condition)
+{
+    QDeadlineTimer guard(30000);
+    while (!condition() && !guard.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
 
 // A free loopback port, released again.
 quint16 loopbackFreePort()
@@ -117,6 +191,73 @@ TEST_F(LoopbackServer, ACallbackBeforeTheWaitCompletesItAndAnOccupiedPortThrows)
     PluginOAuthLoopbackCallbackServer taken(holder.serverPort(), "/cb");
     EXPECT_THROW(taken.start(), QuivyxError);
     EXPECT_THROW(PluginOAuthLoopbackCallbackServer(0, "/"), PluginAIProxyError);
+}
+
+TEST_F(LoopbackServer, IdleClientsHoldAtMostEightConnectionsEachForTwoSeconds)
+{
+    LoopbackPortReservation reserved;
+    ASSERT_NE(reserved.port(), 0);
+    PluginOAuthLoopbackCallbackServer server(reserved.port(), "/cb");
+    server.start();
+    auto wait = server.waitForCallback(300);
+    VirtualScheduler& clock = f.clock.scheduler;
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < 20; ++i) {
+        idle.push_back(std::make_unique<QTcpSocket>());
+        idle.back()->connectToHost(QHostAddress::LocalHost, reserved.port());
+        ASSERT_TRUE(idle.back()->waitForConnected(5000));
+    }
+    auto closedCount = [&idle] {
+        return std::count_if(idle.begin(), idle.end(),
+                             [](const auto& socket) { return socket->state() == QAbstractSocket::UnconnectedState; });
+    };
+    // The wait's time-out and one deadline per connection served.
+    const int served = PluginOAuthLoopbackCallbackServer::maximumConnections;
+    ASSERT_TRUE(loopbackSpinUntil([&] { return clock.pendingCount() == 1 + served; }));
+    EXPECT_EQ(closedCount(), 0);
+    clock.advance(PluginOAuthLoopbackCallbackServer::requestLineDeadline - 1ms);
+    EXPECT_EQ(closedCount(), 0);
+    clock.advance(1ms);
+    ASSERT_TRUE(loopbackSpinUntil([&] { return closedCount() == served && clock.pendingCount() == 1 + served; }));
+
+    // The callback comes behind the idle ones: served once room is made, and then the rest of
+    // the idle connections are closed with the listener.
+    QTcpSocket browser;
+    browser.connectToHost(QHostAddress::LocalHost, reserved.port());
+    ASSERT_TRUE(browser.waitForConnected(5000));
+    browser.write("GET /cb?code=7 HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(browser.waitForBytesWritten(5000));
+    clock.advance(PluginOAuthLoopbackCallbackServer::requestLineDeadline);
+    EXPECT_EQ(awaitTask(std::move(wait)), QStringLiteral("http://127.0.0.1:%1/cb?code=7").arg(reserved.port()));
+    EXPECT_TRUE(loopbackSpinUntil([&] { return closedCount() == qsizetype(idle.size()); }));
+    EXPECT_TRUE(loopbackSpinUntil([&] { return browser.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_TRUE(browser.readAll().startsWith("HTTP/1.1 200 OK"));
+}
+
+TEST_F(LoopbackServer, AnotherListenerOnEitherLoopbackAddressFailsTheStart)
+{
+    LoopbackPortReservation reserved;
+    ASSERT_NE(reserved.port(), 0);
+    if (!reserved.hasIPv6()) GTEST_SKIP() << "no ::1 on this system";
+    for (const QHostAddress& address :
+         {QHostAddress(QHostAddress::LocalHostIPv6), QHostAddress(QHostAddress::LocalHost)}) {
+        QTcpServer squatter;
+        ASSERT_TRUE(squatter.listen(address, reserved.port())) << squatter.errorString().toStdString();
+        PluginOAuthLoopbackCallbackServer server(reserved.port(), "/cb");
+        try {
+            server.start();
+            ADD_FAILURE() << "started beside " << address.toString().toStdString();
+        } catch (const QuivyxError& error) {
+            EXPECT_EQ(error.code, int(QAbstractSocket::AddressInUseError));
+            EXPECT_TRUE(error.description.contains(QLatin1String("in use"))) << error.description.toStdString();
+        }
+        // Nothing of ours stays listening on the other address.
+        QTcpSocket probe;
+        probe.connectToHost(address == QHostAddress(QHostAddress::LocalHost) ? QHostAddress(QHostAddress::LocalHostIPv6)
+                                                                             : QHostAddress(QHostAddress::LocalHost),
+                            reserved.port());
+        EXPECT_FALSE(probe.waitForConnected(2000));
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -21,6 +22,7 @@ public:
         QObject::connect(&server, &QTcpServer::newConnection, [this, hold] {
             while (QTcpSocket* socket = server.nextPendingConnection()) {
                 ++connections;
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, [this] { ++closed; });
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, hold] {
                     received += socket->readAll();
                     if (hold) return;
@@ -38,6 +40,7 @@ public:
     QByteArray response;
     QByteArray received;
     int connections = 0;
+    int closed = 0;
 };
 
 HttpError failure(HttpRequest request)
@@ -166,6 +169,42 @@ TEST(HttpClient, AConsumerThatFellBehindGetsBoundedPiecesInOrderAndCanStop)
     }
     EXPECT_EQ(stopped.kind, HttpError::cancelled);
     EXPECT_EQ(pieces, 2);
+}
+
+TEST(HttpClient, AHeldBodyIsNotReadOnAndTheExchangeEndsOnlyOnceItIs)
+{
+    testApp();
+    const QByteArray body = QByteArray(1 << 20, 'h') + "end";
+    RawServer server("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    HttpRequest request;
+    request.url = server.url();
+    request.bodyValve = std::make_shared<HttpBodyValve>();
+    QByteArray received;
+    int pieces = 0;
+    bool done = false;
+    auto exchange = [&]() -> QCoro::Task<void> {
+        const HttpResponse response =
+            co_await HttpClient::shared().send(request, [&](const HttpResponse&, const QByteArray& piece) {
+                // Held after the first piece: nothing more comes until the release.
+                if (++pieces == 1) request.bodyValve->hold();
+                received += piece;
+                return true;
+            });
+        EXPECT_EQ(response.receivedBytes, body.size());
+        done = true;
+    };
+    auto task = exchange();
+    // The whole answer was sent and the connection closed meanwhile.
+    QDeadlineTimer guard(30000);
+    while ((pieces == 0 || server.closed == 0) && !guard.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(server.closed, 1);
+    EXPECT_EQ(pieces, 1);
+    EXPECT_FALSE(done);
+    request.bodyValve->release();
+    while (!done && !guard.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(received == body);
 }
 
 TEST(HttpLineSplitter, SplitsOnLfCrAndCrLfAcrossEveryChunkBoundary)

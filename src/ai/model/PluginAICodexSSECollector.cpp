@@ -337,22 +337,36 @@ void PluginAICodexSSECollector::consumeLine(QByteArrayView rawLine)
     }
     if (line.startsWith("event:")) {
         const QString name = QString::fromUtf8(line.sliced(6)).trimmed();
-        if (!m_dataLines.isEmpty()) flushEvent();
+        if (m_hasData || m_skippingEvent) flushEvent();
         m_eventName = name;
         return;
     }
-    if (line.startsWith("data:")) m_dataLines.append(line.sliced(5).toByteArray());
+    if (!line.startsWith("data:") || m_skippingEvent) return;
+    const QByteArrayView data = line.sliced(5);
+    if (m_maximumEventBytes >= 0 && (m_hasData ? m_data.size() + 1 : 0) + data.size() > m_maximumEventBytes) {
+        // Bounded as a line is: the event is dropped, not buffered without end.
+        m_eventTooLarge = true;
+        m_skippingEvent = true;
+        m_hasData = false;
+        m_data = QByteArray();
+        return;
+    }
+    if (m_hasData) m_data.append('\n');
+    m_data.append(data);
+    m_hasData = true;
 }
 
 void PluginAICodexSSECollector::flushEvent()
 {
-    if (m_dataLines.isEmpty()) {
+    m_skippingEvent = false;
+    if (!m_hasData) {
         m_eventName.reset();
         return;
     }
     const std::optional<QString> name = std::exchange(m_eventName, std::nullopt);
-    const QByteArray payload = sseTrimmed(m_dataLines.size() == 1 ? m_dataLines.front() : m_dataLines.join('\n'));
-    m_dataLines.clear();
+    m_hasData = false;
+    const QByteArray payload = sseTrimmed(m_data);
+    m_data.clear();
     if (payload.isEmpty()) return;
     if (payload == "[DONE]") {
         ++m_doneSentinelCount;
@@ -420,7 +434,7 @@ bool PluginAICodexSSECollector::handleFastDelta(const QByteArray& payload)
         m_fastTypeBytes = event.type.toByteArray();
         m_fastType = QString::fromLatin1(m_fastTypeBytes);
     }
-    ++m_eventCounts[m_fastType];
+    countEvent(m_fastType);
     if (event.deltaIsText && !event.delta.isEmpty()) {
         if (event.deltaEscaped) {
             sseUnescape(event.delta, m_fastDelta);
@@ -530,9 +544,24 @@ void PluginAICodexSSECollector::reserveOutputText(qsizetype more)
     m_outputText = std::move(grown);
 }
 
+void PluginAICodexSSECollector::countEvent(const QString& type)
+{
+    auto it = m_eventCounts.find(type);
+    if (it != m_eventCounts.end()) {
+        ++*it;
+        return;
+    }
+    // A counter per distinct type would grow with a stream that names a new type each event.
+    if (m_eventCounts.size() < maximumCountedEventTypes && type.size() <= maximumCountedEventTypeLength &&
+        type != QLatin1String("<other>"))
+        m_eventCounts.insert(type, 1);
+    else
+        ++m_eventCounts[QStringLiteral("<other>")];
+}
+
 void PluginAICodexSSECollector::recordEvent(const QString& type, const Json& payload)
 {
-    ++m_eventCounts[type];
+    countEvent(type);
     if (m_payloadShapeSamples.size() >= sseShapeSampleLimit) return;
     m_payloadShapeSamples.append(QStringLiteral("event=") + type + QStringLiteral(" keys=") +
                                  sortedKeysDescription(&payload) + QStringLiteral(" shape=") +

@@ -18,10 +18,17 @@
 // describe the stream for developers. Never fails; one stream, one task.
 class PluginAICodexSSECollector {
 public:
+    // Event types counted by name; later new ones, and longer names, are counted as "<other>".
+    static constexpr int maximumCountedEventTypes = 64;
+    static constexpr qsizetype maximumCountedEventTypeLength = 128;
+
     // Text delta events are read without building a document unless told otherwise; both ways
-    // gather the same.
+    // gather the same. An event whose data lines together (with the line breaks between them)
+    // pass `maximumEventBytes` is dropped and `eventTooLarge` set; negative: no bound.
     enum class Decoding { fastDeltas, documentsOnly };
-    explicit PluginAICodexSSECollector(Decoding decoding = Decoding::fastDeltas) : m_decoding(decoding) {}
+    explicit PluginAICodexSSECollector(Decoding decoding = Decoding::fastDeltas, qsizetype maximumEventBytes = -1)
+        : m_decoding(decoding), m_maximumEventBytes(maximumEventBytes)
+    {}
 
     // One line of the stream, UTF-8, with or without its terminator.
     void consumeLine(QByteArrayView line);
@@ -32,6 +39,7 @@ public:
     std::optional<Json> finalResponse() const;
     QString diagnosticSummary() const;
     const std::optional<QString>& streamErrorMessage() const { return m_streamErrorMessage; }
+    bool eventTooLarge() const { return m_eventTooLarge; }
 
     const std::optional<Json>& completedResponse() const { return m_completedResponse; }
     const QStringList& outputTextDoneParts() const { return m_outputTextDoneParts; }
@@ -54,6 +62,7 @@ private:
     void handleEvent(Json payload, const std::optional<QString>& sseEventName);
     void handleEventPayload(const Json& payload, const std::optional<QString>& sseEventName);
     void recordEvent(const QString& type, const Json& payload);
+    void countEvent(const QString& type);
     void recordMalformedPayload(QByteArrayView payload, const std::optional<QString>& eventName, const QString& reason);
     void appendDoneTexts(const QStringList& texts);
     bool handleFastDelta(const QByteArray& payload);
@@ -65,9 +74,15 @@ private:
     std::optional<QString> outputItemsText() const;
 
     std::optional<QString> m_eventName;
-    QList<QByteArray> m_dataLines;
+    // The event's data lines joined by line breaks, in one buffer: a buffer per line cost ten
+    // times the stream.
+    QByteArray m_data;
+    bool m_hasData = false;
+    bool m_skippingEvent = false;
+    bool m_eventTooLarge = false;
     std::optional<Json> m_completedResponse;
     Decoding m_decoding;
+    qsizetype m_maximumEventBytes;
     std::optional<Json> m_lastJSON;
     QByteArray m_lastFastPayload;  // the last event when it was read without a document
     QByteArray m_fastTypeBytes;    // the last fast event's type, to count it without a new text

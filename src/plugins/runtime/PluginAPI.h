@@ -17,13 +17,13 @@
 #include "access/ToastPresenter.h"
 #include "actions/ActionContext.h"
 #include "actions/ScriptingEngine.h"
+#include "foundation/HttpClient.h"
 #include "plugins/model/PluginPermission.h"
 #include "plugins/runtime/PluginFileTaskSession.h"
 #include "plugins/runtime/PluginRuntimePlugin.h"
 
 class PluginScriptCallbacks;
 class SerialQueue;
-struct HttpRequest;
 class QIcon;
 
 // A script function handed to a call, kept by the host that runs the script until it is
@@ -244,12 +244,19 @@ public:
     void addTransientAccessibleFilePath(const QString& standardizedPath);
     bool isTransientAccessibleFilePath(const QString& standardizedPath) const;
 
-    // A streaming request of this plug-in. With a handler, a response whose status is outside
-    // 200 to 299 is not streamed: its body becomes the one error object the handler makes.
+    // A streaming request of this plug-in, made by `prepare` off the script's thread (it may wait
+    // for the user's consent); the identifier comes at once. A failure to prepare reaches onError
+    // as `describeFailure` makes it. With a handler, a response whose status is outside 200 to
+    // 299 is not streamed: its body becomes the one error object the handler makes.
     using StreamHTTPErrorHandler =
         std::function<std::optional<QVariantMap>(int status, const QVariantMap& headers, const QByteArray& body)>;
-    QString startFetchStream(HttpRequest request, PluginCallbackID onEvent, PluginCallbackID onError,
-                             StreamHTTPErrorHandler httpErrorHandler);
+    struct PreparedFetchStream {
+        HttpRequest request;
+        StreamHTTPErrorHandler httpErrorHandler;
+    };
+    QString startFetchStream(std::function<QCoro::Task<PreparedFetchStream>()> prepare, PluginCallbackID onEvent,
+                             PluginCallbackID onError,
+                             std::function<QVariantMap(const std::exception&)> describeFailure);
 
     // AI calls through the provider proxy; results and errors through the callbacks.
     void aiChat(const QVariantMap& options, PluginCallbackID onSuccess, PluginCallbackID onError);

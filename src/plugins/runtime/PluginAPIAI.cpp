@@ -230,28 +230,34 @@ void PluginAPI::aiChat(const QVariantMap& options, PluginCallbackID onSuccess, P
 
 QString PluginAPI::aiChatStream(const QVariantMap& options, PluginCallbackID onEvent, PluginCallbackID onError)
 {
-    auto refuse = [&](const std::exception& error) {
-        invokeCallback(onError, {pluginAIErrorScriptValue(error)}, onEvent);
+    if (!hasPermission(PluginPermission::network)) {
+        invokeCallback(
+            onError,
+            {pluginAIErrorScriptValue(pluginAIDenied("aiChatStream", "network", QStringLiteral("permission_denied")))},
+            onEvent);
         return QString();
-    };
-    if (!hasPermission(PluginPermission::network))
-        return refuse(pluginAIDenied("aiChatStream", "network", QStringLiteral("permission_denied")));
-    PluginAIChatRequestContext context;
-    try {
-        context = PluginAIServices::shared().prepareChatRequest(m_pluginIdentifier, options, true);
-    } catch (const std::exception& error) {
-        return refuse(error);
     }
-    HttpRequest request = context.request;
-    // The provider's error answer is classified like the proxy's own.
-    auto httpError = [context = std::move(context)](int status, const QVariantMap&,
-                                                    const QByteArray& body) -> std::optional<QVariantMap> {
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = decoder.decode(body);
-        if (decoder.hasError()) text.clear();
-        return PluginAIServices::shared().makeHTTPError(body, status, text, context).scriptDictionary();
+    // Prepared as the other calls are: a consent dialog never holds the script up.
+    auto prepare = [pluginIdentifier = m_pluginIdentifier, options]() -> QCoro::Task<PreparedFetchStream> {
+        auto preparing = runOn(pluginAIPreparationQueue(pluginIdentifier), [pluginIdentifier, options] {
+            return PluginAIServices::shared().prepareChatRequest(pluginIdentifier, options, true);
+        });
+        PluginAIChatRequestContext context = co_await preparing;
+        PreparedFetchStream prepared;
+        prepared.request = context.request;
+        // The provider's error answer is classified like the proxy's own.
+        prepared.httpErrorHandler = [context =
+                                         std::move(context)](int status, const QVariantMap&,
+                                                             const QByteArray& body) -> std::optional<QVariantMap> {
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            QString text = decoder.decode(body);
+            if (decoder.hasError()) text.clear();
+            return PluginAIServices::shared().makeHTTPError(body, status, text, context).scriptDictionary();
+        };
+        co_return prepared;
     };
-    return startFetchStream(std::move(request), onEvent, onError, std::move(httpError));
+    return startFetchStream(std::move(prepare), onEvent, onError,
+                            [](const std::exception& error) { return pluginAIErrorScriptValue(error); });
 }
 
 // MARK: Listing and media

@@ -20,6 +20,10 @@ namespace {
 // Long answers stream for minutes; the deadline bounds the whole exchange.
 constexpr double kFetchStreamDeadlineSeconds = 600;
 constexpr qsizetype kFetchStreamErrorBodyBytes = 64 * 1024;
+// Reading stops while more than this waits for the script, and goes on once it is down to the
+// lower mark: a slow script holds the sender back instead of filling memory.
+constexpr qint64 kFetchStreamHeldBytes = qint64(4) << 20;
+constexpr qint64 kFetchStreamResumeBytes = qint64(1) << 20;
 
 // The length of the longest head of whole, valid UTF-8 characters (no overlong forms, surrogates
 // or code points past U+10FFFF): where a strict decoder would first fail.
@@ -111,7 +115,22 @@ public:
 
     QString pluginIdentifier() const override { return m_pluginIdentifier; }
     QString streamIdentifier() const override { return m_id; }
-    void cancel() override { m_cancelled.store(true); }
+    void cancel() override
+    {
+        m_cancelled.store(true);
+        // A held body is read on, so that the exchange sees the cancel and ends.
+        m_valve->release();
+    }
+    bool isCancelled() const { return m_cancelled.load(); }
+    const std::shared_ptr<HttpBodyValve>& valve() const { return m_valve; }
+    void setHTTPErrorHandler(PluginAPI::StreamHTTPErrorHandler handler) { m_httpErrorHandler = std::move(handler); }
+
+    // A failure before the request went out.
+    void failToStart(const QVariantMap& object)
+    {
+        deliver(m_onError, object, m_onEvent);
+        finish();
+    }
 
     // On the network thread, chunk by chunk.
     bool receive(const HttpResponse& head, const QByteArray& chunk)
@@ -125,13 +144,17 @@ public:
         }
         m_pending.append(chunk);
         if (std::optional<QByteArray> bytes = fetchStreamTakeValidUTF8(m_pending)) {
-            if (!bytes->isEmpty())
-                event({{QStringLiteral("type"), QStringLiteral("data")},
-                       {QStringLiteral("data"), QVariant::fromValue(PluginScriptValues::UTF8Text{std::move(*bytes)})}});
+            const qint64 size = bytes->size();
+            if (size > 0)
+                return dataEvent(size, {{QStringLiteral("type"), QStringLiteral("data")},
+                                        {QStringLiteral("data"),
+                                         QVariant::fromValue(PluginScriptValues::UTF8Text{std::move(*bytes)})}});
             return true;
         }
         const QString text = decodePendingUTF8(m_pending);
-        if (!text.isEmpty()) event({{QStringLiteral("type"), QStringLiteral("data")}, {QStringLiteral("data"), text}});
+        if (!text.isEmpty())
+            return dataEvent(text.size() * qint64(sizeof(QChar)),
+                             {{QStringLiteral("type"), QStringLiteral("data")}, {QStringLiteral("data"), text}});
         return true;
     }
 
@@ -179,6 +202,44 @@ public:
     }
 
 private:
+    // Counts the event's bytes until the script's thread has passed it on; holds the body back
+    // while too much waits there.
+    bool dataEvent(qint64 size, const QVariantMap& object)
+    {
+        auto callbacks = m_callbacks.lock();
+        if (!callbacks) return false;
+        {
+            std::lock_guard guard(m_flowMutex);
+            m_queuedBytes += size;
+            if (!m_holding && m_queuedBytes > kFetchStreamHeldBytes) {
+                m_holding = true;
+                m_valve->hold();
+            }
+        }
+        event(object);
+        std::weak_ptr<PluginAPIFetchStreamSession> weak = weak_from_this();
+        const bool queued = callbacks->post([weak, size] {
+            if (auto self = weak.lock()) self->passedOn(size);
+        });
+        // The host is gone: nobody will read on.
+        if (!queued) m_cancelled.store(true);
+        return queued;
+    }
+
+    void passedOn(qint64 size)
+    {
+        bool resume = false;
+        {
+            std::lock_guard guard(m_flowMutex);
+            m_queuedBytes -= size;
+            if (m_holding && m_queuedBytes <= kFetchStreamResumeBytes) {
+                m_holding = false;
+                resume = true;
+            }
+        }
+        if (resume) m_valve->release();
+    }
+
     void announce(const HttpResponse& head)
     {
         if (m_announced) return;
@@ -236,10 +297,15 @@ private:
     QByteArray m_errorBody;
     QVariantMap m_headers;
     QByteArray m_pending;
+    const std::shared_ptr<HttpBodyValve> m_valve = std::make_shared<HttpBodyValve>();
+    std::mutex m_flowMutex;
+    qint64 m_queuedBytes = 0;
+    bool m_holding = false;
 };
 
 QCoro::Task<void> pluginFetchStreamRun(std::shared_ptr<PluginAPIFetchStreamSession> session, HttpRequest request)
 {
+    request.bodyValve = session->valve();
     try {
         auto sending =
             HttpClient::shared().send(std::move(request), [session](const HttpResponse& head, const QByteArray& chunk) {
@@ -309,12 +375,35 @@ void PluginAPI::cancelFetchStream(const QString& streamIdentifier)
     if (session) session->cancel();
 }
 
-QString PluginAPI::startFetchStream(HttpRequest request, PluginCallbackID onEvent, PluginCallbackID onError,
-                                   PluginAPI::StreamHTTPErrorHandler httpErrorHandler)
+namespace {
+QCoro::Task<void> pluginFetchStreamPrepareAndRun(std::shared_ptr<PluginAPIFetchStreamSession> session,
+                                                 std::function<QCoro::Task<PluginAPI::PreparedFetchStream>()> prepare,
+                                                 std::function<QVariantMap(const std::exception&)> describeFailure)
 {
-    auto session = std::make_shared<PluginAPIFetchStreamSession>(m_pluginIdentifier, m_callbacks, onEvent, onError,
-                                                                 std::move(httpErrorHandler));
+    std::optional<PluginAPI::PreparedFetchStream> prepared;
+    try {
+        auto preparing = prepare();
+        prepared = co_await preparing;
+    } catch (const std::exception& error) {
+        session->failToStart(describeFailure(error));
+        co_return;
+    }
+    // Consent given after the host went, or after a cancel, sends nothing.
+    if (session->isCancelled()) {
+        session->fail(HttpError(HttpError::cancelled, QStringLiteral("The request was cancelled.")));
+        co_return;
+    }
+    session->setHTTPErrorHandler(std::move(prepared->httpErrorHandler));
+    co_await pluginFetchStreamRun(session, std::move(prepared->request));
+}
+}  // namespace
+
+QString PluginAPI::startFetchStream(std::function<QCoro::Task<PreparedFetchStream>()> prepare, PluginCallbackID onEvent,
+                                    PluginCallbackID onError,
+                                    std::function<QVariantMap(const std::exception&)> describeFailure)
+{
+    auto session = std::make_shared<PluginAPIFetchStreamSession>(m_pluginIdentifier, m_callbacks, onEvent, onError);
     registerFetchStreamSession(session);
-    pluginFetchStreamRun(session, std::move(request));
+    pluginFetchStreamPrepareAndRun(session, std::move(prepare), std::move(describeFailure));
     return session->streamIdentifier();
 }

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,10 +39,18 @@ public:
     void invokePerformAction(const ActionContext& context, const std::optional<QString>& actionTitle);
     std::pair<bool, bool> invokeIsAvailable(const ActionContext& context, const std::optional<QString>& actionTitle);
     void tearDown();
-    // Evaluates or calls with the run-time limit armed; an exception is dropped (undefined).
+    // Evaluates or calls with the run-time and heap limits armed; an exception is dropped
+    // (undefined). The outermost call's limits cover the promise jobs it leaves behind too.
     JSValueRef evaluate(const QString& script);
     JSValueRef call(JSObjectRef function, size_t argumentCount, const JSValueRef arguments[]);
+    // The watchdog's question, on the host's thread: whether the running script must stop.
+    bool shouldTerminate();
     PluginCallbackID retainCallback(JSValueRef function);
+    // Runs one evaluation or call; the outermost one runs the promise jobs it leaves within its
+    // own limits.
+    JSValueRef run(const std::function<JSValueRef(JSValueRef*)>& work);
+    void armWatchdog();
+    bool heapIsOverLimit();
     JSObjectRef contextObject(const ActionContext& context, const std::optional<QString>& actionTitle);
     void replayRecordedCommands(PluginAPI& api);
     bool needsFullRuntime() const;
@@ -69,6 +78,9 @@ public:
     int runDepth = 0;
     // When the last availability answer left, to tell a burst of calls from a lone one.
     std::chrono::steady_clock::time_point lastAvailabilityAnswer;
+    bool drainingJobs = false;
+    bool stoppedInJobs = false;
+    double nextHeapCheckAt = 0;
 
     std::atomic<bool> cancelled{false};
     std::atomic<bool> tornDown{false};

@@ -2,6 +2,7 @@
 #include "plugins/runtime/PluginUIDispatcher.h"
 
 #include <QAbstractEventDispatcher>
+#include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -13,6 +14,7 @@
 #include <coroutine>
 #include <csignal>
 #include <dlfcn.h>
+#include <unistd.h>
 #include <mutex>
 
 #include "foundation/Async.h"
@@ -30,6 +32,7 @@ namespace {
 constexpr double kPluginHostCheckInterval = 0.1;
 
 std::atomic<double> g_pluginHostMaximumRunTime{30.0};
+std::atomic<qint64> g_pluginHostMaximumHeapBytes{qint64(512) << 20};
 thread_local PluginHostCore* t_currentPluginHostCore = nullptr;
 
 using PluginHostShouldTerminate = bool (*)(JSContextRef, void*);
@@ -83,14 +86,73 @@ double pluginHostNow()
 
 bool pluginHostShouldTerminate(JSContextRef, void* context)
 {
-    auto* core = static_cast<PluginHostCore*>(context);
-    if (core->cancelled.load()) return true;
-    if (pluginHostNow() - core->runStartedAt.load() > g_pluginHostMaximumRunTime.load()) return true;
-    // Returning false does not re-arm the limit in this engine version.
-    if (auto setLimit = pluginHostSetTimeLimit())
-        setLimit(core->group, kPluginHostCheckInterval, pluginHostShouldTerminate, core);
-    return false;
+    return static_cast<PluginHostCore*>(context)->shouldTerminate();
 }
+
+// The engine's heap statistics (size, objects...): exported but absent from its headers.
+using PluginHostMemoryStatistics = JSObjectRef (*)(JSContextRef);
+PluginHostMemoryStatistics pluginHostMemoryStatistics()
+{
+    static const auto fn =
+        reinterpret_cast<PluginHostMemoryStatistics>(dlsym(RTLD_DEFAULT, "JSGetMemoryUsageStatistics"));
+    return fn;
+}
+
+qint64 pluginHostResidentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
+}
+
+// The engine runs the promise jobs a call leaves when it lets go of its lock, each job as an
+// entry of its own for which the watchdog's clock starts again: a chain of short jobs never
+// reached the watchdog. The outermost call therefore holds the lock and an entry of its own
+// (internals of the engine, looked up by name) and runs the jobs inside them, so the run limit
+// and shutdown bound the jobs too. Without these names the engine runs them as before.
+struct PluginHostEngineEntry {
+    using LockHolderCreate = void (*)(void* holder, void* vm);
+    using Step = void (*)(void* object);
+    LockHolderCreate lock = nullptr;
+    Step unlock = nullptr;
+    Step setUp = nullptr;
+    Step tearDown = nullptr;
+    Step drainJobs = nullptr;
+
+    bool available() const { return lock && unlock && setUp && tearDown && drainJobs; }
+};
+
+const PluginHostEngineEntry& pluginHostEngineEntry()
+{
+    static const PluginHostEngineEntry entry = [] {
+        JavaScriptCoreLibrary::load();
+        PluginHostEngineEntry found;
+        found.lock = reinterpret_cast<PluginHostEngineEntry::LockHolderCreate>(
+            dlsym(RTLD_DEFAULT, "_ZN3JSC12JSLockHolderC1EPNS_2VME"));
+        found.unlock = reinterpret_cast<PluginHostEngineEntry::Step>(dlsym(RTLD_DEFAULT, "_ZN3JSC12JSLockHolderD1Ev"));
+        found.setUp =
+            reinterpret_cast<PluginHostEngineEntry::Step>(dlsym(RTLD_DEFAULT, "_ZN3JSC12VMEntryScope9setUpSlowEv"));
+        found.tearDown =
+            reinterpret_cast<PluginHostEngineEntry::Step>(dlsym(RTLD_DEFAULT, "_ZN3JSC12VMEntryScope12tearDownSlowEv"));
+        found.drainJobs =
+            reinterpret_cast<PluginHostEngineEntry::Step>(dlsym(RTLD_DEFAULT, "_ZN3JSC2VM15drainMicrotasksEv"));
+        return found;
+    }();
+    return entry;
+}
+
+// A context group is the engine's VM and a global context its global object. The lock holder
+// is one counted pointer; the entry scope a reference to the VM and the global object (spare
+// room left zeroed).
+struct PluginHostEngineLock {
+    alignas(16) void* storage[2] = {};
+};
+struct PluginHostEngineScope {
+    void* vm;
+    void* globalObject;
+    void* spare[6] = {};
+};
 
 // Deletes host threads away from the threads being deleted and from the main thread.
 SerialQueue& pluginHostReaper()
@@ -207,30 +269,100 @@ void PluginHostCore::createContext()
     t_currentPluginHostCore = this;
     group = JSContextGroupCreate();
     context = JSGlobalContextCreateInGroup(group, nullptr);
-    if (auto setLimit = pluginHostSetTimeLimit())
-        setLimit(group, kPluginHostCheckInterval, pluginHostShouldTerminate, this);
+    armWatchdog();
     JS::setProperty(context, JS::globalObject(context), "console", PluginAPIExports::makeConsoleObject(context));
 }
 
 JSValueRef PluginHostCore::evaluate(const QString& script)
 {
-    if (!context || cancelled.load()) return nullptr;
-    if (runDepth++ == 0) runStartedAt.store(pluginHostNow());
     JS::String source(script);
-    JSValueRef exception = nullptr;
-    JSValueRef value = JSEvaluateScript(context, source, nullptr, nullptr, 1, &exception);
-    --runDepth;
-    return exception ? nullptr : value;
+    return run([this, &source](JSValueRef* exception) {
+        return JSEvaluateScript(context, source, nullptr, nullptr, 1, exception);
+    });
 }
 
 JSValueRef PluginHostCore::call(JSObjectRef function, size_t argumentCount, const JSValueRef arguments[])
 {
+    return run([this, function, argumentCount, arguments](JSValueRef* exception) {
+        return JSObjectCallAsFunction(context, function, nullptr, argumentCount, arguments, exception);
+    });
+}
+
+JSValueRef PluginHostCore::run(const std::function<JSValueRef(JSValueRef*)>& work)
+{
     if (!context || cancelled.load()) return nullptr;
-    if (runDepth++ == 0) runStartedAt.store(pluginHostNow());
     JSValueRef exception = nullptr;
-    JSValueRef value = JSObjectCallAsFunction(context, function, nullptr, argumentCount, arguments, &exception);
+    const PluginHostEngineEntry& engine = pluginHostEngineEntry();
+    if (runDepth > 0 || !engine.available()) {
+        if (runDepth++ == 0) runStartedAt.store(pluginHostNow());
+        JSValueRef value = work(&exception);
+        --runDepth;
+        return exception ? nullptr : value;
+    }
+    ++runDepth;
+    runStartedAt.store(pluginHostNow());
+    stoppedInJobs = false;
+    JSValueRef value = nullptr;
+    {
+        void* vm = const_cast<OpaqueJSContextGroup*>(group);
+        PluginHostEngineLock lock;
+        engine.lock(lock.storage, vm);
+        PluginHostEngineScope scope{vm, context};
+        engine.setUp(&scope);
+        value = work(&exception);
+        drainingJobs = true;
+        engine.drainJobs(vm);
+        drainingJobs = false;
+        engine.tearDown(&scope);
+        engine.unlock(lock.storage);
+    }
+    // A stop among the promise jobs fails the engine's next call once: that failure is spent
+    // here rather than on the script's next call.
+    if (stoppedInJobs) {
+        JS::String nothing("0");
+        JSEvaluateScript(context, nothing, nullptr, nullptr, 1, nullptr);
+    }
     --runDepth;
     return exception ? nullptr : value;
+}
+
+void PluginHostCore::armWatchdog()
+{
+    if (auto setLimit = pluginHostSetTimeLimit())
+        setLimit(group, kPluginHostCheckInterval, pluginHostShouldTerminate, this);
+}
+
+bool PluginHostCore::shouldTerminate()
+{
+    if (cancelled.load() || pluginHostNow() - runStartedAt.load() > g_pluginHostMaximumRunTime.load() ||
+        heapIsOverLimit()) {
+        if (drainingJobs) stoppedInJobs = true;
+        return true;
+    }
+    // Returning false does not re-arm the limit in this engine version.
+    armWatchdog();
+    return false;
+}
+
+bool PluginHostCore::heapIsOverLimit()
+{
+    const qint64 limit = g_pluginHostMaximumHeapBytes.load();
+    const double now = pluginHostNow();
+    if (limit <= 0 || now < nextHeapCheckAt) return false;
+    nextHeapCheckAt = now + kPluginHostCheckInterval;
+    // While the whole process holds less memory than the limit, no heap in it holds more: the
+    // walk of the heap that measures it is skipped.
+    if (pluginHostResidentBytes() < limit) return false;
+    const auto statistics = pluginHostMemoryStatistics();
+    if (!statistics) return false;
+    JSObjectRef object = statistics(context);
+    const double cost = pluginHostNow() - now;
+    // The measure visits every object: it is repeated no more often than keeps it a small share
+    // of the script's time.
+    nextHeapCheckAt = std::max(nextHeapCheckAt, now + 5 * cost);
+    JSValueRef size = object ? JS::property(context, object, "heapSize") : nullptr;
+    return size && JSValueGetType(context, size) == kJSTypeNumber &&
+           JSValueToNumber(context, size, nullptr) > double(limit);
 }
 
 std::shared_ptr<PluginAPI> PluginHostCore::makeAPI(const std::optional<ActionContext>& actionContext)
@@ -788,6 +920,16 @@ void PluginScriptHost::setMaximumRunTime(double seconds)
 double PluginScriptHost::maximumRunTime()
 {
     return g_pluginHostMaximumRunTime.load();
+}
+
+void PluginScriptHost::setMaximumHeapSize(qint64 bytes)
+{
+    g_pluginHostMaximumHeapBytes.store(bytes);
+}
+
+qint64 PluginScriptHost::maximumHeapSize()
+{
+    return g_pluginHostMaximumHeapBytes.load();
 }
 
 void PluginScriptHost::warmUpJavaScriptEngine()

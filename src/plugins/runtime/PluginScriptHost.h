@@ -82,9 +82,14 @@ public:
     bool needsFullRuntime() const;
     static QSet<QString> referencedAPINames(const QString& scriptText);
 
-    // The longest a script may run in one evaluation or call (seconds). Default 30.
+    // The longest a script may run in one evaluation or call, the promise jobs it leaves
+    // included (seconds). Default 30.
     static void setMaximumRunTime(double seconds);
     static double maximumRunTime();
+    // The largest engine heap a host's script may grow while it runs (bytes; 0: no bound).
+    // Default 512 MiB. A script that grows past it is stopped as a runaway one is.
+    static void setMaximumHeapSize(qint64 bytes);
+    static qint64 maximumHeapSize();
     // Creates and drops a throw-away context on a background thread (the engine's first start
     // is the slow one).
     static void warmUpJavaScriptEngine();

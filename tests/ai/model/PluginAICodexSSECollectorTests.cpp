@@ -230,3 +230,38 @@ TEST(PluginAICodexSSECollector, ALongAnswerGathersWholeAcrossBufferGrowth)
     ASSERT_TRUE(final);
     EXPECT_EQ((*final)["output_text"].get<std::string>(), expected.toStdString());
 }
+
+TEST(PluginAICodexSSECollector, AnEventsDataAndTheCountedTypesAreBounded)
+{
+    // Data lines joined with their line breaks: exactly at the bound the event is read.
+    const QByteArray delta = R"({"type":"response.output_text.delta","delta":"ab"})";
+    for (const qsizetype bound : {delta.size() + 2, delta.size() + 1}) {
+        PluginAICodexSSECollector collector(PluginAICodexSSECollector::Decoding::fastDeltas, bound);
+        for (const QByteArray& line : {"data:" + delta, QByteArray("data:"), QByteArray("data:")})
+            collector.consumeLine(QByteArrayView(line));
+        collector.flushEvent();
+        // A later event is read as before.
+        collector.consumeLine(QByteArrayView("data: " + delta));
+        collector.flushEvent();
+        const bool fits = bound == delta.size() + 2;
+        EXPECT_EQ(collector.eventTooLarge(), !fits) << bound;
+        EXPECT_EQ(collector.resultText(), fits ? QStringLiteral("abab") : QStringLiteral("ab")) << bound;
+    }
+
+    // Counters by name up to their bound; the rest, and overlong names, under one.
+    PluginAICodexSSECollector collector;
+    const int named = PluginAICodexSSECollector::maximumCountedEventTypes;
+    auto event = [&collector](const QString& type) {
+        collector.consumeLine(QByteArrayView(QStringLiteral(R"(data: {"type":"%1"})").arg(type).toUtf8()));
+        collector.consumeLine(QByteArrayView(""));
+    };
+    for (int i = 0; i < named + 10; ++i) event(QStringLiteral("kind.%1").arg(i));
+    event(QStringLiteral("kind.0"));
+    event(QString(PluginAICodexSSECollector::maximumCountedEventTypeLength + 1, u'k'));
+    const QMap<QString, int>& counts = collector.eventCounts();
+    EXPECT_EQ(counts.size(), named + 1);
+    EXPECT_EQ(counts.value("kind.0"), 2);
+    EXPECT_EQ(counts.value(QStringLiteral("kind.%1").arg(named - 1)), 1);
+    EXPECT_FALSE(counts.contains(QStringLiteral("kind.%1").arg(named)));
+    EXPECT_EQ(counts.value("<other>"), 11);
+}

@@ -224,6 +224,35 @@ TEST_F(PluginAITest, ChatStreamHandsOverTheProviderEventsAsTheyCome)
     EXPECT_TRUE(spinUntil([] { return !PluginAPI::hasActiveFetchStream("com.example.ai"); }));
 }
 
+TEST_F(PluginAITest, ChatStreamIsPreparedOffTheScriptsThread)
+{
+    provider.enqueue({200, "text/event-stream", FakeAIProvider::sse({R"({"delta":"x"})", "[DONE]"})});
+    PluginScriptHost host(package.plugin(
+        "com.example.ai",
+        "var out = []; function report(v) { out.push(v); quivyx.setConfig('out', JSON.stringify(out)); }\n"
+        "function performAction() {\n"
+        "  quivyx.aiChatStream({ model: 'held' }, function (e) { if (e.type === 'complete') report('complete'); },\n"
+        "                      function (e) { report(e.message); });\n"
+        "  report('returned');\n"
+        "}",
+        {PluginPermission::network}, {{"out", false, {}}}));
+    host.loadEntryScript();
+    auto out = [this] {
+        std::lock_guard lock(environment.mutex);
+        return environment.values.value("com.example.ai/out");
+    };
+    // The script returns while its request waits for the user's consent.
+    performAndWait(host);
+    EXPECT_EQ(out(), R"(["returned"])");
+    ASSERT_TRUE(spinUntil([&] {
+        std::lock_guard lock(services.mutex);
+        return services.prepared.contains("com.example.ai stream");
+    }));
+    EXPECT_TRUE(provider.requests().isEmpty());
+    services.heldPermits.release(1);
+    EXPECT_TRUE(spinUntil([&] { return out() == R"(["returned","complete"])"; })) << out().toStdString();
+}
+
 TEST_F(PluginAITest, ChatStreamErrorStatusGivesOneClassifiedError)
 {
     provider.enqueue({429, "application/json", R"({"error":{"message":"Slow down","code":"rate_limit_exceeded"}})"});
@@ -438,7 +467,11 @@ TEST(PluginAIServicesDefault, AnswersUnknownUntilInstalled)
         return environment.values.contains("com.example.none/err");
     }));
     std::lock_guard lock(environment.mutex);
-    EXPECT_EQ(environment.values.value("com.example.none/out"), R"([[],""])");
+    // The identifier comes at once; the failure to prepare the request later.
+    const QJsonArray out = QJsonDocument::fromJson(environment.values.value("com.example.none/out").toUtf8()).array();
+    ASSERT_EQ(out.size(), 2);
+    EXPECT_EQ(out[0], QJsonArray());
+    EXPECT_EQ(out[1].toString().size(), 36);
     const QJsonObject error =
         QJsonDocument::fromJson(environment.values.value("com.example.none/err").toUtf8()).object();
     EXPECT_EQ(error.value("kind"), "unknown");

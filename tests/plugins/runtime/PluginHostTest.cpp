@@ -141,6 +141,68 @@ TEST_F(PluginHostTest, RunawayScriptIsStoppedAndTheContextStaysUsable)
     EXPECT_EQ(availability(*host), (PluginScriptHost::Availability{true, false}));
 }
 
+TEST_F(PluginHostTest, PromiseJobsLeftByACallStayWithinTheRunLimit)
+{
+    // Each job is a short entry of its own into the engine: the limit covers the whole call.
+    const char* loops[] = {
+        "function again() { Promise.resolve().then(again); } again();",
+        "(async function () { for (;;) await 0; })();",
+    };
+    const double previous = PluginScriptHost::maximumRunTime();
+    PluginScriptHost::setMaximumRunTime(0.3);
+    for (const char* loop : loops) {
+        auto host = load(QByteArray("var calls = 0; function performAction() { calls++; ") + loop +
+                         " } function isAvailable() { return calls === 1; }");
+        performAndWait(*host);
+        // The stop does not fail the next call.
+        EXPECT_EQ(availability(*host), (PluginScriptHost::Availability{true, false})) << loop;
+    }
+    PluginScriptHost::setMaximumRunTime(previous);
+}
+
+TEST_F(PluginHostTest, ShutdownStopsPromiseLoops)
+{
+    for (const char* loop : {"function again() { Promise.resolve().then(again); } again();",
+                             "(async function () { for (;;) await 0; })();"}) {
+        auto host = load(QByteArray("function performAction() { quivyx.getClipboard(); ") + loop + " }",
+                         {PluginPermission::clipboardRead});
+        std::promise<void> entered;
+        environment.onClipboardRead = [&entered] { entered.set_value(); };
+        host->executeAsync([h = host.get()] { h->invokePerformAction({}, {}, std::nullopt); });
+        entered.get_future().wait();
+        host->shutdown();
+        // The thread is free again: the jobs were stopped.
+        runOnHost(*host, [] {});
+        EXPECT_TRUE(host->isShutdown()) << loop;
+        environment.onClipboardRead = nullptr;
+    }
+}
+
+TEST_F(PluginHostTest, AGrowingHeapIsStoppedAtItsBoundAndTheHostGoesOn)
+{
+    // Half a MiB an element; the script gives up by itself at 1 GiB.
+    auto host = load(R"JS(
+        var keep = [];
+        function performAction(c) {
+          if (c.selectedText === 'count') { quivyx.writeToClipboard(String(keep.length)); return; }
+          while (keep.length < 2048) keep.push(new Array(65536).fill(1.5));
+        })JS",
+                     {PluginPermission::clipboardWrite});
+    const qint64 previousHeap = PluginScriptHost::maximumHeapSize();
+    const double previousTime = PluginScriptHost::maximumRunTime();
+    EXPECT_EQ(previousHeap, qint64(512) << 20);
+    PluginScriptHost::setMaximumHeapSize(qint64(64) << 20);
+    PluginScriptHost::setMaximumRunTime(120);
+    performAndWait(*host);
+    PluginScriptHost::setMaximumHeapSize(previousHeap);
+    PluginScriptHost::setMaximumRunTime(previousTime);
+    performAndWait(*host, ActionContext{.selectedText = QStringLiteral("count")});
+    // Stopped past 64 MiB, within the growth of a few checks, far from 1 GiB.
+    const int kept = environment.clipboard.toInt();
+    EXPECT_GE(kept, 64) << kept;
+    EXPECT_LT(kept, 512) << kept;
+}
+
 TEST_F(PluginHostTest, ShutdownStopsAHungScriptWithoutWaiting)
 {
     auto host =

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -334,6 +335,112 @@ TEST_F(PluginFetchStreamTest, BodyArrivesPieceByPieceAndCanBeCancelled)
     ASSERT_TRUE(spinUntil([&] { return out().size() == 4; }));
     EXPECT_EQ(out(), (QStringList{"id:36", "response:200", "data:stop", "cancelled:"}));
     EXPECT_FALSE(PluginAPI::hasActiveFetchStream("com.example.stream"));
+}
+
+// Answers every request with `total` bytes, written as fast as the connection takes them and
+// never more than a MiB ahead of it; counts what it sent.
+class FloodServer {
+public:
+    explicit FloodServer(qint64 total) : m_total(total)
+    {
+        runtimeTestApp();
+        server.listen(QHostAddress::LocalHost);
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                auto sent = std::make_shared<qint64>(-1);
+                auto pump = [this, socket, sent] {
+                    if (*sent < 0) {
+                        socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(m_total) + "\r\n\r\n");
+                        *sent = 0;
+                    }
+                    static const QByteArray piece(256 * 1024, 'a');
+                    while (*sent < m_total && socket->bytesToWrite() < (1 << 20)) {
+                        const qint64 size = std::min<qint64>(piece.size(), m_total - *sent);
+                        socket->write(piece.constData(), size);
+                        *sent += size;
+                        lastSent = *sent;
+                    }
+                };
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, pump] {
+                    socket->readAll();
+                    pump();
+                });
+                QObject::connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+            }
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/flood").arg(server.serverPort()); }
+    QTcpServer server;
+    // Bytes handed to the connection of the latest request.
+    qint64 lastSent = 0;
+
+private:
+    qint64 m_total;
+};
+
+qint64 fetchStreamStatusKilobytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field)) return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+TEST_F(PluginFetchStreamTest, WhatWaitsForASlowScriptStaysBounded)
+{
+    const qint64 total = qint64(256) << 20;
+    FloodServer flood(total);
+    // "slow": 20 ms an event, cancelled after 48 events; "fast": everything, 1 ms an event.
+    PluginScriptHost host(package.plugin(
+        QStringLiteral("com.example.stream"),
+        "var out = []; function report(v) { out.push(v); quivyx.setConfig('out', JSON.stringify(out)); }\n"
+        "function performAction(c) {\n"
+        "  var slow = c.actionTitle === 'slow', total = 0, events = 0, atCancel = 0, id;\n"
+        "  out = [];\n"
+        "  id = quivyx.fetchStream(c.selectedText, {}, function (e) {\n"
+        "    if (e.type === 'data') {\n"
+        "      total += e.data.length;\n"
+        "      for (var until = Date.now() + (slow ? 20 : 1); Date.now() < until;) {}\n"
+        "      if (slow && ++events === 48) { atCancel = total; quivyx.cancelFetchStream(id); }\n"
+        "    }\n"
+        "    if (e.type === 'complete') report('complete:' + total);\n"
+        "    if (e.type === 'cancelled') report('cancelled:' + total + ':' + (total - atCancel));\n"
+        "  }, function (e) { report('error:' + e.error); });\n"
+        "}",
+        {PluginPermission::network}, {{QStringLiteral("out"), false, {}}}));
+    host.loadEntryScript();
+    runOnHost(host, [] {});
+    // The peak resident size from here on.
+    {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        ASSERT_TRUE(clear.open(QIODevice::WriteOnly));
+        clear.write("5");
+    }
+    const qint64 before = fetchStreamStatusKilobytes("VmRSS:");
+    host.executeAsync(
+        [&] { host.invokePerformAction({}, ActionContext{.selectedText = flood.url()}, QStringLiteral("slow")); });
+    ASSERT_TRUE(spinUntil([&] { return !out().isEmpty(); }, 300000));
+    const QStringList slow = out();
+    ASSERT_EQ(slow.size(), 1);
+    const QStringList parts = slow[0].split(u':');
+    ASSERT_EQ(parts.size(), 3) << slow[0].toStdString();
+    EXPECT_EQ(parts[0], "cancelled");
+    // What came after the cancel had been waiting for the script: a few MiB, not the stream.
+    EXPECT_LT(parts[2].toLongLong(), qint64(8) << 20);
+    // The sender was held within a few buffers of what the script read (the system's, the
+    // network library's and ours), and so was resident memory: unheld, the stream ran 70 to 150
+    // MiB ahead and the peak grew by 125 to 230 MiB.
+    EXPECT_LT(flood.lastSent, parts[1].toLongLong() + (qint64(48) << 20)) << "read " << parts[1].toStdString();
+    const qint64 peak = fetchStreamStatusKilobytes("VmHWM:");
+    EXPECT_LT(peak - before, 96 * 1024) << "before " << before << " kB, peak " << peak << " kB";
+
+    // Held and let go again all the way: every byte arrives.
+    environment.values.clear();
+    host.executeAsync(
+        [&] { host.invokePerformAction({}, ActionContext{.selectedText = flood.url()}, QStringLiteral("fast")); });
+    ASSERT_TRUE(spinUntil([&] { return !out().isEmpty(); }, 300000));
+    EXPECT_EQ(out(), (QStringList{QStringLiteral("complete:%1").arg(total)}));
 }
 
 }  // namespace

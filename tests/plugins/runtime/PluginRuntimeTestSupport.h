@@ -235,9 +235,9 @@ inline void performAndWait(PluginScriptHost& host, const ActionContext& context 
 }
 
 // Runs this thread's event loop until the condition holds (or a generous guard passes).
-inline bool spinUntil(const std::function<bool()>& condition)
+inline bool spinUntil(const std::function<bool()>& condition, int guardMilliseconds = 30000)
 {
-    QDeadlineTimer guard(30000);
+    QDeadlineTimer guard(guardMilliseconds);
     while (!condition() && !guard.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
