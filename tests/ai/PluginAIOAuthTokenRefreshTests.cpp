@@ -93,7 +93,7 @@ TEST_F(TokenRefresh, ExpiresInAndKeptRefreshToken)
     issuer.setExpiresIn("\"soon\"");
     ASSERT_TRUE(f.store->saveCredential(stored(now().addSecs(10))));
     f.store->resolveRuntimeCredential(profile);
-    EXPECT_EQ(f.store->loadCredential("openai-codex")->expiresAt, now().addSecs(10));
+    EXPECT_EQ(f.store->loadCredential("openai-codex").value().expiresAt, now().addSecs(10));
 }
 
 TEST_F(TokenRefresh, ConcurrentStaleResolutionsShareOneRefresh)
@@ -140,7 +140,8 @@ TEST_F(TokenRefresh, RevokedRefreshTokenInvalidatesOtherFailuresLeaveTheRecord)
     const auto revoked = refreshError();
     EXPECT_EQ(revoked.kind, PluginAIErrorKind::authRequired);
     EXPECT_TRUE(revoked.requiresSignIn);
-    EXPECT_EQ(f.store->loadCredential("openai-codex")->source, QStringLiteral("oauth_invalidated:token_invalidated"));
+    EXPECT_EQ(f.store->loadCredential("openai-codex").value().source,
+              QStringLiteral("oauth_invalidated:token_invalidated"));
     f.clock.scheduler.runDue();
     EXPECT_TRUE(recorder.names().contains(PluginAIProviderNotifications::credentialNeedsReconnect));
 
@@ -193,7 +194,7 @@ TEST_F(TokenRefresh, RefreshedTokensWhoseSaveFailedAreKeptAndSavedAgain)
     f.fakeKeychain.failNext("update", KeychainStatus::interactionNotAllowed);
     const auto first = f.store->resolveRuntimeCredential(profile);
     EXPECT_EQ(first.sourceDescription, QStringLiteral("oauth_refresh"));
-    EXPECT_EQ(f.store->loadCredential("openai-codex")->refreshToken, QStringLiteral("r0"));
+    EXPECT_EQ(f.store->loadCredential("openai-codex").value().refreshToken, QStringLiteral("r0"));
 
     AINotificationRecorder recorder;
     f.clock.scheduler.advance(4000);

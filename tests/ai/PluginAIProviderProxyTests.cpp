@@ -389,7 +389,7 @@ TEST_F(ChatProxy, ARejectedSignInIsRefreshedAndSentOnceMore)
     EXPECT_EQ(revoked.value("code"), QStringLiteral("auth_reconnect_required"));
     EXPECT_EQ(revoked.value("requiresSignIn"), true);
     EXPECT_FALSE(revoked.contains("status"));
-    EXPECT_TRUE(f.store->loadCredential("openai-codex")->needsReconnect(f.clock.scheduler.now()));
+    EXPECT_TRUE(f.store->loadCredential("openai-codex").value().needsReconnect(f.clock.scheduler.now()));
 }
 
 TEST_F(ChatProxy, AnswersAreReadOnlyWithinTheirBounds)

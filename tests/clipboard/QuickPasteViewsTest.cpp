@@ -4,6 +4,7 @@
 #include "clipboard/model/ShortcutReuseConflictRegistry.h"
 #include "ui/CustomSegmentedControl.h"
 #include "ui/GlassPaddedButton.h"
+#include "TestOutput.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -32,11 +33,12 @@ Action viewAction(const char* id, double createdAt, std::optional<ShortcutRecord
 
 void grabView(QWidget* view, const QString& name)
 {
-    QDir().mkpath(QStringLiteral(QUICKPASTE_GRABS));
+    QDir().mkpath(testEnvironmentPath("QUICKPASTE_GRABS"));
     for (const auto& [appearance, suffix] :
          {std::pair{Appearance::aqua(), "light"}, std::pair{Appearance::darkAqua(), "dark"}}) {
         AppearanceManager::setAppearance(view, appearance);
-        view->grab().save(QStringLiteral(QUICKPASTE_GRABS "/%1-%2.png").arg(name, QString::fromLatin1(suffix)));
+        view->grab().save((testEnvironmentPath("QUICKPASTE_GRABS") + QStringLiteral("/%1-%2.png"))
+                              .arg(name, QString::fromLatin1(suffix)));
     }
 }
 

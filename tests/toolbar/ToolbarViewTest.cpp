@@ -12,6 +12,7 @@
 #include "plugins/model/Plugin.h"
 #include "settings/PreferencesKeys.h"
 #include "ui/Appearance.h"
+#include "TestOutput.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -255,7 +256,7 @@ TEST_F(ToolbarViewTest, BackgroundLayersLetTheMouseThroughAndClampTheirRadius)
 // looking at; checks each grab has the size the layout asked for.
 TEST_F(ToolbarViewTest, GrabsToolbarsForLooking)
 {
-    const QString out = QStringLiteral(QUIVYX_TOOLBAR_GRABS);
+    const QString out = testEnvironmentPath("QUIVYX_TOOLBAR_GRABS");
     QDir().mkpath(out);
     for (const char* mode : {"compact", "standard", "comfortable"}) {
         settings.set(PreferencesKey::toolbarSizeMode, mode);
@@ -325,7 +326,7 @@ TEST_F(ToolbarViewTest, PluginIconsUseTheManifestScale)
 // highlight) in both orientations, light and dark, for looking at.
 TEST_F(ToolbarViewTest, GrabsItemKindsForLooking)
 {
-    const QString out = QStringLiteral(QUIVYX_TOOLBAR_GRABS);
+    const QString out = testEnvironmentPath("QUIVYX_TOOLBAR_GRABS");
     QDir().mkpath(out);
     QList<QuivyxActionPtr> actions = toolbarTestActions(3);
     for (const char* icon : {"text:Ab", "text:\xF0\x9F\x98\x80"}) {

@@ -18,6 +18,7 @@
 #include "files/FolderBookmark.h"
 #include "files/SandboxFileAccessManager.h"
 #include "foundation/Uuid.h"
+#include "foundation/XdgTrash.h"
 #include "plugins/runtime/PluginRuntimeEnvironment.h"
 
 // Every change goes through descriptors of folders opened without following links, starting at
@@ -444,8 +445,7 @@ bool PluginAPI::trashLocalItem(const QString& path)
         return SandboxFileAccessManager::shared().withSecurityScopedAccess(*url, [](const QUrl& item) {
             const QString itemPath = item.toLocalFile();
             if (!PluginFileWriting::itemExists(itemPath)) return false;
-            QFile file(itemPath);
-            return file.moveToTrash();
+            return XdgTrash::moveToTrash(itemPath);
         });
     } catch (...) {
         return false;

@@ -12,6 +12,7 @@
 #include "platform/desktop/DesktopTestSupport.h"
 #include "platform/x11/X11Platform.h"
 #include "app/x11/PlainDragHome.h"
+#include "TestOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -156,7 +157,7 @@ protected:
 
     void saveGrab(const QRect& area, const QString& name)
     {
-        const QString folder = QStringLiteral(QUIVYX_ROAD_GRABS);
+        const QString folder = testEnvironmentPath("QUIVYX_ROAD_GRABS");
         QDir().mkpath(folder);
         const QPixmap grab = QGuiApplication::primaryScreen()->grabWindow(0, area.x() - 40, area.y() - 40,
                                                                           area.width() + 80, area.height() + 80);
