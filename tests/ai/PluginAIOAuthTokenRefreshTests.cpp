@@ -71,6 +71,7 @@ TEST_F(TokenRefresh, RefreshStoresRotatedTokensAndExpiry)
     EXPECT_EQ(record->lastRefreshAt, now());
     EXPECT_EQ(record->accountID, credential.accountID);
     EXPECT_TRUE(credential.accountID->startsWith("acct-"));
+    ASSERT_FALSE(issuer.tokenRequestBodies().isEmpty());
     const QUrlQuery form(QString::fromUtf8(issuer.tokenRequestBodies().last()));
     EXPECT_EQ(form.queryItemValue("grant_type"), QStringLiteral("refresh_token"));
     EXPECT_EQ(form.queryItemValue("refresh_token"), QStringLiteral("r0"));
@@ -166,6 +167,7 @@ TEST_F(TokenRefresh, EndpointAndClientIdComeFromTheRecordFirst)
     record.clientID = QString();
     ASSERT_TRUE(f.store->saveCredential(record));
     f.store->resolveRuntimeCredential(profile);
+    ASSERT_FALSE(issuer.tokenRequestBodies().isEmpty());
     EXPECT_FALSE(QUrlQuery(QString::fromUtf8(issuer.tokenRequestBodies().last())).hasQueryItem("client_id"));
 
     record.tokenEndpoint = QStringLiteral("not a url");

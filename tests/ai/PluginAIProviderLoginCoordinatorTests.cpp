@@ -153,6 +153,7 @@ TEST_F(SignIn, CodexSignsInThroughTheBrowserRedirect)
     EXPECT_EQ(record->tokenEndpoint, settings.codexTokenURLString);
     EXPECT_EQ(record->expiresAt, f.clock.scheduler.now().addSecs(3600));
     EXPECT_EQ(record->tokenType, QStringLiteral("Bearer"));
+    ASSERT_FALSE(issuer.tokenRequestBodies().isEmpty());
     const QUrlQuery exchange(QString::fromUtf8(issuer.tokenRequestBodies().last()));
     EXPECT_TRUE(exchange.hasQueryItem("code_verifier"));
     EXPECT_FALSE(exchange.hasQueryItem("code_challenge"));
@@ -305,6 +306,7 @@ TEST_F(XAISignIn, SignsInThroughTheSheetsOpenLogin)
     EXPECT_EQ(query.queryItems().size(), 10);
     EXPECT_EQ(query.queryItemValue("state").size(), 43);
     EXPECT_EQ(query.queryItemValue("nonce").size(), 43);
+    ASSERT_FALSE(tlsIssuer->tokenRequestBodies().isEmpty());
     const QUrlQuery exchange(QString::fromUtf8(tlsIssuer->tokenRequestBodies().last()));
     EXPECT_EQ(exchange.queryItemValue("code_challenge_method"), QStringLiteral("S256"));
     EXPECT_TRUE(exchange.hasQueryItem("code_challenge"));

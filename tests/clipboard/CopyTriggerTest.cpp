@@ -284,7 +284,7 @@ TEST_F(CopyTriggerFixture, ConfirmationShortcuts)
     clock.advance(0.3);
     input.modifierDown(55);
     clock.advance(0.01);
-    EXPECT_EQ(delivered.size(), 2);
+    ASSERT_EQ(delivered.size(), 2);
     input.modifierUp(55);
     clock.advance(0.01);
     EXPECT_EQ(delivered.last(), QStringLiteral("d"));
@@ -326,7 +326,7 @@ TEST_F(CopyTriggerFixture, SequentialTapsCapsLockAndExpiry)
     input.modifierDown(61);
     input.modifierUp(61);
     EXPECT_FALSE(monitor->pendingClipboardTrigger());
-    EXPECT_EQ(delivered.size(), 1);
+    ASSERT_EQ(delivered.size(), 1);
 
     // Caps Lock alone: its key event confirms.
     confirmWith(ShortcutRecord(57, 0, QList<quint16>{57}));

@@ -95,7 +95,7 @@ TEST_F(QuickPasteListFixture, RowsAndTheirCommits)
               QStringLiteral("Another clipboard paste action already uses this trigger."));
     const int before = int(updates.size());
     list->applyShortcutChange(QStringLiteral("B"), taken);
-    EXPECT_EQ(updates.size(), before);
+    ASSERT_EQ(updates.size(), before);
     list->applyShortcutChange(QStringLiteral("B"), ShortcutRecord(11, ShortcutRecord::controlFlag));
     EXPECT_EQ(updates.last()[1].shortcut, ShortcutRecord(11, ShortcutRecord::controlFlag));
     // Its own previous registration does not count as a reuse.
@@ -139,7 +139,7 @@ TEST_F(QuickPasteListFixture, ARowRefusesARejectedShortcutAndReportsAClearedOne)
     EXPECT_EQ(row->shortcutRecorder()->validationMessage(),
               QStringLiteral("Another clipboard paste action already uses this trigger."));
     row->shortcutRecorderDidChange(row->shortcutRecorder(), ShortcutRecord(1, ShortcutRecord::controlFlag));
-    EXPECT_EQ(reported.size(), 1);
+    ASSERT_EQ(reported.size(), 1);
     EXPECT_EQ(row->shortcutRecorder()->validationMessage(), std::nullopt);
     row->shortcutRecorderDidClear(row->shortcutRecorder());
     EXPECT_EQ(reported.last(), std::nullopt);

@@ -47,7 +47,7 @@ TEST_F(ToolbarViewTest, WrapsRowsAndColumnsWithTheirIdentifiers)
     vc.maxToolbarWidth = std::nullopt;
     vc.rebuildItemStack();
     EXPECT_EQ(childNames(vc.stackView(), "toolbar.stack.row."), QStringList{"toolbar.stack.row.0"});
-    EXPECT_EQ(vc.itemViews().size(), 30);
+    ASSERT_EQ(vc.itemViews().size(), 30);
     EXPECT_EQ(vc.itemViews()[3]->objectName(), "toolbar.item.test.action.3");
 
     // A narrow screen: rows wrap, numbered from 0, every item kept in order.
