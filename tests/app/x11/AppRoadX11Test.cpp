@@ -245,8 +245,12 @@ TEST_F(AppRoad, DragInXtermShowsTheToolbarAndCopyTakesTheWord)
     // The default 6 x 13 font: the word fills columns 3 to 12 of the fourth row.
     const QPoint release = origin + QPoint(2 + 6 * 13 + 1, 2 + 13 * 3 + 6);
     dragAcross(origin + QPoint(2 + 6 * 3 + 1, release.y() - origin.y()), release);
-    const QString selected = clipboardText("primary");
-    ASSERT_TRUE(selected.startsWith(QStringLiteral("quivyxroa"))) << selected.toStdString();
+    // The drag's events are sent; xterm takes PRIMARY once it has handled the release.
+    QString selected;
+    ASSERT_TRUE(waitUntil([&] {
+        selected = clipboardText("primary");
+        return selected.startsWith(QStringLiteral("quivyxroa"));
+    })) << selected.toStdString();
 
     const std::optional<QRect> panel = waitForToolbar();
     ASSERT_TRUE(panel) << stderrText().toStdString();
@@ -288,8 +292,11 @@ TEST_F(AppRoad, DragInTheGtkEditorShowsTheToolbarAndCopyTakesTheSelection)
     // Well inside the text, clear of the band at the window's top that counts as its title bar.
     const QPoint release(area.left() + 140, area.top() + 100);
     dragAcross(QPoint(area.left() + 20, release.y()), release);
-    const QString selected = clipboardText("primary");
-    ASSERT_GE(selected.size(), 5) << selected.toStdString();
+    QString selected;
+    ASSERT_TRUE(waitUntil([&] {
+        selected = clipboardText("primary");
+        return selected.size() >= 5 && before.contains(selected);
+    })) << selected.toStdString();
 
     const std::optional<QRect> panel = waitForToolbar();
     ASSERT_TRUE(panel) << stderrText().toStdString();

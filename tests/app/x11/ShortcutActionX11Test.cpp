@@ -108,8 +108,12 @@ TEST(ShortcutActionRoad, TheCopyShortcutPutsTheWordSelectedInXtermOnTheClipboard
          << "mouseup"
          << "1";
     shortcutRoadTool("xdotool", drag);
-    const QString selected = shortcutRoadClipboard("primary");
-    ASSERT_TRUE(selected.startsWith(QStringLiteral("quivyxkey"))) << selected.toStdString();
+    // xdotool returns once it sent the events; xterm takes PRIMARY when it has handled the release.
+    QString selected;
+    ASSERT_TRUE(waitUntil([&] {
+        selected = shortcutRoadClipboard("primary");
+        return selected.startsWith(QStringLiteral("quivyxkey"));
+    })) << selected.toStdString();
     EXPECT_EQ(shortcutRoadClipboard("clipboard"), QString());
 
     shortcutRoadTool("xdotool", {"key", "ctrl+shift+y"});

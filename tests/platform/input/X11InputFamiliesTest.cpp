@@ -58,7 +58,9 @@ QByteArray xclipOut(const QString& target, const QString& selection = QStringLit
     return run("xclip", {"-o", "-selection", selection, "-t", target});
 }
 
-// A program that owns CLIPBOARD with one target until someone else takes it.
+// A program that owns CLIPBOARD with one target until someone else takes it. Returns once it
+// serves the data: a change count that moved may still be the previous owner's end, which a
+// loaded machine reports late.
 std::unique_ptr<QProcess> xclipOwner(const QByteArray& data, const QString& target)
 {
     auto p = std::make_unique<QProcess>();
@@ -66,6 +68,8 @@ std::unique_ptr<QProcess> xclipOwner(const QByteArray& data, const QString& targ
     p->waitForStarted();
     p->write(data);
     p->closeWriteChannel();
+    if (!waitUntil([&] { return xclipOut(target) == data; }, 20))
+        ADD_FAILURE() << "xclip did not serve CLIPBOARD within 20 s";
     return p;
 }
 
