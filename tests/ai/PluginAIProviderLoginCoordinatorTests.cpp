@@ -342,6 +342,7 @@ TEST_F(XAISignIn, FailuresTurnTheSheetIntoItsFailedState)
     SheetPresenter noPort;
     EXPECT_EQ(loginError(xai, &noPort), QStringLiteral("xAI Login login does not have a loopback redirect URI."));
     EXPECT_EQ(noPort.sheet->steps.value(0), QStringLiteral("url"));
+    ASSERT_FALSE(noPort.sheet->steps.isEmpty());
     EXPECT_TRUE(noPort.sheet->steps.last().startsWith("Connection failed|"));
 }
 

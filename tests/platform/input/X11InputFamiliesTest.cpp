@@ -744,11 +744,16 @@ TEST_F(X11InputFamilies, PrimaryOfAnotherProgramWithItsTimestamp)
     owner.waitForStarted();
     owner.write("selected elsewhere");
     owner.closeWriteChannel();
-    ASSERT_TRUE(waitUntil([&] { return pb.primaryChangeCount() > before; }, 5));
-    const auto text = pb.primarySelection();
-    ASSERT_TRUE(text.has_value());
-    EXPECT_EQ(text->text, QStringLiteral("selected elsewhere"));
+    // The count may first move for the previous owner's end: wait for xclip's text itself.
+    std::optional<SelectionText> text;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            text = pb.primarySelection();
+            return pb.primaryChangeCount() > before && text && text->text == QStringLiteral("selected elsewhere");
+        },
+        20));
     EXPECT_NE(text->timestamp, 0u);
+    const qint64 owned = pb.primaryChangeCount();
     std::optional<SelectionText> async;
     pb.readPrimarySelectionAsync([&](std::optional<SelectionText> t) { async = t; });
     ASSERT_TRUE(waitUntil([&] { return async.has_value(); }, 3));
@@ -756,7 +761,7 @@ TEST_F(X11InputFamilies, PrimaryOfAnotherProgramWithItsTimestamp)
     owner.kill();
     owner.waitForFinished();
     // Its owner gone: no selected text.
-    ASSERT_TRUE(waitUntil([&] { return pb.primaryChangeCount() > before + 1; }, 3));
+    ASSERT_TRUE(waitUntil([&] { return pb.primaryChangeCount() > owned; }, 10));
     EXPECT_FALSE(pb.primarySelection().has_value());
 }
 
