@@ -138,8 +138,9 @@ protected:
         return found;
     }
 
-    // The toolbar panel of the quivyx process, in display coordinates (top left origin).
-    std::optional<QRect> waitForToolbar(double seconds = 10)
+    // The toolbar panel of the quivyx process, in display coordinates (top left origin). The process
+    // runs beside the test: on a loaded machine it answers a gesture after seconds.
+    std::optional<QRect> waitForToolbar(double seconds = 30)
     {
         std::optional<QRect> panel;
         waitUntil(

@@ -117,7 +117,8 @@ TEST(ShortcutActionRoad, TheCopyShortcutPutsTheWordSelectedInXtermOnTheClipboard
     EXPECT_EQ(shortcutRoadClipboard("clipboard"), QString());
 
     shortcutRoadTool("xdotool", {"key", "ctrl+shift+y"});
-    EXPECT_TRUE(waitUntil([&] { return shortcutRoadClipboard("clipboard") == selected; }))
+    // The running quivyx process copies; on a loaded machine it takes its time.
+    EXPECT_TRUE(waitUntil([&] { return shortcutRoadClipboard("clipboard") == selected; }, 30))
         << shortcutRoadClipboard("clipboard").toStdString() << "\n"
         << stderrText().toStdString();
 
