@@ -126,7 +126,7 @@ TEST(PluginAIProviderCredentialStoreTest, InvalidationMarksOAuthOnly)
     EXPECT_EQ(invalidated->clientID, record.clientID);
     EXPECT_EQ(invalidated->source, QStringLiteral("oauth_invalidated:invalid_grant"));
     EXPECT_EQ(invalidated->isEnabled, false);
-    EXPECT_EQ(recorder.names(), (QStringList{PluginAIProviderNotifications::credentialsDidChange,
+    ASSERT_EQ(recorder.names(), (QStringList{PluginAIProviderNotifications::credentialsDidChange,
                                              PluginAIProviderNotifications::credentialNeedsReconnect}));
     EXPECT_EQ(recorder.posted[1].userInfo.value("reason").toString(), QStringLiteral("invalid_grant"));
 
