@@ -63,7 +63,11 @@ function(quivyx_unity target)
   # Still listed (editors, moc), compiled only through their batch.
   set_source_files_properties(${batched} PROPERTIES HEADER_FILE_ONLY ON)
   target_sources(${target} PRIVATE ${unityFiles})
-  set_source_files_properties(${unityFiles} PROPERTIES SKIP_AUTOMOC ON SKIP_AUTOUIC ON)
+  # GCC leaves types of the file it compiles out of -Wsubobject-linkage (one definition only), but in
+  # a batch every source is an included file: its file-local types (anonymous namespaces, lambdas
+  # kept in coroutine frames) would each be reported although each is still defined once.
+  set_source_files_properties(${unityFiles} PROPERTIES SKIP_AUTOMOC ON SKIP_AUTOUIC ON
+    COMPILE_OPTIONS -Wno-subobject-linkage)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
 endfunction()
 

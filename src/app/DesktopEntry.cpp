@@ -1,5 +1,7 @@
 #include "app/DesktopEntry.h"
 
+#include "foundation/Paths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,10 +21,7 @@ bool desktopEntryWriteIfChanged(const QString& path, const QByteArray& content)
 QString DesktopEntry::dataFolder()
 {
     if (const QString home = qEnvironmentVariable("QUIVYX_HOME"); !home.isEmpty()) return home;
-    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
-    // A relative XDG path is invalid and ignored.
-    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) return xdg;
-    return QDir::homePath() + QStringLiteral("/.local/share");
+    return QuivyxPaths::xdgBaseFolder("XDG_DATA_HOME", ".local/share");
 }
 
 QString DesktopEntry::execArgument(const QString& path)

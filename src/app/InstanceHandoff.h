@@ -44,8 +44,10 @@ public:
     void unregisterService();
 
     // Hands a command line to the instance that owns the service. nullopt on success, else why not.
+    // The instance registers the service early in its start and answers from its main thread once
+    // the start is done, which takes seconds on a loaded machine: the wait is D-Bus's own default.
     static std::optional<QString> forward(const QStringList& arguments, const QString& workingDirectory,
-                                          int timeoutMs = 5000);
+                                          int timeoutMs = 25000);
 
 public Q_SLOTS:
     // Only callers of the same user are served.

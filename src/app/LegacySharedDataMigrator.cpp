@@ -2,6 +2,7 @@
 
 #include "foundation/AppGroupContainer.h"
 #include "foundation/Json.h"
+#include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
 #include "foundation/UserDefaults.h"
 
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
-#include <QStandardPaths>
 
 namespace LegacySharedDataMigrator {
 
@@ -138,7 +138,7 @@ QList<Source> legacySources(const QString& bundleIdentifier, const QString& home
 {
     QList<Source> sources;
     // Ours: the data folder's "Quivyx" and the standard defaults' stored values.
-    const QString dataLocation = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString dataLocation = QuivyxPaths::xdgBaseFolder("XDG_DATA_HOME", ".local/share");
     if (!dataLocation.isEmpty()) {
         Source own;
         own.identifier = bundleIdentifier;

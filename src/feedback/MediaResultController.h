@@ -5,6 +5,7 @@
 #include "foundation/Queues.h"
 
 #include <QUrl>
+#include <QWidget>
 
 #include <optional>
 

@@ -10,11 +10,7 @@ QString env(const char* name)
 
 QString xdg(const char* variable, const char* fallbackBelowHome)
 {
-    QString base = env(variable);
-    // The XDG rules ignore relative paths.
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QLatin1Char('/') + QLatin1String(fallbackBelowHome);
-    return QDir::cleanPath(base + QStringLiteral("/quivyx"));
+    return QDir::cleanPath(QuivyxPaths::xdgBaseFolder(variable, fallbackBelowHome) + QStringLiteral("/quivyx"));
 }
 
 QString home()
@@ -28,6 +24,21 @@ bool hasHome()
 }  // namespace
 
 namespace QuivyxPaths {
+
+QString xdgBaseFolder(const char* variable, const char* fallbackBelowHome)
+{
+    const QString base = env(variable);
+    if (!base.isEmpty() && QDir::isAbsolutePath(base)) return QDir::cleanPath(base);
+    return QDir::cleanPath(QDir::homePath() + QLatin1Char('/') + QLatin1String(fallbackBelowHome));
+}
+
+QStringList xdgBaseFolderList(const char* variable, const QStringList& fallback)
+{
+    QStringList folders;
+    for (const QString& folder : env(variable).split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        if (QDir::isAbsolutePath(folder)) folders << QDir::cleanPath(folder);
+    return folders.isEmpty() ? fallback : folders;
+}
 
 QString dataHome()
 {

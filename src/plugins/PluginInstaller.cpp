@@ -293,8 +293,10 @@ void PluginInstaller::installFile(const QUrl& url, QWidget* window, std::functio
         MainQueue::async([this, artifact, message, anchor, prepared, completion] {
             prepared();
             if (!artifact) return completion(PluginInstallerSteps::failure(message));
-            PluginReviewRequest request{artifact->manifest, localized("Sealed"),
-                                        PluginInstallerSteps::summary(artifact->source.files)};
+            PluginReviewRequest request;
+            request.manifest = artifact->manifest;
+            request.stateLabel = localized("Sealed");
+            request.filesSummary = PluginInstallerSteps::summary(artifact->source.files);
             describeInstalledVersion(request);
             review(request, anchor, [this, artifact = *artifact, completion](bool install) {
                 if (!install) {
@@ -338,9 +340,11 @@ void PluginInstaller::reviewPackage(const QUrl& url, QWidget* window, std::funct
                 ++files;
                 bytes += e.uncompressedSize;
             }
-            request = PluginReviewRequest{
-                manifest, localized("Package"),
-                localizedFormat("%1 files · %2", {QString::number(files), FeedbackStyle::byteCount(bytes)})};
+            request = PluginReviewRequest{};
+            request.manifest = manifest;
+            request.stateLabel = localized("Package");
+            request.filesSummary =
+                localizedFormat("%1 files · %2", {QString::number(files), FeedbackStyle::byteCount(bytes)});
         } catch (const DecodingError& e) {
             message = readableManifestDecodingMessage(e);
         } catch (const PluginInstallerSteps::Failure& f) {

@@ -58,7 +58,7 @@ TEST_F(AIKeyring, CloudSyncMovesApiKeysBetweenItemClasses)
     f.setCloudSync(true);
     EXPECT_EQ(f.itemText(account, false), std::nullopt);
     ASSERT_TRUE(f.itemText(account, true));
-    EXPECT_EQ(f.store->loadCredential(account)->apiKey, QStringLiteral("k1"));
+    EXPECT_EQ(f.store->loadCredential(account).value().apiKey, QStringLiteral("k1"));
     f.setCloudSync(false);
     EXPECT_TRUE(f.itemText(account, false));
     EXPECT_TRUE(f.itemText(account, true));

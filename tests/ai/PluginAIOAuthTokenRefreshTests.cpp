@@ -73,6 +73,7 @@ TEST_F(TokenRefresh, RefreshStoresRotatedTokensAndExpiry)
     EXPECT_EQ(record->lastRefreshAt, now());
     EXPECT_EQ(record->accountID, credential.accountID);
     EXPECT_TRUE(credential.accountID->startsWith("acct-"));
+    ASSERT_FALSE(issuer.tokenRequestBodies().isEmpty());
     const QUrlQuery form(QString::fromUtf8(issuer.tokenRequestBodies().last()));
     EXPECT_EQ(form.queryItemValue("grant_type"), QStringLiteral("refresh_token"));
     EXPECT_EQ(form.queryItemValue("refresh_token"), QStringLiteral("r0"));
@@ -95,7 +96,7 @@ TEST_F(TokenRefresh, ExpiresInAndKeptRefreshToken)
     issuer.setExpiresIn("\"soon\"");
     ASSERT_TRUE(f.store->saveCredential(stored(now().addSecs(10))));
     f.store->resolveRuntimeCredential(profile);
-    EXPECT_EQ(f.store->loadCredential("openai-codex")->expiresAt, now().addSecs(10));
+    EXPECT_EQ(f.store->loadCredential("openai-codex").value().expiresAt, now().addSecs(10));
 }
 
 TEST_F(TokenRefresh, ConcurrentStaleResolutionsShareOneRefresh)
@@ -142,7 +143,8 @@ TEST_F(TokenRefresh, RevokedRefreshTokenInvalidatesOtherFailuresLeaveTheRecord)
     const auto revoked = refreshError();
     EXPECT_EQ(revoked.kind, PluginAIErrorKind::authRequired);
     EXPECT_TRUE(revoked.requiresSignIn);
-    EXPECT_EQ(f.store->loadCredential("openai-codex")->source, QStringLiteral("oauth_invalidated:token_invalidated"));
+    EXPECT_EQ(f.store->loadCredential("openai-codex").value().source,
+              QStringLiteral("oauth_invalidated:token_invalidated"));
     f.clock.scheduler.runDue();
     EXPECT_TRUE(recorder.names().contains(PluginAIProviderNotifications::credentialNeedsReconnect));
 
@@ -167,6 +169,7 @@ TEST_F(TokenRefresh, EndpointAndClientIdComeFromTheRecordFirst)
     record.clientID = QString();
     ASSERT_TRUE(f.store->saveCredential(record));
     f.store->resolveRuntimeCredential(profile);
+    ASSERT_FALSE(issuer.tokenRequestBodies().isEmpty());
     EXPECT_FALSE(QUrlQuery(QString::fromUtf8(issuer.tokenRequestBodies().last())).hasQueryItem("client_id"));
 
     record.tokenEndpoint = QStringLiteral("not a url");
@@ -195,7 +198,7 @@ TEST_F(TokenRefresh, RefreshedTokensWhoseSaveFailedAreKeptAndSavedAgain)
     f.fakeKeychain.failNext("update", KeychainStatus::interactionNotAllowed);
     const auto first = f.store->resolveRuntimeCredential(profile);
     EXPECT_EQ(first.sourceDescription, QStringLiteral("oauth_refresh"));
-    EXPECT_EQ(f.store->loadCredential("openai-codex")->refreshToken, QStringLiteral("r0"));
+    EXPECT_EQ(f.store->loadCredential("openai-codex").value().refreshToken, QStringLiteral("r0"));
 
     AINotificationRecorder recorder;
     f.clock.scheduler.advance(4000s);

@@ -1,6 +1,7 @@
 #include "AITestSupport.h"
 #include "FakeOAuthIssuer.h"
 #include "TestCertificateAuthority.h"
+#include "TestPorts.h"
 
 #include "../ui/web/WebTestSupport.h"
 #include "ai/PluginAIProviderLoginCoordinator.h"
@@ -68,13 +69,6 @@ public:
 };
 
 namespace {
-quint16 browserFreePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 QCoro::Task<bool> browserLoginCompleted(PluginAIProviderLoginCoordinator* coordinator, PluginAIProviderProfile profile)
 {
     auto login = coordinator->login(std::move(profile), nullptr);
@@ -126,8 +120,8 @@ TEST_F(BrowserSignIn, CodexSignInFollowsTheIssuersRedirectToTheLoopbackServer)
     FakeOAuthIssuer issuer;
     PluginAIProviderLoginCoordinator::Settings settings;
     settings.codexTokenURLString = issuer.url("/oauth/token").toString();
-    settings.codexDefaultRedirectPort = browserFreePort();
-    settings.codexFallbackRedirectPort = browserFreePort();
+    settings.codexDefaultRedirectPort = TestPorts::browserCodexDefault;
+    settings.codexFallbackRedirectPort = TestPorts::browserCodexFallback;
     PluginAIProviderLoginCoordinator coordinator(*f.store, settings);
     PluginAIProviderProfile codex = f.builtIn("codex");
     codex.oauthAuthorizeURLString = issuer.url("/oauth/authorize").toString();
@@ -156,7 +150,7 @@ TEST_F(BrowserSignIn, XAISignInOverHttpsReachesTheLoopbackServer)
     settings.xaiIssuerHost = QStringLiteral("localhost");
     PluginAIProviderLoginCoordinator coordinator(*f.store, settings);
     PluginAIProviderProfile xai = f.builtIn("xai-oauth");
-    xai.oauthRedirectURIString = QStringLiteral("http://localhost:%1/callback").arg(browserFreePort());
+    xai.oauthRedirectURIString = QStringLiteral("http://localhost:%1/callback").arg(TestPorts::browserXai);
     xai.oauthDiscoveryURLString = issuer.url("/.well-known/openid-configuration").toString();
 
     EXPECT_EQ(signIn(coordinator, xai), QString());
@@ -177,7 +171,7 @@ TEST_F(BrowserSignIn, UntrustedIssuerCertificateNeverReachesTheCallback)
     settings.xaiIssuerHost = QStringLiteral("localhost");
     PluginAIProviderLoginCoordinator coordinator(*f.store, settings);
     PluginAIProviderProfile xai = f.builtIn("xai-oauth");
-    xai.oauthRedirectURIString = QStringLiteral("http://localhost:%1/callback").arg(browserFreePort());
+    xai.oauthRedirectURIString = QStringLiteral("http://localhost:%1/callback").arg(TestPorts::browserXai);
     xai.oauthDiscoveryURLString = issuer.url("/.well-known/openid-configuration").toString();
 
     bool finished = false;

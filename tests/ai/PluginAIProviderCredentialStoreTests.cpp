@@ -24,9 +24,9 @@ TEST(PluginAIProviderCredentialStoreTest, LoadPrefersDeviceOnlyAndReadsLegacySec
 {
     AIStoreFixture f;
     f.putItem("deepseek", apiKeyRecord("deepseek", "synced-key").toJson().dump().c_str(), true);
-    EXPECT_EQ(f.store->loadCredential("deepseek")->apiKey, QStringLiteral("synced-key"));
+    EXPECT_EQ(f.store->loadCredential("deepseek").value().apiKey, QStringLiteral("synced-key"));
     f.putItem("deepseek", apiKeyRecord("deepseek", "device-key").toJson().dump().c_str(), false);
-    EXPECT_EQ(f.store->loadCredential("DeepSeek")->apiKey, QStringLiteral("device-key"));
+    EXPECT_EQ(f.store->loadCredential("DeepSeek").value().apiKey, QStringLiteral("device-key"));
 
     f.putItem("openrouter", "  sk-bare-secret \n", false);
     const auto legacy = f.store->loadCredential("openrouter");
@@ -102,7 +102,7 @@ TEST(PluginAIProviderCredentialStoreTest, SaveFollowsTheCloudSyncRule)
     EXPECT_TRUE(failing.registry->configuredAccountSummaries().isEmpty());
     EXPECT_TRUE(recorder.posted.isEmpty());
     failing.fakeKeychain.setFailure(KeychainStatus::success);
-    EXPECT_EQ(failing.store->loadCredential("deepseek")->apiKey, QStringLiteral("k"));
+    EXPECT_EQ(failing.store->loadCredential("deepseek").value().apiKey, QStringLiteral("k"));
 }
 
 TEST(PluginAIProviderCredentialStoreTest, InvalidationMarksOAuthOnly)
@@ -126,7 +126,7 @@ TEST(PluginAIProviderCredentialStoreTest, InvalidationMarksOAuthOnly)
     EXPECT_EQ(invalidated->clientID, record.clientID);
     EXPECT_EQ(invalidated->source, QStringLiteral("oauth_invalidated:invalid_grant"));
     EXPECT_EQ(invalidated->isEnabled, false);
-    EXPECT_EQ(recorder.names(), (QStringList{PluginAIProviderNotifications::credentialsDidChange,
+    ASSERT_EQ(recorder.names(), (QStringList{PluginAIProviderNotifications::credentialsDidChange,
                                              PluginAIProviderNotifications::credentialNeedsReconnect}));
     EXPECT_EQ(recorder.posted[1].userInfo.value("reason").toString(), QStringLiteral("invalid_grant"));
 
@@ -212,7 +212,7 @@ TEST(PluginAIProviderCredentialStoreTest, CloudSyncMovesApiKeysOnceAndKeepsOAuth
     f.setCloudSync(false);
     EXPECT_TRUE(f.itemText("deepseek", false));
     EXPECT_TRUE(f.itemText("deepseek", true));
-    EXPECT_EQ(f.store->loadCredential("deepseek")->apiKey, QStringLiteral("k1"));
+    EXPECT_EQ(f.store->loadCredential("deepseek").value().apiKey, QStringLiteral("k1"));
 }
 
 }  // namespace

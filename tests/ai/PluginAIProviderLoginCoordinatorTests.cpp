@@ -1,6 +1,7 @@
 #include "AITestSupport.h"
 #include "FakeOAuthIssuer.h"
 #include "TestCertificateAuthority.h"
+#include "TestPorts.h"
 
 #include "ai/PluginAIProviderLoginCoordinator.h"
 #include "ai/model/PluginAIProxyError.h"
@@ -90,13 +91,6 @@ QCoro::Task<bool> loginCompleted(PluginAIProviderLoginCoordinator* coordinator, 
     co_return true;
 }
 
-quint16 loginFreePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 class SignIn : public ::testing::Test {
 protected:
     void SetUp() override
@@ -106,8 +100,8 @@ protected:
         services.workspace = &workspace;
         Platform::install(services);
         settings.codexTokenURLString = issuer.url("/oauth/token").toString();
-        settings.codexDefaultRedirectPort = loginFreePort();
-        settings.codexFallbackRedirectPort = loginFreePort();
+        settings.codexDefaultRedirectPort = TestPorts::signInCodexDefault;
+        settings.codexFallbackRedirectPort = TestPorts::signInCodexFallback;
         coordinator = std::make_unique<PluginAIProviderLoginCoordinator>(*f.store, settings);
         codex = f.builtIn("codex");
         codex.oauthAuthorizeURLString = issuer.url("/oauth/authorize").toString() + "?stale=1";
@@ -159,6 +153,7 @@ TEST_F(SignIn, CodexSignsInThroughTheBrowserRedirect)
     EXPECT_EQ(record->tokenEndpoint, settings.codexTokenURLString);
     EXPECT_EQ(record->expiresAt, f.clock.scheduler.now().addSecs(3600));
     EXPECT_EQ(record->tokenType, QStringLiteral("Bearer"));
+    ASSERT_FALSE(issuer.tokenRequestBodies().isEmpty());
     const QUrlQuery exchange(QString::fromUtf8(issuer.tokenRequestBodies().last()));
     EXPECT_TRUE(exchange.hasQueryItem("code_verifier"));
     EXPECT_FALSE(exchange.hasQueryItem("code_challenge"));
@@ -172,8 +167,9 @@ TEST_F(SignIn, OccupiedDefaultPortMovesToTheFallbackPort)
     EXPECT_EQ(loginError(codex), QString());
     const QString redirect =
         QStringLiteral("http://localhost:%1/auth/callback").arg(settings.codexFallbackRedirectPort);
+    ASSERT_EQ(workspace.opened.size(), 1);
     EXPECT_EQ(QUrlQuery(workspace.opened[0]).queryItemValue("redirect_uri", QUrl::FullyDecoded), redirect);
-    EXPECT_EQ(f.store->loadCredential("openai-codex")->redirectURIString, redirect);
+    EXPECT_EQ(f.store->loadCredential("openai-codex").value().redirectURIString, redirect);
 }
 
 // When no browser opens, the manual paste is offered at once instead of after the wait.
@@ -188,7 +184,7 @@ TEST_F(SignIn, BrowserThatDoesNotOpenOffersTheManualPasteAtOnce)
     };
     EXPECT_EQ(loginError(codex, &presenter), QString());
     EXPECT_EQ(presenter.manualPrompts, 1);
-    EXPECT_EQ(f.store->loadCredential("openai-codex")->source, QStringLiteral("oauth-pkce-loopback"));
+    EXPECT_EQ(f.store->loadCredential("openai-codex").value().source, QStringLiteral("oauth-pkce-loopback"));
 
     // Cancelling the paste reports why the browser step failed.
     presenter.paste = {};
@@ -292,7 +288,7 @@ protected:
         settings.xaiIssuerHost = QStringLiteral("localhost");
         coordinator = std::make_unique<PluginAIProviderLoginCoordinator>(*f.store, settings);
         xai = f.builtIn("xai-oauth");
-        xai.oauthRedirectURIString = QStringLiteral("http://LOCALHOST:%1/callback").arg(loginFreePort());
+        xai.oauthRedirectURIString = QStringLiteral("http://LOCALHOST:%1/callback").arg(TestPorts::signInXai);
         xai.oauthDiscoveryURLString = tlsIssuer->url("/.well-known/openid-configuration").toString();
     }
     TestCertificateAuthority authority;
@@ -310,6 +306,7 @@ TEST_F(XAISignIn, SignsInThroughTheSheetsOpenLogin)
     EXPECT_EQ(query.queryItems().size(), 10);
     EXPECT_EQ(query.queryItemValue("state").size(), 43);
     EXPECT_EQ(query.queryItemValue("nonce").size(), 43);
+    ASSERT_FALSE(tlsIssuer->tokenRequestBodies().isEmpty());
     const QUrlQuery exchange(QString::fromUtf8(tlsIssuer->tokenRequestBodies().last()));
     EXPECT_EQ(exchange.queryItemValue("code_challenge_method"), QStringLiteral("S256"));
     EXPECT_TRUE(exchange.hasQueryItem("code_challenge"));
@@ -345,6 +342,7 @@ TEST_F(XAISignIn, FailuresTurnTheSheetIntoItsFailedState)
     SheetPresenter noPort;
     EXPECT_EQ(loginError(xai, &noPort), QStringLiteral("xAI Login login does not have a loopback redirect URI."));
     EXPECT_EQ(noPort.sheet->steps.value(0), QStringLiteral("url"));
+    ASSERT_FALSE(noPort.sheet->steps.isEmpty());
     EXPECT_TRUE(noPort.sheet->steps.last().startsWith("Connection failed|"));
 }
 

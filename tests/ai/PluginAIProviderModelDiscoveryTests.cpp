@@ -153,7 +153,7 @@ TEST_F(ModelDiscovery, RefreshFailuresLeaveTheCache)
     // An invalidated-token answer for an API-key account is an ordinary HTTP failure.
     issuer.setRoute("/v1/models", {401, R"({"error":{"code":"token_invalidated"}})"});
     EXPECT_EQ(refreshError("custom-endpoint").kind, PluginAIErrorKind::authRequired);
-    EXPECT_EQ(f.store->loadCredential("custom-endpoint")->apiKey, QStringLiteral("sk-test"));
+    EXPECT_EQ(f.store->loadCredential("custom-endpoint").value().apiKey, QStringLiteral("sk-test"));
     EXPECT_EQ(discovery.cacheSnapshot("custom-endpoint")->models[0].id, QStringLiteral("kept"));
     EXPECT_EQ(refreshError("nobody").message, QStringLiteral("Provider profile was not found."));
 }
@@ -176,7 +176,7 @@ TEST_F(ModelDiscovery, CodexFallsBackAndRevokedLoginsInvalidate)
     issuer.setRoute("/xai/models", {401, R"({"error":{"code":"token_invalidated"}})"});
     const auto revoked = refreshError("xai-oauth");
     EXPECT_TRUE(revoked.requiresSignIn);
-    EXPECT_TRUE(f.store->loadCredential("xai-oauth")->needsReconnect(f.clock.scheduler.now()));
+    EXPECT_TRUE(f.store->loadCredential("xai-oauth").value().needsReconnect(f.clock.scheduler.now()));
 }
 
 }  // namespace

@@ -129,6 +129,7 @@ TEST_F(ChatProxy, SendsAPluginKeyRequestAndAnswersWithTheChatResult)
                                                                              {"X-Split", "a\r\nInjected: 1"},
                                                                              {"", "v"}}}}));
     ASSERT_EQ(provider.requests().size(), 1);
+    ASSERT_FALSE(provider.requests().isEmpty());
     const auto sent = provider.requests().front();
     EXPECT_EQ(sent.method, "POST");
     EXPECT_EQ(sent.path, "/v1/chat/completions");
@@ -228,6 +229,7 @@ TEST_F(ChatProxy, TheSettingsAccountAsksAgainForAnotherHost)
     const QVariantMap result = chat(userHello);
     EXPECT_EQ(result.value("authMode"), QStringLiteral("global_provider_account"));
     EXPECT_FALSE(result.contains("normalized"));
+    ASSERT_FALSE(provider.requests().isEmpty());
     EXPECT_EQ(provider.requests().front().values("Authorization"), QList<QByteArray>{"Bearer sk-account"});
     ASSERT_EQ(consent.asked.size(), 1);
     EXPECT_EQ(consent.asked[0].credentialKey, QStringLiteral("global:openai"));
@@ -245,6 +247,7 @@ TEST_F(ChatProxy, TheSettingsAccountAsksAgainForAnotherHost)
         provider.enqueue({200, "application/json", "{}"});
         chat(userHello);
         EXPECT_EQ(consent.asked.size(), asks) << base.toStdString();
+        ASSERT_FALSE(provider.requests().isEmpty());
         EXPECT_EQ(provider.requests().last().path, "/v2/chat/completions");
     }
 }
@@ -262,6 +265,7 @@ TEST_F(ChatProxy, AnthropicRequestsCarryTheKeyHeaderAndTheirOwnShape)
                               {"systemPrompt", "ignored"},
                               {"messages", QVariantList{QVariantMap{{"role", "system"}, {"content", "Be brief"}},
                                                         QVariantMap{{"role", "user"}, {"content", "Hi"}}}}}));
+    ASSERT_FALSE(provider.requests().isEmpty());
     const auto sent = provider.requests().front();
     EXPECT_EQ(sent.path, "/v1/messages");
     EXPECT_EQ(sent.values("x-api-key"), QList<QByteArray>{"sk-ant"});
@@ -321,6 +325,7 @@ TEST_F(ChatProxy, CodexStreamsAreGatheredFromEveryByteBoundary)
     provider.enqueue({200, "text/event-stream", stream, 1});
     const QVariantMap result =
         chat(with(userHello, {{"provider", "codex"}, {"sessionID", " "}, {"requestId", "req-7"}}));
+    ASSERT_FALSE(provider.requests().isEmpty());
     const auto sent = provider.requests().front();
     EXPECT_EQ(sent.path, "/v1/responses");
     EXPECT_EQ(sent.header("Accept"), "text/event-stream");
@@ -389,7 +394,7 @@ TEST_F(ChatProxy, ARejectedSignInIsRefreshedAndSentOnceMore)
     EXPECT_EQ(revoked.value("code"), QStringLiteral("auth_reconnect_required"));
     EXPECT_EQ(revoked.value("requiresSignIn"), true);
     EXPECT_FALSE(revoked.contains("status"));
-    EXPECT_TRUE(f.store->loadCredential("openai-codex")->needsReconnect(f.clock.scheduler.now()));
+    EXPECT_TRUE(f.store->loadCredential("openai-codex").value().needsReconnect(f.clock.scheduler.now()));
 }
 
 TEST_F(ChatProxy, AnswersAreReadOnlyWithinTheirBounds)
@@ -482,6 +487,7 @@ TEST_F(ChatProxy, PreparationReadsTimeoutModelAndStreamingAccept)
     EXPECT_EQ(Json::parse(streamed.request.body.toStdString())["stream"], true);
     EXPECT_TRUE(streamed.request.headers.contains(std::pair<QByteArray, QByteArray>("Accept", "application/json")));
     EXPECT_TRUE(streamed.isStreaming);
+    ASSERT_FALSE(consent.asked.isEmpty());
     EXPECT_EQ(consent.asked.last().apiSurface, QStringLiteral("ai.chatStream"));
     saveCodexLogin("a0");
     const auto codex = proxy->prepareChatRequest(chatPlugin, with(userHello, {{"provider", "codex"}}), false);

@@ -106,12 +106,12 @@ TEST(PluginAIProviderRegistryTest, AccountKeysFoldAndListedAccountsRoundTrip)
     AIStoreFixture f;
     auto record = apiKeyRecord("OpenAI", "k1");
     ASSERT_TRUE(f.store->saveCredential(record));
-    EXPECT_EQ(f.store->loadCredential("open-ai")->apiKey, QStringLiteral("k1"));
-    EXPECT_EQ(f.store->loadCredential("openai")->apiKey, QStringLiteral("k1"));
+    EXPECT_EQ(f.store->loadCredential("open-ai").value().apiKey, QStringLiteral("k1"));
+    EXPECT_EQ(f.store->loadCredential("openai").value().apiKey, QStringLiteral("k1"));
     const auto listed = KeychainHelper::shared().allAIProviderCredentials(false);
     ASSERT_EQ(listed.size(), 1);
     EXPECT_EQ(listed[0].providerIdentifier, QStringLiteral("openai"));
-    EXPECT_EQ(f.store->loadCredential(listed[0].providerIdentifier)->apiKey, QStringLiteral("k1"));
+    EXPECT_EQ(f.store->loadCredential(listed[0].providerIdentifier).value().apiKey, QStringLiteral("k1"));
     f.setCloudSync(true);
     EXPECT_EQ(KeychainHelper::shared().allAIProviderCredentials(false).size(), 0);
     EXPECT_EQ(KeychainHelper::shared().allAIProviderCredentials(true)[0].providerIdentifier, QStringLiteral("openai"));

@@ -1,4 +1,5 @@
 #include "AITestSupport.h"
+#include "TestPorts.h"
 
 #include "ai/PluginOAuthLoopbackCallbackServer.h"
 #include "ai/model/PluginAIProxyError.h"
@@ -86,14 +87,6 @@ bool loopbackSpinUntil(const std::function<bool()>& condition)
     return condition();
 }
 
-// A free loopback port, released again.
-quint16 loopbackFreePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 // Sends the request in pieces and reads the whole answer (the server closes the connection).
 QByteArray loopbackExchange(quint16 port, const QList<QByteArray>& pieces,
                             const QHostAddress& host = QHostAddress::LocalHost)
@@ -116,7 +109,7 @@ QByteArray loopbackExchange(quint16 port, const QList<QByteArray>& pieces,
 class LoopbackServer : public ::testing::Test {
 protected:
     AIStoreFixture f;
-    quint16 port = loopbackFreePort();
+    quint16 port = TestPorts::loopbackCallbackServer;
 };
 
 TEST_F(LoopbackServer, CompletesOnThePathWithTheStateAcrossPartialReads)

@@ -24,7 +24,8 @@
 
 namespace {
 // How long a started instance may take to answer, to finish or to write its files.
-constexpr int processWaitMs = int(10000 * testPatience);
+// A second launch may wait up to 25 s for a first one still starting on a loaded machine.
+constexpr int processWaitMs = int(30000 * testPatience);
 
 QCoreApplication& app()
 {

@@ -16,7 +16,7 @@ TEST_F(ClipboardStoreFixture, AKilledRecordingLoopLosesNothingCommitted)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QUIVYX_HOME"), home.path());
     writer.setProcessEnvironment(environment);
-    writer.start(QStringLiteral(CLIPBOARD_CRASH_WRITER), {databasePath()});
+    writer.start(qEnvironmentVariable("CLIPBOARD_CRASH_WRITER"), {databasePath()});
     ASSERT_TRUE(writer.waitForStarted());
     QStringList reported;
     while (reported.size() < 150 && writer.state() == QProcess::Running) {

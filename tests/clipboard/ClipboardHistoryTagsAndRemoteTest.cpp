@@ -191,7 +191,7 @@ TEST_F(ClipboardStoreFixture, RemoteTagsAndDeletions)
     older.name = QStringLiteral("older");
     older.updatedAt = tag.updatedAt - 10;
     EXPECT_FALSE(s.applyRemoteTag(older, name));
-    EXPECT_EQ(s.pendingSyncChanges(10).size(), 1);  // the local change stays queued
+    ASSERT_EQ(s.pendingSyncChanges(10).size(), 1);  // the local change stays queued
     ClipboardHistoryTag newer = tag;
     newer.name = QStringLiteral("theirs");
     newer.updatedAt = tag.updatedAt + 10;

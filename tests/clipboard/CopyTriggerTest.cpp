@@ -286,7 +286,7 @@ TEST_F(CopyTriggerFixture, ConfirmationShortcuts)
     clock.advance(300ms);
     input.modifierDown(55);
     clock.advance(10ms);
-    EXPECT_EQ(delivered.size(), 2);
+    ASSERT_EQ(delivered.size(), 2);
     input.modifierUp(55);
     clock.advance(10ms);
     EXPECT_EQ(delivered.last(), QStringLiteral("d"));
@@ -328,7 +328,7 @@ TEST_F(CopyTriggerFixture, SequentialTapsCapsLockAndExpiry)
     input.modifierDown(61);
     input.modifierUp(61);
     EXPECT_FALSE(monitor->pendingClipboardTrigger());
-    EXPECT_EQ(delivered.size(), 1);
+    ASSERT_EQ(delivered.size(), 1);
 
     // Caps Lock alone: its key event confirms.
     confirmWith(ShortcutRecord(57, 0, QList<quint16>{57}));

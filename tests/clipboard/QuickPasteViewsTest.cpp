@@ -4,6 +4,7 @@
 #include "clipboard/model/ShortcutReuseConflictRegistry.h"
 #include "ui/CustomSegmentedControl.h"
 #include "ui/GlassPaddedButton.h"
+#include "TestOutput.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -32,11 +33,12 @@ Action viewAction(const char* id, double createdAt, std::optional<ShortcutRecord
 
 void grabView(QWidget* view, const QString& name)
 {
-    QDir().mkpath(QStringLiteral(QUICKPASTE_GRABS));
+    QDir().mkpath(testEnvironmentPath("QUICKPASTE_GRABS"));
     for (const auto& [appearance, suffix] :
          {std::pair{Appearance::aqua(), "light"}, std::pair{Appearance::darkAqua(), "dark"}}) {
         AppearanceManager::setAppearance(view, appearance);
-        view->grab().save(QStringLiteral(QUICKPASTE_GRABS "/%1-%2.png").arg(name, QString::fromLatin1(suffix)));
+        view->grab().save((testEnvironmentPath("QUICKPASTE_GRABS") + QStringLiteral("/%1-%2.png"))
+                              .arg(name, QString::fromLatin1(suffix)));
     }
 }
 
@@ -93,7 +95,7 @@ TEST_F(QuickPasteListFixture, RowsAndTheirCommits)
               QStringLiteral("Another clipboard paste action already uses this trigger."));
     const int before = int(updates.size());
     list->applyShortcutChange(QStringLiteral("B"), taken);
-    EXPECT_EQ(updates.size(), before);
+    ASSERT_EQ(updates.size(), before);
     list->applyShortcutChange(QStringLiteral("B"), ShortcutRecord(11, ShortcutRecord::controlFlag));
     EXPECT_EQ(updates.last()[1].shortcut, ShortcutRecord(11, ShortcutRecord::controlFlag));
     // Its own previous registration does not count as a reuse.
@@ -137,7 +139,7 @@ TEST_F(QuickPasteListFixture, ARowRefusesARejectedShortcutAndReportsAClearedOne)
     EXPECT_EQ(row->shortcutRecorder()->validationMessage(),
               QStringLiteral("Another clipboard paste action already uses this trigger."));
     row->shortcutRecorderDidChange(row->shortcutRecorder(), ShortcutRecord(1, ShortcutRecord::controlFlag));
-    EXPECT_EQ(reported.size(), 1);
+    ASSERT_EQ(reported.size(), 1);
     EXPECT_EQ(row->shortcutRecorder()->validationMessage(), std::nullopt);
     row->shortcutRecorderDidClear(row->shortcutRecorder());
     EXPECT_EQ(reported.last(), std::nullopt);

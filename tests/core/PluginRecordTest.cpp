@@ -154,7 +154,7 @@ TEST_F(PluginRecordTest, CategoryFromScripts)
         Plugin plugin(manifestWithScripts(c.scripts), write(storedZip(c.items)), QUrl::fromLocalFile(dir.path()));
         EXPECT_EQ(plugin.category(), c.category) << c.scripts.join(',').toStdString();
         EXPECT_EQ(plugin.category(), c.category);
-        EXPECT_EQ(codes.size(), c.reports);
+        ASSERT_EQ(codes.size(), c.reports);
         if (c.reports) EXPECT_EQ(codes.first(), QStringLiteral("C02"));
     }
 }

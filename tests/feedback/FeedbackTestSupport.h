@@ -12,6 +12,7 @@
 #include "platform/fake/FakeInputMonitor.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/fake/FakeWindowServer.h"
+#include "TestOutput.h"
 
 // The fake desktop (one 1920 × 1080 screen, panel of 25 at the top) on a virtual clock.
 class FeedbackTest : public ::testing::Test {
@@ -34,8 +35,8 @@ protected:
     // Saves the window's picture for a look by eye; returns the path.
     static QString grab(QWidget* window, const QString& name)
     {
-        QDir().mkpath(QStringLiteral(QUIVYX_FEEDBACK_GRABS));
-        const QString path = QStringLiteral(QUIVYX_FEEDBACK_GRABS "/%1.png").arg(name);
+        QDir().mkpath(testEnvironmentPath("QUIVYX_FEEDBACK_GRABS"));
+        const QString path = (testEnvironmentPath("QUIVYX_FEEDBACK_GRABS") + QStringLiteral("/%1.png")).arg(name);
         window->grab().save(path);
         return path;
     }

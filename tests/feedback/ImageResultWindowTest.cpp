@@ -13,6 +13,7 @@
 #include "ui/LayerWidget.h"
 #include "ui/LoadingIndicatorController.h"
 #include "ui/PosterBitmapCap.h"
+#include "TestOutput.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -250,7 +251,7 @@ TEST_F(ImageResultWindowTest, PendingAndFinishedStatesWithoutAndWithASession)
     grab(busy.window(), QStringLiteral("image-result-finished"));
     const std::optional<QByteArray> poster = busy.renderSharePoster();
     ASSERT_TRUE(poster);
-    QFile file(QStringLiteral(QUIVYX_FEEDBACK_GRABS "/share-poster.png"));
+    QFile file(testEnvironmentPath("QUIVYX_FEEDBACK_GRABS") + QStringLiteral("/share-poster.png"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(*poster);
 

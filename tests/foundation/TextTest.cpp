@@ -74,7 +74,7 @@ TEST(Text, SwiftDoubleDescription)
 TEST(Text, Uuids)
 {
     const QString upper = Uuid::make();
-    EXPECT_EQ(upper.size(), 36);
+    ASSERT_EQ(upper.size(), 36);
     EXPECT_EQ(upper, upper.toUpper());
     EXPECT_TRUE(Uuid::isValid(upper));
     EXPECT_EQ(upper[14], QLatin1Char('4'));  // version 4

@@ -78,7 +78,7 @@ TEST(PluginNetworkAuthorizationDialogView, BadgeAndBannerBounds)
     const auto* banner = shown->view->bannerView()->findChild<WrappingLabel*>();
     ASSERT_TRUE(banner);
     const QStringList lines = banner->linesForWidth(banner->width());
-    EXPECT_EQ(lines.size(), 3);
+    ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.last().toStdString();
 
     context.packageStatusTitle = QStringLiteral("a much longer package status than fits");

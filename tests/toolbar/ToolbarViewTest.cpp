@@ -12,6 +12,7 @@
 #include "plugins/model/Plugin.h"
 #include "settings/PreferencesKeys.h"
 #include "ui/Appearance.h"
+#include "TestOutput.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -46,7 +47,7 @@ TEST_F(ToolbarViewTest, WrapsRowsAndColumnsWithTheirIdentifiers)
     vc.maxToolbarWidth = std::nullopt;
     vc.rebuildItemStack();
     EXPECT_EQ(childNames(vc.stackView(), "toolbar.stack.row."), QStringList{"toolbar.stack.row.0"});
-    EXPECT_EQ(vc.itemViews().size(), 30);
+    ASSERT_EQ(vc.itemViews().size(), 30);
     EXPECT_EQ(vc.itemViews()[3]->objectName(), "toolbar.item.test.action.3");
 
     // A narrow screen: rows wrap, numbered from 0, every item kept in order.
@@ -255,7 +256,7 @@ TEST_F(ToolbarViewTest, BackgroundLayersLetTheMouseThroughAndClampTheirRadius)
 // looking at; checks each grab has the size the layout asked for.
 TEST_F(ToolbarViewTest, GrabsToolbarsForLooking)
 {
-    const QString out = QStringLiteral(QUIVYX_TOOLBAR_GRABS);
+    const QString out = testEnvironmentPath("QUIVYX_TOOLBAR_GRABS");
     QDir().mkpath(out);
     for (const char* mode : {"compact", "standard", "comfortable"}) {
         settings.set(PreferencesKey::toolbarSizeMode, mode);
@@ -325,7 +326,7 @@ TEST_F(ToolbarViewTest, PluginIconsUseTheManifestScale)
 // highlight) in both orientations, light and dark, for looking at.
 TEST_F(ToolbarViewTest, GrabsItemKindsForLooking)
 {
-    const QString out = QStringLiteral(QUIVYX_TOOLBAR_GRABS);
+    const QString out = testEnvironmentPath("QUIVYX_TOOLBAR_GRABS");
     QDir().mkpath(out);
     QList<QuivyxActionPtr> actions = toolbarTestActions(3);
     for (const char* icon : {"text:Ab", "text:\xF0\x9F\x98\x80"}) {

@@ -114,7 +114,8 @@ QString clipboardHistoryDateText(double secondsSince1970)
     const int day = int(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
     const int month = int(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
     const int year = int(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
-    char text[24];
+    // Sized for any int: the compiler cannot see that the year has four digits.
+    char text[80];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", year, month, day, secondOfDay / 3600,
                   secondOfDay / 60 % 60, secondOfDay % 60);
     return QString::fromLatin1(text);

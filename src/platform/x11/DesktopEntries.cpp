@@ -1,5 +1,7 @@
 #include "platform/x11/DesktopEntries.h"
 
+#include "foundation/Paths.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -16,12 +18,10 @@ namespace {
 QStringList applicationFolders()
 {
     QStringList folders;
-    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    if (dataHome.isEmpty()) dataHome = QDir::homePath() + QStringLiteral("/.local/share");
-    folders << dataHome + QStringLiteral("/applications");
-    QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
-    if (dataDirs.isEmpty()) dataDirs = QStringLiteral("/usr/local/share:/usr/share");
-    for (const QString& dir : dataDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+    folders << QuivyxPaths::xdgBaseFolder("XDG_DATA_HOME", ".local/share") + QStringLiteral("/applications");
+    const QStringList dataDirs = QuivyxPaths::xdgBaseFolderList(
+        "XDG_DATA_DIRS", {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")});
+    for (const QString& dir : dataDirs) {
         folders << dir + QStringLiteral("/applications");
     }
     return folders;

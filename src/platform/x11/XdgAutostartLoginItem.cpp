@@ -1,5 +1,7 @@
 #include "platform/x11/XdgAutostartLoginItem.h"
 
+#include "foundation/Paths.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -10,8 +12,7 @@
 namespace {
 QString configHome()
 {
-    QString home = qEnvironmentVariable("XDG_CONFIG_HOME");
-    return home.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : home;
+    return QuivyxPaths::xdgBaseFolder("XDG_CONFIG_HOME", ".config");
 }
 
 // Quotes one argument of an Exec line: reserved characters inside double quotes, and the
@@ -62,9 +63,7 @@ QString XdgAutostartLoginItem::entryPath() const
 
 bool XdgAutostartLoginItem::systemEntryExists() const
 {
-    QString dirs = qEnvironmentVariable("XDG_CONFIG_DIRS");
-    if (dirs.isEmpty()) dirs = QStringLiteral("/etc/xdg");
-    for (const QString& dir : dirs.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+    for (const QString& dir : QuivyxPaths::xdgBaseFolderList("XDG_CONFIG_DIRS", {QStringLiteral("/etc/xdg")})) {
         if (QFileInfo::exists(dir + QStringLiteral("/autostart/") + m_desktopId + QStringLiteral(".desktop")))
             return true;
     }

@@ -22,6 +22,7 @@
 #include "files/QuivyxFolders.h"
 #include "files/SandboxFileAccessManager.h"
 #include "foundation/Uuid.h"
+#include "foundation/XdgTrash.h"
 #include "plugins/runtime/PluginRuntimeEnvironment.h"
 
 // Every change goes through descriptors of folders opened without following links, starting at
@@ -245,7 +246,7 @@ bool moveToHomeTrash(const Descriptor& folder, const QString& name, const QStrin
     const QByteArray itemName = encoded(name);
     struct stat item {};
     if (::fstatat(folder.get(), itemName.constData(), &item, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
+    const QString trash = XdgTrash::homeTrashFolder();
     // The trash is the user's own: made closed to others, as file managers make it.
     QDir().mkpath(QFileInfo(trash).path());
     for (const QString& folder : {trash, trash + QStringLiteral("/files"), trash + QStringLiteral("/info")})
@@ -260,8 +261,7 @@ bool moveToHomeTrash(const Descriptor& folder, const QString& name, const QStrin
         struct stat now {};
         if (::lstat(encoded(itemPath).constData(), &now) != 0 || now.st_dev != item.st_dev || now.st_ino != item.st_ino)
             return false;
-        QFile file(itemPath);
-        return file.moveToTrash();
+        return XdgTrash::moveToTrash(itemPath);
     }
     const QByteArray record = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(itemPath, "/") + "\nDeletionDate=" +
                               QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + "\n";

@@ -107,7 +107,7 @@ struct Walker {
 QVariant toVariant(JSContextRef ctx, JSValueRef value, const Limits& limits)
 {
     if (!value) return QVariant();
-    Walker walker{ctx, limits};
+    Walker walker{ctx, limits, 0, {}};
     return walker.walk(value, 0);
 }
 

@@ -261,7 +261,7 @@ TEST(BubblePosterWidth, WidthStepsAndCandidates)
     EXPECT_EQ(W::widthSteps(500, 500), (std::vector<double>{500}));
     EXPECT_EQ(W::widthSteps(600, 400), (std::vector<double>{600}));
     auto wide = W::widthSteps(380, 5000);
-    EXPECT_EQ(wide.size(), 15u);  // 380 … 900, then 920
+    ASSERT_EQ(wide.size(), 15u);  // 380 … 900, then 920
     EXPECT_EQ(wide.back(), 920);
     EXPECT_EQ(wide[13], 900);
 

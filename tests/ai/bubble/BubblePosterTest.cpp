@@ -5,6 +5,7 @@
 #include "ai/bubble/AIResponseBubblePoster.h"
 #include "ui/PosterBitmapCap.h"
 #include "ai/bubble/AIResponseBubblePosterPreviewController.h"
+#include "TestOutput.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -43,8 +44,8 @@ TEST(BubblePosterRendering, PngHasTransparentRoundedCornersAndTheLayoutsBounds)
     ASSERT_TRUE(png.has_value());
     QImage image = QImage::fromData(*png);
     ASSERT_EQ(image.size(), QSize(840, view->height() * 2));
-    QDir().mkpath(QStringLiteral(QUIVYX_BUBBLE_GRABS));
-    image.save(QStringLiteral(QUIVYX_BUBBLE_GRABS "/poster-png.png"));
+    QDir().mkpath(testEnvironmentPath("QUIVYX_BUBBLE_GRABS"));
+    image.save(testEnvironmentPath("QUIVYX_BUBBLE_GRABS") + QStringLiteral("/poster-png.png"));
     for (QPoint corner : {QPoint(0, 0), QPoint(image.width() - 1, 0), QPoint(0, image.height() - 1),
                           QPoint(image.width() - 1, image.height() - 1), QPoint(6, 6)})
         EXPECT_EQ(qAlpha(image.pixel(corner)), 0) << corner.x() << "," << corner.y();

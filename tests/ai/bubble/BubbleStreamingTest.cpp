@@ -36,7 +36,7 @@ TEST(BubbleTyping, ChunksEndAtLineBreaksSentencesClausesAndLengths)
     EXPECT_EQ(long150.size(), 15);
     for (const QString& chunk : long150) EXPECT_EQ(chunk.size(), 10);
     QStringList long100 = T::splitTypingChunks(QString(100, 'a'));
-    EXPECT_EQ(long100.size(), 17);
+    ASSERT_EQ(long100.size(), 17);
     EXPECT_EQ(long100.front().size(), 6);
     EXPECT_EQ(long100.back().size(), 4);
 

@@ -5,6 +5,7 @@
 #include "foundation/Scheduler.h"
 #include "platform/fake/FakeInputMonitor.h"
 #include "platform/fake/FakePlatform.h"
+#include "TestOutput.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,8 +51,8 @@ protected:
 
     static QString grab(QWidget* window, const QString& name)
     {
-        QDir().mkpath(QStringLiteral(QUIVYX_BUBBLE_GRABS));
-        const QString path = QStringLiteral(QUIVYX_BUBBLE_GRABS "/%1.png").arg(name);
+        QDir().mkpath(testEnvironmentPath("QUIVYX_BUBBLE_GRABS"));
+        const QString path = (testEnvironmentPath("QUIVYX_BUBBLE_GRABS") + QStringLiteral("/%1.png")).arg(name);
         window->grab().save(path);
         return path;
     }

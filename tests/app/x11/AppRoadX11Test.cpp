@@ -12,6 +12,7 @@
 #include "platform/desktop/DesktopTestSupport.h"
 #include "platform/x11/X11Platform.h"
 #include "app/x11/PlainDragHome.h"
+#include "TestOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -137,8 +138,9 @@ protected:
         return found;
     }
 
-    // The toolbar panel of the quivyx process, in display coordinates (top left origin).
-    std::optional<QRect> waitForToolbar(double seconds = 10)
+    // The toolbar panel of the quivyx process, in display coordinates (top left origin). The process
+    // runs beside the test: on a loaded machine it answers a gesture after seconds.
+    std::optional<QRect> waitForToolbar(double seconds = 30)
     {
         std::optional<QRect> panel;
         waitUntil(
@@ -156,7 +158,7 @@ protected:
 
     void saveGrab(const QRect& area, const QString& name)
     {
-        const QString folder = QStringLiteral(QUIVYX_ROAD_GRABS);
+        const QString folder = testEnvironmentPath("QUIVYX_ROAD_GRABS");
         QDir().mkpath(folder);
         const QPixmap grab = QGuiApplication::primaryScreen()->grabWindow(0, area.x() - 40, area.y() - 40,
                                                                           area.width() + 80, area.height() + 80);
@@ -244,8 +246,12 @@ TEST_F(AppRoad, DragInXtermShowsTheToolbarAndCopyTakesTheWord)
     // The default 6 x 13 font: the word fills columns 3 to 12 of the fourth row.
     const QPoint release = origin + QPoint(2 + 6 * 13 + 1, 2 + 13 * 3 + 6);
     dragAcross(origin + QPoint(2 + 6 * 3 + 1, release.y() - origin.y()), release);
-    const QString selected = clipboardText("primary");
-    ASSERT_TRUE(selected.startsWith(QStringLiteral("quivyxroa"))) << selected.toStdString();
+    // The drag's events are sent; xterm takes PRIMARY once it has handled the release.
+    QString selected;
+    ASSERT_TRUE(waitUntil([&] {
+        selected = clipboardText("primary");
+        return selected.startsWith(QStringLiteral("quivyxroa"));
+    })) << selected.toStdString();
 
     const std::optional<QRect> panel = waitForToolbar();
     ASSERT_TRUE(panel) << stderrText().toStdString();
@@ -287,8 +293,11 @@ TEST_F(AppRoad, DragInTheGtkEditorShowsTheToolbarAndCopyTakesTheSelection)
     // Well inside the text, clear of the band at the window's top that counts as its title bar.
     const QPoint release(area.left() + 140, area.top() + 100);
     dragAcross(QPoint(area.left() + 20, release.y()), release);
-    const QString selected = clipboardText("primary");
-    ASSERT_GE(selected.size(), 5) << selected.toStdString();
+    QString selected;
+    ASSERT_TRUE(waitUntil([&] {
+        selected = clipboardText("primary");
+        return selected.size() >= 5 && before.contains(selected);
+    })) << selected.toStdString();
 
     const std::optional<QRect> panel = waitForToolbar();
     ASSERT_TRUE(panel) << stderrText().toStdString();

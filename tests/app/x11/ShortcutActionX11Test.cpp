@@ -108,12 +108,17 @@ TEST(ShortcutActionRoad, TheCopyShortcutPutsTheWordSelectedInXtermOnTheClipboard
          << "mouseup"
          << "1";
     shortcutRoadTool("xdotool", drag);
-    const QString selected = shortcutRoadClipboard("primary");
-    ASSERT_TRUE(selected.startsWith(QStringLiteral("quivyxkey"))) << selected.toStdString();
+    // xdotool returns once it sent the events; xterm takes PRIMARY when it has handled the release.
+    QString selected;
+    ASSERT_TRUE(waitUntil([&] {
+        selected = shortcutRoadClipboard("primary");
+        return selected.startsWith(QStringLiteral("quivyxkey"));
+    })) << selected.toStdString();
     EXPECT_EQ(shortcutRoadClipboard("clipboard"), QString());
 
     shortcutRoadTool("xdotool", {"key", "ctrl+shift+y"});
-    EXPECT_TRUE(waitUntil([&] { return shortcutRoadClipboard("clipboard") == selected; }))
+    // The running quivyx process copies; on a loaded machine it takes its time.
+    EXPECT_TRUE(waitUntil([&] { return shortcutRoadClipboard("clipboard") == selected; }, 30))
         << shortcutRoadClipboard("clipboard").toStdString() << "\n"
         << stderrText().toStdString();
 

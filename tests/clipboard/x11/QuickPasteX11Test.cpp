@@ -168,7 +168,7 @@ TEST_F(QuickPasteX11Test, CopyQuickPasteAndCombinedPasteOnTheDesktop)
         else
             environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("0"));
         lineEdit.setProcessEnvironment(environment);
-        lineEdit.start(QStringLiteral(QUICKPASTE_LINE_EDIT), {});
+        lineEdit.start(qEnvironmentVariable("QUICKPASTE_LINE_EDIT"), {});
         ASSERT_TRUE(lineEdit.waitForStarted(5000));
         auto stopLineEdit = qScopeGuard([&] { stopProcess(lineEdit); });
         ASSERT_TRUE(waitUntil(

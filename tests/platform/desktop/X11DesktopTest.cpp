@@ -597,6 +597,7 @@ TEST_F(X11Desktop, NotificationsGoToTheSessionsNotificationServer)
     live.removeDelivered(QStringLiteral("job"));
     ASSERT_TRUE(waitUntil([&] { return !server.closed.isEmpty(); }));
     EXPECT_EQ(server.summaries, (QStringList{QStringLiteral("Done"), QStringLiteral("Again")}));
+    ASSERT_FALSE(server.bodies.isEmpty());
     EXPECT_EQ(server.bodies.first(), QStringLiteral("Sub\n&lt;b&gt;1 &amp; 2&lt;/b&gt;"));
     EXPECT_EQ(server.replaced, (QList<uint>{0, 1}));  // the same identifier replaces the bubble
     EXPECT_EQ(server.closed, QList<uint>{1});

@@ -58,7 +58,9 @@ QByteArray xclipOut(const QString& target, const QString& selection = QStringLit
     return run("xclip", {"-o", "-selection", selection, "-t", target});
 }
 
-// A program that owns CLIPBOARD with one target until someone else takes it.
+// A program that owns CLIPBOARD with one target until someone else takes it. Returns once it
+// serves the data: a change count that moved may still be the previous owner's end, which a
+// loaded machine reports late.
 std::unique_ptr<QProcess> xclipOwner(const QByteArray& data, const QString& target)
 {
     auto p = std::make_unique<QProcess>();
@@ -66,6 +68,8 @@ std::unique_ptr<QProcess> xclipOwner(const QByteArray& data, const QString& targ
     p->waitForStarted();
     p->write(data);
     p->closeWriteChannel();
+    if (!waitUntil([&] { return xclipOut(target) == data; }, 20))
+        ADD_FAILURE() << "xclip did not serve CLIPBOARD within 20 s";
     return p;
 }
 
@@ -872,11 +876,16 @@ TEST_F(X11InputFamilies, PrimaryOfAnotherProgramWithItsTimestamp)
     owner.waitForStarted();
     owner.write("selected elsewhere");
     owner.closeWriteChannel();
-    ASSERT_TRUE(waitUntil([&] { return pb.primaryChangeCount() > before; }, 5));
-    const auto text = pb.primarySelection();
-    ASSERT_TRUE(text.has_value());
-    EXPECT_EQ(text->text, QStringLiteral("selected elsewhere"));
+    // The count may first move for the previous owner's end: wait for xclip's text itself.
+    std::optional<SelectionText> text;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            text = pb.primarySelection();
+            return pb.primaryChangeCount() > before && text && text->text == QStringLiteral("selected elsewhere");
+        },
+        20));
     EXPECT_NE(text->timestamp, 0u);
+    const qint64 owned = pb.primaryChangeCount();
     std::optional<SelectionText> async;
     pb.readPrimarySelectionAsync([&](std::optional<SelectionText> t) { async = t; });
     ASSERT_TRUE(waitUntil([&] { return async.has_value(); }, 3));
@@ -884,7 +893,7 @@ TEST_F(X11InputFamilies, PrimaryOfAnotherProgramWithItsTimestamp)
     owner.kill();
     owner.waitForFinished();
     // Its owner gone: no selected text.
-    ASSERT_TRUE(waitUntil([&] { return pb.primaryChangeCount() > before + 1; }, 3));
+    ASSERT_TRUE(waitUntil([&] { return pb.primaryChangeCount() > owned; }, 10));
     EXPECT_FALSE(pb.primarySelection().has_value());
 }
 

@@ -211,7 +211,7 @@ TEST_F(PluginAPICallTest, PastesCountAsPendingWorkUntilHandedOver)
     PluginAPI::endAsyncOperation(id);
     EXPECT_EQ(PluginAPI::pendingAsyncOperationCount(id), std::nullopt);
     EXPECT_FALSE(PluginAPI::hasPendingAsyncOperations(id));
-    EXPECT_EQ(environment.idleReleases.size(), 3);
+    ASSERT_EQ(environment.idleReleases.size(), 3);
     EXPECT_EQ(environment.idleReleases.last(), qMakePair(id, 0.5));
     EXPECT_EQ(environment.takeEvents(), QStringList{"paste:p"});
 }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestPatience.h"
+
 #include "foundation/AppGroupContainer.h"
 #include "foundation/UserDefaults.h"
 #include "platform/fake/FakeInputMonitor.h"
@@ -28,9 +30,10 @@
 #include "plugins/web/PluginWindowController.h"
 #include "ui/web/LocalPageView.h"
 
-inline bool pluginWebWaitUntil(const std::function<bool()>& condition, int failAfterMs = 20000)
+// The default waits for the web engine's own processes, slow to start and run under full load.
+inline bool pluginWebWaitUntil(const std::function<bool()>& condition, int failAfterMs = 60000)
 {
-    QDeadlineTimer deadline(failAfterMs);
+    QDeadlineTimer deadline(qint64(failAfterMs * testPatience));
     while (!condition()) {
         if (deadline.hasExpired()) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

@@ -3,6 +3,7 @@
 #include "plugins/web/PluginUIContainerView.h"
 #include "ui/KitButton.h"
 #include "ui/KitWindows.h"
+#include "TestOutput.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -193,6 +194,7 @@ TEST_F(PluginWebTest, GrabbedInLightAndDark)
             5000))
             << name;
         EXPECT_EQ(image.size(), QSize(320, 196));
-        image.save(QStringLiteral(QUIVYX_PLUGIN_WEB_GRABS "/plugin-window-%1.png").arg(name));
+        image.save(
+            (testEnvironmentPath("QUIVYX_PLUGIN_WEB_GRABS") + QStringLiteral("/plugin-window-%1.png")).arg(name));
     }
 }

@@ -1,10 +1,11 @@
 // End to end on the Xvfb desktop: the consent dialog takes the focus and answers keys and clicks
 // sent by xdotool; a Return already held down when it appears never answers it. Grabs of the
-// dialog in light and dark go to QUIVYX_NETAUTH_GRABS.
+// dialog in light and dark go to the folder in QUIVYX_NETAUTH_GRABS.
 #include "foundation/TestSupport.h"
 #include "platform/desktop/DesktopTestSupport.h"
 #include "platform/x11/X11Platform.h"
 #include "plugins/PluginNetworkAuthorizationDialog.h"
+#include "TestOutput.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,7 +65,7 @@ TEST(PluginNetworkAuthorizationDialogX11Test, KeysAndClicksDecide)
     testApplication<QApplication>("plugins_netauth_x11_test");
     X11Platform platform;
     platform.install();
-    QDir().mkpath(QStringLiteral(QUIVYX_NETAUTH_GRABS));
+    QDir().mkpath(testEnvironmentPath("QUIVYX_NETAUTH_GRABS"));
     int suppressed = 0;
     PluginNetworkAuthorizationDialog::setPluginWindowHooks(
         {[&](const QString& id) { suppressed += id == QLatin1String("com.example.weather") ? 1 : 100; },
@@ -75,7 +76,8 @@ TEST(PluginNetworkAuthorizationDialogX11Test, KeysAndClicksDecide)
         AppearanceManager::setApplicationAppearance(appearance);
         EXPECT_EQ(runDriven([name = QString::fromLatin1(name)](PluginNetworkAuthorizationDialogPanel* panel) {
                       waitUntil([] { return false; }, 0.3);  // let it paint
-                      panel->grab().save(QStringLiteral(QUIVYX_NETAUTH_GRABS "/consent-") + name + ".png");
+                      panel->grab().save(testEnvironmentPath("QUIVYX_NETAUTH_GRABS") + QStringLiteral("/consent-") +
+                                         name + ".png");
                       xdo({"key", "Return"});
                   }),
                   1001)

@@ -1,4 +1,5 @@
 #include "Gallery.h"
+#include "TestOutput.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -7,7 +8,7 @@
 // alone, into the test's output folder. The committed reference sheet sits beside this file.
 TEST(UiGallery, RendersEveryComponentInBothAppearances)
 {
-    const QString out = QStringLiteral(QUIVYX_GALLERY_OUTPUT);
+    const QString out = testEnvironmentPath("QUIVYX_GALLERY_OUTPUT");
     QDir().mkpath(out);
     const auto entries = galleryEntries();
     ASSERT_FALSE(entries.isEmpty());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestPatience.h"
+
 #include "ui/web/LocalPageView.h"
 
 #include <QCoreApplication>
@@ -13,9 +15,11 @@
 
 // Runs the event loop until the condition holds; false when it never did (a failure deadline,
 // not a measured time).
-inline bool webWaitUntil(const std::function<bool()>& condition, int failAfterMs = 20000)
+// The default waits for the web engine's own processes, which a loaded machine starts and runs
+// slowly (a guide click took over 20 s to come back under full load).
+inline bool webWaitUntil(const std::function<bool()>& condition, int failAfterMs = 60000)
 {
-    QDeadlineTimer deadline(failAfterMs);
+    QDeadlineTimer deadline(qint64(failAfterMs * testPatience));
     while (!condition()) {
         if (deadline.hasExpired()) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
