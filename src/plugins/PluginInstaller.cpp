@@ -340,10 +340,10 @@ void PluginInstaller::reviewPackage(const QUrl& url, QWidget* window, std::funct
                 ++files;
                 bytes += e.uncompressedSize;
             }
-            request = PluginReviewRequest{};
-            request.manifest = manifest;
-            request.stateLabel = localized("Package");
-            request.filesSummary =
+            request.emplace();
+            request->manifest = manifest;
+            request->stateLabel = localized("Package");
+            request->filesSummary =
                 localizedFormat("%1 files · %2", {QString::number(files), FeedbackStyle::byteCount(bytes)});
         } catch (const DecodingError& e) {
             message = readableManifestDecodingMessage(e);
