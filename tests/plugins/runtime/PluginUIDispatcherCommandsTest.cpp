@@ -3,6 +3,8 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include "files/SandboxFileAccessManager.h"
@@ -212,3 +214,42 @@ TEST_F(PluginUIDispatcherCommandsTest, SpeakingWithoutAnEngineAnswersTrueAndKeep
 }
 
 }  // namespace
+
+// A fetch whose server never answers, ended from outside: the page gets the given error at once
+// and only once; the request's own end later answers nobody. A call answered at once leaves
+// nothing to end.
+TEST_F(PluginUIDispatcherCommandsTest, AWaitingCallEndsWhenAskedAndAnswersOnce)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket*> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = silent.nextPendingConnection()) held << socket;
+    });
+    environment.allowHost = [](const QUrl&) { return true; };
+    auto plugin = std::make_shared<PluginRuntimePlugin>();
+    plugin->identifier = QStringLiteral("com.example.ui");
+    plugin->permissions = {PluginPermission::network};
+    QList<PluginUIAnswer> answers;
+    const auto record = [&](PluginUIAnswer value) { answers << std::move(value); };
+    const std::weak_ptr<PluginUIPendingCall> pending = pluginDispatchUICommand(
+        "fetch", {{"url", QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())}},
+        PluginAPI::Setup{plugin, {}, {}, {}}, record);
+    ASSERT_TRUE(spinUntil([&] { return !held.isEmpty(); }));
+    EXPECT_TRUE(answers.isEmpty());
+    const auto call = pending.lock();
+    ASSERT_TRUE(call);
+    call->end({QVariant(), QStringLiteral("The request was cancelled.")});
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(answers.first().errorDescription, QStringLiteral("The request was cancelled."));
+    // The server gives up: the request fails, and that answer goes nowhere.
+    for (QTcpSocket* socket : std::as_const(held)) socket->abort();
+    call->end({QVariant(true), std::nullopt});
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(answers.size(), 1);
+
+    const std::weak_ptr<PluginUIPendingCall> done =
+        pluginDispatchUICommand("fileExists", {{"path", root}}, PluginAPI::Setup{plugin, {}, {}, {}}, record);
+    EXPECT_TRUE(done.expired());
+    EXPECT_EQ(answers.size(), 2);
+}
