@@ -11,6 +11,7 @@
 #include "foundation/UserDefaults.h"
 #include "plugins/runtime/PluginAPI.h"
 #include "plugins/runtime/PluginRuntimeTestSupport.h"
+#include "plugins/runtime/PluginScriptHost.h"
 #include "plugins/runtime/PluginShare.h"
 #include "plugins/runtime/PluginUIDispatcher.h"
 #include "plugins/runtime/PluginUISpeech.h"
@@ -217,7 +218,7 @@ TEST_F(PluginUIDispatcherCommandsTest, SpeakingWithoutAnEngineAnswersTrueAndKeep
 
 // A fetch whose server never answers, ended from outside: the page gets the given error at once
 // and only once; the request's own end later answers nobody. A call answered at once leaves
-// nothing to end.
+// nothing to end. A plug-in's host ends the waiting calls of one window.
 TEST_F(PluginUIDispatcherCommandsTest, AWaitingCallEndsWhenAskedAndAnswersOnce)
 {
     QTcpServer silent;
@@ -252,4 +253,22 @@ TEST_F(PluginUIDispatcherCommandsTest, AWaitingCallEndsWhenAskedAndAnswersOnce)
         pluginDispatchUICommand("fileExists", {{"path", root}}, PluginAPI::Setup{plugin, {}, {}, {}}, record);
     EXPECT_TRUE(done.expired());
     EXPECT_EQ(answers.size(), 2);
+
+    // Through the plug-in's host, by window: only that window's waiting calls end.
+    PluginScriptHost host(*plugin);
+    QList<PluginUIAnswer> hostAnswers;
+    const QVariantMap fetch{{"type", "apiCall"},
+                            {"command", "fetch"},
+                            {"payload", QVariantMap{{"url", QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())}}}};
+    host.handleUIAPICall(fetch, "W1", [&](PluginUIAnswer value) { hostAnswers << std::move(value); });
+    ASSERT_TRUE(spinUntil([&] { return held.size() == 2; }));
+    host.failUICalls("W2", "another window's");
+    EXPECT_TRUE(hostAnswers.isEmpty());
+    host.failUICalls("W1", PluginHost::cancelledUICallDescription);
+    ASSERT_EQ(hostAnswers.size(), 1);
+    EXPECT_EQ(hostAnswers.first().errorDescription, QStringLiteral("The request was cancelled."));
+    host.failUICalls("W1", "twice");
+    for (QTcpSocket* socket : std::as_const(held)) socket->abort();
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(hostAnswers.size(), 1);
 }
