@@ -6,6 +6,7 @@
 #include "plugins/PluginManager.h"
 #include "plugins/PluginNetworkAuthorizationDialog.h"
 #include "plugins/PluginUIContext.h"
+#include "ui/KitWindows.h"
 #include "ui/WebModule.h"
 #include "ui/webhost/WebHostPageWidget.h"
 #include "ui/webhost/WebHostProcess.h"
@@ -35,9 +36,12 @@ AppWebHostRoutes::AppWebHostRoutes(WebHost* host, PluginManager* manager) : m_ho
                      [this](const QString& windowID, qint64 call, const QJsonObject& body) {
                          routeCall(windowID, call, body);
                      });
-    runOpenPanel = [](bool multiple, bool directories) {
+    runOpenPanel = [this](bool multiple, bool directories) {
         QFileDialog dialog;
         dialog.setOption(QFileDialog::DontUseNativeDialog);
+        if (m_host && m_panelWindow)
+            if (const std::optional<quint64> parent = m_host->nativeWindow(*m_panelWindow))
+                KitWindows::setTransientForNative(&dialog, *parent);
         if (directories) {
             dialog.setFileMode(QFileDialog::Directory);
             dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -57,8 +61,10 @@ AppWebHostRoutes::AppWebHostRoutes(WebHost* host, PluginManager* manager) : m_ho
                                  if (!m_host || !m_windows.contains(windowID)) return;
                                  // The answer is a click outside the window: it stays.
                                  m_host->hold(windowID, true);
+                                 m_panelWindow = windowID;
                                  const QStringList paths = runOpenPanel ? runOpenPanel(multiple, directories)
                                                                         : QStringList();
+                                 m_panelWindow.reset();
                                  if (!m_host) return;
                                  m_host->hold(windowID, false);
                                  m_host->answerFiles(windowID, request, paths);
@@ -70,6 +76,9 @@ AppWebHostRoutes::AppWebHostRoutes(WebHost* host, PluginManager* manager) : m_ho
         bool shown = false;
         for (const QString& windowID : windowIDs) {
             if (!m_windows.contains(windowID)) continue;
+            // The page that waits for them is gone: its calls end now, not when their work does.
+            if (const auto pluginHost = m_manager ? m_manager->existingHost(m_windows.value(windowID)) : nullptr)
+                pluginHost->failUICalls(windowID, PluginHost::cancelledUICallDescription);
             forget(windowID);
             shown = true;
         }
@@ -87,14 +96,20 @@ AppWebHostRoutes& AppWebHostRoutes::shared()
     static auto* process = new WebHostProcess;
     static auto* routes = [] {
         auto* made = new AppWebHostRoutes(process, &PluginManager::shared());
-        // Answering the consent dialog is a click outside the plug-in's windows: they stay.
-        PluginNetworkAuthorizationDialog::PluginWindowHooks hooks;
-        hooks.beginOutsideClickSuppression = [made](const QString& pluginID) { made->holdOutsideClicks(pluginID, true); };
-        hooks.endOutsideClickSuppression = [made](const QString& pluginID) { made->holdOutsideClicks(pluginID, false); };
-        PluginNetworkAuthorizationDialog::setPluginWindowHooks(std::move(hooks));
+        made->installDialogHooks();
         return made;
     }();
     return *routes;
+}
+
+void AppWebHostRoutes::installDialogHooks()
+{
+    // Answering the consent dialog is a click outside the plug-in's windows: they stay.
+    PluginNetworkAuthorizationDialog::PluginWindowHooks hooks;
+    hooks.beginOutsideClickSuppression = [this](const QString& pluginID) { holdOutsideClicks(pluginID, true); };
+    hooks.endOutsideClickSuppression = [this](const QString& pluginID) { holdOutsideClicks(pluginID, false); };
+    hooks.nativeParentWindow = [this](const QString& pluginID) { return nativeWindowOf(pluginID); };
+    PluginNetworkAuthorizationDialog::setPluginWindowHooks(std::move(hooks));
 }
 
 void AppWebHostRoutes::installPages()
@@ -182,6 +197,15 @@ void AppWebHostRoutes::closeAll()
 {
     const QStringList windows = m_windows.keys();
     for (const QString& windowID : windows) closeWindow(windowID);
+}
+
+std::optional<quint64> AppWebHostRoutes::nativeWindowOf(const QString& pluginID) const
+{
+    if (!m_host) return std::nullopt;
+    for (auto it = m_windows.cbegin(); it != m_windows.cend(); ++it)
+        if (it.value() == pluginID)
+            if (const std::optional<quint64> native = m_host->nativeWindow(it.key())) return native;
+    return std::nullopt;
 }
 
 void AppWebHostRoutes::warmUp()

@@ -14,7 +14,8 @@ class PluginManager;
 // The shell's plug-in windows, shown by the web host process: which window belongs to which
 // plug-in is known here and only here; the host's messages are taken for the window they name
 // and nothing more. A page's calls go to that window's plug-in host, and the answers back. When
-// the host fails, its windows are gone, their hosts forget them and the user sees one toast.
+// the host fails, its windows are gone, their calls still running end with the runtime's
+// cancellation, their hosts forget them and the user sees one toast.
 // Main thread.
 class AppWebHostRoutes final : public PluginWindowRoutes {
 public:
@@ -27,6 +28,8 @@ public:
     static AppWebHostRoutes& shared();
     // Our own pages (the guide) are shown by the same host: the web part is never loaded here.
     static void installPages();
+    // The consent dialog keeps this shell's page windows open and stays above them.
+    void installDialogHooks();
 
     void display(const QString& pluginID, const QString& htmlPath, const QVariantMap& options,
                  const std::optional<QString>& windowID, const ActionContext& context) override;
@@ -45,6 +48,8 @@ public:
     // (tests replace it).
     std::function<QStringList(bool multiple, bool directories)> runOpenPanel;
     WebHost* webHost() const { return m_host; }
+    // The native window of one of the plug-in's pages, for a dialog that belongs to it.
+    std::optional<quint64> nativeWindowOf(const QString& pluginID) const;
 
 private:
     void routeCall(const QString& windowID, qint64 call, const QJsonObject& body);
@@ -56,4 +61,6 @@ private:
     QHash<QString, QString> m_windows;
     // Holds begun per plug-in, ended in reverse order.
     QHash<QString, int> m_holds;
+    // The window whose file panel is up.
+    std::optional<QString> m_panelWindow;
 };

@@ -7,9 +7,14 @@
 
 #include <QApplication>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#ifdef QUIVYX_SANITIZE
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 // The guide's page is among the executable's resources (outside any namespace).
 static void webHostInitResources()
@@ -26,6 +31,12 @@ bool requested(int argc, char** argv)
 
 int run(int argc, char** argv)
 {
+#ifdef QUIVYX_SANITIZE
+    // A sanitized run keeps this process's reports apart: the web engine's own leak records
+    // are counted there, never excused in the shell's.
+    if (const char* reports = std::getenv("QUIVYX_WEB_HOST_REPORTS"); reports && *reports)
+        __sanitizer_set_report_path(reports);
+#endif
     const QString socketPath = QString::fromLocal8Bit(argv[2]);
     // The shell's identity on X11, so its windows and ours group as one application.
     std::vector<char*> qtArgv{argv[0]};

@@ -6,6 +6,8 @@ void PluginHost::setUIActionContext(const ActionContext&, const QString&) {}
 
 void PluginHost::removeUIActionContext(const QString&) {}
 
+void PluginHost::failUICalls(const QString&, const QString&) {}
+
 bool PluginHost::isWellFormedUICall(const QVariantMap& body)
 {
     return body.value(QStringLiteral("command")).typeId() == QMetaType::QString &&

@@ -53,6 +53,10 @@ public:
     virtual void handleUIAPICall(const QVariantMap& body, const QString& windowID,
                                  std::function<void(PluginUIAnswer)> reply);
     static inline const QString invalidUICallDescription = QStringLiteral("Invalid API call format from UI.");
+    // The window's page is gone while its calls still run (its process ended): each call still
+    // waiting is answered now with the description, and what it held is let go.
+    virtual void failUICalls(const QString& windowID, const QString& description);
+    static inline const QString cancelledUICallDescription = QStringLiteral("The request was cancelled.");
     // "command" a string and "payload" an object.
     static bool isWellFormedUICall(const QVariantMap& body);
 };

@@ -750,6 +750,9 @@ int runConsentDialog(const PluginNetworkAuthorizationDialogContext& context)
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (screen) panel->move(screen->availableGeometry().center() - QPoint(270, 300));
+    if (hooks.nativeParentWindow)
+        if (const std::optional<quint64> parent = hooks.nativeParentWindow(pluginIdentifier))
+            KitWindows::setTransientForNative(panel, *parent);
     panel->show();
     panel->raise();
     KitWindows::activate(panel);

@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include <functional>
+#include <optional>
 
 #include "plugins/model/PluginNetworkAuthorizationDialogContext.h"
 #include "ui/FloatingGlassPanel.h"
@@ -99,6 +100,9 @@ int runConsentDialog(const PluginNetworkAuthorizationDialogContext& context);
 struct PluginWindowHooks {
     std::function<void(const QString& pluginIdentifier)> beginOutsideClickSuppression;
     std::function<void(const QString& pluginIdentifier)> endOutsideClickSuppression;
+    // The native window of the plug-in's page, shown by another process: the dialog is
+    // transient for it.
+    std::function<std::optional<quint64>(const QString& pluginIdentifier)> nativeParentWindow;
 };
 void setPluginWindowHooks(PluginWindowHooks hooks);
 // Tests: runs with each panel once it is shown.

@@ -156,3 +156,15 @@ bool KitWindows::isKeptAbove(const QWidget* window)
     const QVariant kept = window->property(keptAboveProperty);
     return kept.isValid() ? kept.toBool() : window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
+
+void KitWindows::setTransientForNative(QWidget* window, quint64 nativeParent)
+{
+    if (!window || !nativeParent || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    window->winId();
+    QWindow* handle = window->windowHandle();
+    QWindow* parent = handle ? QWindow::fromWinId(WId(nativeParent)) : nullptr;
+    if (!parent) return;
+    handle->setTransientParent(parent);
+    // The stand-in for the other process's window lives as long as the dialog.
+    QObject::connect(window, &QObject::destroyed, parent, &QObject::deleteLater);
+}

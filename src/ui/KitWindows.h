@@ -3,6 +3,7 @@
 class QPainter;
 class QRectF;
 class QWidget;
+#include <QtGlobal>
 
 // Window placement helpers shared by the kit's floating windows.
 namespace KitWindows {
@@ -29,4 +30,7 @@ void activate(QWidget* window, quint32 userTime = 0);
 void setKeepAbove(QWidget* window, bool above);
 // The level last set by setKeepAbove, else the window's stays-on-top flag.
 bool isKeptAbove(const QWidget* window);
+// Makes a dialog or panel, before it is shown, transient for a native window of another process
+// (a page's window in the web host), so the window manager keeps it above that window. Only on X11.
+void setTransientForNative(QWidget* window, quint64 nativeParent);
 }  // namespace KitWindows

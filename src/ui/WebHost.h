@@ -43,6 +43,13 @@ public:
     // Starts the engine and a page ahead of the first window, off the shell's main thread.
     virtual void warmUp() = 0;
     virtual bool isOpen(const QString& windowID) const = 0;
+    // The native (X11) window that shows the page, once the host has told it: the shell's
+    // dialogs for that window are made transient for it.
+    virtual std::optional<quint64> nativeWindow(const QString& windowID) const
+    {
+        Q_UNUSED(windowID);
+        return std::nullopt;
+    }
 
     // One of our own pages (LocalPageWidget): made with its folder and bridge names, then told
     // by its identifier ("pageScript", "pageLoad", "pageEvaluate", "pageStop", "pageClose").

@@ -3,11 +3,15 @@
 #include "platform/fake/FakePlatform.h"
 #include "plugins/PluginHost.h"
 #include "plugins/PluginManager.h"
+#include "plugins/PluginNetworkAuthorizationDialog.h"
 #include "plugins/format/DeterministicZipWriter.h"
 #include "ui/webhost/WebHostPageWidget.h"
 #include "ui/webhost/WebHostProcess.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFileDialog>
+#include <QTimer>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -19,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -70,7 +75,14 @@ public:
             PluginHost::handleUIAPICall(body, windowID, std::move(reply));
         }
     }
+    // The held calls end with the description: they are answered and let go.
+    void failUICalls(const QString& windowID, const QString& description) override
+    {
+        failures << windowID + " " + description;
+        for (const auto& reply : std::exchange(held, {})) reply({QVariant(), description});
+    }
     QStringList reports;
+    QStringList failures;
     QList<std::function<void(PluginUIAnswer)>> held;
     int removals = 0;
 };
@@ -133,6 +145,8 @@ protected:
     }
     void TearDown() override
     {
+        PluginNetworkAuthorizationDialog::setPluginWindowHooks({});
+        PluginNetworkAuthorizationDialog::setPanelShownObserver({});
         routes.reset();
         PluginHostFactory::setFactory({});
         QDir(sharedApplicationSupportDirectoryURL().toLocalFile()).removeRecursively();
@@ -152,6 +166,14 @@ protected:
     std::unique_ptr<AppWebHostRoutes> routes;
     QStringList toasts;
 };
+
+// The window a window is transient for (xprop), 0 when none.
+quint64 appWebHostTransientFor(quint64 window)
+{
+    const QString text = appWebHostRun("xprop", {"-id", QString::number(window), "WM_TRANSIENT_FOR"});
+    const qsizetype at = text.indexOf("# ");
+    return at < 0 ? 0 : text.mid(at + 2).trimmed().toULongLong(nullptr, 16);
+}
 
 bool appWebHostMapsEngine()
 {
@@ -176,9 +198,9 @@ TEST_F(AppWebHost, PageCallsRoundTripThroughTheHostProcess)
     EXPECT_TRUE(toasts.isEmpty());
 }
 
-// Killed while a call waits, or frozen past the hang limit: the window is gone, its host forgets
-// it, one toast, the process reaped; the answer that comes later goes nowhere; the next window
-// starts a new host.
+// Killed while a call waits, or frozen past the hang limit: the window is gone, the waiting call
+// ends with the runtime's error, its host forgets the window, one toast, the process reaped; an
+// answer that comes later goes nowhere; the next window starts a new host.
 TEST_F(AppWebHost, AKilledOrHungHostClosesItsWindowsWithOneToast)
 {
     for (const int signal : {SIGKILL, SIGSTOP}) {
@@ -189,12 +211,16 @@ TEST_F(AppWebHost, AKilledOrHungHostClosesItsWindowsWithOneToast)
         openPage();
         const qint64 pid = process.hostPid();
         ASSERT_GT(pid, 0);
+        const auto late = fakeHost->held.first();
         ::kill(pid_t(pid), signal);
         ASSERT_TRUE(appWebHostWaitUntil([&] { return !toasts.isEmpty(); }));
         EXPECT_EQ(toasts, QStringList{AppWebHostRoutes::stoppedMessage});
         EXPECT_EQ(routes->existingWindowID("com.example.page"), QString());
+        // The call under way ended with the runtime's error the moment the host was gone.
+        EXPECT_EQ(std::exchange(fakeHost->failures, {}), QStringList{"W1 The request was cancelled."});
+        EXPECT_TRUE(fakeHost->held.isEmpty());
         EXPECT_TRUE(appWebHostWaitUntil([&] { return appWebHostProcessGone(pid); }));
-        fakeHost->held.first()({QVariant(true), std::nullopt});
+        late({QVariant(true), std::nullopt});
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EXPECT_EQ(toasts.size(), 1);
     }
@@ -289,4 +315,56 @@ TEST_F(AppWebHost, OwnPagesAreShownByTheHostInsideTheShellsWindow)
     page->loadPage("index.html", "again");
     ASSERT_TRUE(appWebHostWaitUntil([&] { return messages.size() == 3; }));
     EXPECT_EQ(messages.last().toObject(), (QJsonObject{{"started", 7}, {"hash", "#again"}}));
+}
+
+// A dialog the shell shows for a page's window (the consent dialog, a file input's panel) is
+// transient for that window of the host process, across the two processes.
+TEST_F(AppWebHost, TheShellsDialogsAreTransientForThePagesWindow)
+{
+    routes->installDialogHooks();
+    const auto realPanel = routes->runOpenPanel;
+    QList<quint64> panelParents;
+    routes->runOpenPanel = [&](bool multiple, bool directories) {
+        QTimer::singleShot(0, [&] {
+            QFileDialog* dialog = nullptr;
+            appWebHostWaitUntil([&] {
+                for (QWidget* widget : QApplication::topLevelWidgets())
+                    if (auto* found = qobject_cast<QFileDialog*>(widget); found && found->isVisible()) dialog = found;
+                return dialog && appWebHostTransientFor(dialog->winId()) != 0;
+            });
+            if (!dialog) return;
+            panelParents << appWebHostTransientFor(dialog->winId());
+            dialog->reject();
+        });
+        return realPanel(multiple, directories);
+    };
+    openPage("ui/files.html");
+    const QString pid = QString::number(process.hostPid());
+    QString window;
+    ASSERT_TRUE(appWebHostWaitUntil([&] {
+        window = appWebHostRun("xdotool", {"search", "--onlyvisible", "--pid", pid}).section('\n', 0, 0);
+        return !window.isEmpty();
+    }));
+    const quint64 pageWindow = window.toULongLong();
+    ASSERT_TRUE(appWebHostWaitUntil([&] { return process.nativeWindow("W1").has_value(); }));
+    EXPECT_EQ(process.nativeWindow("W1"), std::optional<quint64>(pageWindow));
+    EXPECT_EQ(routes->nativeWindowOf("com.example.page"), std::optional<quint64>(pageWindow));
+
+    appWebHostRun("xdotool", {"mousemove", "--window", window, "40", "120", "click", "1"});
+    ASSERT_TRUE(appWebHostWaitUntil([&] { return !panelParents.isEmpty(); }));
+    EXPECT_EQ(panelParents, QList<quint64>{pageWindow});
+
+    PluginNetworkAuthorizationDialogContext context;
+    context.plugin = manager.plugin("com.example.page");
+    QList<quint64> dialogParents;
+    PluginNetworkAuthorizationDialog::setPanelShownObserver([&](PluginNetworkAuthorizationDialogPanel* panel) {
+        appWebHostWaitUntil([&] { return appWebHostTransientFor(panel->winId()) != 0; });
+        dialogParents << appWebHostTransientFor(panel->winId());
+        panel->onDecision(PluginNetworkAuthorizationDecision::deny);
+    });
+    EXPECT_EQ(PluginNetworkAuthorizationDialog::runConsentDialog(context), PluginNetworkAuthorizationDecision::deny);
+    EXPECT_EQ(dialogParents, QList<quint64>{pageWindow});
+    // The page's window stayed open through both.
+    EXPECT_EQ(routes->existingWindowID("com.example.page"), "W1");
+    EXPECT_TRUE(process.isOpen("W1"));
 }

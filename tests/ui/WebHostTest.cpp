@@ -194,7 +194,10 @@ TEST_F(WebHostFake, RefusesMessagesAboutWhatItNeverHanded)
     start("hostile");
     ASSERT_TRUE(webHostWaitUntil([&] { return calls.size() == 2; })) << calls.join(", ").toStdString();
     EXPECT_EQ(calls, (QStringList{"W1 first", "W1 last"}));
-    EXPECT_EQ(host.refusedMessages(), 2);
+    // The window's own native window is taken; one for another window, or no window, is not.
+    EXPECT_EQ(host.refusedMessages(), 4);
+    EXPECT_EQ(host.nativeWindow("W1"), std::optional<quint64>(4242));
+    EXPECT_EQ(host.nativeWindow("NOT-GIVEN"), std::nullopt);
     EXPECT_TRUE(stopped.isEmpty());
     EXPECT_TRUE(host.isOpen("W1"));
 }
@@ -254,7 +257,7 @@ TEST_F(WebHostFake, AnotherProcessCannotTakeTheHostsPlace)
     QFile(marker).open(QIODevice::WriteOnly);
     qunsetenv("QUIVYX_FAKE_WEB_HOST_WAIT");
     ASSERT_TRUE(webHostWaitUntil([&] { return calls.size() == 2; }));
-    EXPECT_EQ(host.refusedMessages(), 3);
+    EXPECT_EQ(host.refusedMessages(), 5);
 }
 
 // The fake host: run by the tests above in a child process.
@@ -292,6 +295,9 @@ TEST(WebHostFakeProcess, Serves)
                 call(window, "first");
                 call("NOT-GIVEN", "unknown window");
                 call(window, "with a path", {{"path", "/etc/shadow"}});
+                send(WebHostProtocol::encode("shown", {{"window", "NOT-GIVEN"}, {"wid", 4242}}));
+                send(WebHostProtocol::encode("shown", {{"window", window}, {"wid", 0}}));
+                send(WebHostProtocol::encode("shown", {{"window", window}, {"wid", 4242}}));
                 call(window, "last");
             } else if (scenario == "oversized") {
                 send(webHostFrame(WebHostProtocol::maxFrameSize + 1, WebHostProtocol::version, QByteArray(64, 'x')));

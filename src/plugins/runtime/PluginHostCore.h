@@ -21,6 +21,8 @@
 #include "plugins/runtime/PluginRuntimePlugin.h"
 #include "plugins/runtime/PluginUISpeech.h"
 
+class PluginUIPendingCall;
+
 // The state of one plug-in host. The engine members are touched only on the host's thread; the
 // others are atomics or guarded by `mutex`, so that questions about the host never wait for it.
 class PluginHostCore : public PluginScriptCallbacks,
@@ -92,6 +94,8 @@ public:
 
     mutable QMutex mutex;
     QMap<QString, ActionContext> uiActionContexts;
+    // The pages' calls that may still be waiting, by window.
+    QHash<QString, QList<std::weak_ptr<PluginUIPendingCall>>> uiPendingCalls;
     int uiMessageCallbackCount = 0;
     std::optional<QString> scriptContentsForRuntimePlanning;
     QSet<int> processGroups;

@@ -809,6 +809,7 @@ void PluginScriptHost::removeUIActionContext(const QString& uiID)
 {
     QMutexLocker locker(&m_core->mutex);
     m_core->uiActionContexts.remove(uiID);
+    m_core->uiPendingCalls.remove(uiID);
 }
 
 std::optional<ActionContext> PluginScriptHost::uiActionContext(const QString& uiID) const
@@ -832,9 +833,27 @@ void PluginScriptHost::handleUIAPICall(const QVariantMap& body, const QString& u
     setup.actionContext = uiActionContext(uiID);
     setup.processGroups = std::shared_ptr<ScriptingEngine::ProcessGroupTracker>(
         m_core, static_cast<ScriptingEngine::ProcessGroupTracker*>(m_core.get()));
-    pluginDispatchUICommand(body.value(QStringLiteral("command")).toString(),
-                            body.value(QStringLiteral("payload")).toMap(), std::move(setup), std::move(reply),
-                            isShutdown() ? nullptr : m_core->speech);
+    std::weak_ptr<PluginUIPendingCall> pending =
+        pluginDispatchUICommand(body.value(QStringLiteral("command")).toString(),
+                                body.value(QStringLiteral("payload")).toMap(), std::move(setup), std::move(reply),
+                                isShutdown() ? nullptr : m_core->speech);
+    if (pending.expired()) return;
+    QMutexLocker locker(&m_core->mutex);
+    QList<std::weak_ptr<PluginUIPendingCall>>& calls = m_core->uiPendingCalls[uiID];
+    calls.removeIf([](const std::weak_ptr<PluginUIPendingCall>& call) { return call.expired(); });
+    calls.append(std::move(pending));
+}
+
+void PluginScriptHost::failUICalls(const QString& uiID, const QString& description)
+{
+    QList<std::weak_ptr<PluginUIPendingCall>> calls;
+    {
+        QMutexLocker locker(&m_core->mutex);
+        calls = m_core->uiPendingCalls.take(uiID);
+    }
+    // Outside the lock: an answer may reach code that asks this host's state.
+    for (const std::weak_ptr<PluginUIPendingCall>& weak : std::as_const(calls))
+        if (const auto call = weak.lock()) call->end({QVariant(), description});
 }
 
 bool PluginScriptHost::hasOpenUI() const

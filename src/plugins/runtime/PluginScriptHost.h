@@ -56,6 +56,7 @@ public:
     // window's stored action context.
     void handleUIAPICall(const QVariantMap& body, const QString& uiID,
                          std::function<void(PluginUIAnswer)> reply) override;
+    void failUICalls(const QString& uiID, const QString& description) override;
 
     // Answered at once from any thread.
     bool hasOpenUI() const;

@@ -34,7 +34,9 @@ QVariantMap pluginUIObject(const char* key, const QVariant& value)
 
 // The two script functions an asynchronous operation answers through, turned into the page's
 // reply. Keeps itself and the host API object alive until one of them is called.
-class PluginUICallbacks : public PluginScriptCallbacks, public std::enable_shared_from_this<PluginUICallbacks> {
+class PluginUICallbacks : public PluginScriptCallbacks,
+                          public PluginUIPendingCall,
+                          public std::enable_shared_from_this<PluginUICallbacks> {
 public:
     static constexpr PluginCallbackID success = 1;
     static constexpr PluginCallbackID failure = 2;
@@ -63,6 +65,8 @@ public:
         }
         if (reply) reply(std::move(value));
     }
+
+    void end(PluginUIAnswer value) override { answer(std::move(value)); }
 
     void deliver(PluginCallbackID callback, QVariantList arguments) override
     {
@@ -302,18 +306,20 @@ void pluginUIDispatchFileCommand(const QString& command, const QVariantMap& payl
 
 }  // namespace
 
-void pluginDispatchUICommand(const QString& command, const QVariantMap& payload, PluginAPI::Setup setup,
-                             std::function<void(PluginUIAnswer)> pageReply, std::shared_ptr<PluginUISpeech> speech)
+std::weak_ptr<PluginUIPendingCall> pluginDispatchUICommand(const QString& command, const QVariantMap& payload,
+                                                           PluginAPI::Setup setup,
+                                                           std::function<void(PluginUIAnswer)> pageReply,
+                                                           std::shared_ptr<PluginUISpeech> speech)
 {
     auto callbacks = std::make_shared<PluginUICallbacks>(std::move(pageReply));
     const auto reply = [&callbacks](PluginUIAnswer answer) { callbacks->answer(std::move(answer)); };
     if (!pluginUIIsKnown(command)) {
         reply(pluginUIFailure(QStringLiteral("Unknown API command: ") + command));
-        return;
+        return {};
     }
     if (const std::optional<QString> missing = pluginUIMissingArgument(command, payload)) {
         reply(pluginUIFailure(*missing));
-        return;
+        return {};
     }
     setup.callbacks = callbacks;
     const auto api = std::make_shared<PluginAPI>(std::move(setup));
@@ -387,4 +393,5 @@ void pluginDispatchUICommand(const QString& command, const QVariantMap& payload,
     } else {
         pluginUIDispatchFileCommand(command, payload, *api, reply);
     }
+    return callbacks;
 }

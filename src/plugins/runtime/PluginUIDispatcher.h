@@ -18,5 +18,13 @@ class PluginUISpeech;
 // "fetch" is the page's own: every redirect hop authorized again, answered with the status and
 // body text whatever the status. `setup` describes the host API object; its callbacks are set here.
 // "speakText" speaks through the host's `speech`; without one nothing is spoken.
-void pluginDispatchUICommand(const QString& command, const QVariantMap& payload, PluginAPI::Setup setup,
-                             std::function<void(PluginUIAnswer)> reply, std::shared_ptr<PluginUISpeech> speech = {});
+// Returns the call while it may still be waiting: ending it answers `reply` at once.
+class PluginUIPendingCall {
+public:
+    virtual ~PluginUIPendingCall() = default;
+    // Answers the page now, unless it was answered; the operation's later answer is dropped.
+    virtual void end(PluginUIAnswer answer) = 0;
+};
+std::weak_ptr<PluginUIPendingCall> pluginDispatchUICommand(const QString& command, const QVariantMap& payload,
+                                                           PluginAPI::Setup setup, std::function<void(PluginUIAnswer)> reply,
+                                                           std::shared_ptr<PluginUISpeech> speech = {});

@@ -134,6 +134,11 @@ private:
                                   message.value(QStringLiteral("html")).toString(),
                                   message.value(QStringLiteral("options")).toObject().toVariantMap(), windowID,
                                   message.value(QStringLiteral("context")).toObject().toVariantMap());
+            // The shell's dialogs for this window are transient for it.
+            if (PluginWindowController* controller = m_manager.controllerForWindow(windowID))
+                if (QWidget* window = controller->window())
+                    send(QStringLiteral("shown"), {{QStringLiteral("window"), windowID},
+                                                   {QStringLiteral("wid"), double(window->winId())}});
         } else if (type == QLatin1String("evaluate")) {
             m_manager.postMessage(windowID, message.value(QStringLiteral("script")).toString());
         } else if (type == QLatin1String("close")) {

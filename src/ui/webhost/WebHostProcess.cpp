@@ -234,8 +234,16 @@ void WebHostProcess::handle(const QJsonObject& message)
         emit filesRequested(windowID, qint64(message.value(QStringLiteral("request")).toDouble()),
                             message.value(QStringLiteral("multiple")).toBool(),
                             message.value(QStringLiteral("directories")).toBool());
+    } else if (type == QLatin1String("shown")) {
+        const double wid = message.value(QStringLiteral("wid")).toDouble();
+        // A window identifier of X11: 29 bits, never zero.
+        if (wid >= 1 && wid < double(1u << 29) && wid == double(quint64(wid)))
+            m_nativeWindows.insert(windowID, quint64(wid));
+        else
+            refuse(QStringLiteral("a window that is no X11 window"));
     } else if (type == QLatin1String("closed")) {
         m_windows.remove(windowID);
+        m_nativeWindows.remove(windowID);
         emit windowClosed(windowID);
     }
 }
@@ -268,6 +276,7 @@ void WebHostProcess::fail(const QString& reason)
     const QStringList windows(m_windows.begin(), m_windows.end());
     const QStringList pages(m_pages.begin(), m_pages.end());
     m_windows.clear();
+    m_nativeWindows.clear();
     m_pages.clear();
     m_closing.clear();
     m_queued.clear();
@@ -328,6 +337,13 @@ void WebHostProcess::display(const PluginPage& page)
     send(QStringLiteral("display"), fields);
 }
 
+std::optional<quint64> WebHostProcess::nativeWindow(const QString& windowID) const
+{
+    const auto it = m_nativeWindows.constFind(windowID);
+    if (it == m_nativeWindows.cend()) return std::nullopt;
+    return *it;
+}
+
 void WebHostProcess::evaluate(const QString& windowID, const QString& script)
 {
     if (!m_windows.contains(windowID)) return;
@@ -337,6 +353,7 @@ void WebHostProcess::evaluate(const QString& windowID, const QString& script)
 void WebHostProcess::close(const QString& windowID)
 {
     if (!m_windows.remove(windowID)) return;
+    m_nativeWindows.remove(windowID);
     m_closing.insert(windowID);
     send(QStringLiteral("close"), {{QStringLiteral("window"), windowID}});
 }

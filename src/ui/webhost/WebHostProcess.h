@@ -4,6 +4,7 @@
 #include "ui/webhost/WebHostProtocol.h"
 
 #include <QByteArrayList>
+#include <QHash>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QSet>
@@ -49,6 +50,7 @@ public:
     void answerFiles(const QString& windowID, qint64 request, const QStringList& paths) override;
     void warmUp() override;
     bool isOpen(const QString& windowID) const override { return m_windows.contains(windowID); }
+    std::optional<quint64> nativeWindow(const QString& windowID) const override;
     void openPage(const QString& pageID, const QString& folder, const QStringList& bridgeNames) override;
     void tellPage(const QString& pageID, const QString& type, const QJsonObject& fields) override;
 
@@ -79,6 +81,8 @@ private:
     WebHostProtocol::FrameReader m_reader;
     QByteArrayList m_queued;
     QSet<QString> m_windows;
+    // The native window the host named for each of them.
+    QHash<QString, quint64> m_nativeWindows;
     QSet<QString> m_closing;
     QSet<QString> m_pages;
     QTimer* m_pingTimer = nullptr;

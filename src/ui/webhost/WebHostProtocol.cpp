@@ -129,6 +129,8 @@ std::optional<QString> checkFromHost(const QJsonObject& message)
                                      {"call", {{"window", K::string}, {"call", K::number}, {"body", K::object}}},
                                      {"loaded", {{"window", K::string}, {"ok", K::boolean}}},
                                      {"closed", {{"window", K::string}}},
+                                     // The native window that shows it.
+                                     {"shown", {{"window", K::string}, {"wid", K::number}}},
                                      // A page's file input: the shell shows the panel.
                                      {"choose",
                                       {{"window", K::string},

@@ -3,12 +3,15 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include "files/SandboxFileAccessManager.h"
 #include "foundation/UserDefaults.h"
 #include "plugins/runtime/PluginAPI.h"
 #include "plugins/runtime/PluginRuntimeTestSupport.h"
+#include "plugins/runtime/PluginScriptHost.h"
 #include "plugins/runtime/PluginShare.h"
 #include "plugins/runtime/PluginUIDispatcher.h"
 #include "plugins/runtime/PluginUISpeech.h"
@@ -212,3 +215,60 @@ TEST_F(PluginUIDispatcherCommandsTest, SpeakingWithoutAnEngineAnswersTrueAndKeep
 }
 
 }  // namespace
+
+// A fetch whose server never answers, ended from outside: the page gets the given error at once
+// and only once; the request's own end later answers nobody. A call answered at once leaves
+// nothing to end. A plug-in's host ends the waiting calls of one window.
+TEST_F(PluginUIDispatcherCommandsTest, AWaitingCallEndsWhenAskedAndAnswersOnce)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket*> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = silent.nextPendingConnection()) held << socket;
+    });
+    environment.allowHost = [](const QUrl&) { return true; };
+    auto plugin = std::make_shared<PluginRuntimePlugin>();
+    plugin->identifier = QStringLiteral("com.example.ui");
+    plugin->permissions = {PluginPermission::network};
+    QList<PluginUIAnswer> answers;
+    const auto record = [&](PluginUIAnswer value) { answers << std::move(value); };
+    const std::weak_ptr<PluginUIPendingCall> pending = pluginDispatchUICommand(
+        "fetch", {{"url", QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())}},
+        PluginAPI::Setup{plugin, {}, {}, {}}, record);
+    ASSERT_TRUE(spinUntil([&] { return !held.isEmpty(); }));
+    EXPECT_TRUE(answers.isEmpty());
+    const auto call = pending.lock();
+    ASSERT_TRUE(call);
+    call->end({QVariant(), QStringLiteral("The request was cancelled.")});
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(answers.first().errorDescription, QStringLiteral("The request was cancelled."));
+    // The server gives up: the request fails, and that answer goes nowhere.
+    for (QTcpSocket* socket : std::as_const(held)) socket->abort();
+    call->end({QVariant(true), std::nullopt});
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(answers.size(), 1);
+
+    const std::weak_ptr<PluginUIPendingCall> done =
+        pluginDispatchUICommand("fileExists", {{"path", root}}, PluginAPI::Setup{plugin, {}, {}, {}}, record);
+    EXPECT_TRUE(done.expired());
+    EXPECT_EQ(answers.size(), 2);
+
+    // Through the plug-in's host, by window: only that window's waiting calls end.
+    PluginScriptHost host(*plugin);
+    QList<PluginUIAnswer> hostAnswers;
+    const QVariantMap fetch{{"type", "apiCall"},
+                            {"command", "fetch"},
+                            {"payload", QVariantMap{{"url", QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())}}}};
+    host.handleUIAPICall(fetch, "W1", [&](PluginUIAnswer value) { hostAnswers << std::move(value); });
+    ASSERT_TRUE(spinUntil([&] { return held.size() == 2; }));
+    host.failUICalls("W2", "another window's");
+    EXPECT_TRUE(hostAnswers.isEmpty());
+    host.failUICalls("W1", PluginHost::cancelledUICallDescription);
+    ASSERT_EQ(hostAnswers.size(), 1);
+    EXPECT_EQ(hostAnswers.first().errorDescription, QStringLiteral("The request was cancelled."));
+    host.failUICalls("W1", "twice");
+    for (QTcpSocket* socket : std::as_const(held)) socket->abort();
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(hostAnswers.size(), 1);
+}

@@ -97,6 +97,8 @@ TEST(PluginNetworkAuthorizationDialogX11Test, KeysAndClicksDecide)
                   c.code)
             << c.control;
     EXPECT_EQ(suppressed, 0);
+    // The hooks hold this test's counter: the next test must not write to it.
+    PluginNetworkAuthorizationDialog::setPluginWindowHooks({});
 }
 
 TEST(PluginNetworkAuthorizationDialogX11Test, AReturnHeldFromBeforeNeverAnswers)
