@@ -181,6 +181,24 @@ PluginInstaller& PluginInstaller::shared()
 
 PluginInstaller::PluginInstaller(PluginManager& manager) : m_manager(manager) {}
 
+// What the user reads when staging or reviewing a package failed; another kind of exception goes on.
+QString PluginInstaller::failureMessage(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DecodingError& e) {
+        return readableManifestDecodingMessage(e);
+    } catch (const PluginInstallerSteps::Failure& f) {
+        return localizedDescription(f.error);
+    } catch (const QuivyxCore::ZipReaderError& e) {
+        return e.description();
+    } catch (const QuivyxError& e) {
+        return e.description;
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
 QString PluginInstaller::readableManifestDecodingMessage(const DecodingError& error)
 {
     const auto* located = dynamic_cast<const ManifestDecodingError*>(&error);
@@ -345,16 +363,8 @@ void PluginInstaller::reviewPackage(const QUrl& url, QWidget* window, std::funct
             request->stateLabel = localized("Package");
             request->filesSummary =
                 localizedFormat("%1 files · %2", {QString::number(files), FeedbackStyle::byteCount(bytes)});
-        } catch (const DecodingError& e) {
-            message = readableManifestDecodingMessage(e);
-        } catch (const PluginInstallerSteps::Failure& f) {
-            message = localizedDescription(f.error);
-        } catch (const QuivyxCore::ZipReaderError& e) {
-            message = e.description();
-        } catch (const QuivyxError& e) {
-            message = e.description;
-        } catch (const std::exception& e) {
-            message = QString::fromUtf8(e.what());
+        } catch (...) {
+            message = failureMessage(std::current_exception());
         }
         if (!request && snapshot) QDir(snapshot->folder).removeRecursively();
         MainQueue::async([this, snapshot, anchor, request, message, preparationDidFinish, completion] {
@@ -410,16 +420,8 @@ void PluginInstaller::installVerifiedPackage(const QUrl& url, std::optional<QStr
         QString message;
         try {
             staged = stagePackage(url, checksum);
-        } catch (const DecodingError& e) {
-            message = readableManifestDecodingMessage(e);
-        } catch (const PluginInstallerSteps::Failure& f) {
-            message = localizedDescription(f.error);
-        } catch (const QuivyxCore::ZipReaderError& e) {
-            message = e.description();
-        } catch (const QuivyxError& e) {
-            message = e.description;
-        } catch (const std::exception& e) {
-            message = QString::fromUtf8(e.what());
+        } catch (...) {
+            message = failureMessage(std::current_exception());
         }
         MainQueue::async([this, staged, message, completion] {
             if (!staged)

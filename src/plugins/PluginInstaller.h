@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -49,6 +50,7 @@ public:
         QWidget* sourceWindow = nullptr);
     // "Failed to parse manifest.json: " and where and why.
     static QString readableManifestDecodingMessage(const DecodingError& error);
+    static QString failureMessage(std::exception_ptr failure);
 
     // Tests replace the panel.
     void setReviewPresenter(ReviewPresenter presenter) { m_reviewPresenter = std::move(presenter); }

@@ -33,6 +33,16 @@ void stopProcess(QProcess& process)
     if (!process.waitForFinished(3000)) process.kill();
 }
 
+// zenity's editable text window on an empty file in DIR: a GTK editor to paste into.
+bool startEditor(QProcess& zenity, const QTemporaryDir& dir, const QString& title)
+{
+    const QString path = dir.filePath(QStringLiteral("empty.txt"));
+    QFile(path).open(QIODevice::WriteOnly);
+    zenity.start(QStringLiteral("zenity"), {QStringLiteral("--text-info"), QStringLiteral("--editable"),
+                                            QStringLiteral("--filename=") + path, QStringLiteral("--width=600"),
+                                            QStringLiteral("--height=400"), QStringLiteral("--title=") + title});
+    return zenity.waitForStarted(5000);
+}
 }  // namespace
 
 struct QuickPasteX11Test : ClipboardStoreFixture {};
@@ -75,13 +85,8 @@ TEST_F(QuickPasteX11Test, CopyQuickPasteAndCombinedPasteOnTheDesktop)
     monitor.start();
 
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("empty.txt"));
-    QFile(path).open(QIODevice::WriteOnly);
     QProcess zenity;
-    zenity.start(QStringLiteral("zenity"), {QStringLiteral("--text-info"), QStringLiteral("--editable"),
-                                            QStringLiteral("--filename=") + path, QStringLiteral("--width=600"),
-                                            QStringLiteral("--height=400"), QStringLiteral("--title=quivyx-quick")});
-    ASSERT_TRUE(zenity.waitForStarted(5000));
+    ASSERT_TRUE(startEditor(zenity, dir, QStringLiteral("quivyx-quick")));
     auto stopZenity = qScopeGuard([&] { stopProcess(zenity); });
     ASSERT_TRUE(waitForFocusedRole(ax, QStringLiteral("AXTextArea")));
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("Delete")});  // the Tabs of the search
@@ -225,13 +230,8 @@ TEST_F(QuickPasteX11Test, NineChordsInARowPasteNineTextsAndNoDigit)
     ASSERT_TRUE(quick.areChordsTaken());
 
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("empty.txt"));
-    QFile(path).open(QIODevice::WriteOnly);
     QProcess zenity;
-    zenity.start(QStringLiteral("zenity"), {QStringLiteral("--text-info"), QStringLiteral("--editable"),
-                                            QStringLiteral("--filename=") + path, QStringLiteral("--width=600"),
-                                            QStringLiteral("--height=400"), QStringLiteral("--title=quivyx-nine")});
-    ASSERT_TRUE(zenity.waitForStarted(5000));
+    ASSERT_TRUE(startEditor(zenity, dir, QStringLiteral("quivyx-nine")));
     auto stopZenity = qScopeGuard([&] { stopProcess(zenity); });
     ASSERT_TRUE(waitForFocusedRole(ax, QStringLiteral("AXTextArea")));
     ASSERT_TRUE(waitUntil([] { return AXManager::shared().frontmostAppHasFocusedTextElement(); }, 10));
