@@ -4,6 +4,7 @@
 
 #include "foundation/AppGroupContainer.h"
 #include "foundation/Json.h"
+#include "foundation/Localization.h"
 #include "foundation/Paths.h"
 #include "foundation/Queues.h"
 #include "foundation/QuivyxError.h"
@@ -15,6 +16,8 @@
 #include "plugins/PluginHost.h"
 #include "plugins/PluginPackageUnpacker.h"
 #include "plugins/format/ZipReader.h"
+#include "platform/Platform.h"
+#include "platform/UserNotifications.h"
 #include "settings/PreferencesManager.h"
 
 #include <QDir>
@@ -88,6 +91,16 @@ PluginPtr loadPackage(const QString& packagePath, const QString& unpackedRoot, Q
                           .arg(QString::fromLatin1(QJsonDocument::fromVariant(QVariantList{manifest.identifier})
                                                        .toJson(QJsonDocument::Compact)),
                                fileName));
+            // Shown too, once per identifier and process: the user is the one to ask for an update.
+            UserNotificationRequest request;
+            request.identifier = QStringLiteral("quivyx.plugin.identifier.") + manifest.identifier;
+            request.title = localized("Plugin identifier");
+            request.body = localizedFormat("The plugin “%1” has an identifier that new plugins may no longer use. It "
+                                           "keeps working; an update must use letters, digits, “.”, “-” and “_” only.",
+                                           {manifest.identifier});
+            MainQueue::async([request] {
+                if (UserNotifications* notifications = Platform::current().notifications) notifications->add(request);
+            });
         }
     }
     const QString unpacked = unpackedRoot + QLatin1Char('/') + manifest.identifier;

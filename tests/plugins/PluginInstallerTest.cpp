@@ -7,6 +7,8 @@
 #include "format/ZipTestSupport.h"
 #include "plugins/PluginInstaller.h"
 #include "plugins/format/QuivyxSourceArchiveConverter.h"
+#include "platform/fake/FakePlatform.h"
+#include "platform/fake/FakeUserNotifications.h"
 #include "ui/FifoOpenProbe.h"
 
 #include <QFileInfo>
@@ -366,9 +368,18 @@ TEST_F(InstallerTest, IdentifiersAreReverseDomainNames)
     EXPECT_TRUE(folderEntries().isEmpty());
     EXPECT_EQ(install(file("good.quivyxx", simplePackage("com.Example-1.tool_2")), true), installed("com.Example-1.tool_2"));
 
+    // Told once, on the desktop, that it needs an update; a later load tells no more.
+    FakePlatform platform;
+    platform.install();
     write("legacy.quivyxx", simplePackage("my old plugin"));
     load();
     ASSERT_TRUE(manager->plugin("my old plugin"));
+    load();
+    QCoreApplication::processEvents();
+    const QList<UserNotificationRequest> told = platform.notifications().delivered();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0].body, "The plugin “my old plugin” has an identifier that new plugins may no longer use. It keeps "
+                            "working; an update must use letters, digits, “.”, “-” and “_” only.");
 }
 
 // The package's own texts (name, author, description, version) are shown as text: markup in them

@@ -254,21 +254,28 @@ TEST_F(PluginUIDispatcherCommandsTest, AWaitingCallEndsWhenAskedAndAnswersOnce)
     EXPECT_TRUE(done.expired());
     EXPECT_EQ(answers.size(), 2);
 
-    // Through the plug-in's host, by window: only that window's waiting calls end.
+    // Through the plug-in's host, by window: only that window's waiting calls end. A server of its
+    // own, so a late retry of the first request cannot be taken for this one's connection.
+    QTcpServer silentForHost;
+    ASSERT_TRUE(silentForHost.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket*> heldForHost;
+    QObject::connect(&silentForHost, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = silentForHost.nextPendingConnection()) heldForHost << socket;
+    });
     PluginScriptHost host(*plugin);
     QList<PluginUIAnswer> hostAnswers;
     const QVariantMap fetch{{"type", "apiCall"},
                             {"command", "fetch"},
-                            {"payload", QVariantMap{{"url", QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())}}}};
+                            {"payload", QVariantMap{{"url", QStringLiteral("http://127.0.0.1:%1/").arg(silentForHost.serverPort())}}}};
     host.handleUIAPICall(fetch, "W1", [&](PluginUIAnswer value) { hostAnswers << std::move(value); });
-    ASSERT_TRUE(spinUntil([&] { return held.size() == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return !heldForHost.isEmpty(); }));
     host.failUICalls("W2", "another window's");
     EXPECT_TRUE(hostAnswers.isEmpty());
     host.failUICalls("W1", PluginHost::cancelledUICallDescription);
     ASSERT_EQ(hostAnswers.size(), 1);
     EXPECT_EQ(hostAnswers.first().errorDescription, QStringLiteral("The request was cancelled."));
     host.failUICalls("W1", "twice");
-    for (QTcpSocket* socket : std::as_const(held)) socket->abort();
+    for (QTcpSocket* socket : std::as_const(heldForHost)) socket->abort();
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(hostAnswers.size(), 1);
 }
