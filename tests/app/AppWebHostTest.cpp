@@ -181,6 +181,16 @@ bool appWebHostMapsEngine()
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
 }
 
+// The X window id of a visible window of process PID (waited for), empty when none shows.
+QString appWebHostVisibleWindow(qint64 pid)
+{
+    QString window;
+    appWebHostWaitUntil([&] {
+        window = appWebHostRun("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}).section('\n', 0, 0);
+        return !window.isEmpty();
+    });
+    return window;
+}
 }  // namespace
 
 // A page's call goes page → host process → the plug-in's host here → back, and the page's next
@@ -258,12 +268,8 @@ TEST_F(AppWebHost, AFileInputShowsTheShellsPanel)
     };
     openPage("ui/files.html");
     // File inputs open only for a user's click: one on the page, below the window's header.
-    const QString pid = QString::number(process.hostPid());
-    QString window;
-    ASSERT_TRUE(appWebHostWaitUntil([&] {
-        window = appWebHostRun("xdotool", {"search", "--onlyvisible", "--pid", pid}).section('\n', 0, 0);
-        return !window.isEmpty();
-    }));
+    const QString window = appWebHostVisibleWindow(process.hostPid());
+    ASSERT_FALSE(window.isEmpty());
     appWebHostRun("xdotool", {"mousemove", "--window", window, "40", "120", "click", "1"});
     ASSERT_TRUE(appWebHostWaitUntil([&] { return fakeHost->reports.size() == 2; }))
         << fakeHost->reports.join(", ").toStdString();
@@ -339,12 +345,8 @@ TEST_F(AppWebHost, TheShellsDialogsAreTransientForThePagesWindow)
         return realPanel(multiple, directories);
     };
     openPage("ui/files.html");
-    const QString pid = QString::number(process.hostPid());
-    QString window;
-    ASSERT_TRUE(appWebHostWaitUntil([&] {
-        window = appWebHostRun("xdotool", {"search", "--onlyvisible", "--pid", pid}).section('\n', 0, 0);
-        return !window.isEmpty();
-    }));
+    const QString window = appWebHostVisibleWindow(process.hostPid());
+    ASSERT_FALSE(window.isEmpty());
     const quint64 pageWindow = window.toULongLong();
     ASSERT_TRUE(appWebHostWaitUntil([&] { return process.nativeWindow("W1").has_value(); }));
     EXPECT_EQ(process.nativeWindow("W1"), std::optional<quint64>(pageWindow));
