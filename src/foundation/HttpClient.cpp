@@ -180,6 +180,11 @@ struct HttpClient::Private {
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
             if (length.isValid()) response.expectedLength = length.toLongLong();
         };
+        // Once the request is out, before any of the answer can come: the limit set with the
+        // request does not reach the network thread, and a fast sender filled memory meanwhile.
+        QObject::connect(reply, &QNetworkReply::requestSent, reply, [exchange, reply] {
+            if (exchange->request.bodyValve && exchange->consumer) reply->setReadBufferSize(4 << 20);
+        });
         QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [exchange, reply, takeHead, fail] {
             // Again now that the transfer runs: set before, the network thread never heard of it and
             // read the connection without bound.
