@@ -51,7 +51,9 @@ bool PasteAction::activateSourceApplication(const std::optional<QString>& bundle
 
 QCoro::Task<void> PasteAction::perform(ActionContext context)
 {
-    if (activateSourceApplication(context.sourceAppBundleID)) co_await Scheduler::shared().sleep(fromSeconds(activationDelay));
+    // The wait is awaited in the branch, never in the condition (see foundation/Async.h).
+    if (activateSourceApplication(context.sourceAppBundleID))
+        co_await Scheduler::shared().sleep(fromSeconds(activationDelay));
     Workspace* workspace = Platform::current().workspace;
     const std::optional<RunningApplication> front = workspace ? workspace->frontmostApplication() : std::nullopt;
     if (AXManager::isSandboxed() || !front) {
