@@ -22,13 +22,8 @@ TEST_F(PluginWebTest, QuitWithAnOpenWindowInItsOwnProcess)
 {
     const QByteArray mode = qgetenv(pluginWebQuitCase);
     if (mode.isEmpty()) GTEST_SKIP() << "run by QuitWithAnOpenWindowLeavesNoPageBehind";
-    install("com.example.quit", {{"index.html", "<body>open at quit</body>"}});
-    bool loaded = false;
-    PluginManager::shared().loadPlugins([&](const PluginList&) { loaded = true; });
-    ASSERT_TRUE(pluginWebWaitUntil([&] { return loaded; }));
     WebModule::Registry registry;
-    installPluginWindowRoutes(registry);
-    auto* routes = static_cast<PluginWindowRoutes*>(registry.services.value(PluginWindowRoutes::serviceName));
+    PluginWindowRoutes* routes = installWithSharedRoutes("com.example.quit", {{"index.html", "<body>open at quit</body>"}}, registry);
     ASSERT_TRUE(routes);
     routes->display("com.example.quit", "index.html", {}, std::nullopt, {});
     ASSERT_EQ(PluginUIManager::shared().windowIDs().size(), 1);

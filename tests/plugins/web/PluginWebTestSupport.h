@@ -28,6 +28,8 @@
 #include "plugins/web/PluginWebViewController.h"
 #include "plugins/web/PluginWindow.h"
 #include "plugins/web/PluginWindowController.h"
+#include "plugins/web/PluginWindowRoutes.h"
+#include "ui/WebModule.h"
 #include "ui/web/LocalPageView.h"
 
 // The default waits for the web engine's own processes, slow to start and run under full load.
@@ -169,6 +171,19 @@ protected:
         manager->loadPlugins([&](const PluginList&) { loaded = true; });
         ASSERT_TRUE(pluginWebWaitUntil([&] { return loaded; }));
         ui = std::make_unique<PluginUIManager>(manager.get());
+    }
+
+    // Installs a plug-in, loads the shared plug-in manager and hands back the window routes the web
+    // part registers into REGISTRY; none when the load or the registration failed.
+    PluginWindowRoutes* installWithSharedRoutes(const QString& identifier, QuivyxSourceFileMap files,
+                                                WebModule::Registry& registry)
+    {
+        install(identifier, std::move(files));
+        bool loaded = false;
+        PluginManager::shared().loadPlugins([&](const PluginList&) { loaded = true; });
+        if (!pluginWebWaitUntil([&] { return loaded; })) return nullptr;
+        installPluginWindowRoutes(registry);
+        return static_cast<PluginWindowRoutes*>(registry.services.value(PluginWindowRoutes::serviceName));
     }
 
     // Opens the plug-in's page and waits for its first load.

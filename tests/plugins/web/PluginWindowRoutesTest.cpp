@@ -10,13 +10,8 @@
 // open window or opens one under a new identifier, and calls for other plug-ins touch nothing.
 TEST_F(PluginWebTest, RoutesFromTheRegistryFindThePluginsWindow)
 {
-    install("com.example.routes", {{"index.html", "<body>routed</body>"}});
-    bool loaded = false;
-    PluginManager::shared().loadPlugins([&](const PluginList&) { loaded = true; });
-    ASSERT_TRUE(pluginWebWaitUntil([&] { return loaded; }));
     WebModule::Registry registry;
-    installPluginWindowRoutes(registry);
-    auto* routes = static_cast<PluginWindowRoutes*>(registry.services.value(PluginWindowRoutes::serviceName));
+    PluginWindowRoutes* routes = installWithSharedRoutes("com.example.routes", {{"index.html", "<body>routed</body>"}}, registry);
     ASSERT_TRUE(routes);
     PluginUIManager& shared = PluginUIManager::shared();
 
